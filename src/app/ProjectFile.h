@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/MeasurementFiles.h"
+
+#include <QString>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+class SchematicModel;
+class Simulation;
+struct IrImportParams;
+
+// The header line of a project file; the reader skips the first line whatever it holds.
+inline const char* projectHeaderLine() { return "# v2.0.2 Quillborne File\n"; }
+
+struct LoadReport {
+    QString error;                      // why the project could not be read (on -1)
+    std::vector<ReadProblem> dataFiles; // measurement files that could not be read
+};
+
+// Writes the schematic and every driver's colour, import settings and file lists.
+// The file is written beside the target and renamed over it, so a failed save leaves the
+// previous file intact. 0 on success, -1 with `error` set.
+int saveProject(const SchematicModel& model, const QString& path, QString* error = nullptr);
+
+// Reads a project into an empty model and simulation, reading every measurement file it
+// names. Relative data paths are resolved against the working directory, then against the
+// project's folder. 0 on success, -1 when the file cannot be opened.
+int loadProject(SchematicModel& model, Simulation& sim, const QString& path, LoadReport* report = nullptr);
+
+// Reads whole lines (any length, LF or CR LF) from a FILE; the line end is removed.
+class LineReader {
+public:
+    explicit LineReader(std::FILE* f) : m_file(f) {}
+    bool next(std::string& line);
+    int lineNumber() const { return m_line; }
+
+private:
+    std::FILE* m_file;
+    int m_line = 0;
+};
+
+// The import block of a driver.
+int writeImportParams(const IrImportParams& params, std::FILE* f);
+// Reads the import block; -1 as soon as a line does not give all its values. driverName is
+// cut to 31 characters.
+int readImportParams(IrImportParams& params, LineReader& in, const std::string& driverName);
+
+} // namespace qb

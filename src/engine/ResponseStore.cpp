@@ -1,0 +1,204 @@
+#include "ResponseStore.h"
+
+#include "FrequencyGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+namespace qb {
+
+namespace keys {
+
+std::string measured(const std::string& driver, char plane, const std::string& angleLabel)
+{
+    return driver + "@Meas@" + plane + angleLabel;
+}
+
+std::string netResponse(const std::string& driver, char plane, const std::string& angleLabel)
+{
+    return driver + "@NetResp@" + plane + angleLabel;
+}
+
+std::string netGain(const std::string& driver) { return driver + "@NetGain"; }
+
+std::string total(char plane, const std::string& angleLabel) { return std::string("@") + plane + angleLabel; }
+
+std::string impedance(const std::string& driver) { return driver + "@Imp"; }
+
+std::string irSeries(const std::string& driver, int columnType) { return driver + "@IR" + std::to_string(columnType); }
+
+std::string angleLabel(double degrees)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", degrees);
+    return buf;
+}
+
+} // namespace keys
+
+ResponseCurve* ResponseStore::find(const std::string& key)
+{
+    auto it = m_curves.find(key);
+    return it == m_curves.end() ? nullptr : &it->second;
+}
+
+const ResponseCurve* ResponseStore::find(const std::string& key) const
+{
+    auto it = m_curves.find(key);
+    return it == m_curves.end() ? nullptr : &it->second;
+}
+
+void ResponseStore::clear()
+{
+    m_curves.clear();
+    anglesH = AngleSet();
+    anglesV = AngleSet();
+}
+
+namespace {
+
+constexpr double RadToDeg = 57.29577951308232;
+
+inline bool negligible(const Complex& z)
+{
+    return std::fabs(z.real()) <= 1e-15 && std::fabs(z.imag()) <= 1e-15;
+}
+
+} // namespace
+
+void convertToDisplay(ResponseCurve& c, double splRef)
+{
+    c.displayedCount = c.changeCount;
+    DisplayBlock& d = c.display;
+    d.curve = &c;
+    d.points.resize(c.values.size());
+    double maximum = -1000000.0;
+    const int kind = c.kind;
+    const bool impedanceKind = kind == KindMeasImpedance || kind == KindTotalImpedance;
+    const double dbOffset = kind == KindNetGain ? 0.0 : splRef;
+    const double floorDb = splRef - 200.0;
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+        const Complex z = c.values[i];
+        DisplayPoint& p = d.points[i];
+        if (kind == KindTimeSeries) {
+            p.first = z.imag();
+            p.second = z.real();
+        } else {
+            const bool tiny = negligible(z);
+            const double mag = std::hypot(z.real(), z.imag());
+            if (impedanceKind)
+                p.first = tiny ? 0.0 : mag;
+            else
+                p.first = (tiny || mag < 1e-10) ? floorDb : 20.0 * std::log10(mag) + dbOffset;
+            p.second = tiny ? 0.0 : std::atan2(z.imag(), z.real()) * RadToDeg;
+        }
+        maximum = std::max(maximum, p.first);
+    }
+    d.maximum = maximum;
+}
+
+void updateDisplay(ResponseStore& store, double splRef, const std::string& prefix, int mask)
+{
+    store.forPrefix(prefix, [&](const std::string&, ResponseCurve& c) {
+        if (!c.valid || !(c.kind & mask) || c.changeCount == c.displayedCount)
+            return;
+        convertToDisplay(c, splRef);
+    });
+}
+
+namespace {
+
+// Tenths of a degree, rounded down. The small allowance keeps angles such as 2.3, whose
+// binary product with 10 falls just below a whole number, on their own tenth.
+int angleToTenths(double angle)
+{
+    return static_cast<int>(std::floor(angle * 10.0 + 1e-9));
+}
+
+void fillAngleSet(AngleSet& set, const std::set<int>& tenths)
+{
+    set.labels.clear();
+    if (tenths.empty())
+        return;
+    double minimum = 360.0;
+    double maximum = -360.0;
+    for (int t : tenths) {
+        const double deg = t / 10.0;
+        set.labels.push_back(keys::angleLabel(deg));
+        minimum = std::min(minimum, deg);
+        maximum = std::max(maximum, deg);
+    }
+    set.minimum = minimum;
+    set.maximum = maximum;
+    set.range = maximum - minimum;
+}
+
+} // namespace
+
+void rebuildAngleSets(ResponseStore& store)
+{
+    std::set<int> tenthsH;
+    std::set<int> tenthsV;
+    for (auto& [key, c] : store.curves()) {
+        if (!(c.kind & AngleBearingKinds))
+            continue;
+        const auto at = key.rfind('@');
+        if (at == std::string::npos || at + 1 >= key.size())
+            continue;
+        const char plane = key[at + 1];
+        if (plane != 'H' && plane != 'V')
+            continue;
+        const double angle = std::strtod(key.c_str() + at + 2, nullptr);
+        if (!std::isfinite(angle) || std::fabs(angle) > 1e8)
+            continue;
+        c.angleTenths = angleToTenths(angle);
+        (plane == 'H' ? tenthsH : tenthsV).insert(c.angleTenths);
+    }
+    fillAngleSet(store.anglesH, tenthsH);
+    fillAngleSet(store.anglesV, tenthsV);
+
+    for (auto& [key, c] : store.curves()) {
+        if (!(c.kind & AngleBearingKinds) || (c.plane != 'H' && c.plane != 'V'))
+            continue;
+        const std::set<int>& s = c.plane == 'H' ? tenthsH : tenthsV;
+        auto it = s.find(c.angleTenths);
+        if (it != s.end())
+            c.angleIndex = static_cast<int>(std::distance(s.begin(), it)) + 1;
+    }
+}
+
+int mergeOntoGrid(const std::vector<ImportPoint>& points, ResponseCurve& curve, const FrequencyGrid& grid)
+{
+    const std::size_t n = grid.size();
+    curve.values.resize(n);
+    if (points.empty() || n == 0 || grid.front() > points.back().freq || points.front().freq > grid.back())
+        return -1;
+
+    constexpr double DegToRad = 0.017453292519943295;
+    auto notBelow = [](const ImportPoint& p, double f) { return p.freq < f; };
+    auto from = points.begin();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double g = grid[i];
+        auto hiIt = std::lower_bound(from, points.end(), g, notBelow);
+        if (hiIt == points.end())
+            continue;
+        from = hiIt;
+        if (hiIt == points.begin())
+            continue;
+        const ImportPoint& hi = *hiIt;
+        const ImportPoint& lo = *(hiIt - 1);
+        const double span = hi.freq - lo.freq;
+        // Points out of order would give no bracketing pair; such a grid point keeps its value.
+        if (!(span > 0.0) || !(lo.freq < g) || !(hi.freq >= g))
+            continue;
+        const double mag = lo.value + (hi.value - lo.value) * (g - lo.freq) / span;
+        const double phase = (hi.freq - g > g - lo.freq ? lo.phase : hi.phase) * DegToRad;
+        curve.values[i] = Complex(mag * std::cos(phase), mag * std::sin(phase));
+    }
+    return 0;
+}
+
+} // namespace qb

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <complex>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+class FrequencyGrid;
+struct Element;
+struct ResponseCurve;
+
+using Complex = std::complex<double>;
+
+// Curve kinds: bit values, so that a mask can select several.
+enum CurveKind : int {
+    KindMeasImpedance = 1,
+    KindMeasH = 2,
+    KindMeasV = 4,
+    KindNetH = 8,
+    KindNetV = 16,
+    KindNetGain = 32,
+    KindTotalH = 64,
+    KindTotalV = 128,
+    KindTotalImpedance = 256,
+    KindTimeSeries = 512,
+};
+constexpr int AngleBearingKinds = KindMeasH | KindMeasV | KindNetH | KindNetV | KindTotalH | KindTotalV; // 0xDE
+constexpr int AllKinds = 0xFFFF;
+
+// Keys are byte strings; a key stays within 63 characters because names hold at most 31.
+constexpr int MaxKeyLength = 63;
+constexpr int MaxNameLength = 31;
+
+namespace keys {
+std::string measured(const std::string& driver, char plane, const std::string& angleLabel); // "%s@Meas@%c%s"
+std::string netResponse(const std::string& driver, char plane, const std::string& angleLabel); // "%s@NetResp@%c%s"
+std::string netGain(const std::string& driver);                       // "%s@NetGain"
+std::string total(char plane, const std::string& angleLabel);        // "@%c%s"
+std::string impedance(const std::string& driver);                     // "%s@Imp"
+inline std::string inputImpedance() { return "@imp"; }
+std::string irSeries(const std::string& driver, int columnType);      // "%s@IR%d"
+// An angle in degrees as a label: "%g".
+std::string angleLabel(double degrees);
+} // namespace keys
+
+struct DisplayPoint {
+    double first = 0.0;  // level (dB or ohm) or, for time series, the sample value
+    double second = 0.0; // phase in degrees or, for time series, the time in ms
+};
+
+// A curve in display form. Views keep pointers to display blocks and reach the curve
+// through `curve`.
+struct DisplayBlock {
+    std::vector<DisplayPoint> points;
+    const ResponseCurve* curve = nullptr;
+    double maximum = -1000000.0;
+};
+
+struct ResponseCurve {
+    std::vector<Complex> values;
+    int changeCount = 0;
+    bool valid = false;
+    DisplayBlock display;
+    int kind = 0;
+    Element* element = nullptr;
+    int angleIndex = -1;  // 1-based position in its plane's angle list
+    int polarRow = -1;    // polar-map row a total feeds
+    int angleTenths = -1; // floor(angle * 10)
+    int lineWidth = 1;
+    char plane = '-';     // 'H', 'V' or '-'
+    const DisplayBlock* gainLink = nullptr;
+    std::string sourcePath;
+    QColor colour;
+    QString name = QStringLiteral("--");
+    int displayedCount = 0;
+
+    // Writer protocol: after changing values, bump the counter and mark valid.
+    void touch()
+    {
+        ++changeCount;
+        valid = true;
+    }
+};
+
+// The angles present in one plane.
+struct AngleSet {
+    std::vector<std::string> labels; // "%g" texts, ascending
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double range = 0.0;
+};
+
+// Named curves ordered by plain byte comparison of their keys.
+class ResponseStore {
+public:
+    using Map = std::map<std::string, ResponseCurve>;
+
+    // The curve under key, created with default fields when absent.
+    ResponseCurve& curve(const std::string& key) { return m_curves[key]; }
+    ResponseCurve* find(const std::string& key);
+    const ResponseCurve* find(const std::string& key) const;
+    bool contains(const std::string& key) const { return m_curves.count(key) != 0; }
+    void erase(const std::string& key) { m_curves.erase(key); }
+    void clear();
+    std::size_t size() const { return m_curves.size(); }
+    bool empty() const { return m_curves.empty(); }
+
+    Map& curves() { return m_curves; }
+    const Map& curves() const { return m_curves; }
+
+    // Iteration over the keys that begin with prefix (all keys for an empty prefix).
+    template <typename F> void forPrefix(const std::string& prefix, F&& f)
+    {
+        for (auto it = m_curves.lower_bound(prefix); it != m_curves.end(); ++it) {
+            if (it->first.compare(0, prefix.size(), prefix) != 0)
+                break;
+            f(it->first, it->second);
+        }
+    }
+
+    AngleSet anglesH;
+    AngleSet anglesV;
+
+private:
+    Map m_curves;
+};
+
+// Recomputes the display block of every valid curve whose key begins with prefix and whose
+// kind is in mask; curves whose changeCount has not moved are skipped.
+void updateDisplay(ResponseStore& store, double splRef, const std::string& prefix = std::string(),
+                   int mask = AllKinds);
+// Display conversion of one curve (unconditional).
+void convertToDisplay(ResponseCurve& c, double splRef);
+
+// Recomputes both angle sets of a store and the angle fields of its angle-bearing curves.
+void rebuildAngleSets(ResponseStore& store);
+
+// One imported point: frequency in Hz, linear value, phase in degrees.
+struct ImportPoint {
+    double freq = 0.0;
+    double value = 0.0;
+    double phase = 0.0;
+};
+
+// Resamples points (ascending frequency) onto the grid into curve.values (resized to N,
+// existing values kept). Returns -1 when the points are empty or miss the grid entirely.
+int mergeOntoGrid(const std::vector<ImportPoint>& points, ResponseCurve& curve, const FrequencyGrid& grid);
+
+} // namespace qb

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class QSettings;
+
+namespace qb {
+
+// The simulation values read once at start-up from the settings store, after their adjustments.
+struct SimSettings {
+    double freq0 = 20.0;          // Hz, at least 5
+    double freq1 = 20000.0;       // Hz, at most 30000, above freq0
+    int freqPoints = 400;         // grid size N, 100 ... 2000
+    double splRef = 80.0;         // dB that a linear magnitude of 1.0 stands for
+    bool optimizeCircuit = true;  // series/parallel reduction before the nodal solve
+    int polarMapAnglePoints = 120;
+
+    // Applies the clamps of the start-up keys. Returns a one-line note when the frequency
+    // range had to be replaced (freq1 not above freq0), else an empty string.
+    QString adjust();
+};
+
+// Typed access to the settings store (organisation "Orrindale", application "Vexmere").
+namespace settings {
+
+inline const char* organisation() { return "Orrindale"; }
+inline const char* application() { return "Vexmere"; }
+
+// Reads Freq0, Freq1, FreqPoints, SPLref, OptimizeCircuit and PolarMapAnglePoints with their
+// defaults and adjustments. A value that does not convert reads as 0 (or false).
+// `note` receives the adjustment note of SimSettings::adjust().
+SimSettings readSimSettings(QSettings& store, QString* note = nullptr);
+
+} // namespace settings
+} // namespace qb

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/Element.h"
+#include "schematic/CanvasItems.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace qb {
+
+// Connection data of one grid point.
+struct PointInfo {
+    int connections = 0; // ground pins, part pins and wire ends on the point
+    int node = 1000;     // node label; 1000 = not labelled yet
+};
+
+// Point key: row * 65536 + col (row-major order).
+inline int pointKey(int row, int col) { return row * 65536 + col; }
+
+// The schematic as data: the items, the derived lists of the netlist extraction and the
+// element records. The editor widget owns one and translates user input into changes here.
+class SchematicModel {
+public:
+    SchematicModel() = default;
+    ~SchematicModel();
+    SchematicModel(const SchematicModel&) = delete;
+    SchematicModel& operator=(const SchematicModel&) = delete;
+
+    // Deletes every item, marker and element and empties all lists and the label set.
+    void clear();
+    bool empty() const { return parts.empty() && wires.empty() && grounds.empty(); }
+
+    // Appends and takes ownership; a part's label goes into `labels`.
+    CanvasPart* addPart(std::unique_ptr<CanvasPart> part);
+    CanvasWire* addWire(std::unique_ptr<CanvasWire> wire);
+    CanvasGround* addGround(std::unique_ptr<CanvasGround> ground);
+
+    // Drivers register here for their colour; declared first so it outlives the parts.
+    DriverRegistry driverRegistry;
+
+    std::vector<std::unique_ptr<CanvasPart>> parts;
+    std::vector<std::unique_ptr<CanvasWire>> wires;
+    std::vector<std::unique_ptr<CanvasGround>> grounds;
+    std::vector<std::unique_ptr<CanvasNode>> junctions;
+    std::vector<CanvasObject*> drawList; // parts, wires, grounds, junctions; not owning
+    std::vector<std::unique_ptr<Element>> elements;
+    std::map<int, PointInfo> pointMap;
+    std::set<QString> labels;
+};
+
+} // namespace qb
