@@ -29,6 +29,15 @@ namespace settings {
 
 SimSettings readSimSettings(QSettings& store, QString* note)
 {
+    SimSettings s = readRawSimSettings(store);
+    const QString n = s.adjust();
+    if (note)
+        *note = n;
+    return s;
+}
+
+SimSettings readRawSimSettings(QSettings& store)
+{
     SimSettings s;
     s.freq0 = store.value(QStringLiteral("Freq0"), 20).toDouble();
     s.freq1 = store.value(QStringLiteral("Freq1"), 20000).toDouble();
@@ -36,9 +45,6 @@ SimSettings readSimSettings(QSettings& store, QString* note)
     s.splRef = store.value(QStringLiteral("SPLref"), 80.0).toDouble();
     s.optimizeCircuit = store.value(QStringLiteral("OptimizeCircuit"), true).toBool();
     s.polarMapAnglePoints = store.value(QStringLiteral("PolarMapAnglePoints"), 120).toInt();
-    const QString n = s.adjust();
-    if (note)
-        *note = n;
     return s;
 }
 

@@ -30,6 +30,8 @@ inline const char* application() { return "Vexmere"; }
 // defaults and adjustments. A value that does not convert reads as 0 (or false).
 // `note` receives the adjustment note of SimSettings::adjust().
 SimSettings readSimSettings(QSettings& store, QString* note = nullptr);
+// The same values before their adjustments, for callers that override some of them first.
+SimSettings readRawSimSettings(QSettings& store);
 
 } // namespace settings
 } // namespace qb

@@ -1,1 +1,23 @@
 #pragma once
+
+#include <QString>
+#include <string>
+
+namespace qb {
+
+class Simulation;
+struct ResponseCurve;
+
+// File name of an exported curve: the key with every character outside A-Z a-z 0-9 . _ + -
+// replaced by '_', then ".zma" for the impedance kinds and ".frd" for all others.
+QString exportFileName(const std::string& key, int kind);
+
+// Writes one curve in display form: "* key", then "freq first second" per point (%.10g).
+bool writeCurveFile(const QString& path, const std::string& key, const ResponseCurve& c, const Simulation& sim,
+                    QString* error);
+
+// Writes every valid curve of the three stores into dir; returns the number written, -1 on
+// the first file that cannot be written (error set).
+int exportCurves(Simulation& sim, const QString& dir, QString* error);
+
+} // namespace qb
