@@ -1,0 +1,253 @@
+#include "app/ProjectFile.h"
+#include "engine/Simulation.h"
+#include "schematic/SchematicModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace qb;
+
+namespace {
+
+const QString dataDir = QStringLiteral(QB_TEST_DATA "/project");
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// Runs with the working directory set to dir for the lifetime of the guard.
+class CwdGuard {
+public:
+    explicit CwdGuard(const QString& dir) : m_old(QDir::currentPath()) { QDir::setCurrent(dir); }
+    ~CwdGuard() { QDir::setCurrent(m_old); }
+
+private:
+    QString m_old;
+};
+
+struct Loaded {
+    Simulation sim;
+    SchematicModel model;
+    LoadReport report;
+    int status = -1;
+    explicit Loaded(const QString& path) { status = loadProject(model, sim, path, &report); }
+};
+
+CanvasDriver* firstDriver(SchematicModel& m)
+{
+    for (auto& p : m.parts)
+        if (p->kind == KindDriver)
+            return static_cast<CanvasDriver*>(p.get());
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ProjectFile, LoadsItemsColoursFilesAndCurves)
+{
+    CwdGuard cwd(dataDir);
+    Loaded p(QStringLiteral("small.xvr"));
+    ASSERT_EQ(p.status, 0);
+    EXPECT_TRUE(p.report.dataFiles.empty());
+    ASSERT_EQ(p.model.parts.size(), 3u);
+    EXPECT_EQ(p.model.wires.size(), 3u);
+    EXPECT_EQ(p.model.grounds.size(), 2u);
+    EXPECT_EQ(p.model.labels.count(QStringLiteral("R1")), 1u);
+    EXPECT_EQ(p.model.labels.count(QStringLiteral("Woofer")), 1u);
+
+    CanvasDriver* d = firstDriver(p.model);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->color, QColor(40, 40, 160));
+    EXPECT_EQ(d->hFiles, QStringList({"woofer_h0.frd", "woofer_h30.frd"}));
+    EXPECT_TRUE(d->vFiles.isEmpty());
+    EXPECT_EQ(d->impFile, QStringLiteral("woofer.zma"));
+    EXPECT_FALSE(d->params.imported);
+
+    const ResponseCurve* h0 = p.sim.measurementStore.find("Woofer@Meas@H0");
+    const ResponseCurve* h30 = p.sim.measurementStore.find("Woofer@Meas@H30");
+    const ResponseCurve* imp = p.sim.impedanceStore.find("Woofer@Imp");
+    ASSERT_TRUE(h0 && h30 && imp);
+    EXPECT_TRUE(h0->valid && h30->valid && imp->valid);
+    EXPECT_EQ(h0->colour, QColor(40, 40, 160));
+    EXPECT_EQ(h0->name, QStringLiteral("Woofer"));
+    // Display forms are ready after a load.
+    EXPECT_EQ(h0->display.points.size(), p.sim.gridSize());
+    EXPECT_EQ(imp->display.points.size(), p.sim.gridSize());
+}
+
+TEST(ProjectFile, SavesBackByteIdenticalAndReloadsTheSame)
+{
+    CwdGuard cwd(dataDir);
+    Loaded first(QStringLiteral("small.xvr"));
+    ASSERT_EQ(first.status, 0);
+    QTemporaryDir tmp;
+    const QString saved = tmp.filePath(QStringLiteral("copy.xvr"));
+    QString error;
+    ASSERT_EQ(saveProject(first.model, saved, &error), 0) << error.toStdString();
+    EXPECT_EQ(readAll(saved), readAll(QStringLiteral("small.xvr")));
+
+    Loaded second(saved);
+    ASSERT_EQ(second.status, 0);
+    ASSERT_EQ(second.model.parts.size(), first.model.parts.size());
+    for (std::size_t i = 0; i < first.model.parts.size(); ++i)
+        EXPECT_EQ(second.model.parts[i]->toLine(), first.model.parts[i]->toLine());
+    for (auto [a, b] : {std::pair{&first.sim.measurementStore, &second.sim.measurementStore},
+                        std::pair{&first.sim.impedanceStore, &second.sim.impedanceStore}}) {
+        ASSERT_EQ(a->size(), b->size());
+        for (const auto& [key, c] : a->curves()) {
+            const ResponseCurve* other = b->find(key);
+            ASSERT_NE(other, nullptr) << key;
+            EXPECT_EQ(other->values, c.values) << key;
+            EXPECT_EQ(other->colour, c.colour) << key;
+        }
+    }
+}
+
+TEST(ProjectFile, DriverBlockVariants)
+{
+    QTemporaryDir tmp;
+    CwdGuard cwd(tmp.path());
+    struct Case {
+        const char* name;
+        QByteArray text;
+        int drivers;
+        bool imported;
+        int hFiles;
+        bool impFile;
+    } cases[] = {
+        {"no colour and no import lines", "x\nD W 5 8 1 0 -1 0 0 0 +\n1\na_h0.frd\n0\n0\n", 1, false, 1, false},
+        {"first line is anything", "\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n0\n0\n1\nw.zma\n", 1, false, 0, true},
+        {"import block", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\nrun.irb\n2\n1 0.000000\n6 4.000000\n"
+                         "0.000000 10.000000 0.500000 9.000000\n44100.000000 1 3\n0\n0\n0\n",
+         1, true, 0, false},
+        // A short import block: reading goes on from where it stopped, the driver is not imported.
+        {"short import block", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\nrun.irb\n2\n1 0.000000\n0\n0\n0\n", 1,
+         false, 0, false},
+        {"file ends in the colour line", "#\nD W 5 8 1 0 -1 0 0 0 +\n", 0, false, 0, false},
+        {"file ends after the colour line", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n", 0, false, 0, false},
+        {"count that is no number", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\nmany\n0\n0\n", 1, false, 0, false},
+        {"huge count", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n2147483647\nx1.frd\n", 1, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), c.text));
+        Loaded p(QStringLiteral("p.xvr"));
+        ASSERT_EQ(p.status, 0);
+        ASSERT_EQ(static_cast<int>(p.model.parts.size()), c.drivers);
+        if (!c.drivers)
+            continue;
+        CanvasDriver* d = firstDriver(p.model);
+        EXPECT_EQ(d->params.imported, c.imported);
+        EXPECT_EQ(d->hFiles.size(), c.hFiles);
+        EXPECT_EQ(!d->impFile.isEmpty(), c.impFile);
+    }
+}
+
+TEST(ProjectFile, ImportBlockRoundTrip)
+{
+    QTemporaryDir tmp;
+    CwdGuard cwd(tmp.path());
+    const QByteArray text = "# v2.0.2 Quillborne File\n"
+                            "D Tw 5 8 1 0 -1 0 0 0 -\n@ 200 20 40\n$ 1\nmeasurements/run.irb\n3\n1 7.500000\n"
+                            "3 0.000000\n4 4.000000\n0.100000 3.000000 0.200000 4.500000\n96000.000000 0 4\n0\n0\n0\n";
+    ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), text));
+    Loaded p(QStringLiteral("p.xvr"));
+    ASSERT_EQ(p.status, 0);
+    CanvasDriver* d = firstDriver(p.model);
+    ASSERT_NE(d, nullptr);
+    const IrImportParams& ip = d->params;
+    EXPECT_TRUE(ip.imported);
+    EXPECT_EQ(ip.batchFile, QStringLiteral("measurements/run.irb"));
+    EXPECT_EQ(ip.driverName, "Tw");
+    EXPECT_EQ(ip.format, (std::vector<FormatEntry>{{1, 7.5}, {3, 0.0}, {4, 4.0}}));
+    EXPECT_DOUBLE_EQ(ip.gateEndV, 4.5);
+    EXPECT_DOUBLE_EQ(ip.sampleRate, 96000.0);
+    EXPECT_EQ(ip.smoothingH, 0);
+    EXPECT_EQ(ip.smoothingV, 4);
+    EXPECT_EQ(ip.color, QColor(200, 20, 40));
+    EXPECT_EQ(ip.separator, ',');
+
+    ASSERT_EQ(saveProject(p.model, QStringLiteral("q.xvr")), 0);
+    EXPECT_EQ(readAll(QStringLiteral("q.xvr")), text);
+}
+
+TEST(ProjectFile, RelativeDataPathsFallBackToTheProjectFolder)
+{
+    // The working directory is elsewhere: the paths are found beside the project.
+    QTemporaryDir elsewhere;
+    CwdGuard cwd(elsewhere.path());
+    Loaded p(dataDir + QStringLiteral("/small.xvr"));
+    ASSERT_EQ(p.status, 0);
+    EXPECT_TRUE(p.report.dataFiles.empty());
+    EXPECT_NE(p.sim.measurementStore.find("Woofer@Meas@H30"), nullptr);
+    EXPECT_NE(p.sim.impedanceStore.find("Woofer@Imp"), nullptr);
+    // The stored paths stay as written.
+    EXPECT_EQ(firstDriver(p.model)->hFiles.front(), QStringLiteral("woofer_h0.frd"));
+}
+
+TEST(ProjectFile, MissingDataFilesAreReported)
+{
+    QTemporaryDir tmp;
+    CwdGuard cwd(tmp.path());
+    ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"),
+                         "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n1\nnothere_h0.frd\n0\n1\nnothere.zma\n"));
+    Loaded p(QStringLiteral("p.xvr"));
+    ASSERT_EQ(p.status, 0);
+    ASSERT_EQ(p.report.dataFiles.size(), 2u);
+    EXPECT_TRUE(p.report.dataFiles[0].path.contains(QStringLiteral("nothere_h0.frd")));
+}
+
+TEST(ProjectFile, UnreadableProjectGivesMinusOneWithReason)
+{
+    Loaded p(QStringLiteral("/nonexistent/folder/p.xvr"));
+    EXPECT_EQ(p.status, -1);
+    EXPECT_TRUE(p.report.error.contains(QStringLiteral("p.xvr")));
+    EXPECT_TRUE(p.model.empty());
+
+    SchematicModel m;
+    QString error;
+    EXPECT_EQ(saveProject(m, QStringLiteral("/nonexistent/folder/p.xvr"), &error), -1);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(ProjectFile, InterruptedSaveKeepsThePreviousFile)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("p.xvr"));
+    const QByteArray previous = "# previous project\n";
+    ASSERT_TRUE(writeAll(path, previous));
+
+    SchematicModel m;
+    for (int i = 0; i < 200; ++i)
+        m.addWire(std::make_unique<CanvasWire>(i % 30, 0, i % 30, 5));
+
+    // A file-size limit makes the write fail part-way, as a full disk would.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const int status = saveProject(m, path, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(status, -1);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(path), previous);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.xvr")});
+}
