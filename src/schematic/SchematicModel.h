@@ -4,6 +4,8 @@
 #include "schematic/CanvasItems.h"
 
 #include <QString>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -11,14 +13,23 @@
 
 namespace qb {
 
+// Node label of a point that has none yet; above every real label, however many nets there are.
+constexpr int Unlabelled = std::numeric_limits<int>::max();
+
 // Connection data of one grid point.
 struct PointInfo {
-    int connections = 0; // ground pins, part pins and wire ends on the point
-    int node = 1000;     // node label; 1000 = not labelled yet
+    int connections = 0;  // ground pins, part pins and wire ends on the point
+    int node = Unlabelled; // node label
 };
 
-// Point key: row * 65536 + col (row-major order).
-inline int pointKey(int row, int col) { return row * 65536 + col; }
+// Point key, ordered row-major for any int row and column.
+using PointKey = std::int64_t;
+inline PointKey pointKey(int row, int col)
+{
+    return (static_cast<PointKey>(row) << 32) | (static_cast<std::uint32_t>(col) ^ 0x80000000u);
+}
+inline int keyRow(PointKey k) { return static_cast<int>(k >> 32); }
+inline int keyCol(PointKey k) { return static_cast<int>(static_cast<std::uint32_t>(k) ^ 0x80000000u); }
 
 // The schematic as data: the items, the derived lists of the netlist extraction and the
 // element records. The editor widget owns one and translates user input into changes here.
@@ -47,7 +58,7 @@ public:
     std::vector<std::unique_ptr<CanvasNode>> junctions;
     std::vector<CanvasObject*> drawList; // parts, wires, grounds, junctions; not owning
     std::vector<std::unique_ptr<Element>> elements;
-    std::map<int, PointInfo> pointMap;
+    std::map<PointKey, PointInfo> pointMap;
     std::set<QString> labels;
 };
 
