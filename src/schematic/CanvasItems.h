@@ -37,6 +37,10 @@ int letterKind(char letter);
 constexpr int MaxItemText = 31;
 bool isValidItemText(const QString& text);
 
+// A value text as a number, as the simulation reads it: the leading decimal number in the C
+// locale; 0 when the text does not start with a number or the number is not finite.
+double valueNumber(const QString& text);
+
 // Pens and background shared by all items and the editor.
 struct SchematicStyle {
     QPen normalPen;
