@@ -303,11 +303,13 @@ TEST(ItemLine, ShortOrBrokenLinesKeepWhatWasRead)
 
 TEST(ItemLine, IntegerLimits)
 {
+    // Coordinates beyond MaxCoordinate come only from damaged files and are not read.
     CanvasWire w(0, 0, 0, 0);
-    EXPECT_EQ(w.fromLine("2147483647 -2147483648 +1 -0"), 0);
-    EXPECT_EQ(w.toLine(), "2147483647 -2147483648 1 0");
-    EXPECT_EQ(w.fromLine("1 2147483648 5 5"), -1);
-    EXPECT_EQ(w.toLine(), "1 -2147483648 1 0");
+    EXPECT_EQ(w.fromLine("1048576 -1048576 +1 -0"), 0);
+    EXPECT_EQ(w.toLine(), "1048576 -1048576 1 0");
+    EXPECT_EQ(w.fromLine("1 1048577 5 5"), -1);
+    EXPECT_EQ(w.toLine(), "1 -1048576 1 0");
+    EXPECT_EQ(w.fromLine("2147483647 0 0 0"), -1);
 }
 
 TEST(ItemLine, OddTextsAreKeptAsRead)

@@ -57,7 +57,9 @@ public:
         }
         if (negative)
             v = -v;
-        if (v > INT_MAX)
+        // Positions and offsets beyond this bound come only from damaged files; refusing them
+        // keeps all grid arithmetic on them free of overflow.
+        if (v > MaxCoordinate || v < -MaxCoordinate)
             return fail();
         out = static_cast<int>(v);
         return *this;
