@@ -97,6 +97,8 @@ TEST(StockDialogs, FilterOkOnlyForPositiveNumbers)
             {"3000", "", false},      {"", "8", false},      {"0", "8", false},     {"3000", "0", false},
             {"-3000", "8", false},    {"3000", "-8", false}, {"abc", "8", false},   {"3000", "8ohm", false},
             {"3000", "1e999", false}, {"3000", "8", true},   {"3e3", "8.0", true},  {"3000", "4.7", true},
+            // Positive, but the inductance R / f would be infinite.
+            {"1e-300", "1e300", false},
         };
         for (const Case& k : cases) {
             retype(f0, k.f0);

@@ -31,7 +31,6 @@ TEST(PositiveNumber, ReadsPositiveNumbersOnly)
         {"inf", c, 0.0},
         {"nan", c, 0.0},
         {"1e400", c, 0.0},
-        // ',' is no decimal point and no group separator in the C locale.
         {"8,2", c, 0.0},
         {"1,000", c, 0.0},
         // A locale's own decimal comma is read as well; '.' stays the decimal point.
@@ -39,7 +38,9 @@ TEST(PositiveNumber, ReadsPositiveNumbersOnly)
         {"4.7", german, 4.7},
         {"0,0", german, 0.0},
         {"-0,5", german, 0.0},
-        {"1,000", english, 1000.0},
+        // Group separators are refused everywhere, so "8,200" cannot silently become 8200.
+        {"8,200", english, 0.0},
+        {"1.000,5", german, 0.0},
     };
     for (const Case& k : cases) {
         const std::optional<double> v = parsePositiveNumber(QString::fromLatin1(k.text), k.locale);

@@ -7,8 +7,10 @@ namespace qb {
 
 namespace {
 
-std::optional<double> readIn(const QLocale& locale, const QString& text)
+// Group separators are refused: "8,200" must not become 8200 for someone who meant 8.2.
+std::optional<double> readIn(QLocale locale, const QString& text)
 {
+    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
     const double v = locale.toDouble(text, &ok);
     if (!ok || !std::isfinite(v))
@@ -21,10 +23,7 @@ std::optional<double> readIn(const QLocale& locale, const QString& text)
 std::optional<double> parsePositiveNumber(const QString& text, const QLocale& locale)
 {
     const QString t = text.trimmed();
-    QLocale plain = QLocale::c();
-    // In the C locale "8,2" would otherwise read as a grouped 82.
-    plain.setNumberOptions(QLocale::RejectGroupSeparator);
-    std::optional<double> v = readIn(plain, t);
+    std::optional<double> v = readIn(QLocale::c(), t);
     if (!v)
         v = readIn(locale, t);
     if (!v || *v <= 0.0)

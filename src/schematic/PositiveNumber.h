@@ -9,9 +9,9 @@ class QString;
 namespace qb {
 
 // A strictly positive, finite number as typed by the user. '.' is always the decimal point
-// (C locale, no group separators); text that does not read so is tried in `locale`, so a user
-// whose locale writes "8,2" may type that too. Blanks around the number are ignored.
-// Nothing for empty text, zero, negative, infinite or not-a-number input.
+// (C locale); text that does not read so is tried in `locale`, so a user whose locale writes
+// "8,2" may type that too. Group separators are refused in both; blanks around the number are
+// ignored. Nothing for empty text, zero, negative, infinite or not-a-number input.
 std::optional<double> parsePositiveNumber(const QString& text, const QLocale& locale = QLocale());
 
 // Accepts what parsePositiveNumber reads in the validator's locale; anything else is
