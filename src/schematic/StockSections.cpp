@@ -54,9 +54,8 @@ void setFilterValue(TemplateEntry& e, double value)
     }
 }
 
-// Coefficients of one alignment: series components take k * R / f (millihenry for a low-pass
-// inductor), shunt components k / (R * f) (microfarad for a low-pass capacitor); the high-pass
-// table is read the other way round. Unused coefficients are 0.
+// Coefficients of one alignment by template entry: an inductor gets k * R / f millihenry, a
+// capacitor k / (R * f) microfarad. Coefficients of entries beyond the count are 0.
 struct Alignment {
     int count;
     double first;  // entry 0
@@ -90,7 +89,6 @@ SectionTemplate ladder(bool highPass, int index, double R, double f)
     const Alignment& a = highPass ? highPassTable[index] : lowPassTable[index];
     const int seriesKind = highPass ? KindCapacitor : KindInductor;
     const int shuntKind = highPass ? KindInductor : KindCapacitor;
-    // Inductors scale with R / f, capacitors with 1 / (R * f).
     auto value = [&](int kind, double k) { return kind == KindInductor ? k * R / f : k / (R * f); };
 
     SectionTemplate t = {
