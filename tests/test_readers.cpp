@@ -77,6 +77,8 @@ const FileCase fileCases[] = {
     {"missing.frd", true, "", 0, false, false, {}},
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file << (c.impedance ? " as impedance" : " as response"); }
+
 std::string fillIn(std::string format, const std::string& subject)
 {
     for (std::size_t at = format.find("%s"); at != std::string::npos; at = format.find("%s", at + subject.size()))
