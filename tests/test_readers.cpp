@@ -67,6 +67,7 @@ const FileCase fileCases[] = {
     {"crlf.frd", false, "", -1, true, true, {86, 86, 86}},
     {"cr_only.frd", false, "", -1, true, true, {86, 86, 86}},
     {"long_comment.frd", false, "", -1, true, true, {86, 86, 86}},
+    {"number_forms.frd", false, "", -1, true, true, {86, 86, 86}},
     {"nan.txt", false, FormatError, 3, false, false, {}},
     {"nan.txt", true, FormatError, 3, true, true, {6, 6, 0}}, // the points before the bad line
     {"span_100_10k.frd", false, "", -1, true, true, {FloorDb, 86, FloorDb}},

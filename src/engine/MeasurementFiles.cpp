@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace qb {
@@ -32,6 +33,42 @@ inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 enum class Conversion { Ok, Missing, NotFinite };
 
+// Plain decimals such as "-12.3456" whose digits form an integer m <= 2^53 with at most
+// 22 after the point: m / 10^k is then exact in both operands and rounded once, so the result
+// equals the correctly rounded conversion. Returns nullptr for anything else.
+const char* plainDecimal(const char* p, const char* end, double& value)
+{
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t maxExact = std::uint64_t(1) << 53;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t m = 0;
+    int digits = 0;
+    int fraction = -1; // digits after the point; -1 before a point
+    for (; p < end; ++p) {
+        if (isDigit(*p)) {
+            m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+            if (m > maxExact)
+                return nullptr;
+            ++digits;
+            if (fraction >= 0 && ++fraction > 22)
+                return nullptr;
+        } else if (*p == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || (p < end && (*p == 'e' || *p == 'E')))
+        return nullptr;
+    const double v = static_cast<double>(m) / powersOfTen[fraction > 0 ? fraction : 0];
+    value = negative ? -v : v;
+    return p;
+}
+
 // One number as "%lf" takes it (white space first, an optional sign), independent of the
 // C locale. Numbers beyond the range of a double count as not finite.
 Conversion readNumber(const char*& p, const char* end, double& value)
@@ -43,6 +80,10 @@ Conversion readNumber(const char*& p, const char* end, double& value)
         ++start;
         if (start < end && *start == '-')
             return Conversion::Missing;
+    }
+    if (const char* stop = plainDecimal(start, end, value)) {
+        p = stop;
+        return Conversion::Ok;
     }
     double v = 0.0;
     const auto [stop, ec] = std::from_chars(start, end, v);
@@ -80,6 +121,8 @@ LineKind parseLine(std::string_view line, double (&v)[3])
     return LineKind::Data;
 }
 
+constexpr double DbToLn = 0.11512925464970229; // ln(10) / 20: 10^(dB / 20) = exp(dB * DbToLn)
+
 enum class ReadStatus { CannotOpen, BadLine, Complete };
 
 // Reads the data lines of path into points, up to the end or the first line that does not
@@ -101,7 +144,7 @@ ReadStatus readPoints(const QString& path, const double* levelRef, std::vector<I
         if (kind == LineKind::Skipped)
             continue;
         if (kind == LineKind::Data && levelRef) {
-            v[1] = std::pow(10.0, (v[1] - *levelRef) / 20.0);
+            v[1] = std::exp((v[1] - *levelRef) * DbToLn);
             if (!std::isfinite(v[1]))
                 kind = LineKind::NotFinite;
         }
