@@ -251,7 +251,7 @@ TEST(ItemLine, RoundTripEveryKind)
         const auto item = itemFromLine(c.letter, c.text, &result);
         EXPECT_EQ(result, 0) << c.text;
         EXPECT_EQ(item->toLine(), c.text);
-        EXPECT_EQ(item->kind == KindNode ? '\0' : kindLetter(item->kind), c.letter);
+        EXPECT_EQ(kindLetter(item->kind), c.letter);
     }
 }
 
@@ -481,16 +481,27 @@ namespace {
 constexpr int Pitch = 100; // one symbol unit is one pixel
 constexpr int Centre = 200; // pixel position of grid point (1, 1)
 
-QGuiApplication* guiApp()
-{
-    static int argc = 1;
-    static char name[] = "test_items";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app =
-        QCoreApplication::instance() ? qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                                     : new QGuiApplication(argc, argv); // lives until the process ends
-    return app;
-}
+// Text needs a QGuiApplication; the first painting test creates one, which lives until all
+// tests have run.
+class GuiEnvironment : public ::testing::Environment {
+public:
+    QGuiApplication* app()
+    {
+        if (!m_app && !QCoreApplication::instance())
+            m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[11] = "test_items";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
+GuiEnvironment* const guiEnvironment =
+    static_cast<GuiEnvironment*>(::testing::AddGlobalTestEnvironment(new GuiEnvironment));
 
 // Paints one item at grid point (1, 1) the way the editor does: background, a black grid dot
 // under the item, black pen, antialiasing.
@@ -546,7 +557,7 @@ class ItemPainting : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!guiApp())
+        if (!guiEnvironment->app())
             GTEST_SKIP() << "needs a QGuiApplication";
     }
 };
