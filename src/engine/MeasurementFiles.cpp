@@ -151,7 +151,7 @@ ReadStatus readPoints(const QString& path, const double* levelRef, std::vector<I
         if (kind != LineKind::Data) {
             problem.line = lines.lineNumber();
             problem.reason = kind == LineKind::Short ? QStringLiteral("fewer than three numbers")
-                                                     : QStringLiteral("a number is not finite");
+                                                     : QStringLiteral("a number is not finite or out of range");
             return ReadStatus::BadLine;
         }
         points.push_back({v[0], v[1], v[2]});
