@@ -217,7 +217,8 @@ int saveProject(const SchematicModel& model, const QString& path, QString* error
     const QByteArray text = projectText(model);
     // Written beside the target and renamed over it: a failed save leaves the old file whole.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a failing write is seen here and not lost in a flush inside commit().
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = QStringLiteral("Cannot create '%1': %2").arg(path, file.errorString());
         return -1;
