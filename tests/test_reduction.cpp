@@ -220,8 +220,11 @@ TEST(Reduction, ThreeWaySameWithAndWithoutReduction)
     TestCircuit c(sim);
     qb::test::threeWay(c);
     expectSameWithAndWithoutReduction(c, "three-way");
+    // Of 25 elements remain: woofer (L1 with its L||R), (C1 || Rz+Cz), W; midrange Ch, Lh, Ll,
+    // (Cl || notch), Ra, Rs, M; tweeter (C1a || C1b), Lt, C2+Rp1+Rp2, Rsh, T.
     c.solve(true);
-    EXPECT_LT(sim.solver.solverElements.size(), c.elements().size() / 2);
+    EXPECT_EQ(sim.solver.solverElements.size(), 15u);
+    EXPECT_EQ(sim.solver.work.unknowns, 7);
 }
 
 TEST(Reduction, RandomNetworksSameWithAndWithoutReduction)

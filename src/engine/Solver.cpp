@@ -24,6 +24,13 @@ enum ElementState : signed char {
     Open = 2,    // admittance 0: it joins nothing
 };
 
+// a * b without the library's special handling of infinities and NaN (a hot loop's cost;
+// non-finite results are caught where they are written).
+inline Complex mul(const Complex& a, const Complex& b)
+{
+    return Complex(a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real());
+}
+
 inline bool isFinite(const Complex& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 inline bool isZero(const Complex& z) { return z.real() == 0.0 && z.imag() == 0.0; }
 
@@ -90,6 +97,10 @@ void prepareWorkspace(SolverWorkspace& w, const std::vector<Element*>& elements)
     const std::size_t maxUnknowns = nodes - 1;
     w.matrix.assign(maxUnknowns * maxUnknowns, Complex());
     w.rhs.assign(maxUnknowns, Complex());
+    w.residual.assign(maxUnknowns, Complex());
+    w.pivots.assign(maxUnknowns, 0);
+    w.columns.assign(maxUnknowns, 0);
+    w.pivotInverse.assign(maxUnknowns, Complex());
     w.unknowns = 0;
     w.planned = false;
     w.stale = false;
@@ -183,11 +194,12 @@ void buildPlan(SolverWorkspace& w, const std::vector<Element*>& elements)
     }
 }
 
-// Solves A x = b in place (A is d x d row-major, b becomes x) by Gaussian elimination with
-// partial pivoting. A column without any non-zero pivot (a system singular through exact
-// cancellation, e.g. a negative resistance) leaves its unknown at 0; non-finite results are
-// set to 0 as well.
-void solveDense(Complex* A, Complex* b, int d)
+// LU factorisation with partial pivoting, in place (A is d x d row-major): the multipliers of
+// L below the diagonal, the row exchanged at step k in pivots[k], 1 / U[k][k] in inverse[k]. A
+// column without any non-zero pivot (a system singular through exact cancellation, e.g. a
+// negative resistance) gets inverse 0, which leaves its unknown at 0. `columns`: d ints of
+// scratch.
+void factorDense(Complex* A, int* pivots, Complex* inverse, int* columns, int d)
 {
     for (int k = 0; k < d; ++k) {
         int pivot = k;
@@ -200,50 +212,70 @@ void solveDense(Complex* A, Complex* b, int d)
                 pivot = r;
             }
         }
-        if (best == 0.0)
+        pivots[k] = pivot;
+        if (best == 0.0) {
+            inverse[k] = Complex();
             continue;
-        if (pivot != k) {
-            std::swap_ranges(A + pivot * d + k, A + pivot * d + d, A + k * d + k);
-            std::swap(b[pivot], b[k]);
         }
-        const Complex inv = reciprocal(A[k * d + k]);
+        if (pivot != k)
+            std::swap_ranges(A + pivot * d, A + pivot * d + d, A + k * d);
+        inverse[k] = reciprocal(A[k * d + k]);
         const Complex* rowK = A + k * d;
+        // Nodal matrices are sparse: update only the pivot row's non-zero columns.
+        int nonZero = 0;
+        for (int j = k + 1; j < d; ++j) {
+            if (!isZero(rowK[j]))
+                columns[nonZero++] = j;
+        }
         for (int r = k + 1; r < d; ++r) {
             Complex* row = A + r * d;
             if (isZero(row[k]))
                 continue;
-            const Complex f = row[k] * inv;
-            for (int j = k + 1; j < d; ++j)
-                row[j] -= f * rowK[j];
-            b[r] -= f * b[k];
+            const Complex f = mul(row[k], inverse[k]);
+            row[k] = f;
+            for (int c = 0; c < nonZero; ++c)
+                row[columns[c]] -= mul(f, rowK[columns[c]]);
         }
+    }
+}
+
+// Solves with the factors of factorDense: b becomes x.
+void substitute(const Complex* A, const int* pivots, const Complex* inverse, Complex* b, int d)
+{
+    for (int k = 0; k < d; ++k) {
+        if (pivots[k] != k)
+            std::swap(b[k], b[pivots[k]]);
+    }
+    for (int r = 1; r < d; ++r) {
+        const Complex* row = A + r * d;
+        Complex s = b[r];
+        for (int k = 0; k < r; ++k)
+            s -= mul(row[k], b[k]);
+        b[r] = s;
     }
     for (int k = d - 1; k >= 0; --k) {
         const Complex* row = A + k * d;
-        if (isZero(row[k])) {
-            b[k] = Complex();
-            continue;
-        }
         Complex s = b[k];
         for (int j = k + 1; j < d; ++j)
-            s -= row[j] * b[j];
-        const Complex x = s * reciprocal(row[k]);
-        b[k] = isFinite(x) ? x : Complex();
+            s -= mul(row[j], b[j]);
+        b[k] = mul(s, inverse[k]);
     }
 }
 
 // Drives 1 A into node 1 and solves for the node voltages: unknown 0 is then the input
-// impedance itself (computed directly, not as 1 V over a difference of voltages), and the
-// voltages scaled by its reciprocal are those for 1 V on node 1.
+// impedance itself, and the voltages scaled by its reciprocal are those for 1 V on node 1.
+// One step of iterative refinement follows, with the residual taken element by element: the
+// assembled matrix adds small admittances to large ones on the diagonal and so loses their
+// low bits, the element currents do not.
 void solvePoint(SolverWorkspace& w)
 {
     const int d = w.unknowns;
     if (d == 0)
         return;
     Complex* A = w.matrix.data();
-    Complex* b = w.rhs.data();
+    Complex* x = w.rhs.data();
+    Complex* r = w.residual.data();
     std::fill(A, A + d * d, Complex());
-    std::fill(b, b + d, Complex());
     for (const SolverWorkspace::Stamp& s : w.stamps) {
         const Complex y = w.admittance[s.element];
         A[s.a * d + s.a] += y;
@@ -253,16 +285,33 @@ void solvePoint(SolverWorkspace& w)
             A[s.b * d + s.a] -= y;
         }
     }
-    b[0] = Complex(1.0, 0.0);
-    solveDense(A, b, d);
+    factorDense(A, w.pivots.data(), w.pivotInverse.data(), w.columns.data(), d);
+    std::fill(x, x + d, Complex());
+    x[0] = Complex(1.0, 0.0);
+    substitute(A, w.pivots.data(), w.pivotInverse.data(), x, d);
 
-    // A zero here needs an exact cancellation; the voltages are then taken as 0.
-    w.inputImpedance = b[0];
-    const Complex scale = isZero(b[0]) ? Complex() : reciprocal(b[0]);
-    for (int k = 0; k < d; ++k) {
-        const Complex v = b[k] * scale;
-        b[k] = isFinite(v) ? v : Complex();
+    std::fill(r, r + d, Complex());
+    r[0] = Complex(1.0, 0.0);
+    for (const SolverWorkspace::Stamp& s : w.stamps) {
+        const Complex current = mul(w.admittance[s.element], s.b >= 0 ? x[s.a] - x[s.b] : x[s.a]);
+        r[s.a] -= current;
+        if (s.b >= 0)
+            r[s.b] += current;
     }
+    substitute(A, w.pivots.data(), w.pivotInverse.data(), r, d);
+    for (int k = 0; k < d; ++k)
+        x[k] += r[k];
+
+    // A zero or non-finite input impedance needs an exact cancellation or an overflow; the
+    // voltages are then taken as 0.
+    const Complex z = x[0];
+    w.inputImpedance = isFinite(z) ? z : Complex(OpenInputImpedance, 0.0);
+    const Complex scale = isZero(z) || !isFinite(z) ? Complex() : reciprocal(z);
+    for (int k = 1; k < d; ++k) {
+        const Complex v = mul(x[k], scale);
+        x[k] = isFinite(v) ? v : Complex();
+    }
+    x[0] = isZero(scale) ? Complex() : Complex(1.0, 0.0); // exactly the source's 1 V
 }
 
 inline Complex slotVoltage(const SolverWorkspace& w, int slot)

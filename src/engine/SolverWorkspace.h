@@ -45,10 +45,14 @@ struct SolverWorkspace {
 
     Complex inputImpedance;         // at the current grid point, while current flows
 
-    // The equation system: d x d row-major; rhs becomes the solution, then the node
-    // voltages for 1 V on node 1.
+    // The equation system: d x d row-major, then its LU factors; rhs becomes the solution,
+    // then the node voltages for 1 V on node 1.
     std::vector<Complex> matrix;
     std::vector<Complex> rhs;
+    std::vector<Complex> residual;
+    std::vector<int> pivots;
+    std::vector<int> columns;       // scratch of the factorisation
+    std::vector<Complex> pivotInverse;
 };
 
 } // namespace qb
