@@ -234,11 +234,12 @@ TEST_P(SolverTest, SeriesCapacitorIntoDriverIsFirstOrderHighPass)
 
 TEST_P(SolverTest, GainSignFollowsNodeOrder)
 {
-    // The driver's pins run from node 7 (near the source) to node 3: its gain is
-    // V(nodeB) - V(nodeA) with the nodes in ascending order, so positive here.
-    circuit.resistor(1, 7, 4.0);
-    circuit.driver("W", 7, 3);
-    circuit.resistor(3, 0, 4.0);
+    // The driver's pins run from node 1700 (near the source) to node 1300: its gain is
+    // V(nodeB) - V(nodeA) with the nodes in ascending order, so positive here. (Node numbers
+    // above 1000 stand for schematics with many nets.)
+    circuit.resistor(1, 1700, 4.0);
+    circuit.driver("W", 1700, 1300);
+    circuit.resistor(1300, 0, 4.0);
     ASSERT_EQ(circuit.solve(optimize()), 0);
     EXPECT_GT(circuit.gain("W", 50).real(), 0.0);
 }
@@ -358,6 +359,10 @@ TEST_P(SolverTest, PartsWithoutPathToNodeOneCarryNoCurrent)
     // Joined to ground only.
     circuit.driver("G", 7, 0);
     circuit.inductor(0, 7, 1e-3, 0.2);
+    // Hanging from node 1 alone: the 0 F capacitor joins nothing.
+    circuit.driver("H", 1, 8);
+    circuit.resistor(8, 9, 4.0);
+    circuit.capacitor(9, 0, 0.0);
     ASSERT_EQ(circuit.solve(optimize()), 0);
     for (std::size_t i = 0; i < sim.gridSize(); i += 7) {
         const Complex zd = model.impedance(omegaAt(sim, i));
@@ -365,6 +370,7 @@ TEST_P(SolverTest, PartsWithoutPathToNodeOneCarryNoCurrent)
         EXPECT_TRUE(complexNear(circuit.inputImpedance(i), zd + 8.0, 1e-13));
         EXPECT_EQ(circuit.gain("F", i), Complex());
         EXPECT_EQ(circuit.gain("G", i), Complex());
+        EXPECT_EQ(circuit.gain("H", i), Complex());
     }
 }
 
