@@ -31,6 +31,14 @@ inline Complex mul(const Complex& a, const Complex& b)
     return Complex(a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real());
 }
 
+// t += (re, im), component by component (keeps the compiler from a slow round trip through
+// memory in the stamping loop).
+inline void add(Complex& t, double re, double im)
+{
+    t.real(t.real() + re);
+    t.imag(t.imag() + im);
+}
+
 inline bool isFinite(const Complex& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 inline bool isZero(const Complex& z) { return z.real() == 0.0 && z.imag() == 0.0; }
 
@@ -41,11 +49,17 @@ inline ElementState classify(const Complex& z)
     return isZero(z) ? Shorted : Conducting;
 }
 
-// 1 / z for a finite non-zero z, by Smith's method so that |z|^2 cannot overflow or underflow.
+// 1 / z for a finite non-zero z: with one division while |z|^2 is a normal number, else by
+// Smith's method, which cannot overflow or underflow there.
 inline Complex reciprocal(const Complex& z)
 {
     const double re = z.real();
     const double im = z.imag();
+    const double norm = re * re + im * im;
+    if (norm >= std::numeric_limits<double>::min() && norm <= std::numeric_limits<double>::max()) {
+        const double inverse = 1.0 / norm;
+        return Complex(re * inverse, -im * inverse);
+    }
     if (std::fabs(re) >= std::fabs(im)) {
         const double r = im / re;
         const double d = re + im * r;
@@ -277,12 +291,13 @@ void solvePoint(SolverWorkspace& w)
     Complex* r = w.residual.data();
     std::fill(A, A + d * d, Complex());
     for (const SolverWorkspace::Stamp& s : w.stamps) {
-        const Complex y = w.admittance[s.element];
-        A[s.a * d + s.a] += y;
+        const double yr = w.admittance[s.element].real();
+        const double yi = w.admittance[s.element].imag();
+        add(A[s.a * d + s.a], yr, yi);
         if (s.b >= 0) {
-            A[s.b * d + s.b] += y;
-            A[s.a * d + s.b] -= y;
-            A[s.b * d + s.a] -= y;
+            add(A[s.b * d + s.b], yr, yi);
+            add(A[s.a * d + s.b], -yr, -yi);
+            add(A[s.b * d + s.a], -yr, -yi);
         }
     }
     factorDense(A, w.pivots.data(), w.pivotInverse.data(), w.columns.data(), d);
