@@ -174,6 +174,25 @@ TEST_F(ReductionTest, LongSeriesRunIsOneGroup)
     expectSameWithAndWithoutReduction(circuit, "series run");
 }
 
+TEST_F(ReductionTest, ThousandNodeChain)
+{
+    // 1200 resistors in a row: more nets than node labels below 1000, one series group.
+    const int parts = 1200;
+    double total = 0.0;
+    for (int k = 0; k < parts; ++k) {
+        const double ohm = 0.01 * (k % 7 + 1);
+        circuit.resistor(k == 0 ? 1 : k + 1, k + 2, ohm);
+        total += ohm;
+    }
+    const qb::test::DriverModel model;
+    circuit.driver("W", parts + 1, 0, model);
+    ASSERT_EQ(circuit.solve(true), 0);
+    ASSERT_EQ(sim.solver.solverElements.size(), 2u);
+    EXPECT_EQ(sim.solver.work.unknowns, 2);
+    const Complex zd = model.impedance(6.283185307179586 * sim.grid()[0]);
+    EXPECT_TRUE(complexNear(circuit.gain("W", 0), zd / (zd + total), 1e-13));
+}
+
 TEST_F(ReductionTest, InvalidResultFallsBackToFullNetlist)
 {
     // A loop that touches nothing else reduces to one group with two dangling ends.

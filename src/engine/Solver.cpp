@@ -89,7 +89,8 @@ void unite(std::vector<int>& parent, int a, int b)
         parent[std::max(a, b)] = std::min(a, b);
 }
 
-// Sizes the buffers for the current solverElements, whose node numbers are 0 .. n-1.
+// Sizes the buffers for the current solverElements, whose node numbers are 0 .. n-1 (a reduced
+// list may use only a few of them).
 void prepareWorkspace(SolverWorkspace& w, const std::vector<Element*>& elements)
 {
     int maxNode = 1;
@@ -107,8 +108,18 @@ void prepareWorkspace(SolverWorkspace& w, const std::vector<Element*>& elements)
     w.reach.assign(nodes, 0);
     w.stamps.clear();
     w.stamps.reserve(count);
-    // Ground is never an unknown.
-    const std::size_t maxUnknowns = nodes - 1;
+
+    // Every node in use but ground may become an unknown (counted with `reach` as the mark;
+    // buildPlan clears it).
+    std::size_t maxUnknowns = 0;
+    for (const Element* e : elements) {
+        for (int node : {e->nodeA, e->nodeB}) {
+            if (node != 0 && w.reach[node] == 0) {
+                w.reach[node] = 1;
+                ++maxUnknowns;
+            }
+        }
+    }
     w.matrix.assign(maxUnknowns * maxUnknowns, Complex());
     w.rhs.assign(maxUnknowns, Complex());
     w.residual.assign(maxUnknowns, Complex());
