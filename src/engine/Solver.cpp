@@ -1,5 +1,6 @@
 #include "Solver.h"
 
+#include "DenseLu.h"
 #include "Element.h"
 #include "Reduction.h"
 #include "Simulation.h"
@@ -13,6 +14,10 @@ namespace qb {
 
 namespace {
 
+using lu::isZero;
+using lu::mul;
+using lu::reciprocal;
+
 constexpr double TwoPi = 6.283185307179586;
 
 // The impedance of an element that conducts nothing.
@@ -24,13 +29,6 @@ enum ElementState : signed char {
     Open = 2,    // admittance 0: it joins nothing
 };
 
-// a * b without the library's special handling of infinities and NaN (a hot loop's cost;
-// non-finite results are caught where they are written).
-inline Complex mul(const Complex& a, const Complex& b)
-{
-    return Complex(a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real());
-}
-
 // t += (re, im), component by component (keeps the compiler from a slow round trip through
 // memory in the stamping loop).
 inline void add(Complex& t, double re, double im)
@@ -40,34 +38,12 @@ inline void add(Complex& t, double re, double im)
 }
 
 inline bool isFinite(const Complex& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
-inline bool isZero(const Complex& z) { return z.real() == 0.0 && z.imag() == 0.0; }
 
 inline ElementState classify(const Complex& z)
 {
     if (!isFinite(z))
         return Open;
     return isZero(z) ? Shorted : Conducting;
-}
-
-// 1 / z for a finite non-zero z: with one division while |z|^2 is a normal number, else by
-// Smith's method, which cannot overflow or underflow there.
-inline Complex reciprocal(const Complex& z)
-{
-    const double re = z.real();
-    const double im = z.imag();
-    const double norm = re * re + im * im;
-    if (norm >= std::numeric_limits<double>::min() && norm <= std::numeric_limits<double>::max()) {
-        const double inverse = 1.0 / norm;
-        return Complex(re * inverse, -im * inverse);
-    }
-    if (std::fabs(re) >= std::fabs(im)) {
-        const double r = im / re;
-        const double d = re + im * r;
-        return Complex(1.0 / d, -r / d);
-    }
-    const double r = re / im;
-    const double d = re * r + im;
-    return Complex(r / d, -1.0 / d);
 }
 
 // Union-find with path halving; the root of a set is its smallest node number, so ground's
@@ -219,74 +195,6 @@ void buildPlan(SolverWorkspace& w, const std::vector<Element*>& elements)
     }
 }
 
-// LU factorisation with partial pivoting, in place (A is d x d row-major): the multipliers of
-// L below the diagonal, the row exchanged at step k in pivots[k], 1 / U[k][k] in inverse[k]. A
-// column without any non-zero pivot (a system singular through exact cancellation, e.g. a
-// negative resistance) gets inverse 0, which leaves its unknown at 0. `columns`: d ints of
-// scratch.
-void factorDense(Complex* A, int* pivots, Complex* inverse, int* columns, int d)
-{
-    for (int k = 0; k < d; ++k) {
-        int pivot = k;
-        double best = 0.0;
-        for (int r = k; r < d; ++r) {
-            const Complex& v = A[r * d + k];
-            const double size = std::fabs(v.real()) + std::fabs(v.imag());
-            if (size > best) {
-                best = size;
-                pivot = r;
-            }
-        }
-        pivots[k] = pivot;
-        if (best == 0.0) {
-            inverse[k] = Complex();
-            continue;
-        }
-        if (pivot != k)
-            std::swap_ranges(A + pivot * d, A + pivot * d + d, A + k * d);
-        inverse[k] = reciprocal(A[k * d + k]);
-        const Complex* rowK = A + k * d;
-        // Nodal matrices are sparse: update only the pivot row's non-zero columns.
-        int nonZero = 0;
-        for (int j = k + 1; j < d; ++j) {
-            if (!isZero(rowK[j]))
-                columns[nonZero++] = j;
-        }
-        for (int r = k + 1; r < d; ++r) {
-            Complex* row = A + r * d;
-            if (isZero(row[k]))
-                continue;
-            const Complex f = mul(row[k], inverse[k]);
-            row[k] = f;
-            for (int c = 0; c < nonZero; ++c)
-                row[columns[c]] -= mul(f, rowK[columns[c]]);
-        }
-    }
-}
-
-// Solves with the factors of factorDense: b becomes x.
-void substitute(const Complex* A, const int* pivots, const Complex* inverse, Complex* b, int d)
-{
-    for (int k = 0; k < d; ++k) {
-        if (pivots[k] != k)
-            std::swap(b[k], b[pivots[k]]);
-    }
-    for (int r = 1; r < d; ++r) {
-        const Complex* row = A + r * d;
-        Complex s = b[r];
-        for (int k = 0; k < r; ++k)
-            s -= mul(row[k], b[k]);
-        b[r] = s;
-    }
-    for (int k = d - 1; k >= 0; --k) {
-        const Complex* row = A + k * d;
-        Complex s = b[k];
-        for (int j = k + 1; j < d; ++j)
-            s -= mul(row[j], b[j]);
-        b[k] = mul(s, inverse[k]);
-    }
-}
-
 // Drives 1 A into node 1 and solves for the node voltages: unknown 0 is then the input
 // impedance itself, and the voltages scaled by its reciprocal are those for 1 V on node 1.
 // One step of iterative refinement follows, with the residual taken element by element: the
@@ -311,10 +219,10 @@ void solvePoint(SolverWorkspace& w)
             add(A[s.b * d + s.a], -yr, -yi);
         }
     }
-    factorDense(A, w.pivots.data(), w.pivotInverse.data(), w.columns.data(), d);
+    lu::factor(A, w.pivots.data(), w.pivotInverse.data(), w.columns.data(), d);
     std::fill(x, x + d, Complex());
     x[0] = Complex(1.0, 0.0);
-    substitute(A, w.pivots.data(), w.pivotInverse.data(), x, d);
+    lu::substitute(A, w.pivots.data(), w.pivotInverse.data(), x, d);
 
     std::fill(r, r + d, Complex());
     r[0] = Complex(1.0, 0.0);
@@ -324,7 +232,7 @@ void solvePoint(SolverWorkspace& w)
         if (s.b >= 0)
             r[s.b] += current;
     }
-    substitute(A, w.pivots.data(), w.pivotInverse.data(), r, d);
+    lu::substitute(A, w.pivots.data(), w.pivotInverse.data(), r, d);
     for (int k = 0; k < d; ++k)
         x[k] += r[k];
 
