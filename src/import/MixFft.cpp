@@ -72,6 +72,26 @@ QB_FFT_INLINE void deinterleave(V4& re, V4& im, const V4& a, const V4& b)
 }
 #endif
 
+// Square transpose: out[l] lane b = in[b] lane l.
+QB_FFT_INLINE void transpose(V2* out, const V2* in)
+{
+    out[0] = __builtin_shufflevector(in[0], in[1], 0, 2);
+    out[1] = __builtin_shufflevector(in[0], in[1], 1, 3);
+}
+#ifdef QB_FFT_AVX2
+QB_FFT_INLINE void transpose(V4* out, const V4* in)
+{
+    const V4 t0 = __builtin_shufflevector(in[0], in[1], 0, 4, 2, 6);
+    const V4 t1 = __builtin_shufflevector(in[0], in[1], 1, 5, 3, 7);
+    const V4 t2 = __builtin_shufflevector(in[2], in[3], 0, 4, 2, 6);
+    const V4 t3 = __builtin_shufflevector(in[2], in[3], 1, 5, 3, 7);
+    out[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    out[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    out[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    out[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+#endif
+
 QB_FFT_INLINE void reverse(double&) {}
 QB_FFT_INLINE void reverse(V2& v) { v = __builtin_shufflevector(v, v, 1, 0); }
 #ifdef QB_FFT_AVX2
@@ -210,8 +230,11 @@ struct FftPass {
     int p = 1; // radix
     int s = 1; // product of the radices of the earlier passes
     int r = 1; // number of groups: n / (s * p)
-    // Twiddle factors exp(-2 pi i d b / (s p)) at [(b - 1) * s + d], b = 1 .. p-1, d = 0 .. s-1;
-    // empty when s = 1.
+    // Twiddle factors w(d, b) = exp(-2 pi i d b / (s p)), b = 1 .. p-1, d = 0 .. s-1; empty when
+    // s = 1. Fixed radices: in the order the pass reads them, block by block of columns d .. d+w-1
+    // (widths as columnBlock gives them), per block for each b the w real parts, then the w
+    // imaginary parts. General odd radix: twRe/twIm at [(b - 1) * s + d].
+    std::vector<double> tw;
     std::vector<double> twRe, twIm;
     // General odd radix only: exp(-2 pi i e / p) for e = 0 .. p-1.
     std::vector<double> rootRe, rootIm;
@@ -283,7 +306,19 @@ namespace {
 
 bool isFixedRadix(int p) { return p == 2 || p == 3 || p == 4 || p == 5 || p == 8 || p == 10; }
 
-void buildPlan(int n, FftPlan& plan)
+// The width of the column block that starts at column d of a pass with s columns, for passes
+// run on `lanes`-wide vectors: full vectors, then at most one half-width vector, then single
+// columns.
+inline int columnBlock(int d, int s, int lanes)
+{
+    if (d + lanes <= s)
+        return lanes;
+    if (lanes > 2 && d + lanes / 2 <= s)
+        return lanes / 2;
+    return 1;
+}
+
+void buildPlan(int n, int lanes, FftPlan& plan)
 {
     const std::vector<int> factors = MixFft::passFactors(n);
     const std::size_t k = factors.size();
@@ -300,7 +335,17 @@ void buildPlan(int n, FftPlan& plan)
         ps.r = n / (s * ps.p);
         remaining[i + 1] = remaining[i] / ps.p;
         const long long span = static_cast<long long>(s) * ps.p;
-        if (s > 1) {
+        if (s > 1 && isFixedRadix(ps.p)) {
+            ps.tw.resize(2 * static_cast<std::size_t>(ps.p - 1) * s);
+            double* at = ps.tw.data();
+            for (int d = 0; d < s;) {
+                const int w = columnBlock(d, s, lanes);
+                for (int b = 1; b < ps.p; ++b, at += 2 * w)
+                    for (int l = 0; l < w; ++l)
+                        unitRoot(static_cast<long long>(d + l) * b, span, at[l], at[w + l]);
+                d += w;
+            }
+        } else if (s > 1) {
             ps.twRe.resize(static_cast<std::size_t>(ps.p - 1) * s);
             ps.twIm.resize(ps.twRe.size());
             for (int b = 1; b < ps.p; ++b)
@@ -350,6 +395,24 @@ struct Source {
     std::size_t step;
 };
 
+// Stores v[b] (b = 0 .. P-1), whose lane l belongs to group l, as dst[l][0 .. P-1]: square
+// blocks are transposed in registers, leftover rows go lane by lane.
+template <int P, typename T> QB_FFT_INLINE void storeTransposed(double* const* dst, const T* v)
+{
+    int b = 0;
+    if constexpr (lanes<T>() > 1) {
+        for (; b + lanes<T>() <= P; b += lanes<T>()) {
+            T rows[lanes<T>()];
+            transpose(rows, v + b);
+            for (int l = 0; l < lanes<T>(); ++l)
+                store(dst[l] + b, rows[l]);
+        }
+    }
+    for (; b < P; ++b)
+        for (int l = 0; l < lanes<T>(); ++l)
+            dst[l][b] = lane(v[b], l);
+}
+
 // Lanes of element j .. j + lanes - 1 of the source.
 template <typename T> QB_FFT_INLINE void loadSource(T& re, T& im, const Source& src, std::size_t j)
 {
@@ -376,14 +439,14 @@ QB_FFT_INLINE void firstGroups(std::size_t j, std::size_t r, const int* group, c
     for (int b = 0; b < P; ++b)
         loadSource(ar[b], ai[b], src, j + b * r);
     Butterfly<P>::run(ar, ai);
+    double* gr[lanes<T>()];
+    double* gi[lanes<T>()];
     for (int l = 0; l < lanes<T>(); ++l) {
-        double* gr = re + static_cast<std::size_t>(group[j + l]) * P;
-        double* gi = im + static_cast<std::size_t>(group[j + l]) * P;
-        for (int b = 0; b < P; ++b) {
-            gr[b] = lane(ar[b], l);
-            gi[b] = lane(ai[b], l);
-        }
+        gr[l] = re + static_cast<std::size_t>(group[j + l]) * P;
+        gi[l] = im + static_cast<std::size_t>(group[j + l]) * P;
     }
+    storeTransposed<P>(gr, ar);
+    storeTransposed<P>(gi, ai);
 }
 
 template <int P, typename V>
@@ -398,10 +461,12 @@ QB_FFT_INLINE void firstPass(const FftPlan& plan, const Source& src, double* re,
         firstGroups<P, double>(j, r, group, src, re, im);
 }
 
-// Columns d .. d + lanes - 1 of one group of a later pass; gr/gi/twRe/twIm point at column d.
+// Columns d .. d + lanes - 1 of one group of a later pass; gr/gi point at column d, tw at the
+// twiddle block of these columns. Returns the next twiddle block.
 template <int P, typename T>
-QB_FFT_INLINE void twiddledColumns(std::size_t s, const double* twRe, const double* twIm, double* gr, double* gi)
+QB_FFT_INLINE const double* twiddledColumns(std::size_t s, const double* tw, double* gr, double* gi)
 {
+    constexpr int W = lanes<T>();
     T ar[P], ai[P];
     load(ar[0], gr);
     load(ai[0], gi);
@@ -409,8 +474,8 @@ QB_FFT_INLINE void twiddledColumns(std::size_t s, const double* twRe, const doub
         T xr, xi, wr, wi;
         load(xr, gr + b * s);
         load(xi, gi + b * s);
-        load(wr, twRe + (b - 1) * s);
-        load(wi, twIm + (b - 1) * s);
+        load(wr, tw + 2 * W * (b - 1));
+        load(wi, tw + 2 * W * (b - 1) + W);
         ar[b] = xr * wr - xi * wi;
         ai[b] = xr * wi + xi * wr;
     }
@@ -419,27 +484,28 @@ QB_FFT_INLINE void twiddledColumns(std::size_t s, const double* twRe, const doub
         store(gr + b * s, ar[b]);
         store(gi + b * s, ai[b]);
     }
+    return tw + 2 * W * (P - 1);
 }
 
+// A later pass (s > 1): the column blocks of each group, as columnBlock lays them out.
 template <int P, typename V>
 QB_FFT_INLINE void twiddledPass(const FftPass& ps, double* re, double* im)
 {
+    using Half = typename Narrower<V>::type;
     const std::size_t s = static_cast<std::size_t>(ps.s);
-    const double* twRe = ps.twRe.data();
-    const double* twIm = ps.twIm.data();
     for (int g = 0; g < ps.r; ++g) {
         double* gr = re + g * s * P;
         double* gi = im + g * s * P;
-        using Half = typename Narrower<V>::type;
+        const double* tw = ps.tw.data();
         std::size_t d = 0;
         for (; d + lanes<V>() <= s; d += lanes<V>())
-            twiddledColumns<P, V>(s, twRe + d, twIm + d, gr + d, gi + d);
+            tw = twiddledColumns<P, V>(s, tw, gr + d, gi + d);
         if (lanes<Half>() > 1 && d + lanes<Half>() <= s) {
-            twiddledColumns<P, Half>(s, twRe + d, twIm + d, gr + d, gi + d);
+            tw = twiddledColumns<P, Half>(s, tw, gr + d, gi + d);
             d += lanes<Half>();
         }
         for (; d < s; ++d)
-            twiddledColumns<P, double>(s, twRe + d, twIm + d, gr + d, gi + d);
+            tw = twiddledColumns<P, double>(s, tw, gr + d, gi + d);
     }
 }
 
@@ -632,7 +698,7 @@ const FftPlan& MixFft::plan(int n)
     if (m_plans.size() >= MaxCachedPlans)
         m_plans.clear();
     auto p = std::make_unique<FftPlan>();
-    buildPlan(n, *p);
+    buildPlan(n, m_wide ? 4 : 2, *p);
     return *m_plans.emplace(n, std::move(p)).first->second;
 }
 
@@ -644,7 +710,7 @@ const FftRealPlan& MixFft::realPlan(int n)
     if (m_realPlans.size() >= MaxCachedPlans)
         m_realPlans.clear();
     auto p = std::make_unique<FftRealPlan>();
-    buildPlan(n / 2, p->half);
+    buildPlan(n / 2, m_wide ? 4 : 2, p->half);
     const int quarter = n / 4;
     p->wRe.resize(quarter + 1);
     p->wIm.resize(quarter + 1);
