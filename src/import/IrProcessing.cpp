@@ -15,8 +15,6 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 constexpr double TwoPi = 2.0 * Pi;
 
-inline bool negligible(double re, double im) { return std::fabs(re) <= 1e-15 && std::fabs(im) <= 1e-15; }
-
 // Octave fraction of a smoothing index: 1 ... 4 give 1/3, 1/6, 1/9, 1/12; above 4 gives 0.
 double octaveFraction(int index)
 {
@@ -59,8 +57,8 @@ void gate(FftWorkspace& ws, const std::vector<Complex>& series, double g0, doubl
     std::fill(ws.input.begin() + c, ws.input.begin() + n, 0.0);
 }
 
-// For each grid frequency the smallest bin k with k x df not below it, found with a running
-// frequency; -1 where that bin lies beyond the n bins of the transform.
+// For each grid frequency the value of the smallest bin k with k x df not below it, found with
+// a running frequency; 0 (no data) where that bin lies beyond the n bins of the transform.
 void sampleBins(const FftWorkspace& ws, const FrequencyGrid& grid, double df, int n, std::vector<Complex>& out)
 {
     double x = 0.0;
@@ -105,7 +103,7 @@ void smoothOnGrid(FftWorkspace& workspace, const FrequencyGrid& grid, double oct
     double offset = 0.0;
     for (std::size_t i = 0; i < g; ++i) {
         const double re = values[i].real(), im = values[i].imag();
-        const bool zero = negligible(re, im);
+        const bool zero = negligible(values[i]);
         m[i] = zero ? 0.0 : std::sqrt(re * re + im * im);
         phase[i] = (zero ? 0.0 : std::atan2(im, re)) - offset;
         if (i == 0)

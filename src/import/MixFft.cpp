@@ -47,9 +47,7 @@ template <> struct Narrower<V4> { using type = V2; };
 template <typename T> QB_FFT_INLINE void load(T& v, const double* p) { std::memcpy(&v, p, sizeof v); }
 template <typename T> QB_FFT_INLINE void store(double* p, const T& v) { std::memcpy(p, &v, sizeof v); }
 
-// Lanes are set and read in registers; a round trip through memory would stall the loads.
-template <typename T> QB_FFT_INLINE void setLane(T& v, int l, double x) { v[l] = x; }
-QB_FFT_INLINE void setLane(double& v, int, double x) { v = x; }
+// One lane, read in registers.
 template <typename T> QB_FFT_INLINE double lane(const T& v, int l) { return v[l]; }
 QB_FFT_INLINE double lane(double v, int) { return v; }
 
