@@ -229,7 +229,8 @@ TEST(IrProcessing, Gating)
     const struct {
         double g0, g1;
         int first, count;
-    } cases[] = {{0.0, 10.0, 0, 480}, {2.01, 10.0, 96, 384}, {12.0, 10.0, 0, 0}, {0.0, 200.0, 0, 4801}};
+    } cases[] = {{0.0, 10.0, 0, 480}, {2.01, 10.0, 96, 384}, {12.0, 10.0, 0, 0}, {0.0, 200.0, 0, 4801},
+                 {0.0, 0.1, 0, 5}}; // 5 samples: a fade of one sample, which is 0
     for (const auto& c : cases) {
         FftWorkspace ws;
         ResponseStore ir, out;
@@ -331,6 +332,25 @@ TEST(IrProcessing, ImpulseGivesUnitResponse)
     ASSERT_EQ(r.values.size(), 400u);
     for (const Complex& v : r.values)
         ASSERT_NEAR(std::abs(v - Complex(1.0, 0.0)), 0.0, 1e-12);
+}
+
+// Each grid frequency takes the smallest bin at or above it: an impulse delayed by 3 samples has
+// the spectrum exp(-2 pi i 3 k / N) at bin k.
+TEST(IrProcessing, BinChoice)
+{
+    FftWorkspace ws;
+    ResponseStore ir, out;
+    addSeries(ir, "drv@Meas@H0", 'H', 4801, 48000.0, [](int j) { return j == 3 ? 1.0 : 0.0; });
+    IrImportParams p;
+    p.smoothingH = 0;
+    ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), 0);
+    const ResponseCurve& r = *out.find("drv@Meas@H0");
+    const double df = 48000.0 / FftLengthResponse;
+    for (std::size_t i = 0; i < r.values.size(); ++i) {
+        const double k = std::ceil(defaultGrid()[i] / df);
+        const Complex expected = std::polar(1.0, -2.0 * 3.14159265358979323846 * 3.0 * k / FftLengthResponse);
+        ASSERT_NEAR(std::abs(r.values[i] - expected), 0.0, 1e-9) << i;
+    }
 }
 
 // Grid frequencies beyond the last bin of the transform (a low sample rate) have no data: 0.

@@ -254,6 +254,8 @@ struct FftRealPlan {
 MixFft::MixFft(bool allowWide)
 {
 #ifdef QB_FFT_AVX2
+    // Initialised explicitly: a MixFft may be built by a static constructor.
+    __builtin_cpu_init();
     m_wide = allowWide && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
     (void)allowWide;
