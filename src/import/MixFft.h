@@ -16,9 +16,10 @@ struct FftRealPlan;
 //     Y[k] = sum over j = 0 .. n-1 of X[j] * exp(-2 pi i j k / n),   k = 0 .. n-1.
 // There is no inverse and no normalisation in either direction.
 //
-// Lengths are split into radix-10, 8, 5, 4, 3 and 2 passes; any other prime factor runs
-// through a general odd butterfly whose cost grows with the square of that prime, so
-// lengths with large prime factors are transformed correctly but slowly.
+// Lengths are split into radix-10, 8, 5, 4, 3 and 2 passes (passFactors) after a mixed-radix
+// digit reversal; any other prime factor runs through a general odd butterfly whose cost grows
+// with the square of that prime, so lengths with large prime factors are transformed correctly
+// but slowly. A real input of even length runs as a complex transform of half the length.
 //
 // A MixFft keeps the plans (pass tables, twiddle factors, digit-reversal order) of the lengths
 // it has seen and the butterfly scratch space, so repeated transforms of one length allocate
