@@ -20,34 +20,20 @@ std::vector<double> testSignal(int n)
     return x;
 }
 
+// state.range(1): the widest vectors the passes may use (8 AVX-512, 4 AVX2, 2 baseline).
 void BM_FftReal(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<double> x = testSignal(n);
     std::vector<double> re(n), im(n);
-    qb::MixFft fft;
+    qb::MixFft fft(static_cast<int>(state.range(1)));
     for (auto _ : state) {
         fft.fftReal(n, x.data(), re.data(), im.data());
         benchmark::DoNotOptimize(re.data());
         benchmark::DoNotOptimize(im.data());
     }
 }
-BENCHMARK(BM_FftReal)->Arg(20000)->Arg(50000)->Unit(benchmark::kMicrosecond);
-
-// The two-lane code that runs on processors without AVX2.
-void BM_FftRealBaseline(benchmark::State& state)
-{
-    const int n = static_cast<int>(state.range(0));
-    const std::vector<double> x = testSignal(n);
-    std::vector<double> re(n), im(n);
-    qb::MixFft fft(false);
-    for (auto _ : state) {
-        fft.fftReal(n, x.data(), re.data(), im.data());
-        benchmark::DoNotOptimize(re.data());
-        benchmark::DoNotOptimize(im.data());
-    }
-}
-BENCHMARK(BM_FftRealBaseline)->Arg(20000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FftReal)->ArgsProduct({{20000, 50000}, {8, 4, 2}})->Unit(benchmark::kMicrosecond);
 
 #ifdef QB_HAVE_FFTW
 // Reference: FFTW's real-to-complex transform planned with FFTW_ESTIMATE.

@@ -116,8 +116,8 @@ std::vector<double> randomSignal(int n, unsigned seed)
     return x;
 }
 
-// Every check runs on the wide code (where the processor has it) and on the baseline code.
-class FftPaths : public ::testing::TestWithParam<bool> {
+// Every check runs on the eight-, four- and two-lane code (as far as the processor has them).
+class FftPaths : public ::testing::TestWithParam<int> {
 protected:
     MixFft fft{GetParam()};
 };
@@ -225,7 +225,7 @@ TEST_P(FftPaths, MatchesDirectDftForEveryLengthUpTo300)
 // against the real one: DFT(a + i b) = DFT(a) + i DFT(b).
 TEST_P(FftPaths, MatchesDirectDftAtImportLengths)
 {
-    // The references take seconds: both lane variants share them.
+    // The references take seconds: the lane variants share them.
     static std::map<int, std::vector<Bin>> references;
     for (int n : {20000, 50000}) {
         const std::vector<double> a = randomSignal(n, 7u), b = randomSignal(n, 8u);
@@ -261,5 +261,5 @@ TEST_P(FftPaths, LengthOneAndEmpty)
     EXPECT_TRUE(none.guardsIntact());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lanes, FftPaths, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Baseline"; });
+INSTANTIATE_TEST_SUITE_P(Lanes, FftPaths, ::testing::Values(8, 4, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Up" + std::to_string(info.param); });

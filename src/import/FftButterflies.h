@@ -6,9 +6,9 @@
 #include <cstring>
 
 // Vectors (GCC/Clang extensions) of two lanes with the baseline instruction set; of four where
-// the processor has AVX2 and FMA, chosen at run time by MixFft.
+// the processor has AVX2 and FMA and of eight where it has AVX-512, chosen at run time by MixFft.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define QB_FFT_AVX2 1
+#define QB_FFT_X86 1
 #endif
 #define QB_FFT_INLINE inline __attribute__((always_inline))
 
@@ -17,8 +17,9 @@ namespace qb::fftdetail {
 // ---- Lane helpers. A plain double is the one-lane case used for loop remainders.
 
 using V2 = double __attribute__((vector_size(16)));
-#ifdef QB_FFT_AVX2
+#ifdef QB_FFT_X86
 using V4 = double __attribute__((vector_size(32)));
+using V8 = double __attribute__((vector_size(64)));
 #endif
 
 template <typename T> constexpr int lanes() { return static_cast<int>(sizeof(T) / sizeof(double)); }
@@ -26,8 +27,9 @@ template <typename T> constexpr int lanes() { return static_cast<int>(sizeof(T) 
 // The next narrower type, for loop remainders.
 template <typename V> struct Narrower;
 template <> struct Narrower<V2> { using type = double; };
-#ifdef QB_FFT_AVX2
+#ifdef QB_FFT_X86
 template <> struct Narrower<V4> { using type = V2; };
+template <> struct Narrower<V8> { using type = V4; };
 #endif
 
 template <typename T> QB_FFT_INLINE void load(T& v, const double* p) { std::memcpy(&v, p, sizeof v); }
@@ -48,11 +50,23 @@ QB_FFT_INLINE void deinterleave(V2& re, V2& im, const V2& a, const V2& b)
     re = __builtin_shufflevector(a, b, 0, 2);
     im = __builtin_shufflevector(a, b, 1, 3);
 }
-#ifdef QB_FFT_AVX2
+#ifdef QB_FFT_X86
 QB_FFT_INLINE void deinterleave(V4& re, V4& im, const V4& a, const V4& b)
 {
     re = __builtin_shufflevector(a, b, 0, 2, 4, 6);
     im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+}
+QB_FFT_INLINE void deinterleave(V8& re, V8& im, const V8& a, const V8& b)
+{
+    re = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+    im = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+
+// The lanes 0 ... 3 and 4 ... 7.
+QB_FFT_INLINE void split(const V8& v, V4& low, V4& high)
+{
+    low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
+    high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
 }
 #endif
 
@@ -62,7 +76,7 @@ QB_FFT_INLINE void transpose(V2* out, const V2* in)
     out[0] = __builtin_shufflevector(in[0], in[1], 0, 2);
     out[1] = __builtin_shufflevector(in[0], in[1], 1, 3);
 }
-#ifdef QB_FFT_AVX2
+#ifdef QB_FFT_X86
 QB_FFT_INLINE void transpose(V4* out, const V4* in)
 {
     const V4 t0 = __builtin_shufflevector(in[0], in[1], 0, 4, 2, 6);
@@ -78,8 +92,9 @@ QB_FFT_INLINE void transpose(V4* out, const V4* in)
 
 QB_FFT_INLINE void reverse(double&) {}
 QB_FFT_INLINE void reverse(V2& v) { v = __builtin_shufflevector(v, v, 1, 0); }
-#ifdef QB_FFT_AVX2
+#ifdef QB_FFT_X86
 QB_FFT_INLINE void reverse(V4& v) { v = __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+QB_FFT_INLINE void reverse(V8& v) { v = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0); }
 #endif
 
 // ---- Fixed-radix butterflies: the exact length-P DFT with the negative exponent, in place.

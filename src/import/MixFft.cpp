@@ -56,14 +56,18 @@ struct FftRealPlan {
     std::vector<double> wRe, wIm; // exp(-2 pi i k / n), k = 0 .. n/4
 };
 
-MixFft::MixFft(bool allowWide)
+MixFft::MixFft(int maxLanes)
 {
-#ifdef QB_FFT_AVX2
+#ifdef QB_FFT_X86
     // Initialised explicitly: a MixFft may be built by a static constructor.
     __builtin_cpu_init();
-    m_wide = allowWide && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (maxLanes >= 8 && avx2 && __builtin_cpu_supports("avx512f"))
+        m_lanes = 8;
+    else if (maxLanes >= 4 && avx2)
+        m_lanes = 4;
 #else
-    (void)allowWide;
+    (void)maxLanes;
 #endif
 }
 
@@ -112,14 +116,13 @@ namespace {
 bool isFixedRadix(int p) { return p == 2 || p == 3 || p == 4 || p == 5 || p == 8 || p == 10; }
 
 // The width of the column block that starts at column d of a pass with s columns, for passes
-// run on `lanes`-wide vectors: full vectors, then at most one half-width vector, then single
-// columns.
+// run on `lanes`-wide vectors: full vectors, then at most one of each narrower width, then
+// single columns.
 inline int columnBlock(int d, int s, int lanes)
 {
-    if (d + lanes <= s)
-        return lanes;
-    if (lanes > 2 && d + lanes / 2 <= s)
-        return lanes / 2;
+    for (int w = lanes; w >= 2; w /= 2)
+        if (d + w <= s)
+            return w;
     return 1;
 }
 
@@ -218,6 +221,18 @@ template <int P, typename T> QB_FFT_INLINE void storeTransposed(double* const* d
             dst[l][b] = lane(v[b], l);
 }
 
+#ifdef QB_FFT_X86
+// Eight lanes as two sets of four.
+template <int P> QB_FFT_INLINE void storeTransposed(double* const* dst, const V8* v)
+{
+    V4 low[P], high[P];
+    for (int b = 0; b < P; ++b)
+        split(v[b], low[b], high[b]);
+    storeTransposed<P>(dst, low);
+    storeTransposed<P>(dst + 4, high);
+}
+#endif
+
 // Lanes of element j .. j + lanes - 1 of the source.
 template <typename T> QB_FFT_INLINE void loadSource(T& re, T& im, const Source& src, std::size_t j)
 {
@@ -292,11 +307,28 @@ QB_FFT_INLINE const double* twiddledColumns(std::size_t s, const double* tw, dou
     return tw + 2 * W * (P - 1);
 }
 
+// The columns d ... s-1 left after the full vectors: at most one block of each narrower
+// width, then single columns, as columnBlock lays them out. Returns the next twiddle block.
+template <int P, typename T>
+QB_FFT_INLINE const double* remainingColumns(std::size_t d, std::size_t s, const double* tw, double* gr, double* gi)
+{
+    if constexpr (lanes<T>() > 1) {
+        if (d + lanes<T>() <= s) {
+            tw = twiddledColumns<P, T>(s, tw, gr + d, gi + d);
+            d += lanes<T>();
+        }
+        return remainingColumns<P, typename Narrower<T>::type>(d, s, tw, gr, gi);
+    } else {
+        for (; d < s; ++d)
+            tw = twiddledColumns<P, double>(s, tw, gr + d, gi + d);
+        return tw;
+    }
+}
+
 // A later pass (s > 1): the column blocks of each group, as columnBlock lays them out.
 template <int P, typename V>
 QB_FFT_INLINE void twiddledPass(const FftPass& ps, double* re, double* im)
 {
-    using Half = typename Narrower<V>::type;
     const std::size_t s = static_cast<std::size_t>(ps.s);
     for (int g = 0; g < ps.r; ++g) {
         double* gr = re + g * s * P;
@@ -305,12 +337,7 @@ QB_FFT_INLINE void twiddledPass(const FftPass& ps, double* re, double* im)
         std::size_t d = 0;
         for (; d + lanes<V>() <= s; d += lanes<V>())
             tw = twiddledColumns<P, V>(s, tw, gr + d, gi + d);
-        if (lanes<Half>() > 1 && d + lanes<Half>() <= s) {
-            tw = twiddledColumns<P, Half>(s, tw, gr + d, gi + d);
-            d += lanes<Half>();
-        }
-        for (; d < s; ++d)
-            tw = twiddledColumns<P, double>(s, tw, gr + d, gi + d);
+        remainingColumns<P, typename Narrower<V>::type>(d, s, tw, gr, gi);
     }
 }
 
@@ -487,10 +514,11 @@ template <typename V> QB_FFT_INLINE void runJob(const Job& job)
         unpackReal<V>(job.n, *job.real, job.re, job.im);
 }
 
-void runJobBase(const Job& job) { runJob<V2>(job); }
+void runJob2(const Job& job) { runJob<V2>(job); }
 
-#ifdef QB_FFT_AVX2
-__attribute__((target("avx2,fma"))) void runJobWide(const Job& job) { runJob<V4>(job); }
+#ifdef QB_FFT_X86
+__attribute__((target("avx2,fma"))) void runJob4(const Job& job) { runJob<V4>(job); }
+__attribute__((target("avx512f,avx2,fma"))) void runJob8(const Job& job) { runJob<V8>(job); }
 #endif
 
 } // namespace
@@ -503,7 +531,7 @@ const FftPlan& MixFft::plan(int n)
     if (m_plans.size() >= MaxCachedPlans)
         m_plans.clear();
     auto p = std::make_unique<FftPlan>();
-    buildPlan(n, m_wide ? 4 : 2, *p);
+    buildPlan(n, m_lanes, *p);
     return *m_plans.emplace(n, std::move(p)).first->second;
 }
 
@@ -515,7 +543,7 @@ const FftRealPlan& MixFft::realPlan(int n)
     if (m_realPlans.size() >= MaxCachedPlans)
         m_realPlans.clear();
     auto p = std::make_unique<FftRealPlan>();
-    buildPlan(n / 2, m_wide ? 4 : 2, p->half);
+    buildPlan(n / 2, m_lanes, p->half);
     const int quarter = n / 4;
     p->wRe.resize(quarter + 1);
     p->wIm.resize(quarter + 1);
@@ -530,13 +558,17 @@ void MixFft::run(const FftPlan& plan, const FftRealPlan* real, int n, const doub
     if (plan.largestOddPrime > 0 && m_scratch.size() < 6u * plan.largestOddPrime)
         m_scratch.resize(6u * plan.largestOddPrime);
     const Job job{&plan, real, n, Source{srcRe, srcIm, step}, yRe, yIm, m_scratch.data()};
-#ifdef QB_FFT_AVX2
-    if (m_wide) {
-        runJobWide(job);
+#ifdef QB_FFT_X86
+    if (m_lanes == 8) {
+        runJob8(job);
+        return;
+    }
+    if (m_lanes == 4) {
+        runJob4(job);
         return;
     }
 #endif
-    runJobBase(job);
+    runJob2(job);
 }
 
 void MixFft::mixfft(int n, const double* xRe, const double* xIm, double* yRe, double* yIm)

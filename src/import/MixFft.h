@@ -26,9 +26,9 @@ struct FftRealPlan;
 // nothing. It is not re-entrant: use one object per thread.
 class MixFft {
 public:
-    // allowWide: run four-lane (AVX2) passes where the processor has them; false keeps the
-    // two-lane baseline code on every processor.
-    explicit MixFft(bool allowWide = true);
+    // maxLanes: the widest vectors the passes may use, 8 (AVX-512), 4 (AVX2 and FMA) or 2 (the
+    // baseline); the processor's features decide within that. Results agree to rounding.
+    explicit MixFft(int maxLanes = 8);
     ~MixFft();
     MixFft(const MixFft&) = delete;
     MixFft& operator=(const MixFft&) = delete;
@@ -58,7 +58,7 @@ private:
     std::map<int, std::unique_ptr<FftRealPlan>> m_realPlans;
     std::vector<double> m_scratch; // general odd butterfly: 6 arrays of the largest odd prime
     std::vector<double> m_zeros;   // imaginary parts of an odd-length real input
-    bool m_wide = false;           // the processor runs the four-lane passes
+    int m_lanes = 2;               // vector width of the passes: 2, 4 or 8
 };
 
 } // namespace qb
