@@ -278,13 +278,16 @@ TEST(Convert, NamesCarryTheAngleLastWhateverDigitsTheStemHolds)
 TEST(Convert, OutputNumbersAndHeaderLine)
 {
     // Frequencies keep enough digits to stay ascending; other numbers have six.
-    const QByteArray input = "1000.0001 86.1234567 -12.3456789\n1000.0004 86 -12\n1000.0009 86 -12\n";
+    const QByteArray input = "999.9996 1 2\n999.9997 1 2\n1000.0001 86.1234567 -12.3456789\n"
+                             "1000.0004 86 -12\n1000.0009 86 -12\n";
     ConversionReport report;
     const std::vector<ConvertedFile> files = convertText(input, QStringLiteral("in/x.txt"), ConvertOptions(), report);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].fileName, QStringLiteral("x_h0.frd"));
     EXPECT_EQ(files[0].text, QByteArray("* Converted from x.txt\n"
-                                        "1000 86.1235 -12.3457\n"
+                                        "999.9996 1 2\n" // "1000" would not stay below the next
+                                        "1000 1 2\n"
+                                        "1000.0001 86.1235 -12.3457\n"
                                         "1000.0004 86 -12\n"
                                         "1000.001 86 -12\n"));
 

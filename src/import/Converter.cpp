@@ -44,15 +44,17 @@ void appendNumber(QByteArray& out, double value, int precision = 6)
     out.append(buf, static_cast<int>(result.ptr - buf));
 }
 
-// A frequency as "%.6g", with more digits when six would not keep it above the previous one.
-void appendFrequency(QByteArray& out, double value, double& previousWritten)
+// A frequency as "%.6g", with more digits when six would not place it above the previous
+// written value and below the next frequency: written values then ascend strictly, since with
+// 17 digits every double is written exactly.
+void appendFrequency(QByteArray& out, double value, double next, double& previousWritten)
 {
     char buf[40];
     for (int precision = 6;; ++precision) {
         const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
         double written = 0.0;
         std::from_chars(buf, result.ptr, written);
-        if (written > previousWritten || precision >= 17) {
+        if ((written > previousWritten && written < next) || precision >= 17) {
             out.append(buf, static_cast<int>(result.ptr - buf));
             previousWritten = written;
             return;
@@ -280,7 +282,7 @@ std::vector<ConvertedFile> convertText(const QByteArray& bytes, const QString& i
         text += '\n';
         double previous = -HUGE_VAL;
         for (std::size_t i = 0; i < kept.size(); ++i) {
-            appendFrequency(text, freq[i], previous);
+            appendFrequency(text, freq[i], i + 1 < kept.size() ? freq[i + 1] : HUGE_VAL, previous);
             text += ' ';
             appendNumber(text, level[i]);
             text += ' ';
