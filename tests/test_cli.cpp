@@ -138,14 +138,15 @@ TEST(CliConvert, UsageErrors)
 {
     const QString in = QStringLiteral(QB_TEST_DATA "/convert/comma_dot.csv");
     QTemporaryDir out;
+    const QStringList convertTo = {QStringLiteral("convert"), in, QStringLiteral("--out"), out.path()};
     const QStringList bad[] = {
         {QStringLiteral("convert"), in},
         {QStringLiteral("convert"), QStringLiteral("--out"), out.path()},
         {QStringLiteral("convert"), in, QStringLiteral("--out")},
-        {QStringLiteral("convert"), in, QStringLiteral("--out"), out.path(), QStringLiteral("--kind"), QStringLiteral("spl")},
-        {QStringLiteral("convert"), in, QStringLiteral("--out"), out.path(), QStringLiteral("--tail-low"), QStringLiteral("x")},
-        {QStringLiteral("convert"), in, QStringLiteral("--out"), out.path(), QStringLiteral("--tail-high"), QStringLiteral("inf")},
-        {QStringLiteral("convert"), in, QStringLiteral("--out"), out.path(), QStringLiteral("--phase")},
+        convertTo + QStringList{QStringLiteral("--kind"), QStringLiteral("spl")},
+        convertTo + QStringList{QStringLiteral("--tail-low"), QStringLiteral("x")},
+        convertTo + QStringList{QStringLiteral("--tail-high"), QStringLiteral("inf")},
+        convertTo + QStringList{QStringLiteral("--phase")},
     };
     for (const QStringList& args : bad) {
         const CliRun r = cli(args);

@@ -332,6 +332,17 @@ TEST(Convert, KindFromOptionExtensionOrHeaderWords)
     }
 }
 
+TEST(Convert, AnImpedanceHasNoAngles)
+{
+    ConvertOptions options;
+    options.kind = DataKind::Impedance;
+    ConversionReport report;
+    const QByteArray text = "* W1\nFreq;0deg;15deg\n20;6;7\n200;6;7\n";
+    EXPECT_TRUE(convertText(text, QStringLiteral("w.txt"), options, report).empty());
+    EXPECT_EQ(report.problem.line, 2);
+    EXPECT_EQ(report.problem.reason, QStringLiteral("the column names give angles, but an impedance has none"));
+}
+
 // Separator and decimal mark are decided from all lines together.
 TEST(TextTable, DetectsSeparatorAndDecimalMark)
 {
@@ -348,7 +359,8 @@ TEST(TextTable, DetectsSeparatorAndDecimalMark)
         // Three decimals are not thousands separators...
         {"20.000;85.300;-12.000\n", "separator ';', decimal mark '.'", {20, 85.3, -12}},
         // ...unless other lines need them to be.
-        {"2,000;85;-12\n19,999.5;85.5;-12\n", "separator ';', decimal mark '.', thousands separator ','", {2000, 85, -12}},
+        {"2,000;85;-12\n19,999.5;85.5;-12\n", "separator ';', decimal mark '.', thousands separator ','",
+         {2000, 85, -12}},
         {"1.000,5\t85\t-12\n", "separator tab, decimal mark ',', thousands separator '.'", {1000.5, 85, -12}},
         // Some lines of a comma-decimal file hold no decimals at all.
         {"20;80;0\n25,5;80,5;1\n", "separator ';', decimal mark ','", {20, 80, 0}},

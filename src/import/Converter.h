@@ -1,20 +1,15 @@
 #pragma once
 
-#include "engine/MeasurementFiles.h"
-#include "import/TextTable.h"
+#include "import/ConversionReport.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qb {
-
-// What a measurement export holds: sound pressure levels (dB) or impedance magnitudes (ohm).
-enum class DataKind { Response, Impedance };
 
 struct ConvertOptions {
     // When unset: impedance for a ".zma" input or a header that names ohm or impedance,
@@ -34,33 +29,6 @@ struct ConvertedFile {
     QString fileName;  // "<stem>_h<angle>.frd" for responses, "<stem>.zma" for impedances
     QString angle;     // the angle label in the name; empty for impedances
     QByteArray text;   // header line "* Converted from ...", then "freq level phase" lines
-};
-
-// What a conversion found and did, for the command line (text()) and the program.
-struct ConversionReport {
-    ReadProblem problem;       // path: the input; reason empty when the input was converted
-    QString encoding;
-    NumberFormat format;
-    int columns = 0;
-    QString columnRoles;       // e.g. "frequency, level, phase, coherence (dropped)"
-    int headerLines = 0;       // text lines before the data
-    int commentLines = 0;      // text lines among the data
-    DataKind kind = DataKind::Response;
-    QString kindReason;        // why that kind: "--kind", "extension .zma", "header word 'ohm'", "default"
-    bool reversed = false;     // the rows ran from high to low frequencies and were read backwards
-    std::vector<int> nonPositiveLines; // dropped: frequency not above 0 Hz
-    std::vector<int> backwardLines;    // dropped: frequency repeats or runs backwards
-    std::size_t points = 0;
-    double firstHz = 0.0;
-    double lastHz = 0.0;
-    QString minimumPhaseTails; // "tails 12 dB/oct low, ..." when an output got a phase computed
-                               // from its magnitude; empty otherwise
-    QStringList notes;
-    QStringList written;       // paths of the files written
-
-    bool converted() const { return problem.reason.isEmpty(); }
-    // Several lines, each ending with '\n'.
-    QString text() const;
 };
 
 // The name of an output: responses "<stem>_<plane><angle>.frd" (plane 'h' or 'v'), so that the

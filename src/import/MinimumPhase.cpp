@@ -151,7 +151,8 @@ std::vector<double> minimumPhase(const std::vector<double>& freq, const std::vec
     std::vector<double> grid(static_cast<std::size_t>(m));
     for (int j = 0; j < m; ++j) {
         const double cells = s[static_cast<std::size_t>(j)].real() / static_cast<double>(n);
-        const double tailPart = low * tails[static_cast<std::size_t>(j)] + high * tails[static_cast<std::size_t>(m - 1 - j)];
+        const double tailPart =
+            low * tails[static_cast<std::size_t>(j)] + high * tails[static_cast<std::size_t>(m - 1 - j)];
         grid[static_cast<std::size_t>(j)] = (cells + tailPart) / Pi;
     }
 

@@ -279,7 +279,8 @@ bool readTextTable(const QByteArray& bytes, TextTable& table, ReadProblem& probl
         while (lines.next(line)) {
             if (std::memchr(line.data(), '\0', line.size())) {
                 problem.line = lines.lineNumber();
-                problem.reason = QStringLiteral("holds a NUL byte: binary data, or UTF-16 text without a byte-order mark");
+                problem.reason =
+                    QStringLiteral("holds a NUL byte: binary data, or UTF-16 text without a byte-order mark");
                 return false;
             }
             if (!startsWithNumber(line))

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (files.empty() != !report.converted())
         __builtin_trap();
     for (const qb::ConvertedFile& f : files) {
-        if (!f.text.startsWith("* Converted from drv 2_30.txt") || f.text.count('\n') != static_cast<int>(report.points) + 1)
+        if (!f.text.startsWith("* Converted from drv 2_30.txt")
+            || f.text.count('\n') != static_cast<int>(report.points) + 1)
             __builtin_trap();
         if (!f.angle.isEmpty() && qb::angleFromPath(f.fileName.toStdString()) != f.angle.toStdString())
             __builtin_trap();
