@@ -28,8 +28,9 @@ const char* usageText()
            "  quillborne-cli convert IN... --out DIR [--kind response|impedance] [--angle-from-name]\n"
            "                         [--tail-low DB_PER_OCT] [--tail-high DB_PER_OCT]\n"
            "\n"
-           "export   loads the project with every measurement file it names and writes each\n"
-           "         curve in display form, one text file per curve, into DIR.\n"
+           "export   loads the project with every measurement file it names, simulates the\n"
+           "         network and writes each curve (measured and simulated) in display form, one\n"
+           "         text file per curve, into DIR. Exit status 2 when the network is inactive.\n"
            "convert  reads measurement exports (comma, semicolon, tab or space separated, decimal\n"
            "         commas, headers and comments, one column per angle) and writes standard\n"
            "         three-column files into DIR: <name>_h<angle>.frd for responses (angle 0, the\n"
@@ -181,6 +182,10 @@ int runExport(const QStringList& args)
 
     Simulation sim(a.settings);
     sim.ensureTotals();
+    // As if both response windows and the impedance window were open.
+    sim.flags.hfrShown = true;
+    sim.flags.vfrShown = true;
+    sim.flags.impShown = true;
     SchematicModel model;
     LoadReport report;
     if (loadProject(model, sim, a.project, &report) != 0) {
@@ -197,6 +202,10 @@ int runExport(const QStringList& args)
         return 1;
     }
     std::printf("%d curves written to %s\n", written, a.out.toLocal8Bit().constData());
+    if (!sim.solver.networkActive) {
+        std::fprintf(stderr, "quillborne-cli: the network is inactive: no simulated results\n");
+        return 2;
+    }
     return 0;
 }
 
