@@ -1,5 +1,7 @@
 #include "MinimumPhase.h"
 
+#include "MixFft.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -16,36 +18,6 @@ constexpr double DbPerOctaveToSlope = 1.0 / 6.020599913279624; // 20 log10(2) dB
 constexpr double PointsPerOctave = 256.0;
 constexpr int MinPoints = 64;
 constexpr int MaxPoints = 1 << 16;
-
-// In-place forward DFT, unscaled: a[k] = sum over j of a[j] exp(-2 pi i j k / n), n a power
-// of two.
-void fft(std::vector<Cplx>& a)
-{
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    std::vector<Cplx> twiddle(n / 2);
-    for (std::size_t k = 0; k < n / 2; ++k)
-        twiddle[k] = std::polar(1.0, -2.0 * Pi * static_cast<double>(k) / static_cast<double>(n));
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const std::size_t half = len / 2;
-        const std::size_t stride = n / len;
-        for (std::size_t i = 0; i < n; i += len) {
-            for (std::size_t k = 0; k < half; ++k) {
-                const Cplx u = a[i + k];
-                const Cplx v = a[i + k + half] * twiddle[k * stride];
-                a[i + k] = u + v;
-                a[i + k + half] = u - v;
-            }
-        }
-    }
-}
 
 // T(a) = integral of ln coth(x / 2) from a to infinity, a >= 0.
 double tailIntegral(double a)
@@ -126,8 +98,8 @@ std::vector<double> minimumPhase(const std::vector<double>& freq, const std::vec
     // W(d) = integral of ln coth(|x| / 2) over [d h, (d + 1) h]. The sum over k is the
     // convolution of s with r(d) = W(-d), d = j - k in -(m - 2) ... m - 1.
     const std::size_t n = powerOfTwoAtLeast(2 * static_cast<std::size_t>(m));
-    std::vector<Cplx> s(n);
-    std::vector<Cplx> r(n);
+    std::vector<double> s(n);
+    std::vector<double> r(n);
     for (int k = 0; k + 1 < m; ++k)
         s[static_cast<std::size_t>(k)] = (a[static_cast<std::size_t>(k) + 1] - a[static_cast<std::size_t>(k)]) / h;
     const auto cellWeight = [&tails](int d) { // W(d)
@@ -139,18 +111,26 @@ std::vector<double> minimumPhase(const std::vector<double>& freq, const std::vec
     };
     for (int d = -(m - 2); d <= m - 1; ++d)
         r[(static_cast<std::size_t>(d + static_cast<int>(n))) % n] = cellWeight(-d);
-    fft(s);
-    fft(r);
-    // Inverse by conjugation: ifft(x) = conj(fft(conj(x))) / n.
-    for (std::size_t i = 0; i < n; ++i)
-        s[i] = std::conj(s[i] * r[i]);
-    fft(s);
+    // Circular convolution through the FFT; the inverse by conjugation:
+    // ifft(x) = conj(fft(conj(x))) / n, and only its real part is needed.
+    MixFft fft;
+    const int len = static_cast<int>(n);
+    std::vector<double> sRe(n), sIm(n), rRe(n), rIm(n);
+    fft.fftReal(len, s.data(), sRe.data(), sIm.data());
+    fft.fftReal(len, r.data(), rRe.data(), rIm.data());
+    for (std::size_t i = 0; i < n; ++i) {
+        const Cplx p = std::conj(Cplx(sRe[i], sIm[i]) * Cplx(rRe[i], rIm[i]));
+        sRe[i] = p.real();
+        sIm[i] = p.imag();
+    }
+    std::vector<double> convRe(n), convIm(n);
+    fft.mixfft(len, sRe.data(), sIm.data(), convRe.data(), convIm.data());
 
     const double low = tailLow * DbPerOctaveToSlope;   // slope of A below the data
     const double high = -tailHigh * DbPerOctaveToSlope; // slope of A above the data
     std::vector<double> grid(static_cast<std::size_t>(m));
     for (int j = 0; j < m; ++j) {
-        const double cells = s[static_cast<std::size_t>(j)].real() / static_cast<double>(n);
+        const double cells = convRe[static_cast<std::size_t>(j)] / static_cast<double>(n);
         const double tailPart =
             low * tails[static_cast<std::size_t>(j)] + high * tails[static_cast<std::size_t>(m - 1 - j)];
         grid[static_cast<std::size_t>(j)] = (cells + tailPart) / Pi;
