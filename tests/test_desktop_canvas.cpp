@@ -320,15 +320,20 @@ TEST_F(Editor, CtrlDragDrawsAWireAndAClickJoinsToThePreviousEnd)
 
 TEST_F(Editor, ZoomStopsAt51And8)
 {
-    open();
-    for (int k = 0; k < 6; ++k)
-        canvas->zoomIn();
-    EXPECT_EQ(canvas->gridPitch(), 51);
-    EXPECT_EQ(canvas->size(), QSize(51 * 31, 51 * 31));
-    for (int k = 0; k < 12; ++k)
-        canvas->zoomOut();
-    EXPECT_EQ(canvas->gridPitch(), 8);
-    EXPECT_EQ(canvas->size(), QSize(8 * 31, 8 * 31));
+    const struct {
+        void (NetCanvas::*zoom)();
+        int steps;
+        int last;
+    } cases[] = {{&NetCanvas::zoomIn, 4, 51}, {&NetCanvas::zoomOut, 5, 8}};
+    for (const auto& c : cases) {
+        open(); // at the initial pitch of 25
+        for (int k = 0; k < c.steps; ++k)
+            (canvas.get()->*c.zoom)();
+        EXPECT_EQ(canvas->gridPitch(), c.last);
+        (canvas.get()->*c.zoom)(); // no further
+        EXPECT_EQ(canvas->gridPitch(), c.last);
+        EXPECT_EQ(canvas->size(), QSize(c.last * 31, c.last * 31));
+    }
 }
 
 TEST_F(Editor, PlusKeyScalesOnlyAResistor)

@@ -24,6 +24,14 @@ QPushButton* okButton(QWidget* dialog)
     return dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
 }
 
+QWidget* nextTabStop(QWidget* w)
+{
+    do
+        w = w->nextInFocusChain();
+    while (!(w->focusPolicy() & Qt::TabFocus));
+    return w;
+}
+
 bool (*const editors[])(QWidget*, CanvasPart&, bool, const std::set<QString>&) = {editResistor, editCapacitor,
                                                                                    editInductor};
 
@@ -59,10 +67,14 @@ TEST(PartDialogs, FormsHaveTheirNamesTextsAndGeometry)
         EXPECT_EQ(dialog.findChild<QLabel*>("label")->text(), c.valueLabel);
         EXPECT_EQ(edit(&dialog, "value")->geometry(), c.valueGeometry);
         EXPECT_EQ(edit(&dialog, "name")->maxLength(), 10);
-        QWidget* afterValue = c.kind == KindInductor ? static_cast<QWidget*>(edit(&dialog, "value_2"))
-                                                     : dialog.findChild<QDialogButtonBox*>("buttonBox");
-        EXPECT_EQ(edit(&dialog, "name")->nextInFocusChain(), edit(&dialog, "value"));
-        EXPECT_EQ(edit(&dialog, "value")->nextInFocusChain(), afterValue);
+        // Tab order: name, value, (value_2,) the buttons.
+        QWidget* w = nextTabStop(edit(&dialog, "name"));
+        EXPECT_EQ(w, edit(&dialog, "value"));
+        if (c.kind == KindInductor) {
+            w = nextTabStop(w);
+            EXPECT_EQ(w, edit(&dialog, "value_2"));
+        }
+        EXPECT_TRUE(dialog.findChild<QDialogButtonBox*>("buttonBox")->isAncestorOf(nextTabStop(w)));
     }
     QWidget parent;
     PartDialog inductor(KindInductor, &parent);
