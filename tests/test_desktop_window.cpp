@@ -293,6 +293,15 @@ TEST_F(Window, NewProjectShowsTheInactiveNoticeAndViewCommandsSetTheirFlags)
     EXPECT_FALSE(sim.flags.hMapShown || sim.flags.vMapShown);
 }
 
+TEST_F(Window, OpeningAWorkingProjectEndsTheInactiveNotice)
+{
+    open();
+    chooser->openName = QStringLiteral(QB_TEST_DATA "/project/small.xvr");
+    window->fileOpen();
+    EXPECT_TRUE(sim.solver.networkActive);
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+}
+
 TEST_F(Window, ScreenshotOfTheTwoWayExample)
 {
     open(QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));

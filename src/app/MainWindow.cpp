@@ -129,8 +129,11 @@ void MainWindow::updateTitle() { setWindowTitle(mainWindowTitle(m_document->path
 
 void MainWindow::refreshViews(bool active, bool)
 {
+    const QString inactive = tr("NETWORK INACTIVE");
     if (!active)
-        statusBar()->showMessage(tr("NETWORK INACTIVE"), 3000);
+        statusBar()->showMessage(inactive, 3000);
+    else if (statusBar()->currentMessage() == inactive)
+        statusBar()->clearMessage(); // the network works (again): the notice no longer holds
 }
 
 void MainWindow::fileNew()
