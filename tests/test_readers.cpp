@@ -2,6 +2,7 @@
 #include "engine/LineScanner.h"
 #include "engine/MeasurementFiles.h"
 #include "engine/ResponseStore.h"
+#include "engine/Simulation.h"
 #include "schematic/CanvasItems.h"
 
 #include <QBuffer>
@@ -69,7 +70,7 @@ const FileCase fileCases[] = {
     {"long_comment.frd", false, "", -1, true, true, {86, 86, 86}},
     {"number_forms.frd", false, "", -1, true, true, {86, 86, 86}},
     {"nan.txt", false, FormatError, 3, false, false, {}},
-    {"nan.txt", true, FormatError, 3, true, true, {6, 6, 0}}, // the points before the bad line
+    {"nan.txt", true, FormatError, 3, true, true, {6, 6, 6}}, // the points before the bad line, held above
     {"span_100_10k.frd", false, "", -1, true, true, {FloorDb, 86, FloorDb}},
     {"above_grid.frd", false, MergeError, 0, true, true, {FloorDb, FloorDb, FloorDb}},
     {"above_grid.frd", true, MergeError, 0, true, false, {0, 0, 0}},
@@ -301,3 +302,35 @@ TEST(LineScanner, SplitsAcrossBlocks)
 }
 
 } // namespace
+
+TEST(ReadImpedance, HoldsTheEndValuesBeyondTheFileSpan)
+{
+    // A zero impedance outside the span would be a dead short: the ends hold the nearest value.
+    Simulation sim;
+    const ReadTarget target{sim.impedanceStore, sim.grid(), sim.SPLref()};
+    struct Case {
+        const char* file;
+        double lowOhm;
+        double lowDeg;
+        double highOhm;
+        double highDeg;
+    } cases[] = {
+        {"ends_19k9.zma", 6.2, 3.0, 31.5, 55.0},
+        {"starts_302.zma", 9.5, -30.0, 12.0, 48.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string key = std::string(c.file) + "@Imp";
+        ResponseCurve* curve = readImpedanceFile(key, dataFile(c.file), target);
+        ASSERT_NE(curve, nullptr);
+        ASSERT_TRUE(curve->valid);
+        const Complex low = curve->values.front();
+        const Complex high = curve->values.back();
+        EXPECT_NEAR(std::abs(low), c.lowOhm, 1e-9);
+        EXPECT_NEAR(std::arg(low) * 180.0 / M_PI, c.lowDeg, 1e-9);
+        EXPECT_NEAR(std::abs(high), c.highOhm, 1e-9);
+        EXPECT_NEAR(std::arg(high) * 180.0 / M_PI, c.highDeg, 1e-9);
+        for (const Complex& v : curve->values)
+            EXPECT_GT(std::abs(v), 1.0);
+    }
+}

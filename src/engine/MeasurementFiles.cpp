@@ -212,7 +212,7 @@ ResponseCurve* readImpedanceFile(const std::string& key, const QString& path, co
     ResponseCurve& c = target.store.curve(key);
     c.kind = KindMeasImpedance;
     c.sourcePath = to8Bit(path);
-    if (mergeOntoGrid(points, c, target.grid) == 0) {
+    if (mergeOntoGrid(points, c, target.grid, OutsideSpan::Hold) == 0) {
         c.touch();
     } else {
         std::printf("Merge error: '%s'\n", key.c_str());
