@@ -176,6 +176,37 @@ TEST_F(Editor, BandSelectsTheItemsOfRowsAndColumnsOneToThree)
     for (const SelectionEntry& e : canvas->selection().entries())
         selected.insert(e.item);
     EXPECT_EQ(selected, (std::set<CanvasObject*>{r1, r2, g, inside}));
+
+    // With several selected they stay highlighted until the release, when the band's
+    // contents (here nothing) replace them.
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, px(20, 20));
+    EXPECT_TRUE(r1->selected && r2->selected);
+    QTest::mouseMove(canvas.get(), px(22, 22));
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, px(22, 22));
+    EXPECT_TRUE(canvas->selection().empty());
+    EXPECT_FALSE(r1->selected || r2->selected);
+}
+
+TEST_F(Editor, SpaceTurnsASelectionInPlaceAndRebuilds)
+{
+    CanvasPart* r = addPart(KindResistor, "R1", 5, 5);
+    model.addWire(std::make_unique<CanvasWire>(9, 2, 9, 4));
+    normalizeWires(model);
+    open();
+    click(5, 5);
+    click(9, 3, Qt::ShiftModifier);
+    ASSERT_EQ(canvas->selection().size(), 2u);
+    const auto revision = model.revision;
+    pointAt(5, 5);
+    QTest::keyClick(canvas.get(), Qt::Key_Space);
+    EXPECT_EQ(r->orientation, 1);
+    EXPECT_EQ(posOf(*r), (GridPos{5, 5}));
+    EXPECT_GT(model.revision, revision);
+    // The rebuild may replace wires: they leave the selection, the part stays in it.
+    ASSERT_EQ(canvas->selection().size(), 1u);
+    EXPECT_EQ(canvas->selection().entries()[0].item, r);
+    EXPECT_EQ(model.wires.size(), 1u);
+    EXPECT_FALSE(model.wires[0]->selected);
 }
 
 TEST_F(Editor, DragMovesTheSelectionKeepingItsShape)
