@@ -89,7 +89,7 @@ TEST(PartDialogs, NewModeProposesALabelAndFocusesTheEmptyValue)
     ModalAnswer answer([](QWidget* w) {
         EXPECT_EQ(edit(w, "name")->text(), "C2");
         EXPECT_TRUE(edit(w, "value")->text().isEmpty());
-        EXPECT_TRUE(edit(w, "value")->hasFocus());
+        EXPECT_EQ(w->focusWidget(), edit(w, "value")); // the focus once the window is active
         okButton(w)->click();
     });
     ASSERT_TRUE(editCapacitor(&parent, part, true, {"C1", "R2"}));

@@ -117,13 +117,10 @@ bool ProjectDocument::load(const QString& path, bool deferReport)
 {
     m_canvas.clearSchematic(false);
     LoadReport loaded;
-    bool ok = false;
-    {
+    const bool ok = [&] {
         const BusyCursor busy;
-        ok = loadProject(m_model, m_sim, path, &loaded) == 0;
-        if (ok)
-            m_canvas.recalculate(true);
-    }
+        return loadProject(m_model, m_sim, path, &loaded, m_canvas.recalcHooks()) == 0;
+    }();
     // Whatever the outcome, the schematic now shows what the file gave: nothing to save.
     markClean();
     if (!ok) {

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "engine/Settings.h"
 #include "engine/Simulation.h"
+#include "engine/Solver.h"
 #include "schematic/SchematicModel.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     app->exec();
 
     sim.clearAllStores(true);
+    releaseSolverBuffers(sim);
     sim.flags.hMapShown = false;
     sim.flags.vMapShown = false;
     window.reset();

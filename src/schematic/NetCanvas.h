@@ -32,6 +32,7 @@ public:
 
     // How recalculations report (refreshViews, buildMap); empty hooks report nothing.
     void setRecalcHooks(RecalcHooks hooks) { m_hooks = std::move(hooks); }
+    const RecalcHooks& recalcHooks() const { return m_hooks; }
     // The enclosing scroll area (not owned), scrolled to follow moved items.
     void setScrollArea(QScrollArea* area) { m_scrollArea = area; }
     // Opens the driver dialog for a double-clicked driver; true when it was accepted (the

@@ -23,8 +23,9 @@ const char* usageText()
            "  quillborne-cli export PROJECT.xvr --out DIR [--freq-min F] [--freq-max F]\n"
            "                        [--freq-points N] [--spl-ref DB] [--no-optimize]\n"
            "\n"
-           "export  loads the project with every measurement file it names and writes each\n"
-           "        curve in display form, one text file per curve, into DIR.\n";
+           "export  loads the project with every measurement file it names, simulates the\n"
+           "        network and writes each curve (measured and simulated) in display form, one\n"
+           "        text file per curve, into DIR. Exit status 2 when the network is inactive.\n";
 }
 
 int usage(const char* problem = nullptr)
@@ -111,6 +112,10 @@ int runExport(const QStringList& args)
 
     Simulation sim(a.settings);
     sim.ensureTotals();
+    // As if both response windows and the impedance window were open.
+    sim.flags.hfrShown = true;
+    sim.flags.vfrShown = true;
+    sim.flags.impShown = true;
     SchematicModel model;
     LoadReport report;
     if (loadProject(model, sim, a.project, &report) != 0) {
@@ -127,6 +132,10 @@ int runExport(const QStringList& args)
         return 1;
     }
     std::printf("%d curves written to %s\n", written, a.out.toLocal8Bit().constData());
+    if (!sim.solver.networkActive) {
+        std::fprintf(stderr, "quillborne-cli: the network is inactive: no simulated results\n");
+        return 2;
+    }
     return 0;
 }
 
