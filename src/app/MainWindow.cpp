@@ -53,14 +53,14 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::createActions()
 {
-    struct ActionSpec {
+    struct ActionRow {
         QAction* MainWindow::*member;
         const char* text;
         const char* icon;
         const char* shortcut;
         void (MainWindow::*slot)();
     };
-    const ActionSpec specs[] = {
+    const ActionRow rows[] = {
         {&MainWindow::hfrAct, "H-FR", nullptr, nullptr, &MainWindow::viewHFR},
         {&MainWindow::vfrAct, "V-FR", nullptr, nullptr, &MainWindow::viewVFR},
         {&MainWindow::gainAct, "Gain", nullptr, nullptr, &MainWindow::viewGain},
@@ -70,7 +70,7 @@ void MainWindow::createActions()
         {&MainWindow::saveAct, "&Save", ":/images/tbSave.png", "Ctrl+S", &MainWindow::fileSave},
         {&MainWindow::saveAsAct, "Save &As...", nullptr, "Ctrl+A", &MainWindow::fileSaveAs},
     };
-    for (const ActionSpec& s : specs) {
+    for (const ActionRow& s : rows) {
         auto* action = new QAction(tr(s.text), this);
         if (s.icon)
             action->setIcon(QIcon(QString::fromLatin1(s.icon)));

@@ -42,14 +42,14 @@ NetCanvas::~NetCanvas() = default;
 
 void NetCanvas::createActions()
 {
-    struct ActionSpec {
+    struct ActionRow {
         QAction* NetCanvas::*member;
         const char* text;
         const char* icon;
         const char* shortcut;
         void (NetCanvas::*slot)();
     };
-    const ActionSpec specs[] = {
+    const ActionRow rows[] = {
         {&NetCanvas::actResistor, "Add &Resistor", ":/images/tbResistor.png", "Ctrl+R", &NetCanvas::addResistor},
         {&NetCanvas::actCapacitor, "Add &Capacitor", ":/images/tbCapacitor.png", "Ctrl+C", &NetCanvas::addCapacitor},
         {&NetCanvas::actInductor, "Add &Inductor", ":/images/tbInductor.png", "Ctrl+I", &NetCanvas::addInductor},
@@ -64,7 +64,7 @@ void NetCanvas::createActions()
         {&NetCanvas::actZoomOut, "[-]", nullptr, nullptr, &NetCanvas::zoomOut},
         {&NetCanvas::actTweak, "Tweak", nullptr, nullptr, &NetCanvas::tweak},
     };
-    for (const ActionSpec& s : specs) {
+    for (const ActionRow& s : rows) {
         auto* action = new QAction(tr(s.text), this);
         if (s.icon)
             action->setIcon(QIcon(QString::fromLatin1(s.icon)));
