@@ -13,9 +13,11 @@
 #include "support/TestCircuit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <sys/resource.h>
 
 namespace {
 
@@ -89,18 +91,42 @@ void BM_LoadThreeWay(benchmark::State& state)
 }
 BENCHMARK(BM_LoadThreeWay)->Unit(benchmark::kMillisecond);
 
-// Runs a program to its end; false (with output) when it could not start, crashed or failed.
+// Runs a program to its end with its output in `output`; false when it could not start, did not
+// finish or crashed. The exit code is left to the caller.
 bool runProcess(QProcess& process, const QString& program, const QStringList& args, QString* output = nullptr)
 {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, args);
-    const bool ok = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-    const QString text = QString::fromLocal8Bit(process.readAll());
+    const bool ok = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
     if (output)
-        *output = text;
+        *output = QString::fromLocal8Bit(process.readAll());
     return ok;
 }
+
+// CPU time (user + system, ms) of the finished child processes so far. On a shared machine the
+// wall time of a process also holds the time it waited for a core; this does not.
+double childCpuMs()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_CHILDREN, &u);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// Reports the children's CPU time per iteration of the state's loop.
+class ChildCpu {
+public:
+    explicit ChildCpu(benchmark::State& state) : m_state(state), m_start(childCpuMs()) {}
+    ~ChildCpu()
+    {
+        if (m_state.iterations() > 0)
+            m_state.counters["child_cpu_ms"] = (childCpuMs() - m_start) / static_cast<double>(m_state.iterations());
+    }
+
+private:
+    benchmark::State& m_state;
+    double m_start;
+};
 
 // The command-line program with its own empty settings, so that the user's are not read.
 struct Cli {
@@ -116,7 +142,7 @@ struct Cli {
     {
         QProcess process;
         process.setProcessEnvironment(env);
-        return runProcess(process, QStringLiteral(QB_CLI), args, output);
+        return runProcess(process, QStringLiteral(QB_CLI), args, output) && process.exitCode() == 0;
     }
 };
 
@@ -124,6 +150,7 @@ struct Cli {
 void BM_CliStartup(benchmark::State& state)
 {
     Cli cli;
+    ChildCpu cpu(state);
     for (auto _ : state) {
         if (!cli.run({QStringLiteral("--help")})) {
             state.SkipWithError("quillborne-cli --help failed");
@@ -142,6 +169,7 @@ void BM_CliExportThreeWay(benchmark::State& state)
     const QStringList args = {QStringLiteral("export"), ThreeWayProject, QStringLiteral("--out"), out.path(),
                               QStringLiteral("--freq-points"), QStringLiteral("2000")};
     QString output;
+    ChildCpu cpu(state);
     for (auto _ : state) {
         if (!cli.run(args, &output)) {
             state.SkipWithError(("quillborne-cli export failed: " + output.toStdString()).c_str());
@@ -170,11 +198,17 @@ void BM_NgspiceThreeWay(benchmark::State& state)
         return;
     }
     const QString deck = QDir(dir.path()).filePath(QStringLiteral("circuit.cir"));
+    const QString data = QDir(dir.path()).filePath(QStringLiteral("circuit.data"));
     QString output;
+    ChildCpu cpu(state);
     for (auto _ : state) {
+        QFile::remove(data);
         QProcess process;
         process.setWorkingDirectory(dir.path());
-        if (!runProcess(process, qb::test::ngspiceProgram(), {QStringLiteral("-b"), deck}, &output)) {
+        // Its exit code is no guide: with the analysis only in the control block, "ngspice -b"
+        // notes that it ran no simulation and exits with 1. The data file tells.
+        if (!runProcess(process, qb::test::ngspiceProgram(), {QStringLiteral("-b"), deck}, &output)
+            || !QFile::exists(data)) {
             state.SkipWithError(("ngspice failed: " + output.toStdString()).c_str());
             return;
         }
