@@ -104,9 +104,12 @@ TEST(Examples, ThreeWaySchematicIsTheTestNetwork)
         return sim.resultStore.find(qb::keys::netGain(name))->values.at(i);
     };
     auto input = [&sim](std::size_t i) { return sim.impedanceStore.find(qb::keys::inputImpedance())->values.at(i); };
-    auto expectNear = [](qb::Complex a, qb::Complex b, double relative) { EXPECT_LE(std::abs(a - b), relative * std::abs(b)); };
+    auto expectNear = [](qb::Complex a, qb::Complex b, double relative) {
+        EXPECT_LE(std::abs(a - b), relative * std::abs(b));
+    };
 
-    // With the impedances read from the data files (4 decimals, resampled onto the grid).
+    // With the impedances read from the data files: 4 decimals, and resampling takes the nearer
+    // file point's phase, which is up to 1.5 % off near the resonances.
     for (std::size_t i : points) {
         SCOPED_TRACE(i);
         for (const std::string& d : drivers)
@@ -115,8 +118,10 @@ TEST(Examples, ThreeWaySchematicIsTheTestNetwork)
     }
 
     // With the models' exact impedances the network alone decides: the same to rounding.
-    for (const std::string& d : drivers)
-        sim.impedanceStore.find(qb::keys::impedance(d))->values = refSim.impedanceStore.find(qb::keys::impedance(d))->values;
+    for (const std::string& d : drivers) {
+        const std::string key = qb::keys::impedance(d);
+        sim.impedanceStore.find(key)->values = refSim.impedanceStore.find(key)->values;
+    }
     ASSERT_EQ(qb::recalculate(model, sim, false), 0);
     ASSERT_TRUE(sim.solver.networkActive);
     for (std::size_t i : points) {
