@@ -326,20 +326,32 @@ TEST(ProjectFile, InterruptedSaveKeepsThePreviousFile)
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.xvr")});
 }
 
-TEST(ProjectFile, ExampleSavesBackByteIdentical)
+TEST(ProjectFile, ExamplesSaveBackByteIdentical)
 {
-    const QString dir = QStringLiteral(QB_EXAMPLES "/two-way");
-    CwdGuard cwd(dir);
-    Loaded p(QStringLiteral("two-way.xvr"));
-    ASSERT_EQ(p.status, 0);
-    EXPECT_TRUE(p.report.dataFiles.empty());
-    EXPECT_EQ(p.sim.measurementStore.size(), 24u);
-    EXPECT_EQ(p.sim.impedanceStore.size(), 3u); // two drivers and "@imp"
-    // The netlist extraction that follows every load must leave the drawing as it is.
-    testing::internal::CaptureStdout();
-    normalizeWires(p.model);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    QTemporaryDir tmp;
-    ASSERT_EQ(saveProject(p.model, tmp.filePath(QStringLiteral("copy.xvr"))), 0);
-    EXPECT_EQ(readAll(tmp.filePath(QStringLiteral("copy.xvr"))), readAll(QStringLiteral("two-way.xvr")));
+    const struct {
+        const char* dir;
+        const char* file;
+        std::size_t measured; // curves in the measurement store
+    } examples[] = {
+        {QB_EXAMPLES "/two-way", "two-way.xvr", 24u},
+        // 13 imported horizontal responses, the jig's 4 raw channels, 5 vertical files and the
+        // tweeter's 12 files.
+        {QB_EXAMPLES "/two-way-ir", "two-way-ir.xvr", 34u},
+    };
+    for (const auto& e : examples) {
+        SCOPED_TRACE(e.file);
+        CwdGuard cwd(QString::fromUtf8(e.dir));
+        Loaded p(QString::fromUtf8(e.file));
+        ASSERT_EQ(p.status, 0);
+        EXPECT_TRUE(p.report.dataFiles.empty());
+        EXPECT_EQ(p.sim.measurementStore.size(), e.measured);
+        EXPECT_EQ(p.sim.impedanceStore.size(), 3u); // two drivers and "@imp"
+        // The netlist extraction that follows every load must leave the drawing as it is.
+        testing::internal::CaptureStdout();
+        normalizeWires(p.model);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        QTemporaryDir tmp;
+        ASSERT_EQ(saveProject(p.model, tmp.filePath(QStringLiteral("copy.xvr"))), 0);
+        EXPECT_EQ(readAll(tmp.filePath(QStringLiteral("copy.xvr"))), readAll(QString::fromUtf8(e.file)));
+    }
 }
