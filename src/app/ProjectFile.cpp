@@ -300,7 +300,7 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
 // Repeats the impulse-response import of every driver marked as imported, in part-list order,
 // into the simulation's stores. Batch paths are resolved like data paths; the curves get the
 // driver's colour and label and keep the stored path, as curves read from data files do.
-void repeatImports(SchematicModel& model, Simulation& sim, const QString& projectDir,
+void repeatImports(const SchematicModel& model, Simulation& sim, const QString& projectDir,
                    std::vector<ReadProblem>& problems)
 {
     FftWorkspace workspace; // shared by all drivers, released on return
