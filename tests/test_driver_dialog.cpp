@@ -126,7 +126,7 @@ protected:
         for (const char* name : {"woofer_h0.frd", "woofer_h30.frd", "woofer.zma"})
             ASSERT_TRUE(QFile::copy(data.filePath(QString::fromLatin1(name)), m_dir.filePath(QString::fromLatin1(name))));
         write("notes.frd", "100 80 0\n1000 80 0\n");
-        write("broken_h45.frd", "100 80 0\nnot numbers here\n");
+        write("broken_h45.frd", "100 80 0\n200 81\n");
         QDir::setCurrent(m_dir.path());
         setDataFileChooser(&chooser);
         driver.label = QStringLiteral("woofer");
