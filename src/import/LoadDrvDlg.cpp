@@ -194,13 +194,14 @@ void dlgLoadDrv::setTimeAmpRange(PreviewPlaceholder* view, char plane)
 {
     bool any = false;
     double m = 0.0;
+    // Series that were not read have no display form; an all-zero series would give no range.
     for (const auto& kv : m_irStore.curves()) {
-        if (kv.second.plane != plane)
+        if (kv.second.plane != plane || !kv.second.valid)
             continue;
         m = any ? std::max(m, kv.second.display.maximum) : kv.second.display.maximum;
         any = true;
     }
-    if (!any)
+    if (!any || !(m > 0.0))
         m = 1.0;
     view->setAmpRange(-1.1 * m, 1.1 * m);
 }
