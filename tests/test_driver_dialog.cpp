@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -319,6 +318,51 @@ TEST_F(DriverDialogTest, ConvertWritesIntoTheProjectFolderAndAddsTheResult)
     ASSERT_EQ(dlg.hFiles().size(), 1);
     EXPECT_TRUE(dlg.hFiles().first().endsWith(QStringLiteral("comma_dot_h0.frd")));
     EXPECT_TRUE(dlg.frStore().contains("woofer@Meas@H0"));
+}
+
+TEST_F(DriverDialogTest, AnAcceptedImpulseResponseImportAddsItsCurvesAndRow)
+{
+    // 100 ms at 48 kHz of the default 17 columns: an impulse at 1 ms in every channel.
+    QByteArray batch;
+    for (int line = 0; line < 4801; ++line) {
+        const char* v = line == 48 ? "1" : "0";
+        for (int col = 0; col < 17; ++col)
+            batch += QByteArray(v) + (col < 16 ? "," : "\n");
+    }
+    write("woofer_ir.txt", batch);
+    DriverDlg dlg(nullptr);
+    dlg.setDriver(driver, sim);
+    chooser.answers = {{path("woofer_h0.frd")}, {path("woofer_ir.txt")}};
+    click(dlg, "btnLoadHFR");
+    whenShown<dlgLoadDrv>([](dlgLoadDrv& import) {
+        EXPECT_EQ(import.windowTitle(), QStringLiteral("woofer_ir.txt"));
+        EXPECT_EQ(import.params().format, defaultFormat()) << "no stored format: the default";
+        EXPECT_EQ(import.params().smoothingH, 2);
+        EXPECT_TRUE(import.problemText().isEmpty()) << import.problemText().toStdString();
+        import.accept();
+    });
+    click(dlg, "btnLoadIRB");
+    EXPECT_TRUE(dlg.params().imported);
+    EXPECT_EQ(dlg.params().driverName, "woofer");
+    const ResponseCurve* h0 = dlg.frStore().find("woofer@Meas@H0");
+    ASSERT_NE(h0, nullptr);
+    EXPECT_EQ(h0->sourcePath, "woofer_ir.txt") << "the import replaces the file's curve of the same angle";
+    EXPECT_TRUE(dlg.frStore().contains("woofer@Meas@H90"));
+    EXPECT_TRUE(dlg.impStore().contains("woofer@Imp"));
+    auto* files = child<QTableWidget>(dlg, "files");
+    EXPECT_EQ(column(files, 1), QStringList({"ALL-IR", "H-FR"}));
+
+    // Removing the "H-FR" row keeps the imported curve; removing "ALL-IR" ends the import.
+    files->item(1, 1)->setSelected(true);
+    answerYes();
+    click(dlg, "btnRemoveSel");
+    EXPECT_TRUE(dlg.frStore().contains("woofer@Meas@H0"));
+    files->item(0, 1)->setSelected(true);
+    answerYes();
+    click(dlg, "btnRemoveSel");
+    EXPECT_FALSE(dlg.params().imported);
+    EXPECT_EQ(files->rowCount(), 0);
+    EXPECT_TRUE(dlg.frStore().empty());
 }
 
 // ---- format editor
