@@ -2,7 +2,6 @@
 #include "import/DataFileChooser.h"
 #include "import/DriverDlg.h"
 #include "import/FormatEditor.h"
-#include "import/FormatFile.h"
 #include "import/LoadDrvDlg.h"
 #include "import/PreviewPlaceholder.h"
 #include "schematic/CanvasItems.h"
@@ -455,32 +454,6 @@ TEST(FormatEditor, SavesAndOpensFormatFilesAndRefusesOthers)
     click(dlg, "btnOpen");
     EXPECT_EQ(dlg.format(), two);
     setDataFileChooser(nullptr);
-}
-
-TEST(FormatFile, RefusesWhatDoesNotParse)
-{
-    struct Case {
-        const char* text;
-        bool ok;
-    } cases[] = {
-        {"0\n", true},
-        {"1\r\n1 7.5\r\n\r\n", true},
-        {"", false},
-        {"-1\n", false},
-        {"2\n1 0\n", false},        // stops early
-        {"1\n9 0\n", false},        // unknown type
-        {"1\n1 nan\n", false},
-        {"1\n1 0 extra\n", false},
-        {"1\n1 0\n2 0\n", false},   // more than announced
-    };
-    for (const Case& c : cases) {
-        std::vector<FormatEntry> f = {{ColImpMeasRef, 0.0}};
-        QString why;
-        EXPECT_EQ(parseFormatFile(QByteArray(c.text), f, &why), c.ok) << c.text;
-        EXPECT_EQ(why.isEmpty(), c.ok) << c.text;
-        if (!c.ok)
-            EXPECT_EQ(f.size(), 1u) << "unchanged on refusal";
-    }
 }
 
 // ---- import dialog

@@ -8,6 +8,7 @@
 #include "import/DataFileChooser.h"
 #include "import/LoadDrvDlg.h"
 #include "import/PreviewPlaceholder.h"
+#include "import/PreviewRanges.h"
 #include "schematic/CanvasItems.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTableWidgetItem>
-#include <algorithm>
+#include <iterator>
 
 namespace qb {
 
@@ -30,20 +31,6 @@ const char* const BatchFilter = "IR-Batch File (*.txt)";
 const char* const ExportFilter = "Measurement Export (*.txt *.csv *.frd *.zma *.dat);;All Files (*)";
 
 std::string to8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
-// Largest display maximum over the curves whose kind has a bit of mask; fallback when none.
-double largestMaximum(const ResponseStore& store, int mask, double fallback)
-{
-    bool any = false;
-    double m = 0.0;
-    for (const auto& kv : store.curves()) {
-        if (!(kv.second.kind & mask))
-            continue;
-        m = any ? std::max(m, kv.second.display.maximum) : kv.second.display.maximum;
-        any = true;
-    }
-    return any ? m : fallback;
-}
 
 // Copies every curve of from whose key begins with prefix and whose kind has a bit of mask.
 void copyCurves(ResponseStore& from, ResponseStore& to, const std::string& prefix, int mask)

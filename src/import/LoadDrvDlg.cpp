@@ -8,6 +8,7 @@
 #include "import/FormatEditor.h"
 #include "import/IrBatch.h"
 #include "import/PreviewPlaceholder.h"
+#include "import/PreviewRanges.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -16,20 +17,6 @@
 namespace qb {
 
 namespace {
-
-// Largest display maximum over the curves of exactly this kind; fallback when none.
-double largestOfKind(const ResponseStore& store, int kind, double fallback)
-{
-    bool any = false;
-    double m = 0.0;
-    for (const auto& kv : store.curves()) {
-        if (kv.second.kind != kind)
-            continue;
-        m = any ? std::max(m, kv.second.display.maximum) : kv.second.display.maximum;
-        any = true;
-    }
-    return any ? m : fallback;
-}
 
 // The import settings of a driver that has not been imported yet.
 void readImportSettings(IrImportParams& params)
@@ -176,11 +163,11 @@ void dlgLoadDrv::refreshViews(bool repaint)
 {
     for (PreviewPlaceholder* v : {m_viewH, m_viewV, m_timeH, m_timeV, m_impView})
         v->updateCurves(repaint);
-    const double mh = largestOfKind(m_outStore, KindMeasH, 100.0);
-    const double m = std::max(mh, largestOfKind(m_outStore, KindMeasV, mh));
+    const double mh = largestMaximum(m_outStore, KindMeasH, 100.0);
+    const double m = std::max(mh, largestMaximum(m_outStore, KindMeasV, mh));
     m_viewH->setAmpRange(m - 45.0, m + 5.0);
     m_viewV->setAmpRange(m - 45.0, m + 5.0);
-    m_impView->setAmpRange(0.0, largestOfKind(m_outStore, KindMeasImpedance, 100.0) + 10.0);
+    m_impView->setAmpRange(0.0, largestMaximum(m_outStore, KindMeasImpedance, 100.0) + 10.0);
 }
 
 void dlgLoadDrv::setTimeRanges()
