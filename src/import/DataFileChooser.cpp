@@ -11,17 +11,17 @@ DataFileChooser* installed = nullptr;
 
 QStringList PlatformDataFileChooser::openFileNames(QWidget* parent, const QString& caption, const QString& filter)
 {
-    return QFileDialog::getOpenFileNames(parent, caption, QDir::currentPath(), filter);
+    return QFileDialog::getOpenFileNames(parent, caption, QString(), filter);
 }
 
 QString PlatformDataFileChooser::openFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, QDir::currentPath(), filter);
+    return m_single.openFileName(parent, caption, filter);
 }
 
 QString PlatformDataFileChooser::saveFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, QDir::currentPath(), filter);
+    return m_single.saveFileName(parent, caption, filter);
 }
 
 DataFileChooser& dataFileChooser()

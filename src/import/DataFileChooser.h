@@ -1,20 +1,17 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "app/FileChooser.h"
 
-class QWidget;
+#include <QStringList>
 
 namespace qb {
 
-// The file dialogs of the import dialogs. A seam: tests answer without a dialog.
-// All return the paths as chosen (absolute); empty when the user cancelled.
-class DataFileChooser {
+// The file dialogs of the import dialogs: the project's single-file ones and a multi-selection
+// one. A seam: tests answer without a dialog.
+class DataFileChooser : public FileChooser {
 public:
-    virtual ~DataFileChooser() = default;
+    // The paths as chosen; empty when the user cancelled.
     virtual QStringList openFileNames(QWidget* parent, const QString& caption, const QString& filter) = 0;
-    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
-    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
 };
 
 // The platform's file dialogs, starting in the current directory.
@@ -23,6 +20,9 @@ public:
     QStringList openFileNames(QWidget* parent, const QString& caption, const QString& filter) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) override;
+
+private:
+    PlatformFileChooser m_single;
 };
 
 // The chooser the import dialogs use: the platform one unless a test installed another.
