@@ -1,3 +1,4 @@
+#include "app/MainWindow.h"
 #include "engine/Simulation.h"
 #include "import/DataFileChooser.h"
 #include "import/DriverDlg.h"
@@ -5,6 +6,8 @@
 #include "import/LoadDrvDlg.h"
 #include "import/PreviewPlaceholder.h"
 #include "schematic/CanvasItems.h"
+#include "schematic/NetCanvas.h"
+#include "schematic/SchematicModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -362,6 +365,34 @@ TEST_F(DriverDialogTest, AnAcceptedImpulseResponseImportAddsItsCurvesAndRow)
     EXPECT_FALSE(dlg.params().imported);
     EXPECT_EQ(files->rowCount(), 0);
     EXPECT_TRUE(dlg.frStore().empty());
+}
+
+TEST_F(DriverDialogTest, DoubleClickingADriverInTheEditorOpensTheDialog)
+{
+    SchematicModel model;
+    auto part = std::make_unique<CanvasDriver>(&model.driverRegistry);
+    part->label = QStringLiteral("woofer");
+    part->row = 4;
+    part->col = 6;
+    CanvasDriver* woofer = part.get();
+    model.addPart(std::move(part));
+    MainWindow window(model, sim);
+    auto* canvas = window.findChild<NetCanvas*>();
+    ASSERT_NE(canvas, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    chooser.answers = {{path("woofer_h0.frd")}};
+    QString title;
+    whenShown<DriverDlg>([&title](DriverDlg& dlg) {
+        title = dlg.windowTitle();
+        click(dlg, "btnLoadHFR");
+        dlg.accept();
+    });
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint((6 + 1) * 25, (4 + 1) * 25));
+    EXPECT_EQ(title, QStringLiteral("Edit Driver - woofer"));
+    EXPECT_EQ(woofer->hFiles, QStringList({"woofer_h0.frd"}));
+    EXPECT_TRUE(sim.measurementStore.contains("woofer@Meas@H0"));
 }
 
 // ---- format editor
