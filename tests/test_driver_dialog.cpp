@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,10 +40,19 @@ public:
     {
         m_app = std::make_unique<QApplication>(m_argc, m_argv);
         QLocale::setDefault(QLocale::c());
+        // Every settings store of this run lives in a directory of its own.
+        m_settings = std::make_unique<QTemporaryDir>();
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings->path());
     }
-    void TearDown() override { m_app.reset(); }
+    void TearDown() override
+    {
+        m_app.reset();
+        m_settings.reset();
+    }
 
 private:
+    std::unique_ptr<QTemporaryDir> m_settings;
     int m_argc = 1;
     char m_name[24] = "driver_dialog_tests";
     char* m_argv[2] = {m_name, nullptr};
@@ -524,6 +534,56 @@ TEST(ImportDialog, AFileThatStopsEarlyIsReportedOnce)
     EXPECT_FALSE(label->isHidden());
     EXPECT_TRUE(label->text().startsWith(params.batchFile + QLatin1Char(':'))) << label->text().toStdString();
     EXPECT_EQ(label->text(), dlg.problemText());
+}
+
+QSettings appSettings()
+{
+    return QSettings(QStringLiteral("Orrindale"), QStringLiteral("Vexmere"));
+}
+
+TEST(ImportDialog, AFirstImportTakesTheStoredSettingsAndDetectsGatesTheNextOneReuses)
+{
+    Simulation sim;
+    rememberedGates() = RememberedGates();
+    {
+        QSettings store = appSettings();
+        store.beginGroup(QStringLiteral("DriverFileImport"));
+        store.setValue(QStringLiteral("SamplingFreq"), 44100);
+        store.beginWriteArray(QStringLiteral("Format"));
+        const FormatEntry stored[] = {{ColHorizontal, 0.0}, {ColHorizontal, 10.0}, {ColVertical, 0.0}};
+        for (int i = 0; i < 3; ++i) {
+            store.setArrayIndex(i);
+            store.setValue(QStringLiteral("Type"), stored[i].type);
+            store.setValue(QStringLiteral("Val"), stored[i].value);
+        }
+        store.endArray();
+        store.setValue(QStringLiteral("hSmoothing"), 4);
+        store.endGroup();
+    }
+    IrImportParams params;
+    params.batchFile = QStringLiteral(QB_TEST_DATA "/irbatch/commas.txt");
+    params.driverName = "woofer";
+    Gate first;
+    {
+        dlgLoadDrv dlg(nullptr, params, sim);
+        EXPECT_EQ(dlg.params().sampleRate, 44100.0);
+        EXPECT_EQ(dlg.params().format.size(), 3u);
+        EXPECT_EQ(dlg.params().smoothingH, 4);
+        EXPECT_EQ(dlg.params().smoothingV, 2);
+        EXPECT_EQ(child<QComboBox>(dlg, "smoothing")->currentText(), QStringLiteral("1/12 octave"));
+        EXPECT_EQ(child<QComboBox>(dlg, "sampleFreq")->currentText(), QStringLiteral("44100"));
+        first = {dlg.params().gateStartH, dlg.params().gateEndH};
+        EXPECT_DOUBLE_EQ(first.end - first.start, 4.0);
+        EXPECT_EQ(child<QLineEdit>(dlg, "gateTo")->text(), QString::number(first.end, 'f', 3));
+    }
+    appSettings().remove(QStringLiteral("DriverFileImport"));
+    rememberedGates().startH = first.start + 1.0;
+    rememberedGates().endH = first.end + 1.0;
+    params.driverName = "tweeter";
+    dlgLoadDrv second(nullptr, params, sim);
+    EXPECT_EQ(second.params().format, defaultFormat()) << "no stored format: the default";
+    EXPECT_EQ(second.params().sampleRate, 48000.0);
+    EXPECT_EQ(second.params().gateStartH, first.start + 1.0) << "the remembered gate, not a new one";
 }
 
 } // namespace
