@@ -141,7 +141,7 @@ TEST(Examples, TwoWayIrBatchMatchesTheGenerator)
 {
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
-    ASSERT_EQ(QProcess::execute(QStringLiteral(QB_GEN_TWO_WAY_IR), {QStringLiteral("--ir"), out.path()}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral(QB_GEN_TWO_WAY_IR), {out.path()}), 0);
     const QList<QByteArray> fresh = fileLines(out.filePath(QStringLiteral("woofer_ir.csv")));
     const QList<QByteArray> committed = fileLines(QStringLiteral(QB_EXAMPLES "/two-way-ir") + QStringLiteral("/data/woofer_ir.csv"));
     ASSERT_EQ(fresh.size(), 4802); // 4801 lines and the empty piece after the last line end

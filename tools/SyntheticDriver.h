@@ -1,6 +1,6 @@
-// The common part of the example-data generators (gen_two_way, gen_three_way): a lumped
-// electro-mechanical driver model, its far-field pressure with baffled-piston directivity, and
-// the writer of the three-column data files. Plain C++17, header only, no Qt.
+// The common part of the example-data generators (gen_two_way, gen_two_way_ir, gen_three_way): a
+// lumped electro-mechanical driver model, its far-field pressure with baffled-piston directivity,
+// the writer of the three-column data files and the command line. Plain C++17, header only, no Qt.
 //
 // Models (s = j*2*pi*f, c = 343 m/s):
 //   Ze(s) = Re + s*Le + Zm(s), Zm = 1 / (s*Cmes + 1/(s*Lces) + 1/Res): the motional impedance is
