@@ -1,0 +1,14 @@
+#include "CurveLines.h"
+
+#include "PlotScales.h"
+#include "engine/ResponseStore.h"
+
+namespace qb {
+
+IndexRange curveRange(const PlotScales& sc, const DisplayBlock& b)
+{
+    const int end = std::min({sc.freqLast, static_cast<int>(b.points.size()), static_cast<int>(sc.columns.size())});
+    return {std::max(sc.freqFirst, 0), end};
+}
+
+} // namespace qb
