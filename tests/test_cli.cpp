@@ -6,19 +6,19 @@
 
 namespace {
 
-struct Run {
+struct CliRun {
     int status = -1;
     QString out;
     QString err;
 };
 
-Run cli(const QStringList& args, const QString& cwd = QString())
+CliRun cli(const QStringList& args, const QString& cwd = QString())
 {
     QProcess p;
     if (!cwd.isEmpty())
         p.setWorkingDirectory(cwd);
     p.start(QStringLiteral(QB_CLI), args);
-    Run r;
+    CliRun r;
     if (!p.waitForFinished(120000))
         return r;
     r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
@@ -42,7 +42,7 @@ const QString project = QStringLiteral(QB_TEST_DATA "/project/small.xvr");
 TEST(CliExport, WritesOneFilePerCurveInDisplayForm)
 {
     QTemporaryDir out;
-    const Run r = cli({QStringLiteral("export"), project, QStringLiteral("--out"), out.path(),
+    const CliRun r = cli({QStringLiteral("export"), project, QStringLiteral("--out"), out.path(),
                        QStringLiteral("--freq-points"), QStringLiteral("150")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     for (const char* name : {"Woofer_Meas_H0.frd", "Woofer_Meas_H30.frd", "Woofer_Imp.zma"}) {
@@ -61,7 +61,7 @@ TEST(CliExport, WritesOneFilePerCurveInDisplayForm)
 TEST(CliExport, OptionsOverrideTheSettings)
 {
     QTemporaryDir out;
-    const Run r = cli({QStringLiteral("export"), project, QStringLiteral("--out"), out.path(), QStringLiteral("--freq-min"),
+    const CliRun r = cli({QStringLiteral("export"), project, QStringLiteral("--out"), out.path(), QStringLiteral("--freq-min"),
                        QStringLiteral("100"), QStringLiteral("--freq-max"), QStringLiteral("1000"),
                        QStringLiteral("--spl-ref"), QStringLiteral("90")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
@@ -69,15 +69,18 @@ TEST(CliExport, OptionsOverrideTheSettings)
     ASSERT_EQ(l.size(), 401);
     const QStringList first = l[1].split(QLatin1Char(' '));
     EXPECT_DOUBLE_EQ(first[0].toDouble(), 100.0);
-    // 80 dB at 100 Hz in the file stays 80 dB whatever the reference.
-    EXPECT_NEAR(first[1].toDouble(), 80.0, 1e-9);
-    EXPECT_NEAR(l.last().split(QLatin1Char(' '))[0].toDouble(), 1000.0, 1e-6);
+    // The grid starts on the file's first point, which stays empty: the floor SPLref - 200.
+    EXPECT_DOUBLE_EQ(first[1].toDouble(), -110.0);
+    // 86 dB at 1 kHz in the file stays 86 dB whatever the reference.
+    const QStringList last = l.last().split(QLatin1Char(' '));
+    EXPECT_NEAR(last[0].toDouble(), 1000.0, 1e-6);
+    EXPECT_NEAR(last[1].toDouble(), 86.0, 1e-6);
 }
 
 TEST(CliExport, ErrorsAndExitStatus)
 {
     QTemporaryDir tmp;
-    const Run missing = cli({QStringLiteral("export"), tmp.filePath(QStringLiteral("none.xvr")), QStringLiteral("--out"),
+    const CliRun missing = cli({QStringLiteral("export"), tmp.filePath(QStringLiteral("none.xvr")), QStringLiteral("--out"),
                              tmp.filePath(QStringLiteral("o"))});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("none.xvr")));
@@ -86,7 +89,7 @@ TEST(CliExport, ErrorsAndExitStatus)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n1\ngone_h0.frd\n0\n0\n");
     f.close();
-    const Run partial = cli({QStringLiteral("export"), f.fileName(), QStringLiteral("--out"), tmp.filePath(QStringLiteral("o"))});
+    const CliRun partial = cli({QStringLiteral("export"), f.fileName(), QStringLiteral("--out"), tmp.filePath(QStringLiteral("o"))});
     EXPECT_EQ(partial.status, 0);
     EXPECT_TRUE(partial.err.contains(QStringLiteral("gone_h0.frd")));
 

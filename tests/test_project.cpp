@@ -1,4 +1,5 @@
 #include "app/ProjectFile.h"
+#include "engine/Netlist.h"
 #include "engine/Simulation.h"
 #include "schematic/SchematicModel.h"
 
@@ -250,4 +251,22 @@ TEST(ProjectFile, InterruptedSaveKeepsThePreviousFile)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readAll(path), previous);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.xvr")});
+}
+
+TEST(ProjectFile, ExampleSavesBackByteIdentical)
+{
+    const QString dir = QStringLiteral(QB_EXAMPLES "/two-way");
+    CwdGuard cwd(dir);
+    Loaded p(QStringLiteral("two-way.xvr"));
+    ASSERT_EQ(p.status, 0);
+    EXPECT_TRUE(p.report.dataFiles.empty());
+    EXPECT_EQ(p.sim.measurementStore.size(), 24u);
+    EXPECT_EQ(p.sim.impedanceStore.size(), 2u);
+    // The netlist extraction that follows every load must leave the drawing as it is.
+    testing::internal::CaptureStdout();
+    normalizeWires(p.model);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    QTemporaryDir tmp;
+    ASSERT_EQ(saveProject(p.model, tmp.filePath(QStringLiteral("copy.xvr"))), 0);
+    EXPECT_EQ(readAll(tmp.filePath(QStringLiteral("copy.xvr"))), readAll(QStringLiteral("two-way.xvr")));
 }

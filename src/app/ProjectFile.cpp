@@ -1,5 +1,6 @@
 #include "ProjectFile.h"
 
+#include "engine/LineScanner.h"
 #include "engine/Simulation.h"
 #include "import/IrImportParams.h"
 #include "schematic/SchematicModel.h"
@@ -9,12 +10,9 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
-#include <cerrno>
-#include <climits>
+#include <charconv>
 #include <memory>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 namespace qb {
 
@@ -33,33 +31,40 @@ QByteArray pathForFile(const QString& path)
 
 QString pathFromFile(const std::string& text) { return QString::fromLocal8Bit(text.c_str(), int(text.size())); }
 
-// Leading integer of text (after optional blanks); false when there is none or it does not fit.
-bool leadingInt(const char* text, int& out)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
-        return false;
-    out = static_cast<int>(v);
-    return true;
-}
+// Reads numbers one after the other from a line, skipping blanks before each, in the C
+// locale whatever the process locale is. A failed read fails every later one.
+class Fields {
+public:
+    explicit Fields(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
 
-// Reads up to n doubles separated by white space from text; returns how many were read.
-int leadingDoubles(const char* text, double* out, int n)
-{
-    int k = 0;
-    const char* p = text;
-    while (k < n) {
-        char* end = nullptr;
-        const double v = std::strtod(p, &end);
-        if (end == p)
-            break;
-        out[k++] = v;
-        p = end;
+    Fields& integer(int& out) { return read(out); }
+    Fields& number(double& out) { return read(out); }
+    bool ok() const { return m_ok; }
+
+private:
+    template <typename T> Fields& read(T& out)
+    {
+        while (m_ok && m_p < m_end && (*m_p == ' ' || *m_p == '\t'))
+            ++m_p;
+        if (m_ok && m_p < m_end && *m_p == '+')
+            ++m_p;
+        T v{};
+        const auto r = m_ok ? std::from_chars(m_p, m_end, v) : std::from_chars_result{m_p, std::errc::invalid_argument};
+        if (r.ec != std::errc()) {
+            m_ok = false;
+            return *this;
+        }
+        out = v;
+        m_p = r.ptr;
+        return *this;
     }
-    return k;
-}
+
+    const char* m_p;
+    const char* m_end;
+    bool m_ok = true;
+};
+
+bool leadingInt(std::string_view text, int& out) { return Fields(text).integer(out).ok(); }
 
 void appendImportBlock(QByteArray& out, const IrImportParams& params)
 {
@@ -120,89 +125,55 @@ QByteArray projectText(const SchematicModel& model)
 
 } // namespace
 
-bool LineReader::next(std::string& line)
+namespace {
+
+bool nextLine(LineScanner& in, std::string& line)
 {
-    line.clear();
-    int ch;
-    bool any = false;
-    while ((ch = std::fgetc(m_file)) != EOF) {
-        any = true;
-        if (ch == '\n')
-            break;
-        line.push_back(static_cast<char>(ch));
-    }
-    if (!any)
+    std::string_view v;
+    if (!in.next(v))
         return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    ++m_line;
+    line.assign(v.data(), v.size());
     return true;
 }
 
-int writeImportParams(const IrImportParams& params, std::FILE* f)
+} // namespace
+
+void writeImportParams(const IrImportParams& params, QByteArray& out)
 {
-    QByteArray out;
     appendImportBlock(out, params);
-    return std::fwrite(out.constData(), 1, static_cast<std::size_t>(out.size()), f) == static_cast<std::size_t>(out.size())
-        ? 0
-        : -1;
 }
 
-int readImportParams(IrImportParams& params, LineReader& in, const std::string& driverName)
+int readImportParams(IrImportParams& params, LineScanner& in, const std::string& driverName)
 {
     std::string line;
-    if (!in.next(line))
+    if (!nextLine(in, line))
         return -1;
     params.batchFile = pathFromFile(line);
 
     int count = 0;
-    if (!in.next(line) || !leadingInt(line.c_str(), count) || count < 0)
+    if (!nextLine(in, line) || !leadingInt(line, count) || count < 0)
         return -1;
     params.format.clear();
     for (int k = 0; k < count; ++k) {
-        int type = 0;
-        char* end = nullptr;
-        if (!in.next(line))
+        FormatEntry e;
+        if (!nextLine(in, line) || !Fields(line).integer(e.type).number(e.value).ok())
             return -1;
-        const char* s = line.c_str();
-        const long t = std::strtol(s, &end, 10);
-        if (end == s || t < INT32_MIN || t > INT32_MAX)
-            return -1;
-        type = static_cast<int>(t);
-        double value = 0.0;
-        if (leadingDoubles(end, &value, 1) != 1)
-            return -1;
-        params.format.push_back({type, value});
+        params.format.push_back(e);
     }
 
     double gates[4];
-    if (!in.next(line) || leadingDoubles(line.c_str(), gates, 4) != 4)
+    if (!nextLine(in, line) || !Fields(line).number(gates[0]).number(gates[1]).number(gates[2]).number(gates[3]).ok())
         return -1;
     params.gateStartH = gates[0];
     params.gateEndH = gates[1];
     params.gateStartV = gates[2];
     params.gateEndV = gates[3];
 
-    if (!in.next(line))
-        return -1;
     double rate = 0.0;
-    const char* s = line.c_str();
-    char* end = nullptr;
-    rate = std::strtod(s, &end);
     int smoothH = 0;
     int smoothV = 0;
-    if (end == s)
+    if (!nextLine(in, line) || !Fields(line).number(rate).integer(smoothH).integer(smoothV).ok())
         return -1;
-    const char* p = end;
-    long v = std::strtol(p, &end, 10);
-    if (end == p || v < INT32_MIN || v > INT32_MAX)
-        return -1;
-    smoothH = static_cast<int>(v);
-    p = end;
-    v = std::strtol(p, &end, 10);
-    if (end == p || v < INT32_MIN || v > INT32_MAX)
-        return -1;
-    smoothV = static_cast<int>(v);
     params.sampleRate = rate;
     params.smoothingH = smoothH;
     params.smoothingV = smoothV;
@@ -217,7 +188,8 @@ int saveProject(const SchematicModel& model, const QString& path, QString* error
     const QByteArray text = projectText(model);
     // Written beside the target and renamed over it: a failed save leaves the old file whole.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a failing write is seen here and not lost in a flush inside commit().
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = QStringLiteral("Cannot create '%1': %2").arg(path, file.errorString());
         return -1;
@@ -238,35 +210,31 @@ int saveProject(const SchematicModel& model, const QString& path, QString* error
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // The next line that holds something, for count lines (a count is read like "%d\n", which
 // skips blank lines before it).
-bool nextCountLine(LineReader& in, std::string& line)
+bool nextCountLine(LineScanner& in, std::string& line)
 {
-    while (in.next(line)) {
+    while (nextLine(in, line)) {
         if (line.find_first_not_of(" \t\r\v\f") != std::string::npos)
             return true;
     }
     return false;
 }
 
-int readCount(LineReader& in, std::string& line, bool& eof)
+int readCount(LineScanner& in, std::string& line, bool& eof)
 {
     eof = !nextCountLine(in, line);
     int n = 0;
-    if (eof || !leadingInt(line.c_str(), n) || n < 0)
+    if (eof || !leadingInt(line, n) || n < 0)
         return 0;
     return n;
 }
 
-QStringList readPaths(LineReader& in, int count)
+QStringList readPaths(LineScanner& in, int count)
 {
     QStringList paths;
     std::string line;
-    for (int k = 0; k < count && in.next(line); ++k)
+    for (int k = 0; k < count && nextLine(in, line); ++k)
         paths.push_back(pathFromFile(line));
     return paths;
 }
@@ -280,32 +248,22 @@ struct DataContext {
 
 // Reads the lines after a "D" item line and appends the driver. False when the file ends
 // inside the colour or import lines: the driver is dropped and reading ends.
-bool readDriverBlock(SchematicModel& model, LineReader& in, const char* itemText, const DataContext& ctx)
+bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemText, const DataContext& ctx)
 {
     auto driver = std::make_unique<CanvasDriver>(itemText, &model.driverRegistry);
     std::string line;
-    if (!in.next(line))
+    if (!nextLine(in, line))
         return false;
     if (!line.empty() && line[0] == '@') {
-        const char* p = line.size() > 2 ? line.c_str() + 2 : "";
         int rgb[3];
-        int k = 0;
-        for (; k < 3; ++k) {
-            char* end = nullptr;
-            const long v = std::strtol(p, &end, 10);
-            if (end == p)
-                break;
-            rgb[k] = static_cast<int>(qBound(0L, v, 255L));
-            p = end;
-        }
-        if (k == 3)
-            driver->setColor(QColor(rgb[0], rgb[1], rgb[2]));
-        if (!in.next(line))
+        if (line.size() > 2 && Fields(std::string_view(line).substr(2)).integer(rgb[0]).integer(rgb[1]).integer(rgb[2]).ok())
+            driver->setColor(QColor(qBound(0, rgb[0], 255), qBound(0, rgb[1], 255), qBound(0, rgb[2], 255)));
+        if (!nextLine(in, line))
             return false;
     }
     if (!line.empty() && line[0] == '$') {
         int flag = 0;
-        if (line.size() > 2 && leadingInt(line.c_str() + 2, flag) && flag == 1) {
+        if (line.size() > 2 && leadingInt(std::string_view(line).substr(2), flag) && flag == 1) {
             IrImportParams params;
             readImportParams(params, in, driver->name8());
             params.color = driver->color;
@@ -315,13 +273,13 @@ bool readDriverBlock(SchematicModel& model, LineReader& in, const char* itemText
             return false;
     }
     int hCount = 0;
-    if (!leadingInt(line.c_str(), hCount) || hCount < 0)
+    if (!leadingInt(line, hCount) || hCount < 0)
         hCount = 0;
     driver->hFiles = readPaths(in, hCount);
     bool eof = false;
     driver->vFiles = readPaths(in, readCount(in, line, eof));
     const int impCount = eof ? 0 : readCount(in, line, eof);
-    if (impCount > 0 && in.next(line))
+    if (impCount > 0 && nextLine(in, line))
         driver->impFile = pathFromFile(line);
 
     auto* d = static_cast<CanvasDriver*>(model.addPart(std::move(driver)));
@@ -338,10 +296,10 @@ bool readDriverBlock(SchematicModel& model, LineReader& in, const char* itemText
 
 int loadProject(SchematicModel& model, Simulation& sim, const QString& path, LoadReport* report)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(QFile::encodeName(path).constData(), "rb"));
-    if (!file) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
         if (report)
-            report->error = QStringLiteral("Cannot open '%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            report->error = QStringLiteral("Cannot open '%1': %2").arg(path, file.errorString());
         return -1;
     }
     std::vector<ReadProblem> problems;
@@ -349,11 +307,11 @@ int loadProject(SchematicModel& model, Simulation& sim, const QString& path, Loa
                           ReadTarget{sim.impedanceStore, sim.grid(), sim.SPLref()}, QFileInfo(path).absolutePath(),
                           &problems};
 
-    LineReader in(file.get());
+    LineScanner in(file);
     std::string line;
-    in.next(line); // header: any content
+    nextLine(in, line); // header: any content
     bool stop = false;
-    while (!stop && in.next(line)) {
+    while (!stop && nextLine(in, line)) {
         if (line.empty())
             continue;
         const char letter = line[0];
@@ -381,7 +339,7 @@ int loadProject(SchematicModel& model, Simulation& sim, const QString& path, Loa
             break;
         }
     }
-    file.reset();
+    file.close();
 
     updateDisplay(sim.measurementStore, sim.SPLref());
     updateDisplay(sim.impedanceStore, sim.SPLref());

@@ -2,8 +2,8 @@
 
 #include "engine/MeasurementFiles.h"
 
+#include <QByteArray>
 #include <QString>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,22 +31,12 @@ int saveProject(const SchematicModel& model, const QString& path, QString* error
 // project's folder. 0 on success, -1 when the file cannot be opened.
 int loadProject(SchematicModel& model, Simulation& sim, const QString& path, LoadReport* report = nullptr);
 
-// Reads whole lines (any length, LF or CR LF) from a FILE; the line end is removed.
-class LineReader {
-public:
-    explicit LineReader(std::FILE* f) : m_file(f) {}
-    bool next(std::string& line);
-    int lineNumber() const { return m_line; }
+class LineScanner;
 
-private:
-    std::FILE* m_file;
-    int m_line = 0;
-};
-
-// The import block of a driver.
-int writeImportParams(const IrImportParams& params, std::FILE* f);
+// The import block of a driver, appended to out.
+void writeImportParams(const IrImportParams& params, QByteArray& out);
 // Reads the import block; -1 as soon as a line does not give all its values. driverName is
 // cut to 31 characters.
-int readImportParams(IrImportParams& params, LineReader& in, const std::string& driverName);
+int readImportParams(IrImportParams& params, LineScanner& in, const std::string& driverName);
 
 } // namespace qb

@@ -30,7 +30,8 @@ struct ReadTarget {
 
 // Reads a response file (frequency, dB, phase per line) into the curve under key,
 // kind KindMeasH or KindMeasV. Returns the curve, or nullptr when the file cannot be read
-// or a data line does not hold three numbers; `problem` then says why.
+// or a data line does not hold three finite numbers. `problem` says what was wrong, also
+// when data miss the grid (the curve then comes back); its reason is empty when nothing was.
 ResponseCurve* readResponseFile(const std::string& key, int kind, const QString& path, const ReadTarget& target,
                                 ReadProblem* problem = nullptr);
 
@@ -46,7 +47,7 @@ std::string angleFromPath(const std::string& path);
 // Reads every response file of a driver for plane 'H' or 'V'; colour and name come from the
 // driver. The angle is read from each path as given. A relative path that does not exist
 // relative to the working directory is tried relative to fallbackDir (when not empty).
-// Paths that cannot be read are appended to `problems`.
+// Paths that cannot be read, or whose data miss the grid, are appended to `problems`.
 void loadResponseFiles(const CanvasDriver& driver, const QStringList& paths, char plane, const ReadTarget& target,
                        std::vector<ReadProblem>* problems = nullptr, const QString& fallbackDir = QString());
 void loadImpedanceFile(const CanvasDriver& driver, const QString& path, const ReadTarget& target,

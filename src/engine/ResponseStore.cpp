@@ -171,7 +171,8 @@ void rebuildAngleSets(ResponseStore& store)
     }
 }
 
-int mergeOntoGrid(const std::vector<ImportPoint>& points, ResponseCurve& curve, const FrequencyGrid& grid)
+int mergeOntoGrid(const std::vector<ImportPoint>& points, ResponseCurve& curve, const FrequencyGrid& grid,
+                  OutsideSpan outside)
 {
     const std::size_t n = grid.size();
     curve.values.resize(n);
@@ -179,16 +180,24 @@ int mergeOntoGrid(const std::vector<ImportPoint>& points, ResponseCurve& curve, 
         return -1;
 
     constexpr double DegToRad = 0.017453292519943295;
+    auto pointValue = [](const ImportPoint& p) { return std::polar(p.value, p.phase * DegToRad); };
+    const bool hold = outside == OutsideSpan::Hold;
     auto notBelow = [](const ImportPoint& p, double f) { return p.freq < f; };
     auto from = points.begin();
     for (std::size_t i = 0; i < n; ++i) {
         const double g = grid[i];
         auto hiIt = std::lower_bound(from, points.end(), g, notBelow);
-        if (hiIt == points.end())
+        if (hiIt == points.end()) {
+            if (hold)
+                curve.values[i] = pointValue(points.back());
             continue;
+        }
         from = hiIt;
-        if (hiIt == points.begin())
+        if (hiIt == points.begin()) {
+            if (hold)
+                curve.values[i] = pointValue(points.front());
             continue;
+        }
         const ImportPoint& hi = *hiIt;
         const ImportPoint& lo = *(hiIt - 1);
         const double span = hi.freq - lo.freq;

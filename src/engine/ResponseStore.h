@@ -154,8 +154,17 @@ struct ImportPoint {
     double phase = 0.0;
 };
 
+// What grid points outside the points' frequency span get.
+enum class OutsideSpan {
+    Keep, // their previous values (zero for a new curve): responses, where that means silence
+    Hold, // the first point's value below the span, the last point's above it: impedances,
+          // where zero would be a dead short
+};
+
 // Resamples points (ascending frequency) onto the grid into curve.values (resized to N,
-// existing values kept). Returns -1 when the points are empty or miss the grid entirely.
-int mergeOntoGrid(const std::vector<ImportPoint>& points, ResponseCurve& curve, const FrequencyGrid& grid);
+// existing values kept). Returns -1 when the points are empty or miss the grid entirely
+// (the curve then keeps its values).
+int mergeOntoGrid(const std::vector<ImportPoint>& points, ResponseCurve& curve, const FrequencyGrid& grid,
+                  OutsideSpan outside = OutsideSpan::Keep);
 
 } // namespace qb

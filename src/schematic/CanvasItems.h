@@ -35,6 +35,8 @@ int letterKind(char letter);
 // Labels, driver names and value texts are single whitespace-free tokens of at most 31
 // characters in the item line format.
 constexpr int MaxItemText = 31;
+// Largest magnitude of any integer field (position, offset, orientation, symbol) in an item line.
+constexpr int MaxCoordinate = 1 << 20;
 bool isValidItemText(const QString& text);
 
 // Pens and background shared by all items and the editor.

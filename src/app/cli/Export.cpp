@@ -38,7 +38,7 @@ bool writeCurveFile(const QString& path, const std::string& key, const ResponseC
         out.append(buf, len);
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(out) != out.size() || !file.commit()) {
         if (error)
             *error = QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString());
         return false;

@@ -1,0 +1,41 @@
+// Feeds one input as the text of a project-file item line to every item kind. Any input must
+// read without harm, and what an item writes must read back to the same line.
+#include "schematic/CanvasItems.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+void checkLine(qb::CanvasObject& item, qb::CanvasObject& copy, const std::string& line)
+{
+    item.fromLine(line.c_str());
+    const std::string written = item.toLine();
+    if (copy.fromLine(written.c_str()) != 0 || copy.toLine() != written)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // The reader hands over text up to the line end; a NUL ends it as well.
+    const std::string line(reinterpret_cast<const char*>(data), size);
+    const std::string text = line.substr(0, line.find('\0'));
+
+    qb::CanvasWire wire(0, 0, 0, 0), wireCopy(0, 0, 0, 0);
+    checkLine(wire, wireCopy, text);
+    qb::CanvasGround ground(0, 0), groundCopy(0, 0);
+    checkLine(ground, groundCopy, text);
+    for (int kind : {qb::KindResistor, qb::KindCapacitor, qb::KindInductor, qb::KindSource}) {
+        qb::CanvasPart part(kind), partCopy(kind);
+        checkLine(part, partCopy, text);
+    }
+    qb::DriverRegistry registry;
+    qb::CanvasDriver driver(&registry), driverCopy(&registry);
+    checkLine(driver, driverCopy, text);
+    return 0;
+}

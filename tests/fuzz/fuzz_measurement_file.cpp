@@ -1,0 +1,54 @@
+// Feeds arbitrary bytes to the measurement file readers, as a response and as an impedance
+// file, and to the angle-from-file-name parser.
+#include "engine/FrequencyGrid.h"
+#include "engine/MeasurementFiles.h"
+#include "engine/ResponseStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The file every input is written to; made once per run.
+const QString& inputPath()
+{
+    static QTemporaryDir dir;
+    static const QString path = dir.filePath(QStringLiteral("input.frd"));
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The readers report every bad file on standard output; libFuzzer reports on stderr.
+    std::freopen("/dev/null", "w", stdout);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString& path = inputPath();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
+        return 0;
+    file.close();
+
+    static const qb::FrequencyGrid grid(20.0, 20000.0, 100);
+    qb::ResponseStore store;
+    const qb::ReadTarget target{store, grid, 80.0};
+    qb::ReadProblem problem;
+    qb::readResponseFile("W@Meas@H0", qb::KindMeasH, path, target, &problem);
+    qb::readImpedanceFile("W@Imp", path, target, &problem);
+    for (const auto& [key, curve] : store.curves()) {
+        if (curve.values.size() != grid.size())
+            __builtin_trap();
+    }
+
+    qb::angleFromPath(std::string(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
