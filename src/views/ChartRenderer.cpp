@@ -31,7 +31,7 @@ void drawMagnitudes(QPainter& p, const PlotState& s, const PlotScales& sc, Colou
         const DisplayPoint* pts = b->points.data();
         const auto row = [&](int i) { return pixel(pts[i].first * sc.yScale + sc.yOffset) + d; };
         p.setPen(QPen(QBrush(colourOf(c)), c.lineWidth, Qt::SolidLine));
-        p.drawLines(curveSegments(sc.columns.data(), curveRange(sc, *b), row, [](int) { return true; }));
+        drawSegments(p, curveSegments(sc.columns.data(), curveRange(sc, *b), row, [](int) { return true; }));
     }
 }
 
@@ -42,7 +42,7 @@ void drawPhase(QPainter& p, const PlotScales& sc, const DisplayBlock& b, const Q
     const DisplayPoint* pts = b.points.data();
     const auto row = [&](int i) { return pixel(pts[i].second * sc.phaseScale + sc.phaseOffset); };
     p.setPen(QPen(QBrush(colour), width, Qt::SolidLine));
-    p.drawLines(curveSegments(sc.columns.data(), curveRange(sc, b), row, keep));
+    drawSegments(p, curveSegments(sc.columns.data(), curveRange(sc, b), row, keep));
 }
 
 } // namespace

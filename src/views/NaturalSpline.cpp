@@ -2,35 +2,46 @@
 
 namespace qb {
 
-void NaturalSpline::fit(const std::vector<double>& x, const std::vector<double>& y)
+void NaturalSpline::setNodes(const std::vector<double>& x)
 {
     m_x = x;
-    m_y = y;
     const std::size_t n = x.size();
+    m_factor.assign(n, 0.0);
+    m_sig.assign(n, 0.0);
+    m_invP.assign(n, 0.0);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        m_sig[i] = (x[i] - x[i - 1]) / (x[i + 1] - x[i - 1]);
+        const double p = m_sig[i] * m_factor[i - 1] + 2.0;
+        m_invP[i] = 1.0 / p;
+        m_factor[i] = (m_sig[i] - 1.0) / p;
+    }
+}
+
+void NaturalSpline::setValues(const std::vector<double>& y)
+{
+    m_y = y;
+    const std::size_t n = m_x.size();
     m_y2.assign(n, 0.0);
     m_work.assign(n, 0.0);
     if (n < 3)
         return; // a straight line: both second derivatives stay 0
-    // Forward sweep of the tridiagonal system.
+    const std::vector<double>& x = m_x;
     for (std::size_t i = 1; i + 1 < n; ++i) {
-        const double sig = (x[i] - x[i - 1]) / (x[i + 1] - x[i - 1]);
-        const double p = sig * m_y2[i - 1] + 2.0;
-        m_y2[i] = (sig - 1.0) / p;
         const double slopes = (y[i + 1] - y[i]) / (x[i + 1] - x[i]) - (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
-        m_work[i] = (6.0 * slopes / (x[i + 1] - x[i - 1]) - sig * m_work[i - 1]) / p;
+        m_work[i] = (6.0 * slopes / (x[i + 1] - x[i - 1]) - m_sig[i] * m_work[i - 1]) * m_invP[i];
     }
-    m_y2[n - 1] = 0.0;
     for (std::size_t k = n - 1; k-- > 0;)
-        m_y2[k] = m_y2[k] * m_y2[k + 1] + m_work[k];
+        m_y2[k] = m_factor[k] * m_y2[k + 1] + m_work[k];
 }
 
-double NaturalSpline::operator()(double x) const
+NaturalSpline::Probe NaturalSpline::probe(double x) const
 {
+    Probe p;
     const std::size_t n = m_x.size();
-    if (n == 0)
-        return 0.0;
-    if (n == 1)
-        return m_y[0];
+    if (n < 2) {
+        p.a = 1.0; // a single node (or none: at() gives 0)
+        return p;
+    }
     std::size_t lo = 0;
     std::size_t hi = n - 1;
     while (hi - lo > 1) {
@@ -40,12 +51,16 @@ double NaturalSpline::operator()(double x) const
         else
             lo = k;
     }
+    p.lo = lo;
+    p.hi = hi;
     const double h = m_x[hi] - m_x[lo];
     if (h == 0.0)
-        return 0.0;
-    const double a = (m_x[hi] - x) / h;
-    const double b = (x - m_x[lo]) / h;
-    return a * m_y[lo] + b * m_y[hi] + ((a * a * a - a) * m_y2[lo] + (b * b * b - b) * m_y2[hi]) * (h * h) / 6.0;
+        return p; // all weights 0
+    p.a = (m_x[hi] - x) / h;
+    p.b = (x - m_x[lo]) / h;
+    p.ca = (p.a * p.a * p.a - p.a) * (h * h) / 6.0;
+    p.cb = (p.b * p.b * p.b - p.b) * (h * h) / 6.0;
+    return p;
 }
 
 } // namespace qb

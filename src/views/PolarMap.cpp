@@ -88,8 +88,6 @@ void PolarMap::updateTotals(const ResponseStore& store, int plane)
     }
     std::stable_sort(m_mapTotals.begin(), m_mapTotals.end(),
                      [](const ResponseCurve* a, const ResponseCurve* b) { return a->polarRow < b->polarRow; });
-    m_nodeRows.reserve(m_mapTotals.size());
-    m_nodeValues.reserve(m_mapTotals.size());
 }
 
 void PolarMap::computeRows(const AngleSet& set)
@@ -115,40 +113,54 @@ void PolarMap::build(const ResponseStore& store, int plane)
         top = options.refSPL + options.maxFixed;
     }
     const double span = options.span();
+    prepareNodes();
     for (int col = 0; col < m_raster.cols; ++col)
         buildColumn(col, top - span, span);
     m_raster.valid = true;
 }
 
-void PolarMap::buildColumn(int col, double bottom, double span)
+void PolarMap::prepareNodes()
 {
-    // Nodes by ascending row; totals sharing a row are merged into their mean, which keeps
-    // the spline defined where two angles fall on one row.
+    // Totals sharing a row become one node holding their mean, which keeps the spline
+    // defined where two angles fall on one row.
     m_nodeRows.clear();
-    m_nodeValues.clear();
-    int shared = 1;
+    m_nodeShares.clear();
     for (const ResponseCurve* c : m_mapTotals) {
-        const std::vector<DisplayPoint>& pts = c->display.points;
-        const double level = col < static_cast<int>(pts.size()) ? pts[static_cast<std::size_t>(col)].first : bottom;
-        // A scale without span shows everything at or above its top in the top colour.
-        const double u = span != 0.0 ? (level - bottom) / span : (level >= bottom ? 1.0 : 0.0);
         if (!m_nodeRows.empty() && m_nodeRows.back() == c->polarRow) {
-            ++shared;
-            m_nodeValues.back() += (u - m_nodeValues.back()) / shared;
+            ++m_nodeShares.back();
             continue;
         }
-        shared = 1;
         m_nodeRows.push_back(c->polarRow);
-        m_nodeValues.push_back(u);
+        m_nodeShares.push_back(1);
     }
-    m_spline.fit(m_nodeRows, m_nodeValues);
+    m_spline.setNodes(m_nodeRows);
+    m_probes.resize(static_cast<std::size_t>(m_raster.rows));
+    for (int k = 0; k < m_raster.rows; ++k)
+        m_probes[static_cast<std::size_t>(k)] = m_spline.probe(k);
+}
+
+void PolarMap::buildColumn(int col, double bottom, double span)
+{
+    m_nodeValues.assign(m_nodeRows.size(), 0.0);
+    std::size_t total = 0;
+    for (std::size_t node = 0; node < m_nodeRows.size(); ++node) {
+        double sum = 0.0;
+        for (int k = 0; k < m_nodeShares[node]; ++k, ++total) {
+            const std::vector<DisplayPoint>& pts = m_mapTotals[total]->display.points;
+            const double level = col < static_cast<int>(pts.size()) ? pts[static_cast<std::size_t>(col)].first : bottom;
+            // A scale without span shows everything at or above its top in the top colour.
+            sum += span != 0.0 ? (level - bottom) / span : (level >= bottom ? 1.0 : 0.0);
+        }
+        m_nodeValues[node] = sum / m_nodeShares[node];
+    }
+    m_spline.setValues(m_nodeValues);
 
     const int n = m_raster.rows;
     const int cols = m_raster.cols;
     std::uint16_t* out = m_raster.values.data() + col;
     if (options.layout != MapLayoutMirror) {
         for (int k = 0; k < n; ++k)
-            out[static_cast<std::size_t>(k) * cols] = quantize(m_spline(k));
+            out[static_cast<std::size_t>(k) * cols] = quantize(m_spline.at(m_probes[static_cast<std::size_t>(k)]));
         return;
     }
     // Mirror: the angle range is squeezed into the lower half, lowest angle in the middle,
@@ -157,7 +169,7 @@ void PolarMap::buildColumn(int col, double bottom, double span)
         const int row = (n + k + 1) / 2;
         if (row >= n)
             break;
-        out[static_cast<std::size_t>(row) * cols] = quantize(m_spline(k));
+        out[static_cast<std::size_t>(row) * cols] = quantize(m_spline.at(m_probes[static_cast<std::size_t>(k)]));
     }
     for (int k = 0; k < n / 2; ++k)
         out[static_cast<std::size_t>(k) * cols] = out[static_cast<std::size_t>(n - 1 - k) * cols];

@@ -90,14 +90,19 @@ public:
 
 private:
     void buildColumn(int col, double bottom, double span);
+    // Node rows of the totals (rows shared by several totals once) and the spline's probes
+    // of every map row; the same for all columns.
+    void prepareNodes();
 
     PolarRaster m_raster;
     std::vector<int> m_mapRows;
     std::vector<const ResponseCurve*> m_mapTotals;
     unsigned m_storeGeneration = 0;
     const ResponseStore* m_store = nullptr;
-    // Work buffers of the column fits.
+    // Column fits: node rows, how many totals share each, the probes of the rows, values.
     std::vector<double> m_nodeRows;
+    std::vector<int> m_nodeShares;
+    std::vector<NaturalSpline::Probe> m_probes;
     std::vector<double> m_nodeValues;
     NaturalSpline m_spline;
 };

@@ -8,6 +8,10 @@
 #include "engine/FrequencyGrid.h"
 
 #include <QPainter>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 #include <qwt_color_map.h>
 #include <qwt_interval.h>
 #include <qwt_plot_spectrogram.h>
@@ -17,15 +21,47 @@ namespace qb {
 
 namespace {
 
-// Dark blue at the bottom of the scale through cyan, green and yellow to red at the top.
-std::unique_ptr<QwtLinearColorMap> makeMapColours()
-{
-    auto colours = std::make_unique<QwtLinearColorMap>(QColor(Qt::darkBlue), QColor(Qt::red), QwtColorMap::RGB);
-    colours->addColorStop(0.3, Qt::cyan);
-    colours->addColorStop(0.5, Qt::green);
-    colours->addColorStop(0.7, Qt::yellow);
-    return colours;
-}
+// Dark blue at the bottom of the scale through cyan, green and yellow to red at the top,
+// looked up in a table: painting a map asks for a colour per pixel, and the table spares
+// the search through the colour stops (its 4096 steps are far finer than the eye sees).
+class MapColours : public QwtLinearColorMap {
+public:
+    MapColours()
+        : QwtLinearColorMap(QColor(Qt::darkBlue), QColor(Qt::red), QwtColorMap::RGB)
+    {
+        addColorStop(0.3, Qt::cyan);
+        addColorStop(0.5, Qt::green);
+        addColorStop(0.7, Qt::yellow);
+        const QwtInterval unit(0.0, 1.0);
+        m_table.resize(TableSize);
+        for (int i = 0; i < TableSize; ++i)
+            m_table[static_cast<std::size_t>(i)] = QwtLinearColorMap::rgb(unit, double(i) / (TableSize - 1));
+    }
+
+    QRgb rgb(const QwtInterval& interval, double value) const override
+    {
+        if (std::isnan(value))
+            return 0u;
+        const double width = interval.width();
+        const double ratio = width > 0.0 ? (value - interval.minValue()) / width : 0.0;
+        const double index = std::clamp(ratio, 0.0, 1.0) * (TableSize - 1) + 0.5;
+        return m_table[static_cast<std::size_t>(index)];
+    }
+
+private:
+    static constexpr int TableSize = 4096;
+    std::vector<QRgb> m_table;
+};
+
+// Contour lines sampled once per raster cell (at most once per two pixels): Qwt's default
+// compares pixels with raster units and samples every second pixel whatever the raster.
+class PolarSpectrogram : public QwtPlotSpectrogram {
+protected:
+    QSize contourRasterSize(const QRectF& area, const QRect& rect) const override
+    {
+        return (rect.size() / 2).boundedTo(QSize(qCeil(area.width()), qCeil(area.height())));
+    }
+};
 
 void drawNotEnoughData(QPainter& p, const PlotState& s, const PlotScales& sc)
 {
@@ -50,12 +86,14 @@ void drawAngleMark(QPainter& p, const PlotScales& sc, bool grid, int y, const QS
 
 PolarMapRenderer::PolarMapRenderer(const PolarMap& map)
     : m_map(map)
-    , m_spectrogram(std::make_unique<QwtPlotSpectrogram>())
-    , m_barColours(makeMapColours())
+    , m_spectrogram(std::make_unique<PolarSpectrogram>())
+    , m_barColours(std::make_unique<MapColours>())
 {
     m_spectrogram->setRenderThreadCount(0); // all cores
+    // Qt scales the raster-sized image to the plot faster than Qwt's own expansion.
+    m_spectrogram->setPaintAttribute(QwtPlotRasterItem::PaintInDeviceResolution, false);
     m_spectrogram->setData(new PolarMapData(&map.raster()));
-    m_spectrogram->setColorMap(makeMapColours().release());
+    m_spectrogram->setColorMap(new MapColours());
     m_spectrogram->setDefaultContourPen(QPen(QBrush(Qt::black), 0, Qt::SolidLine));
 }
 

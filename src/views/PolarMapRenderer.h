@@ -33,7 +33,7 @@ public:
 private:
     const PolarMap& m_map;
     std::unique_ptr<QwtPlotSpectrogram> m_spectrogram;
-    std::unique_ptr<QwtLinearColorMap> m_barColours; // the colour bar's own copy of the colours
+    std::unique_ptr<QwtLinearColorMap> m_barColours; // the colour bar's own instance of the colours
 };
 
 } // namespace qb
