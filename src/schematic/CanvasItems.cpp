@@ -94,24 +94,6 @@ private:
     bool m_ok;
 };
 
-// The leading decimal number of a value text, read in the C locale whatever the process
-// locale is; 0 when the text does not start with a number or the number is not finite.
-double valueNumber(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    const char* p = bytes.constData();
-    const char* end = p + bytes.size();
-    while (p < end && isBlank(*p))
-        ++p;
-    if (p < end && *p == '+' && !(p + 1 < end && p[1] == '-'))
-        ++p;
-    double v = 0.0;
-    const auto result = std::from_chars(p, end, v);
-    if (result.ec != std::errc() || !std::isfinite(v))
-        return 0.0;
-    return v;
-}
-
 std::string latin1(const QString& text) { return text.toLatin1().toStdString(); }
 
 // An empty value cannot be a token of the line; it counts as 0, so 0 is written.
@@ -186,6 +168,22 @@ void paintDriverShape(QPainter* p, int symbol)
 }
 
 } // namespace
+
+double valueNumber(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    while (p < end && isBlank(*p))
+        ++p;
+    if (p < end && *p == '+' && !(p + 1 < end && p[1] == '-'))
+        ++p;
+    double v = 0.0;
+    const auto result = std::from_chars(p, end, v);
+    if (result.ec != std::errc() || !std::isfinite(v))
+        return 0.0;
+    return v;
+}
 
 char kindLetter(int kind)
 {

@@ -39,6 +39,10 @@ constexpr int MaxItemText = 31;
 constexpr int MaxCoordinate = 1 << 20;
 bool isValidItemText(const QString& text);
 
+// A value text as a number, as the simulation reads it: the leading decimal number in the C
+// locale; 0 when the text does not start with a number or the number is not finite.
+double valueNumber(const QString& text);
+
 // Pens and background shared by all items and the editor.
 struct SchematicStyle {
     QPen normalPen;

@@ -27,5 +27,8 @@ SectionTemplate highPassTemplate(int index, double R, double f);
 // Series and parallel RLC networks for a centre frequency f0 (Hz), quality Q and resistance R.
 SectionTemplate seriesRlcTemplate(double f0, double Q, double R);
 SectionTemplate parallelRlcTemplate(double f0, double Q, double R);
+// False when a value of the section is infinite or undefined (a zero frequency, quality or
+// resistance yields such values); such a section must not reach the schematic.
+bool hasFiniteValues(const SectionTemplate& section);
 
 } // namespace qb
