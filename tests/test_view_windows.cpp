@@ -1,6 +1,7 @@
 // The plot windows and their views as widgets: stored geometry and ranges, window flags, the
 // polar selector, the toolbar switches, the options and axis dialogs, the time view's gate
 // markers, and that a view paints exactly what its renderer paints into an image.
+#include "engine/Settings.h"
 #include "engine/Simulation.h"
 #include "views/AxisDialog.h"
 #include "views/FROptionsDialog.h"
@@ -9,6 +10,7 @@
 #include "views/ImpWindow.h"
 #include "views/PolarMap.h"
 #include "views/ViewFR.h"
+#include "views/ViewImage.h"
 #include "views/ViewSettings.h"
 #include "views/ViewTime.h"
 
@@ -301,22 +303,47 @@ TEST_F(Windows, AxisDialogRefusesRangesThatCannotBeDrawn)
     EXPECT_EQ(view->state().ampMax, 10);
 }
 
-TEST_F(Windows, ViewPaintsWhatItsRendererPaints)
+TEST_F(Windows, ImagesShowWhatTheWindowsShow)
 {
+    // A fresh window's view against an image rendered from the stored ranges alone, the way
+    // quillborne-cli render does it.
     setAngles({0, 15, 30, 45, 60});
-    FRWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
-    w.view()->state().showPhase = true;
-    w.view()->state().showLabels = true;
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    for (int mode : {0, 1}) {
-        w.viewFR()->setMode(mode);
-        const QImage shown = w.view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QImage rendered(w.view()->size(), QImage::Format_RGB32);
-        QPainter p(&rendered);
-        w.view()->renderPlot(p);
-        p.end();
-        EXPECT_EQ(shown, rendered) << "mode " << mode;
+    ResponseCurve& imp = sim.impedanceStore.curve(keys::inputImpedance());
+    imp.kind = KindTotalImpedance;
+    imp.values.assign(sim.gridSize(), Complex(6.0, 2.0));
+    imp.touch();
+    updateDisplay(sim.impedanceStore, sim.SPLref());
+    {
+        QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+        store.setValue("Horizontal Frequency Response/amp_min", 40);
+        store.setValue("Impedance/amp_max", 20);
+    }
+    FRWindow fr(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    GainWindow gain(sim, sim.resultStore, gainWindowTitle());
+    ImpWindow impWindow(sim, sim.impedanceStore, impWindowTitle());
+    struct Case {
+        ViewWindow* window;
+        const ResponseStore& store;
+        int kind, mode;
+    } cases[] = {
+        {&fr, sim.resultStore, ViewKindFR, 0},
+        {&fr, sim.resultStore, ViewKindFR, 1},
+        {&gain, sim.resultStore, ViewKindGain, 0},
+        {&impWindow, sim.impedanceStore, ViewKindImpedance, 0},
+    };
+    for (const Case& c : cases) {
+        c.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
+        if (c.mode == 1)
+            fr.viewMap();
+        View* view = c.window->view();
+        const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        PlotState s = makePlotState(c.kind, c.kind == ViewKindFR ? PlaneH : 0);
+        QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+        loadRanges(store, c.window->title(), s);
+        s.mode = c.mode;
+        EXPECT_EQ(renderViewImage(sim, c.store, s, view->size()), shown) << c.window->title().toStdString() << " " << c.mode;
     }
 }
 
