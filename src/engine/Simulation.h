@@ -4,6 +4,7 @@
 #include "FrequencyGrid.h"
 #include "ResponseStore.h"
 #include "Settings.h"
+#include "SolverWorkspace.h"
 
 #include <memory>
 #include <vector>
@@ -31,6 +32,7 @@ struct SolverState {
     std::vector<Element*> solverElements;
     std::vector<Element*> solverDrivers;
     std::vector<std::unique_ptr<Element>> groups;
+    SolverWorkspace work; // equation buffers, released by releaseSolverBuffers()
 };
 
 // Owner of one project's simulation state: the settings values, the grid, the three

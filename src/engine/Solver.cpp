@@ -1,0 +1,454 @@
+#include "Solver.h"
+
+#include "DenseLu.h"
+#include "Element.h"
+#include "Reduction.h"
+#include "Simulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace qb {
+
+namespace {
+
+using lu::isZero;
+using lu::mul;
+using lu::reciprocal;
+
+constexpr double TwoPi = 6.283185307179586;
+
+// The impedance of an element that conducts nothing.
+const Complex NoConduction(std::numeric_limits<double>::infinity(), 0.0);
+
+enum ElementState : signed char {
+    Conducting = 0,
+    Shorted = 1, // Z == 0: its two nodes are one
+    Open = 2,    // admittance 0: it joins nothing
+};
+
+// t += (re, im), component by component (keeps the compiler from a slow round trip through
+// memory in the stamping loop).
+inline void add(Complex& t, double re, double im)
+{
+    t.real(t.real() + re);
+    t.imag(t.imag() + im);
+}
+
+inline bool isFinite(const Complex& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+inline ElementState classify(const Complex& z)
+{
+    if (!isFinite(z))
+        return Open;
+    return isZero(z) ? Shorted : Conducting;
+}
+
+// Union-find with path halving; the root of a set is its smallest node number, so ground's
+// set has root 0.
+int findRoot(std::vector<int>& parent, int k)
+{
+    while (parent[k] != k) {
+        parent[k] = parent[parent[k]];
+        k = parent[k];
+    }
+    return k;
+}
+
+void unite(std::vector<int>& parent, int a, int b)
+{
+    a = findRoot(parent, a);
+    b = findRoot(parent, b);
+    if (a != b)
+        parent[std::max(a, b)] = std::min(a, b);
+}
+
+// Sizes the buffers for the current solverElements, whose node numbers are 0 .. n-1 (a reduced
+// list may use only a few of them).
+void prepareWorkspace(SolverWorkspace& w, const std::vector<Element*>& elements)
+{
+    int maxNode = 1;
+    for (const Element* e : elements)
+        maxNode = std::max({maxNode, e->nodeA, e->nodeB});
+    w.nodeCount = maxNode + 1;
+    const std::size_t count = elements.size();
+    const std::size_t nodes = static_cast<std::size_t>(w.nodeCount);
+    w.admittance.assign(count, Complex());
+    w.state.assign(count, Conducting);
+    w.planState.assign(count, Conducting);
+    w.nodeSlot.assign(nodes, SolverWorkspace::SlotZero);
+    w.shortRoot.assign(nodes, 0);
+    w.linkRoot.assign(nodes, 0);
+    w.reach.assign(nodes, 0);
+    w.stamps.clear();
+    w.stamps.reserve(count);
+
+    // Every node in use but ground may become an unknown (counted with `reach` as the mark;
+    // buildPlan clears it).
+    std::size_t maxUnknowns = 0;
+    for (const Element* e : elements) {
+        for (int node : {e->nodeA, e->nodeB}) {
+            if (node != 0 && w.reach[node] == 0) {
+                w.reach[node] = 1;
+                ++maxUnknowns;
+            }
+        }
+    }
+    w.matrix.assign(maxUnknowns * maxUnknowns, Complex());
+    w.rhs.assign(maxUnknowns, Complex());
+    w.residual.assign(maxUnknowns, Complex());
+    w.pivots.assign(maxUnknowns, 0);
+    w.columns.assign(maxUnknowns, 0);
+    w.pivotInverse.assign(maxUnknowns, Complex());
+    w.unknowns = 0;
+    w.planned = false;
+    w.stale = false;
+}
+
+// Maps nodes onto unknowns for the element states in w.state. Nodes joined by shorts become
+// one supernode. Conducting elements join the other supernodes into parts; a part carries
+// current only when it reaches both node 1 and ground, and its nodes are unknowns, as is node
+// 1 whenever current flows. A part that reaches node 1 alone sits at the source voltage, one
+// that reaches ground alone or nothing at 0 V. Allocates nothing.
+void buildPlan(SolverWorkspace& w, const std::vector<Element*>& elements)
+{
+    using Slot = SolverWorkspace;
+    enum : signed char { ReachesGround = 1, ReachesSource = 2, ReachesBoth = 3 };
+    const std::size_t count = elements.size();
+    const int nodes = w.nodeCount;
+    w.planState = w.state;
+    w.planned = true;
+
+    for (int k = 0; k < nodes; ++k)
+        w.shortRoot[k] = k;
+    for (std::size_t e = 0; e < count; ++e) {
+        if (w.state[e] == Shorted)
+            unite(w.shortRoot, elements[e]->nodeA, elements[e]->nodeB);
+    }
+    const int source = findRoot(w.shortRoot, 1);
+    w.sourceShorted = source == 0;
+    auto fixed = [source](int root) { return root == 0 || root == source; };
+
+    for (int k = 0; k < nodes; ++k) {
+        w.linkRoot[k] = k;
+        w.reach[k] = 0;
+    }
+    for (std::size_t e = 0; e < count; ++e) {
+        if (w.state[e] != Conducting)
+            continue;
+        const int a = findRoot(w.shortRoot, elements[e]->nodeA);
+        const int b = findRoot(w.shortRoot, elements[e]->nodeB);
+        if (!fixed(a) && !fixed(b))
+            unite(w.linkRoot, a, b);
+    }
+    bool current = false; // some element joins the source's supernode straight to ground's
+    for (std::size_t e = 0; e < count; ++e) {
+        if (w.state[e] != Conducting)
+            continue;
+        const int a = findRoot(w.shortRoot, elements[e]->nodeA);
+        const int b = findRoot(w.shortRoot, elements[e]->nodeB);
+        if (fixed(a) && fixed(b)) {
+            current = current || a != b;
+        } else if (fixed(a) || fixed(b)) {
+            const int terminal = fixed(a) ? a : b;
+            w.reach[findRoot(w.linkRoot, fixed(a) ? b : a)] |= terminal == 0 ? ReachesGround : ReachesSource;
+        }
+    }
+    for (int k = 0; k < nodes && !current; ++k)
+        current = w.reach[k] == ReachesBoth;
+    w.carriesCurrent = current && !w.sourceShorted;
+
+    // Unknown 0 is node 1's supernode when current flows.
+    w.unknowns = w.carriesCurrent ? 1 : 0;
+    for (int k = 0; k < nodes; ++k) {
+        const int root = findRoot(w.shortRoot, k);
+        if (root != k) {
+            w.nodeSlot[k] = w.nodeSlot[root]; // root < k: already placed
+        } else if (w.sourceShorted || k == 0) {
+            w.nodeSlot[k] = Slot::SlotZero;
+        } else if (k == source) {
+            w.nodeSlot[k] = w.carriesCurrent ? 0 : Slot::SlotSource;
+        } else {
+            const signed char reach = w.reach[findRoot(w.linkRoot, k)];
+            if (reach == ReachesBoth)
+                w.nodeSlot[k] = w.unknowns++;
+            else
+                w.nodeSlot[k] = reach == ReachesSource ? Slot::SlotSource : Slot::SlotZero;
+        }
+    }
+
+    w.stamps.clear();
+    for (std::size_t e = 0; e < count; ++e) {
+        if (w.state[e] != Conducting)
+            continue;
+        int a = w.nodeSlot[elements[e]->nodeA];
+        int b = w.nodeSlot[elements[e]->nodeB];
+        // Elements without an unknown end, and those from node 1 to the parts hanging from it
+        // alone, carry no current.
+        if (a == b || (a < 0 && b < 0) || a == Slot::SlotSource || b == Slot::SlotSource)
+            continue;
+        if (a < 0)
+            std::swap(a, b);
+        w.stamps.push_back({static_cast<int>(e), a, b});
+    }
+}
+
+// Drives 1 A into node 1 and solves for the node voltages: unknown 0 is then the input
+// impedance itself, and the voltages scaled by its reciprocal are those for 1 V on node 1.
+// One step of iterative refinement follows, with the residual taken element by element: the
+// assembled matrix adds small admittances to large ones on the diagonal and so loses their
+// low bits, the element currents do not.
+void solvePoint(SolverWorkspace& w)
+{
+    const int d = w.unknowns;
+    if (d == 0)
+        return;
+    Complex* A = w.matrix.data();
+    Complex* x = w.rhs.data();
+    Complex* r = w.residual.data();
+    std::fill(A, A + d * d, Complex());
+    for (const SolverWorkspace::Stamp& s : w.stamps) {
+        const double yr = w.admittance[s.element].real();
+        const double yi = w.admittance[s.element].imag();
+        add(A[s.a * d + s.a], yr, yi);
+        if (s.b >= 0) {
+            add(A[s.b * d + s.b], yr, yi);
+            add(A[s.a * d + s.b], -yr, -yi);
+            add(A[s.b * d + s.a], -yr, -yi);
+        }
+    }
+    lu::factor(A, w.pivots.data(), w.pivotInverse.data(), w.columns.data(), d);
+    std::fill(x, x + d, Complex());
+    x[0] = Complex(1.0, 0.0);
+    lu::substitute(A, w.pivots.data(), w.pivotInverse.data(), x, d);
+
+    std::fill(r, r + d, Complex());
+    r[0] = Complex(1.0, 0.0);
+    for (const SolverWorkspace::Stamp& s : w.stamps) {
+        const Complex current = mul(w.admittance[s.element], s.b >= 0 ? x[s.a] - x[s.b] : x[s.a]);
+        r[s.a] -= current;
+        if (s.b >= 0)
+            r[s.b] += current;
+    }
+    lu::substitute(A, w.pivots.data(), w.pivotInverse.data(), r, d);
+    for (int k = 0; k < d; ++k)
+        x[k] += r[k];
+
+    // A zero or non-finite input impedance needs an exact cancellation or an overflow; the
+    // voltages are then taken as 0.
+    const Complex z = x[0];
+    w.inputImpedance = isFinite(z) ? z : Complex(OpenInputImpedance, 0.0);
+    const Complex scale = isZero(z) || !isFinite(z) ? Complex() : reciprocal(z);
+    for (int k = 1; k < d; ++k) {
+        const Complex v = mul(x[k], scale);
+        x[k] = isFinite(v) ? v : Complex();
+    }
+    x[0] = isZero(scale) ? Complex() : Complex(1.0, 0.0); // exactly the source's 1 V
+}
+
+inline Complex slotVoltage(const SolverWorkspace& w, int slot)
+{
+    if (slot >= 0)
+        return w.rhs[slot];
+    return slot == SolverWorkspace::SlotSource ? Complex(1.0, 0.0) : Complex();
+}
+
+inline Complex nodeVoltage(const SolverWorkspace& w, int node) { return slotVoltage(w, w.nodeSlot[node]); }
+
+Complex inputImpedance(const SolverWorkspace& w)
+{
+    if (w.sourceShorted)
+        return Complex();
+    return w.carriesCurrent ? w.inputImpedance : Complex(OpenInputImpedance, 0.0);
+}
+
+ResponseCurve& inputImpedanceCurve(Simulation& sim)
+{
+    const std::string key = keys::inputImpedance();
+    if (!sim.impedanceStore.contains(key))
+        sim.ensureTotals();
+    return sim.impedanceStore.curve(key);
+}
+
+} // namespace
+
+int validateNetlist(std::vector<Element*>& list, bool renumber)
+{
+    bool onGround = false;
+    bool onSource = false;
+    std::vector<int> ends;
+    ends.reserve(2 * list.size());
+    for (const Element* e : list) {
+        if (e->nodeA == e->nodeB) {
+            std::puts("Same node number!");
+            return -1;
+        }
+        ends.push_back(e->nodeA);
+        ends.push_back(e->nodeB);
+        onGround = onGround || e->nodeA == 0 || e->nodeB == 0;
+        onSource = onSource || e->nodeA == 1 || e->nodeB == 1;
+    }
+    if (!onGround || !onSource) {
+        std::puts("Don't have source nodes!");
+        return -1;
+    }
+    std::sort(ends.begin(), ends.end());
+    std::vector<int> nodes;
+    for (std::size_t k = 0; k < ends.size();) {
+        std::size_t next = k;
+        while (next < ends.size() && ends[next] == ends[k])
+            ++next;
+        if (ends[k] > 1 && next - k < 2) {
+            std::puts("invalid nodes with count < 2!");
+            return -1;
+        }
+        nodes.push_back(ends[k]);
+        k = next;
+    }
+    if (renumber) {
+        auto rank = [&nodes](int node) {
+            return static_cast<int>(std::lower_bound(nodes.begin(), nodes.end(), node) - nodes.begin());
+        };
+        for (Element* e : list) {
+            e->nodeA = rank(e->nodeA);
+            e->nodeB = rank(e->nodeB);
+            if (e->nodeA > e->nodeB)
+                std::swap(e->nodeA, e->nodeB);
+        }
+    }
+    return static_cast<int>(nodes.size());
+}
+
+Complex elementImpedance(const Element& e, std::size_t i, double omega)
+{
+    switch (e.type) {
+    case ElemDriver:
+        if (!e.impCurve || i >= e.impCurve->values.size())
+            return Complex();
+        return e.impCurve->values[i];
+    case ElemResistor:
+        return Complex(e.R, 0.0);
+    case ElemCapacitor:
+        if (e.C == 0.0)
+            return NoConduction;
+        return Complex(0.0, -1.0 / (omega * e.C));
+    case ElemInductor:
+        return Complex(e.R, omega * e.L);
+    case ElemSeriesGroup: {
+        Complex sum;
+        for (const Element* m : e.members) {
+            const Complex z = elementImpedance(*m, i, omega);
+            if (!isFinite(z))
+                return NoConduction;
+            sum += z;
+        }
+        return sum;
+    }
+    case ElemParallelGroup: {
+        Complex admittance;
+        for (const Element* m : e.members) {
+            const Complex z = elementImpedance(*m, i, omega);
+            if (!isFinite(z))
+                continue;
+            if (isZero(z))
+                return Complex();
+            admittance += reciprocal(z);
+        }
+        return isZero(admittance) ? NoConduction : reciprocal(admittance);
+    }
+    default:
+        return Complex();
+    }
+}
+
+void nodalSolve(Simulation& sim)
+{
+    SolverState& s = sim.solver;
+    SolverWorkspace& w = s.work;
+    const std::vector<Element*>& elements = s.solverElements;
+    if (w.stale)
+        prepareWorkspace(w, elements);
+
+    const FrequencyGrid& grid = sim.grid();
+    const std::size_t n = grid.size();
+    ResponseCurve& imp = inputImpedanceCurve(sim);
+    imp.values.resize(n);
+    for (Element* d : s.solverDrivers) {
+        if (d->gainCurve)
+            d->gainCurve->values.resize(n);
+    }
+
+    const std::size_t count = elements.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double omega = TwoPi * grid[i];
+        bool samePlan = w.planned;
+        for (std::size_t e = 0; e < count; ++e) {
+            const Complex z = elementImpedance(*elements[e], i, omega);
+            const ElementState state = classify(z);
+            w.state[e] = state;
+            w.admittance[e] = state == Conducting ? reciprocal(z) : Complex();
+            samePlan = samePlan && w.planState[e] == state;
+        }
+        if (!samePlan)
+            buildPlan(w, elements);
+        solvePoint(w);
+
+        for (Element* d : s.solverDrivers) {
+            if (d->gainCurve)
+                d->gainCurve->values[i] = nodeVoltage(w, d->nodeB) - nodeVoltage(w, d->nodeA);
+        }
+        imp.values[i] = inputImpedance(w);
+    }
+
+    for (Element* d : s.solverDrivers) {
+        if (d->gainCurve)
+            d->gainCurve->touch();
+    }
+    imp.touch();
+}
+
+int solveCircuit(Simulation& sim, const std::function<void(char plane)>& sum)
+{
+    SolverState& s = sim.solver;
+    if (!s.hasNetlist)
+        return 0;
+    if (s.netlistChanged) {
+        if (validateNetlist(s.currentNetlist, true) <= 0) {
+            std::puts("Invalid circuit!");
+            s.networkActive = false;
+            return -1;
+        }
+        if (!sim.optimizeCircuit() || reduceCircuit(sim) < 0)
+            s.solverElements = s.currentNetlist;
+        s.work.stale = true;
+
+        s.solverDrivers.clear();
+        for (Element* e : s.solverElements) {
+            if (e->type == ElemDriver)
+                s.solverDrivers.push_back(e);
+        }
+        for (const Element* d : s.solverDrivers) {
+            if (!d->impCurve || d->impCurve->values.size() != sim.gridSize()) {
+                s.networkActive = false;
+                return -1;
+            }
+        }
+        s.netlistChanged = false;
+    }
+
+    nodalSolve(sim);
+    if (sum) {
+        if (sim.flags.hfrShown)
+            sum('H');
+        if (sim.flags.vfrShown)
+            sum('V');
+    }
+    s.networkActive = true;
+    return 0;
+}
+
+void releaseSolverBuffers(Simulation& sim) { sim.solver.work = SolverWorkspace(); }
+
+} // namespace qb

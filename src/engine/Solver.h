@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ResponseStore.h"
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace qb {
+
+class Simulation;
+struct Element;
+
+// Input impedance written to "@imp" where no current at all flows from the source (nothing
+// but open parts on node 1), in ohm: large, but finite like every value of every curve.
+constexpr double OpenInputImpedance = 1e12;
+
+// Checks an element list: some end on node 0 and some on node 1, no element with both ends
+// on one node, every node above 1 reached by at least two ends. On failure prints one line
+// ("Don't have source nodes!", "Same node number!" or "invalid nodes with count < 2!") to
+// standard output and returns -1. With `renumber`, node numbers become their ranks 0 .. n-1
+// (0 and 1 keep theirs) and each element gets nodeA < nodeB. Returns n, the number of
+// distinct nodes.
+int validateNetlist(std::vector<Element*>& list, bool renumber);
+
+// Impedance in ohm of an element at grid index i, omega = 2 pi f in rad/s. A driver gives
+// value i of its impCurve ((0, 0) when it has none there). A short gives exactly (0, 0); an
+// element that conducts nothing (a capacitor of 0 F, a series group holding one, a parallel
+// group of such parts only) gives a non-finite value.
+Complex elementImpedance(const Element& e, std::size_t i, double omega);
+
+// Solves the nodal equations of solver.solverElements at every grid frequency with 1 V on
+// node 1 against node 0, writes each driver's gain V(nodeB) - V(nodeA) into its gainCurve and
+// the input impedance into "@imp", then bumps their change counters and marks them valid.
+// Shorts (Z == 0) join their nodes. A part of the network that conducting paths do not join to
+// both node 1 and ground carries no current: its nodes sit at 1 V when it hangs from node 1
+// alone, else at 0 V (also when it floats). A shorted source gives gains 0 and "@imp" 0. No
+// value written is NaN or infinite. Allocates nothing per grid point.
+void nodalSolve(Simulation& sim);
+
+// The solver entry. Without a current netlist returns 0 and does nothing. When the netlist
+// changed: validates and renumbers it (on failure prints "Invalid circuit!", marks the
+// network inactive and returns -1), reduces it when OptimizeCircuit is on (falling back to the
+// full netlist), collects the drivers (a driver without an impedance curve covering the grid
+// makes the solve fail silently). Then nodalSolve(), then `sum` for 'H' when the horizontal
+// response window is shown and for 'V' when the vertical one is (the recalculation passes its
+// sumResponses; no summation when empty), then marks the network active and returns 0.
+int solveCircuit(Simulation& sim, const std::function<void(char plane)>& sum = {});
+
+// Frees the equation buffers (shut-down); the next solve allocates them again.
+void releaseSolverBuffers(Simulation& sim);
+
+} // namespace qb
