@@ -90,9 +90,27 @@ TEST(CliExport, ErrorsAndExitStatus)
     f.write("#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n1\ngone_h0.frd\n0\n0\n");
     f.close();
     const CliRun partial = cli({QStringLiteral("export"), f.fileName(), QStringLiteral("--out"), tmp.filePath(QStringLiteral("o"))});
-    EXPECT_EQ(partial.status, 0);
+    // A lone driver without impedance data: the network is inactive.
+    EXPECT_EQ(partial.status, 2);
     EXPECT_TRUE(partial.err.contains(QStringLiteral("gone_h0.frd")));
+    EXPECT_TRUE(partial.err.contains(QStringLiteral("inactive")));
 
     EXPECT_EQ(cli({QStringLiteral("export"), project}).status, 64);
     EXPECT_EQ(cli({QStringLiteral("frobnicate")}).status, 64);
+}
+
+TEST(CliExport, ExampleResultsAreWritten)
+{
+    QTemporaryDir out;
+    const CliRun r = cli({QStringLiteral("export"), QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"), QStringLiteral("--out"),
+                          out.path()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    for (const char* name : {"_H0.frd", "_V-30.frd", "_imp.zma", "Woofer_NetGain.frd", "Tweeter_NetResp_H90.frd"})
+        EXPECT_EQ(lines(out.filePath(QLatin1String(name))).size(), 401) << name;
+    // The input impedance of a sensible crossover stays within a few ohm to a few tens of ohm.
+    for (const QString& line : lines(out.filePath(QStringLiteral("_imp.zma"))).mid(1)) {
+        const double ohm = line.split(QLatin1Char(' '))[1].toDouble();
+        EXPECT_GT(ohm, 3.0);
+        EXPECT_LT(ohm, 60.0);
+    }
 }

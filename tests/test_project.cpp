@@ -261,7 +261,7 @@ TEST(ProjectFile, ExampleSavesBackByteIdentical)
     ASSERT_EQ(p.status, 0);
     EXPECT_TRUE(p.report.dataFiles.empty());
     EXPECT_EQ(p.sim.measurementStore.size(), 24u);
-    EXPECT_EQ(p.sim.impedanceStore.size(), 2u);
+    EXPECT_EQ(p.sim.impedanceStore.size(), 3u); // two drivers and "@imp"
     // The netlist extraction that follows every load must leave the drawing as it is.
     testing::internal::CaptureStdout();
     normalizeWires(p.model);

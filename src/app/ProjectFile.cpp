@@ -294,7 +294,8 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
 
 } // namespace
 
-int loadProject(SchematicModel& model, Simulation& sim, const QString& path, LoadReport* report)
+int loadProject(SchematicModel& model, Simulation& sim, const QString& path, LoadReport* report,
+                const RecalcHooks& hooks)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -345,6 +346,7 @@ int loadProject(SchematicModel& model, Simulation& sim, const QString& path, Loa
     updateDisplay(sim.impedanceStore, sim.SPLref());
     if (report)
         report->dataFiles = std::move(problems);
+    recalculate(model, sim, true, hooks);
     return 0;
 }
 

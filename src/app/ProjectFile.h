@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/MeasurementFiles.h"
+#include "engine/Recalc.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,9 +28,11 @@ struct LoadReport {
 int saveProject(const SchematicModel& model, const QString& path, QString* error = nullptr);
 
 // Reads a project into an empty model and simulation, reading every measurement file it
-// names. Relative data paths are resolved against the working directory, then against the
-// project's folder. 0 on success, -1 when the file cannot be opened.
-int loadProject(SchematicModel& model, Simulation& sim, const QString& path, LoadReport* report = nullptr);
+// names, then recalculates with rebuild (reporting through hooks). Relative data paths are
+// resolved against the working directory, then against the project's folder. 0 on success,
+// -1 when the file cannot be opened.
+int loadProject(SchematicModel& model, Simulation& sim, const QString& path, LoadReport* report = nullptr,
+                const RecalcHooks& hooks = {});
 
 class LineScanner;
 

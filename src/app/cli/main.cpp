@@ -4,7 +4,6 @@
 #include "Render.h"
 
 #include "app/ProjectFile.h"
-#include "engine/Recalc.h"
 #include "engine/Settings.h"
 #include "engine/Simulation.h"
 #include "schematic/SchematicModel.h"
@@ -29,11 +28,12 @@ const char* usageText()
            "                        [--freq-points N] [--spl-ref DB] [--no-optimize]\n"
            "  quillborne-cli render PROJECT.xvr --out DIR [--size WxH]\n"
            "\n"
-           "export  loads the project with every measurement file it names and writes each\n"
-           "        curve in display form, one text file per curve, into DIR.\n"
+           "export  loads the project with every measurement file it names, simulates the\n"
+           "        network and writes each curve (measured and simulated) in display form, one\n"
+           "        text file per curve, into DIR. Exit status 2 when the network is inactive.\n"
            "render  loads and solves the project and writes the result plots as the windows show\n"
            "        them: hfr.png, vfr.png, hmap.png, vmap.png, gain.png and impedance.png\n"
-           "        (default size 700x300).\n";
+           "        (default size 700x300). Exit status 2 when the network is inactive.\n";
 }
 
 int usage(const char* problem = nullptr)
@@ -111,6 +111,34 @@ bool parseExport(const QStringList& args, ExportArgs& a, QString& problem)
     return true;
 }
 
+// Loads the project, which solves it, as if both response windows and the impedance window
+// were open; lists the measurement files that could not be read. False when the project
+// cannot be read.
+bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project)
+{
+    sim.ensureTotals();
+    sim.flags.hfrShown = true;
+    sim.flags.vfrShown = true;
+    sim.flags.impShown = true;
+    LoadReport report;
+    if (loadProject(model, sim, project, &report) != 0) {
+        std::fprintf(stderr, "quillborne-cli: %s\n", report.error.toLocal8Bit().constData());
+        return false;
+    }
+    for (const ReadProblem& p : report.dataFiles)
+        std::fprintf(stderr, "quillborne-cli: cannot read %s\n", p.text().toLocal8Bit().constData());
+    return true;
+}
+
+// Exit status after the results were written: 2 when the network is inactive.
+int resultStatus(const Simulation& sim)
+{
+    if (sim.solver.networkActive)
+        return 0;
+    std::fprintf(stderr, "quillborne-cli: the network is inactive: no simulated results\n");
+    return 2;
+}
+
 int runExport(const QStringList& args)
 {
     ExportArgs a;
@@ -119,15 +147,9 @@ int runExport(const QStringList& args)
         return usage(problem.toLocal8Bit().constData());
 
     Simulation sim(a.settings);
-    sim.ensureTotals();
     SchematicModel model;
-    LoadReport report;
-    if (loadProject(model, sim, a.project, &report) != 0) {
-        std::fprintf(stderr, "quillborne-cli: %s\n", report.error.toLocal8Bit().constData());
+    if (!loadSolved(model, sim, a.project))
         return 1;
-    }
-    for (const ReadProblem& p : report.dataFiles)
-        std::fprintf(stderr, "quillborne-cli: cannot read %s\n", p.text().toLocal8Bit().constData());
 
     QString error;
     const int written = exportCurves(sim, a.out, &error);
@@ -136,7 +158,7 @@ int runExport(const QStringList& args)
         return 1;
     }
     std::printf("%d curves written to %s\n", written, a.out.toLocal8Bit().constData());
-    return 0;
+    return resultStatus(sim);
 }
 
 struct RenderArgs {
@@ -199,21 +221,9 @@ int runRender(const QStringList& args)
     Simulation sim(settings::readSimSettings(store, &note));
     if (!note.isEmpty())
         std::printf("%s\n", note.toLocal8Bit().constData());
-    sim.ensureTotals();
     SchematicModel model;
-    LoadReport report;
-    if (loadProject(model, sim, a.project, &report) != 0) {
-        std::fprintf(stderr, "quillborne-cli: %s\n", report.error.toLocal8Bit().constData());
+    if (!loadSolved(model, sim, a.project))
         return 1;
-    }
-    for (const ReadProblem& p : report.dataFiles)
-        std::fprintf(stderr, "quillborne-cli: cannot read %s\n", p.text().toLocal8Bit().constData());
-
-    // Every result window open; the pictures build their polar maps themselves.
-    sim.flags.hfrShown = true;
-    sim.flags.vfrShown = true;
-    sim.flags.impShown = true;
-    recalculate(model, sim, true);
 
     QString error;
     const int written = renderViews(sim, store, a.out, a.size, &error);
@@ -222,7 +232,7 @@ int runRender(const QStringList& args)
         return 1;
     }
     std::printf("%d pictures written to %s\n", written, a.out.toLocal8Bit().constData());
-    return 0;
+    return resultStatus(sim);
 }
 
 } // namespace
