@@ -63,11 +63,6 @@ namespace {
 
 constexpr double RadToDeg = 57.29577951308232;
 
-inline bool negligible(const Complex& z)
-{
-    return std::fabs(z.real()) <= 1e-15 && std::fabs(z.imag()) <= 1e-15;
-}
-
 } // namespace
 
 void convertToDisplay(ResponseCurve& c, double splRef)

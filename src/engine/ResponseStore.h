@@ -15,6 +15,12 @@ struct ResponseCurve;
 
 using Complex = std::complex<double>;
 
+// A value too small to show or to have a phase: both parts within [-1e-15, 1e-15].
+inline bool negligible(const Complex& z)
+{
+    return z.real() >= -1e-15 && z.real() <= 1e-15 && z.imag() >= -1e-15 && z.imag() <= 1e-15;
+}
+
 // Curve kinds: bit values, so that a mask can select several.
 enum CurveKind : int {
     KindMeasImpedance = 1,
