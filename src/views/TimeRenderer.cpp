@@ -1,5 +1,6 @@
 #include "TimeRenderer.h"
 
+#include "CurveLines.h"
 #include "PlotAxes.h"
 #include "PlotFrame.h"
 #include "PlotScales.h"
@@ -9,7 +10,6 @@
 #include "engine/ResponseStore.h"
 
 #include <QPainter>
-#include <QVector>
 
 namespace qb {
 
@@ -17,9 +17,9 @@ namespace {
 
 // Joins the samples of one time series; samples left of the plot only move the pen's column,
 // and the curve ends after the first sample right of it.
-QVector<QLine> timeSegments(const PlotScales& sc, const std::vector<DisplayPoint>& pts)
+std::vector<QLine> timeSegments(const PlotScales& sc, const std::vector<DisplayPoint>& pts)
 {
-    QVector<QLine> lines;
+    std::vector<QLine> lines;
     if (pts.size() < 2)
         return lines;
     const int L = sc.left;
@@ -31,7 +31,7 @@ QVector<QLine> timeSegments(const PlotScales& sc, const std::vector<DisplayPoint
         if (x > L) {
             const int y = pixel(sc.yOf(pts[i].first));
             if (x != prevX || y != prevY) {
-                lines.append(QLine(prevX, prevY, x, y));
+                lines.emplace_back(prevX, prevY, x, y);
                 prevY = y;
             }
         }
@@ -84,7 +84,7 @@ void paintTime(QPainter& p, const PlotState& s, const PlotScales& sc)
         if (!b->curve)
             continue;
         p.setPen(QPen(QBrush(paletteColour(b->curve->angleIndex)), 1, Qt::SolidLine));
-        p.drawLines(timeSegments(sc, b->points));
+        drawSegments(p, timeSegments(sc, b->points));
     }
     const TimeGate& g = s.gate;
     if (g.dragState == 0 && g.gateEnd > g.gateStart) {
