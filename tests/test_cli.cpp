@@ -114,3 +114,62 @@ TEST(CliExport, ExampleResultsAreWritten)
         EXPECT_LT(ohm, 60.0);
     }
 }
+
+TEST(CliConvert, SplitsAMultiAngleFileAndRefusesAnotherWithItsLine)
+{
+    QTemporaryDir out;
+    const QString multi = QStringLiteral(QB_TEST_DATA "/convert/multi_angle_phase.csv");
+    const QString ragged = QStringLiteral(QB_TEST_DATA "/convert/ragged.txt");
+    const CliRun r = cli({QStringLiteral("convert"), ragged, multi, QStringLiteral("--out"), out.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(ragged + QStringLiteral(":3: 2 columns where line 1 has 3"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(multi + QStringLiteral(": converted"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("separator ';', decimal mark ','")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("frequency, then 2 angles (0, -15)")));
+
+    const struct {
+        const char* name;
+        const char* first;
+    } files[] = {{"multi_angle_phase_h0.frd", "20 86.25 -12.5"}, {"multi_angle_phase_h-15.frd", "20 85.25 -22.5"}};
+    for (const auto& f : files) {
+        const QStringList l = lines(out.filePath(QLatin1String(f.name)));
+        ASSERT_EQ(l.size(), 5) << f.name;
+        EXPECT_EQ(l[0], QStringLiteral("* Converted from multi_angle_phase.csv, columns '%1 dB' and '%1 deg'")
+                            .arg(QLatin1String(f.name).contains(QLatin1String("-15")) ? QStringLiteral("-15")
+                                                                                        : QStringLiteral("0")));
+        EXPECT_EQ(l[1], QLatin1String(f.first));
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 2);
+
+    QTemporaryDir out2;
+    const CliRun two = cli({QStringLiteral("convert"), QStringLiteral(QB_TEST_DATA "/convert/two_columns.txt"),
+                            QStringLiteral("--out"), out2.path(), QStringLiteral("--kind"), QStringLiteral("impedance"),
+                            QStringLiteral("--tail-low"), QStringLiteral("0"), QStringLiteral("--tail-high"),
+                            QStringLiteral("-6")});
+    EXPECT_EQ(two.status, 0) << two.err.toStdString();
+    const QStringList z = lines(out2.filePath(QStringLiteral("two_columns.zma")));
+    ASSERT_EQ(z.size(), 6);
+    EXPECT_TRUE(z[0].endsWith(QStringLiteral("(tails 0 dB/oct low, -6 dB/oct high)")));
+}
+
+TEST(CliConvert, UsageErrors)
+{
+    const QString in = QStringLiteral(QB_TEST_DATA "/convert/comma_dot.csv");
+    QTemporaryDir out;
+    const QStringList convertTo = {QStringLiteral("convert"), in, QStringLiteral("--out"), out.path()};
+    const QStringList bad[] = {
+        {QStringLiteral("convert"), in},
+        {QStringLiteral("convert"), QStringLiteral("--out"), out.path()},
+        {QStringLiteral("convert"), in, QStringLiteral("--out")},
+        convertTo + QStringList{QStringLiteral("--kind"), QStringLiteral("spl")},
+        convertTo + QStringList{QStringLiteral("--tail-low"), QStringLiteral("x")},
+        convertTo + QStringList{QStringLiteral("--tail-high"), QStringLiteral("inf")},
+        convertTo + QStringList{QStringLiteral("--phase")},
+    };
+    for (const QStringList& args : bad) {
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.status, 64) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("quillborne-cli convert IN...")));
+    }
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+}

@@ -192,3 +192,23 @@ TEST(Netlist, DeleteElementsClearsTheLinks)
     EXPECT_EQ(r->element, nullptr);
     EXPECT_TRUE(m.elements.empty());
 }
+
+TEST(Netlist, PointKeysOrderRowMajorForAnyCoordinates)
+{
+    // Damaged files can place items at negative positions.
+    const int values[] = {-1048576, -7, -1, 0, 1, 29, 1048576};
+    for (int r : values) {
+        for (int c : values) {
+            const PointKey k = pointKey(r, c);
+            EXPECT_EQ(keyRow(k), r);
+            EXPECT_EQ(keyCol(k), c);
+            EXPECT_LT(k, pointKey(r, c + 1));
+            EXPECT_LT(pointKey(r, 1048576), pointKey(r + 1, -1048576));
+        }
+    }
+    SchematicModel m;
+    addResistor(m, -3, -5);
+    addWire(m, -3, -4, -3, 2);
+    normalizeWires(m);
+    EXPECT_EQ(nodeAt(m, -3, -4), nodeAt(m, -3, 2));
+}

@@ -26,7 +26,8 @@ struct PointInfo {
 using PointKey = std::int64_t;
 inline PointKey pointKey(int row, int col)
 {
-    return (static_cast<PointKey>(row) << 32) | (static_cast<std::uint32_t>(col) ^ 0x80000000u);
+    // A multiplication, not a shift: shifting a negative row left is undefined.
+    return static_cast<PointKey>(row) * (PointKey(1) << 32) + (static_cast<std::uint32_t>(col) ^ 0x80000000u);
 }
 inline int keyRow(PointKey k) { return static_cast<int>(k >> 32); }
 inline int keyCol(PointKey k) { return static_cast<int>(static_cast<std::uint32_t>(k) ^ 0x80000000u); }

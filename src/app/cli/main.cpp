@@ -1,11 +1,13 @@
 // quillborne-cli: the simulation core without a window, for scripts, tests and benchmarks.
 
+#include "Convert.h"
 #include "Export.h"
 #include "Render.h"
 
 #include "app/ProjectFile.h"
 #include "engine/Settings.h"
 #include "engine/Simulation.h"
+#include "import/Converter.h"
 #include "schematic/SchematicModel.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,13 +34,21 @@ const char* usageText()
            "  quillborne-cli export PROJECT.xvr --out DIR [--freq-min F] [--freq-max F]\n"
            "                        [--freq-points N] [--spl-ref DB] [--no-optimize]\n"
            "  quillborne-cli render PROJECT.xvr --out DIR [--size WxH]\n"
+           "  quillborne-cli convert IN... --out DIR [--kind response|impedance] [--angle-from-name]\n"
+           "                         [--tail-low DB_PER_OCT] [--tail-high DB_PER_OCT]\n"
            "\n"
-           "export  loads the project with every measurement file it names, simulates the\n"
-           "        network and writes each curve (measured and simulated) in display form, one\n"
-           "        text file per curve, into DIR. Exit status 2 when the network is inactive.\n"
-           "render  loads and solves the project and writes the result plots as the windows show\n"
-           "        them: hfr.png, vfr.png, hmap.png, vmap.png, gain.png and impedance.png\n"
-           "        (default size 700x300). Exit status 2 when the network is inactive.\n";
+           "export   loads the project with every measurement file it names, simulates the\n"
+           "         network and writes each curve (measured and simulated) in display form, one\n"
+           "         text file per curve, into DIR. Exit status 2 when the network is inactive.\n"
+           "render   loads and solves the project and writes the result plots as the windows show\n"
+           "         them: hfr.png, vfr.png, hmap.png, vmap.png, gain.png and impedance.png\n"
+           "         (default size 700x300). Exit status 2 when the network is inactive.\n"
+           "convert  reads measurement exports (comma, semicolon, tab or space separated, decimal\n"
+           "         commas, headers and comments, one column per angle) and writes standard\n"
+           "         three-column files into DIR: <name>_h<angle>.frd for responses (angle 0, the\n"
+           "         angle in the column names, or with --angle-from-name the one in the file\n"
+           "         name), <name>.zma for impedances. Files without phase get the minimum phase,\n"
+           "         the magnitude falling beyond the data at the tail slopes (default 12 dB/oct).\n";
 }
 
 int usage(const char* problem = nullptr)
@@ -141,6 +152,65 @@ int resultStatus(const Simulation& sim)
         return 0;
     std::fprintf(stderr, "quillborne-cli: the network is inactive: no simulated results\n");
     return 2;
+}
+
+struct ConvertArgs {
+    QStringList inputs;
+    QString out;
+    ConvertOptions options;
+};
+
+// Parses the convert arguments.
+bool parseConvert(const QStringList& args, ConvertArgs& a, QString& problem)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        double v = 0.0;
+        if (arg == QLatin1String("--out")) {
+            if (i + 1 >= args.size()) {
+                problem = QStringLiteral("--out needs a folder");
+                return false;
+            }
+            a.out = args[++i];
+        } else if (arg == QLatin1String("--kind")) {
+            const QString kind = i + 1 < args.size() ? args[++i] : QString();
+            if (kind == QLatin1String("response")) {
+                a.options.kind = DataKind::Response;
+            } else if (kind == QLatin1String("impedance")) {
+                a.options.kind = DataKind::Impedance;
+            } else {
+                problem = QStringLiteral("--kind needs response or impedance");
+                return false;
+            }
+        } else if (arg == QLatin1String("--angle-from-name")) {
+            a.options.angleFromName = true;
+        } else if (arg == QLatin1String("--tail-low") || arg == QLatin1String("--tail-high")) {
+            if (!numberArg(args, i, v) || !std::isfinite(v)) {
+                problem = arg + QStringLiteral(" needs a slope in dB per octave");
+                return false;
+            }
+            (arg == QLatin1String("--tail-low") ? a.options.tailLow : a.options.tailHigh) = v;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            problem = QStringLiteral("unknown option ") + arg;
+            return false;
+        } else {
+            a.inputs << arg;
+        }
+    }
+    if (a.inputs.isEmpty() || a.out.isEmpty()) {
+        problem = QStringLiteral("convert needs input files and --out DIR");
+        return false;
+    }
+    return true;
+}
+
+int runConvert(const QStringList& args)
+{
+    ConvertArgs a;
+    QString problem;
+    if (!parseConvert(args, a, problem))
+        return usage(problem.toLocal8Bit().constData());
+    return convertFiles(a.inputs, a.out, a.options);
 }
 
 int runExport(const QStringList& args)
@@ -260,5 +330,7 @@ int main(int argc, char** argv)
         return runExport(args);
     if (args[0] == QLatin1String("render"))
         return runRender(args);
+    if (args[0] == QLatin1String("convert"))
+        return runConvert(args);
     return usage("unknown command");
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+// The columns of one angle in a multi-angle table.
+struct AngleColumns {
+    std::string angle; // "%g" label of the angle in degrees
+    char plane = 'h';  // 'v' when the column names say vertical
+    int level = -1;    // column index of the level
+    int phase = -1;    // column index of the phase, -1 when the table has none for this angle
+};
+
+enum class AngleHeader {
+    None,        // not every column after the first names an angle
+    Angles,      // `columns` holds one entry per angle, in the order of the level columns
+    Inconsistent // every column names an angle but they do not pair up; `problem` says why
+};
+
+// Reads the angle of every column after the first (the frequency) from its name. A name
+// holds one number, the angle in degrees (at most 360 either way), with optional words around
+// it: a degree sign or "deg" ("0deg", "-15°", "H 30"), a plane ("H", "hor", "V", "vertical"),
+// "angle", "polar", "at", "off", "axis", and, when levels and phases come in separate columns,
+// a unit or kind ("0 dB" / "0 deg", "SPL 15°" / "Phase 15°"). When any name says dB, level
+// or phase, a name with only a degree word is the phase of its angle ("0 dB;0 deg");
+// otherwise every column is the level of its angle ("0deg;15deg").
+AngleHeader readAngleHeader(const std::vector<std::string>& names, std::vector<AngleColumns>& columns,
+                            QString& problem);
+
+} // namespace qb
