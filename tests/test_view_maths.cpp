@@ -190,8 +190,9 @@ TEST(PlotScales, DegenerateRangesDivideByNothing)
         EXPECT_TRUE(std::isfinite(sc.yScale) && std::isfinite(sc.yOffset));
         for (int x : sc.columns)
             EXPECT_GE(x, sc.left);
-        if (!sc.freqAxis)
+        if (!sc.freqAxis) {
             EXPECT_EQ(sc.freqFirst, sc.freqLast); // nothing to draw on an unusable axis
+        }
     }
     EXPECT_EQ(pixel(1e300), 1000000000);
     EXPECT_EQ(pixel(-1e300), -1000000000);

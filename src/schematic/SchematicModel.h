@@ -50,6 +50,11 @@ public:
     CanvasWire* addWire(std::unique_ptr<CanvasWire> wire);
     CanvasGround* addGround(std::unique_ptr<CanvasGround> ground);
 
+    // Edit count: bumped by every edit of the schematic, of a value or of a driver's data.
+    // Whoever saves or loads notes it then, to know later whether anything is unsaved.
+    void markModified() { ++revision; }
+    unsigned long long revision = 0;
+
     // Drivers register here for their colour; declared first so it outlives the parts.
     DriverRegistry driverRegistry;
 

@@ -1,0 +1,17 @@
+#include "FileChooser.h"
+
+#include <QFileDialog>
+
+namespace qb {
+
+QString PlatformFileChooser::openFileName(QWidget* parent, const QString& caption, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString PlatformFileChooser::saveFileName(QWidget* parent, const QString& caption, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+}
+
+} // namespace qb

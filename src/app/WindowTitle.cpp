@@ -1,0 +1,19 @@
+#include "WindowTitle.h"
+
+namespace qb {
+
+QString mainWindowTitle(const QString& projectPath)
+{
+    const QString shown = projectPath.isEmpty() ? QStringLiteral("untitled") : projectPath;
+    const QString head = QString::fromLatin1(productString()) + QStringLiteral(" [");
+    const QString tail = QStringLiteral("]");
+    const int room = MaxTitleLength - head.size() - tail.size();
+    if (shown.size() <= room)
+        return head + shown + tail;
+    const QString ellipsis = QStringLiteral("...");
+    const int keep = room - ellipsis.size();
+    const int back = (keep + 1) / 2; // the file name end gets the odd character
+    return head + shown.left(keep - back) + ellipsis + shown.right(back) + tail;
+}
+
+} // namespace qb

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <set>
+
+namespace qb {
+
+// Highest number an automatic label uses (R1 ... R999).
+constexpr int MaxAutoLabelNumber = 999;
+
+// The automatic label for a new item of kind: R, C, L or D (resistor, capacitor, inductor,
+// driver) followed by the lowest number from 1 whose label no entry of labels matches,
+// ignoring letter case. Empty for other kinds and when every number up to 999 is taken.
+QString nextLabel(const std::set<QString>& labels, int kind);
+
+} // namespace qb

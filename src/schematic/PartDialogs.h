@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <set>
+
+class QDialogButtonBox;
+class QLineEdit;
+class QWidget;
+
+namespace qb {
+
+class CanvasPart;
+
+// The edit dialog of one component kind (resistor, capacitor or inductor), built from its
+// form (DlgEditRes, DlgEditCap or DlgEditInd). OK stays disabled while the label is empty or
+// a text could not be stored in a project file (white space, more than 31 characters).
+class PartDialog : public QDialog {
+    Q_OBJECT
+public:
+    PartDialog(int kind, QWidget* parent);
+
+    // New mode proposes `proposedLabel` and empty values; edit mode shows the part's texts.
+    // Runs modally; on OK writes label and values into the part and its element record.
+    // True when accepted.
+    bool run(CanvasPart& part, bool isNew, const QString& proposedLabel);
+
+private:
+    void updateOk();
+
+    int m_kind;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_value = nullptr;
+    QLineEdit* m_value2 = nullptr; // inductor only: DC resistance
+    QDialogButtonBox* m_buttons = nullptr;
+};
+
+// Run the dialog of the part's kind. Each dialog is created on first use as a child of
+// parent and reused afterwards. labels are the schematic's, for the proposed label.
+bool editResistor(QWidget* parent, CanvasPart& part, bool isNew, const std::set<QString>& labels);
+bool editCapacitor(QWidget* parent, CanvasPart& part, bool isNew, const std::set<QString>& labels);
+bool editInductor(QWidget* parent, CanvasPart& part, bool isNew, const std::set<QString>& labels);
+
+// The name prompt for a new driver ("New Driver", proposing the next automatic driver label).
+// A name that could not be stored (white space, more than 31 characters) is refused with the
+// reason and asked for again. Empty when cancelled or left empty.
+QString askDriverName(QWidget* parent, const std::set<QString>& labels);
+
+} // namespace qb
