@@ -170,6 +170,16 @@ TEST(PolarMap, ClearedStoreIsNeverRead)
     map.build(t.store, 'H'); // gathers the (now absent) totals again instead of reading freed ones
     EXPECT_FALSE(map.raster().valid);
     EXPECT_TRUE(map.mapTotals().empty());
+
+    // A raster built from totals that are gone is not shown once the totals are gathered anew.
+    Totals u(11, {0, 30, 60, 90}, {{90}, {80}, {70}, {60}});
+    map.build(u.store, 'H');
+    ASSERT_TRUE(map.raster().valid);
+    map.updateTotals(u.store, 'H'); // nothing dropped: still valid
+    EXPECT_TRUE(map.raster().valid);
+    u.store.erase("@H30");
+    map.updateTotals(u.store, 'H');
+    EXPECT_FALSE(map.raster().valid);
 }
 
 TEST(PolarMap, ScaleWithoutSpan)

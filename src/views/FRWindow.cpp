@@ -66,6 +66,13 @@ int& FRWindow::selectedPolar() { return m_plane == PlaneV ? m_sim.selectedPolarV
 
 bool& FRWindow::mapShown() { return m_plane == PlaneV ? m_sim.flags.vMapShown : m_sim.flags.hMapShown; }
 
+void FRWindow::refresh(bool rebuild)
+{
+    if (rebuild)
+        rebuildPolarList(); // rebuilds the curve list first
+    m_viewFR->update();
+}
+
 void FRWindow::rebuildPolarList()
 {
     m_viewFR->updateCurves(false);

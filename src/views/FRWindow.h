@@ -26,6 +26,8 @@ public:
     ViewFR* viewFR() const { return m_viewFR; }
     QComboBox* polarSelector() const { return m_selector; }
 
+    // With rebuild also refills the polar selector.
+    void refresh(bool rebuild) override;
     // Refills the polar selector with "ALL" and the plane's angles, keeping the selected
     // angle by its label (else "ALL"), and recomputes the map rows.
     void rebuildPolarList();

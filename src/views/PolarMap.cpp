@@ -75,6 +75,8 @@ PolarMap::PolarMap(int rows, int cols)
 
 void PolarMap::updateTotals(const ResponseStore& store, int plane)
 {
+    if (m_raster.valid && (m_store != &store || store.generation() != m_builtGeneration))
+        m_raster.valid = false;
     m_store = &store;
     m_storeGeneration = store.generation();
     const int kind = plane == 'H' ? KindTotalH : KindTotalV;
@@ -117,6 +119,7 @@ void PolarMap::build(const ResponseStore& store, int plane)
     for (int col = 0; col < m_raster.cols; ++col)
         buildColumn(col, top - span, span);
     m_raster.valid = true;
+    m_builtGeneration = store.generation();
 }
 
 void PolarMap::prepareNodes()

@@ -81,6 +81,8 @@ public:
     const std::vector<const ResponseCurve*>& mapTotals() const { return m_mapTotals; }
 
     // Every valid total of the plane ('H' or 'V'), by ascending polarRow; none with fewer than 4.
+    // When the store has dropped curves since the last build (a new project), the raster no
+    // longer shows anything that exists and is marked not valid until the next build.
     void updateTotals(const ResponseStore& store, int plane);
     // The map row of every angle of the set, in order.
     void computeRows(const AngleSet& set);
@@ -97,7 +99,8 @@ private:
     PolarRaster m_raster;
     std::vector<int> m_mapRows;
     std::vector<const ResponseCurve*> m_mapTotals;
-    unsigned m_storeGeneration = 0;
+    unsigned m_storeGeneration = 0; // of the store when the totals were gathered
+    unsigned m_builtGeneration = 0; // of the store when the raster was built
     const ResponseStore* m_store = nullptr;
     // Column fits: node rows, how many totals share each, the probes of the rows, values.
     std::vector<double> m_nodeRows;

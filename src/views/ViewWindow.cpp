@@ -77,6 +77,13 @@ void ViewWindow::saveState()
         qb::saveRanges(store, m_title, m_view->state());
 }
 
+void ViewWindow::refresh(bool rebuild)
+{
+    if (rebuild)
+        m_view->updateCurves(false);
+    m_view->update();
+}
+
 void ViewWindow::loadRanges(View* view, const QString& group)
 {
     QSettings store = settingsStore();

@@ -27,6 +27,9 @@ public:
 
     // Writes size, position and the view's ranges.
     virtual void saveState();
+    // After a recalculation: with rebuild the curve lists are rebuilt (the store's set of
+    // curves may have changed); the view repaints in any case.
+    virtual void refresh(bool rebuild);
     // The view's vertical range and, unless it is a time view, its frequency range from the
     // group (defaults by view kind), applied without repaint.
     void loadRanges(View* view, const QString& group);
