@@ -301,3 +301,22 @@ TEST(TimeRenderer, SamplesColouredByAngle)
     EXPECT_GT(countRow(img, y, sc.left + 1, sc.right() - 1, paletteColour(2)).pixels, 500);
     EXPECT_NE(at(img, sc.right() + 5, y), paletteColour(2)); // clipped to the plot
 }
+
+TEST(ChartRenderer, LegendListsAnglesOrCurves)
+{
+    // The first legend box starts 8 px right and 7 px below the plot's top left corner.
+    const QPoint box(45 + 8, 10 + 8);
+    Scene scene(ViewKindFR);
+    scene.s.showLabels = true;
+    scene.add("@H0", KindTotalH, 90, 0, 1, QColor(0, 90, 200));
+    scene.add("@H30", KindTotalH, 90, 0, 2, QColor(0, 90, 200));
+    scene.s.angleLabels = {"0", "30"};
+    EXPECT_EQ(scene.render(paintFrChart).pixelColor(box), paletteColour(1)); // all angles: the angles
+
+    scene.s.selectedPolar = 2; // one angle: the curves by name, in their colours
+    EXPECT_EQ(scene.render(paintFrChart).pixelColor(box), QColor(0, 90, 200));
+
+    scene.s.selectedPolar = 0;
+    scene.s.fr.usePolColors = false; // all angles in their own colours: no legend
+    EXPECT_EQ(scene.render(paintFrChart).pixelColor(box), QColor(Qt::white));
+}
