@@ -253,20 +253,32 @@ TEST(ProjectFile, InterruptedSaveKeepsThePreviousFile)
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.xvr")});
 }
 
-TEST(ProjectFile, ExampleSavesBackByteIdentical)
+TEST(ProjectFile, ExamplesSaveBackByteIdentical)
 {
-    const QString dir = QStringLiteral(QB_EXAMPLES "/two-way");
-    CwdGuard cwd(dir);
-    Loaded p(QStringLiteral("two-way.xvr"));
-    ASSERT_EQ(p.status, 0);
-    EXPECT_TRUE(p.report.dataFiles.empty());
-    EXPECT_EQ(p.sim.measurementStore.size(), 24u);
-    EXPECT_EQ(p.sim.impedanceStore.size(), 3u); // two drivers and "@imp"
-    // The netlist extraction that follows every load must leave the drawing as it is.
-    testing::internal::CaptureStdout();
-    normalizeWires(p.model);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    QTemporaryDir tmp;
-    ASSERT_EQ(saveProject(p.model, tmp.filePath(QStringLiteral("copy.xvr"))), 0);
-    EXPECT_EQ(readAll(tmp.filePath(QStringLiteral("copy.xvr"))), readAll(QStringLiteral("two-way.xvr")));
+    struct Case {
+        const char* folder;
+        const char* file;
+        std::size_t measuredCurves;
+        std::size_t impedanceCurves; // the drivers' and "@imp"
+    } cases[] = {
+        {"/two-way", "two-way.xvr", 24, 3},
+        {"/three-way", "three-way.xvr", 78, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CwdGuard cwd(QStringLiteral(QB_EXAMPLES) + QLatin1String(c.folder));
+        Loaded p(QLatin1String(c.file));
+        ASSERT_EQ(p.status, 0);
+        EXPECT_TRUE(p.report.dataFiles.empty());
+        EXPECT_EQ(p.sim.measurementStore.size(), c.measuredCurves);
+        EXPECT_EQ(p.sim.impedanceStore.size(), c.impedanceCurves);
+        EXPECT_TRUE(p.sim.solver.networkActive);
+        // The netlist extraction that follows every load must leave the drawing as it is.
+        testing::internal::CaptureStdout();
+        normalizeWires(p.model);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        QTemporaryDir tmp;
+        ASSERT_EQ(saveProject(p.model, tmp.filePath(QStringLiteral("copy.xvr"))), 0);
+        EXPECT_EQ(readAll(tmp.filePath(QStringLiteral("copy.xvr"))), readAll(QLatin1String(c.file)));
+    }
 }

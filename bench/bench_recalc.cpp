@@ -1,0 +1,220 @@
+// The recalculation that follows a value tweak (solve, net responses and totals of both planes,
+// display forms) on the bundled examples, and the whole-process cost of the command-line export
+// against ngspice on the same three-way network. Two pieces of the export are measured alone:
+// starting the program, and loading the project in process; the rest is writing the curves.
+
+#include <benchmark/benchmark.h>
+
+#include "app/ProjectFile.h"
+#include "engine/Recalc.h"
+#include "engine/Simulation.h"
+#include "schematic/SchematicModel.h"
+#include "support/Spice.h"
+#include "support/TestCircuit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+#include <sys/resource.h>
+
+namespace {
+
+const char* const ExampleProjects[] = {QB_EXAMPLES "/two-way/two-way.xvr", QB_EXAMPLES "/three-way/three-way.xvr"};
+const QString ThreeWayProject = QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr");
+
+// A loaded example with every result window open, as after the user opened them.
+struct LoadedExample {
+    qb::Simulation sim;
+    qb::SchematicModel model;
+    bool ok = false;
+
+    LoadedExample(const QString& project, int points, bool reduce)
+        : sim(settings(points, reduce))
+    {
+        sim.ensureTotals();
+        sim.flags.hfrShown = true;
+        sim.flags.vfrShown = true;
+        sim.flags.impShown = true;
+        qb::LoadReport report;
+        // Relative data paths are found beside the project.
+        ok = qb::loadProject(model, sim, project, &report) == 0 && report.dataFiles.empty()
+            && sim.solver.networkActive;
+    }
+
+    static qb::SimSettings settings(int points, bool reduce)
+    {
+        qb::SimSettings s;
+        s.freqPoints = points;
+        s.optimizeCircuit = reduce;
+        return s;
+    }
+};
+
+// Arguments: example (0 two-way, 1 three-way), grid size N, reduction off (0) or on (1).
+void BM_Recalculate(benchmark::State& state)
+{
+    LoadedExample example(QString::fromUtf8(ExampleProjects[state.range(0)]), static_cast<int>(state.range(1)),
+                          state.range(2) != 0);
+    if (!example.ok) {
+        state.SkipWithError("the example did not load into an active network");
+        return;
+    }
+    for (auto _ : state) {
+        if (qb::recalculate(example.model, example.sim, false) != 0 || !example.sim.solver.networkActive) {
+            state.SkipWithError("the recalculation failed");
+            return;
+        }
+    }
+    state.counters["drivers"] = static_cast<double>(example.sim.solver.solverDrivers.size());
+    state.counters["angles"] =
+        static_cast<double>(example.sim.totalAnglesH.labels.size() + example.sim.totalAnglesV.labels.size());
+    state.SetItemsProcessed(state.iterations() * state.range(1));
+}
+BENCHMARK(BM_Recalculate)
+    ->ArgNames({"example", "N", "reduce"})
+    ->ArgsProduct({{0, 1}, {400, 2000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// What the export below does before it writes: every data file read, the netlist extracted,
+// solved at 2000 frequencies, display forms made.
+void BM_LoadThreeWay(benchmark::State& state)
+{
+    for (auto _ : state) {
+        LoadedExample example(ThreeWayProject, 2000, true);
+        if (!example.ok) {
+            state.SkipWithError("the three-way did not load into an active network");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_LoadThreeWay)->Unit(benchmark::kMillisecond);
+
+// Runs a program to its end with its output in `output`; false when it could not start, did not
+// finish or crashed. The exit code is left to the caller.
+bool runProcess(QProcess& process, const QString& program, const QStringList& args, QString* output = nullptr)
+{
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    const bool ok = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAll());
+    return ok;
+}
+
+// CPU time (user + system, ms) of the finished child processes so far. On a shared machine the
+// wall time of a process also holds the time it waited for a core; this does not.
+double childCpuMs()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_CHILDREN, &u);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// Reports the children's CPU time per iteration of the state's loop.
+class ChildCpu {
+public:
+    explicit ChildCpu(benchmark::State& state) : m_state(state), m_start(childCpuMs()) {}
+    ~ChildCpu()
+    {
+        if (m_state.iterations() > 0)
+            m_state.counters["child_cpu_ms"] = (childCpuMs() - m_start) / static_cast<double>(m_state.iterations());
+    }
+
+private:
+    benchmark::State& m_state;
+    double m_start;
+};
+
+// The command-line program with its own empty settings, so that the user's are not read.
+struct Cli {
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    Cli()
+    {
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    }
+    bool run(const QStringList& args, QString* output = nullptr)
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        return runProcess(process, QStringLiteral(QB_CLI), args, output) && process.exitCode() == 0;
+    }
+};
+
+// Starting the program and its Qt libraries, nothing else ("--help").
+void BM_CliStartup(benchmark::State& state)
+{
+    Cli cli;
+    ChildCpu cpu(state);
+    for (auto _ : state) {
+        if (!cli.run({QStringLiteral("--help")})) {
+            state.SkipWithError("quillborne-cli --help failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_CliStartup)->Unit(benchmark::kMillisecond);
+
+// "quillborne-cli export three-way.xvr --out DIR --freq-points 2000": start, read the project and
+// its 81 data files, solve at 2000 frequencies, write every curve.
+void BM_CliExportThreeWay(benchmark::State& state)
+{
+    Cli cli;
+    QTemporaryDir out;
+    const QStringList args = {QStringLiteral("export"), ThreeWayProject, QStringLiteral("--out"), out.path(),
+                              QStringLiteral("--freq-points"), QStringLiteral("2000")};
+    QString output;
+    ChildCpu cpu(state);
+    for (auto _ : state) {
+        if (!cli.run(args, &output)) {
+            state.SkipWithError(("quillborne-cli export failed: " + output.toStdString()).c_str());
+            return;
+        }
+    }
+    state.counters["curves"] = output.section(QLatin1Char(' '), 0, 0).toInt();
+}
+BENCHMARK(BM_CliExportThreeWay)->Unit(benchmark::kMillisecond);
+
+// "ngspice -b" on the same network (drivers as their lumped models) at 2000 frequencies. ngspice
+// takes whole points per decade and our grid has 1999 / 3 per decade, so the sweep runs at 666
+// per decade from 20 Hz, ending half a step past the 2000th point (20.07 kHz instead of 20 kHz).
+void BM_NgspiceThreeWay(benchmark::State& state)
+{
+    qb::Simulation sim;
+    qb::test::TestCircuit circuit(sim);
+    qb::test::threeWay(circuit);
+    QTemporaryDir dir;
+    const qb::test::SpiceSweep sweep{666, 20.0, 20.0 * std::pow(10.0, 1999.5 / 666.0)};
+    // One checked run, which also leaves the deck in dir.
+    const qb::test::SpiceRun check = qb::test::runNgspice(circuit, dir.path(), sweep);
+    if (!check.error.isEmpty() || check.frequencies.size() != 2000) {
+        state.SkipWithError(check.error.isEmpty() ? "ngspice did not sweep 2000 frequencies"
+                                                  : check.error.toStdString().c_str());
+        return;
+    }
+    const QString deck = QDir(dir.path()).filePath(QStringLiteral("circuit.cir"));
+    const QString data = QDir(dir.path()).filePath(QStringLiteral("circuit.data"));
+    QString output;
+    ChildCpu cpu(state);
+    for (auto _ : state) {
+        QFile::remove(data);
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        // Its exit code is no guide: with the analysis only in the control block, "ngspice -b"
+        // notes that it ran no simulation and exits with 1. The data file tells.
+        if (!runProcess(process, qb::test::ngspiceProgram(), {QStringLiteral("-b"), deck}, &output)
+            || !QFile::exists(data)) {
+            state.SkipWithError(("ngspice failed: " + output.toStdString()).c_str());
+            return;
+        }
+    }
+    state.counters["points"] = static_cast<double>(check.frequencies.size());
+}
+BENCHMARK(BM_NgspiceThreeWay)->Unit(benchmark::kMillisecond);
+
+} // namespace
