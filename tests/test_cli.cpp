@@ -115,6 +115,17 @@ TEST(CliExport, ExampleResultsAreWritten)
     }
 }
 
+// The IR example: the woofer's curves come from its impulse responses.
+TEST(CliExport, IrExampleExports)
+{
+    QTemporaryDir out;
+    const CliRun r = cli({QStringLiteral("export"), QStringLiteral(QB_EXAMPLES "/two-way-ir/two-way-ir.xvr"),
+                          QStringLiteral("--out"), out.path()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_EQ(lines(out.filePath(QStringLiteral("Woofer_NetResp_H0.frd"))).size(), 401);
+}
+
 TEST(CliConvert, SplitsAMultiAngleFileAndRefusesAnotherWithItsLine)
 {
     QTemporaryDir out;

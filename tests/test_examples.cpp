@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include "engine/MeasurementFiles.h"
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -130,4 +133,95 @@ TEST(Examples, ThreeWaySchematicIsTheTestNetwork)
             expectNear(gain(d, i), ref.gain(d, i), 1e-9);
         expectNear(input(i), ref.inputImpedance(i), 1e-9);
     }
+}
+
+// The woofer's IR-batch file is the generator's output too (numbers within the last digit of
+// "%.6g", for another libm).
+TEST(Examples, TwoWayIrBatchMatchesTheGenerator)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    ASSERT_EQ(QProcess::execute(QStringLiteral(QB_GEN_TWO_WAY_IR), {QStringLiteral("--ir"), out.path()}), 0);
+    const QList<QByteArray> fresh = fileLines(out.filePath(QStringLiteral("woofer_ir.csv")));
+    const QList<QByteArray> committed = fileLines(QStringLiteral(QB_EXAMPLES "/two-way-ir") + QStringLiteral("/data/woofer_ir.csv"));
+    ASSERT_EQ(fresh.size(), 4802); // 4801 lines and the empty piece after the last line end
+    ASSERT_EQ(fresh.size(), committed.size());
+    for (int i = 0; i < fresh.size(); ++i) {
+        const QList<QByteArray> a = fresh[i].split(',');
+        const QList<QByteArray> b = committed[i].split(',');
+        ASSERT_EQ(a.size(), b.size()) << "line " << i + 1;
+        ASSERT_TRUE(i + 1 == fresh.size() || a.size() == 17) << "line " << i + 1;
+        for (int k = 0; k < a.size(); ++k) {
+            const double x = a[k].toDouble(), y = b[k].toDouble();
+            ASSERT_LE(std::fabs(x - y), 2e-6 * std::fabs(x) + 2e-9) << "line " << i + 1 << " field " << k + 1;
+        }
+    }
+}
+
+// Loading the IR example repeats the woofer's import; its responses and impedance follow the
+// models that also made the two-way example's text files.
+TEST(Examples, TwoWayIrImportFollowsTheModels)
+{
+    qb::Simulation sim;
+    qb::SchematicModel model;
+    qb::LoadReport report;
+    ASSERT_EQ(qb::loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/two-way-ir") + QStringLiteral("/two-way-ir.xvr"), &report), 0);
+    for (const qb::ReadProblem& p : report.dataFiles)
+        ADD_FAILURE() << p.text().toStdString();
+    EXPECT_TRUE(sim.solver.networkActive);
+
+    qb::ResponseStore reference;
+    const qb::ReadTarget target{reference, sim.grid(), sim.SPLref()};
+    const qb::FrequencyGrid& grid = sim.grid();
+    const auto dB = [](qb::Complex v) { return 20.0 * std::log10(std::abs(v)); };
+
+    // The 50 ms gate resolves the closed box's roll-off near 65 Hz. Off axis, 1/12 octave
+    // smoothing fills the directivity's nulls, so the comparison ends below the first one.
+    // The phase is compared on axis only: off axis the impulse responses are timed from the
+    // piston's nearest edge, the text files from its centre.
+    const struct {
+        int angle;
+        double lastHz;
+    } angles[] = {{0, 10000.0}, {30, 2000.0}, {60, 2000.0}};
+    for (const auto& a : angles) {
+        SCOPED_TRACE(a.angle);
+        const std::string key = "Woofer@Meas@H" + std::to_string(a.angle);
+        const qb::ResponseCurve* imported = sim.measurementStore.find(key);
+        ASSERT_TRUE(imported && imported->valid);
+        EXPECT_EQ(imported->kind, qb::KindMeasH);
+        const QString file = QStringLiteral(QB_EXAMPLES "/two-way/data") + QStringLiteral("/woofer_h%1.frd").arg(a.angle);
+        const qb::ResponseCurve* model = qb::readResponseFile(key, qb::KindMeasH, file, target);
+        ASSERT_TRUE(model && model->valid);
+        double worstDb = 0.0, worstDegrees = 0.0;
+        for (std::size_t i = 0; i < grid.size(); ++i) {
+            if (grid[i] < 40.0 || grid[i] > a.lastHz)
+                continue;
+            worstDb = std::max(worstDb, std::fabs(dB(imported->values[i]) - dB(model->values[i])));
+            const double turn = std::arg(imported->values[i] / model->values[i]) * 180.0 / 3.14159265358979;
+            worstDegrees = std::max(worstDegrees, std::fabs(turn));
+        }
+        EXPECT_LT(worstDb, 1.0);
+        if (a.angle == 0)
+            EXPECT_LT(worstDegrees, 10.0);
+    }
+    // 7.5 degree steps are imported as well.
+    EXPECT_NE(sim.measurementStore.find("Woofer@Meas@H82.5"), nullptr);
+
+    const qb::ResponseCurve* z = sim.impedanceStore.find("Woofer@Imp");
+    ASSERT_TRUE(z && z->valid);
+    const qb::ResponseCurve* zModel =
+        qb::readImpedanceFile("Woofer@Imp", QStringLiteral(QB_EXAMPLES "/two-way/data") + QStringLiteral("/woofer.zma"), target);
+    ASSERT_TRUE(zModel && zModel->valid);
+    // The processing takes the FFT bin at or above each grid frequency (0.96 Hz apart), which
+    // matters only on the steep flanks of the resonance; there the peaks are compared. Near
+    // 20 kHz the jig's anti-alias filter has lowered the channels by 15 dB and more.
+    double worst = 0.0, peak = 0.0, modelPeak = 0.0;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        peak = std::max(peak, std::abs(z->values[i]));
+        modelPeak = std::max(modelPeak, std::abs(zModel->values[i]));
+        if (grid[i] >= 150.0 && grid[i] <= 15000.0)
+            worst = std::max(worst, std::abs(z->values[i] - zModel->values[i]) / std::abs(zModel->values[i]));
+    }
+    EXPECT_LT(worst, 0.01);
+    EXPECT_NEAR(peak / modelPeak, 1.0, 0.05);
 }

@@ -400,7 +400,8 @@ TEST(IrProcessing, CalibrationIdentity)
         ASSERT_NEAR(std::abs(v - Complex(4.0, 0.0)), 0.0, 1e-9);
 }
 
-// Zero divisor channels give 0 ohm, never NaN or infinity; without ImpCal/Load no impedance.
+// Zero divisor channels give no impedance (not valid, never NaN or infinity); without
+// ImpCal/Load no impedance curve at all.
 TEST(IrProcessing, ImpedanceGuards)
 {
     FftWorkspace ws;
@@ -414,6 +415,7 @@ TEST(IrProcessing, ImpedanceGuards)
     IrImportParams p;
     p.driverName = "drv";
     ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), 0);
+    EXPECT_FALSE(out.find("drv@Imp")->valid);
     for (const Complex& v : out.find("drv@Imp")->values)
         ASSERT_EQ(v, Complex(0.0, 0.0));
 
@@ -423,6 +425,35 @@ TEST(IrProcessing, ImpedanceGuards)
     addSeries(partial, "drv@IR6", '4', 4801, 48000.0, impulse);
     ASSERT_EQ(processImpulseResponses(ws, p, partial, out2, out2, defaultGrid()), 0);
     EXPECT_EQ(out2.find("drv@Imp"), nullptr);
+}
+
+// Above the Nyquist frequency the impedance holds its last value instead of dropping to a
+// dead short (or taking the mirrored spectrum).
+TEST(IrProcessing, ImpedanceHoldsBeyondNyquist)
+{
+    FftWorkspace ws;
+    ResponseStore ir, out;
+    const auto impulse = [](int j) { return j == 0 ? 1.0 : 0.0; };
+    const auto lowPass = [](int j) { return std::exp(-j / 2.0); }; // Z falls with frequency
+    addSeries(ir, "drv@IR3", '1', 4801, 48000.0, impulse);
+    addSeries(ir, "drv@IR4", '2', 4801, 48000.0, lowPass);
+    addSeries(ir, "drv@IR5", '3', 4801, 48000.0, impulse);
+    addSeries(ir, "drv@IR6", '4', 4801, 48000.0, impulse);
+    ws.calibrationOhms = 4.0;
+    IrImportParams p;
+    p.driverName = "drv";
+    const FrequencyGrid wide(20.0, 40000.0, 400);
+    ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, wide), 0);
+    const ResponseCurve* z = out.find("drv@Imp");
+    ASSERT_TRUE(z && z->valid);
+    std::size_t last = 0;
+    while (last + 1 < wide.size() && wide[last + 1] <= 24000.0)
+        ++last;
+    ASSERT_LT(last + 1, wide.size());
+    EXPECT_GT(std::abs(z->values[last]), 0.1);
+    EXPECT_LT(std::abs(z->values[last]), std::abs(z->values[0]));
+    for (std::size_t i = last + 1; i < wide.size(); ++i)
+        ASSERT_NEAR(std::abs(z->values[i] - z->values[last]), 0.0, 1e-12) << i;
 }
 
 TEST(IrProcessing, RefusesUnusableSampleRate)

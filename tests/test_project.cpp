@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -185,6 +186,78 @@ TEST(ProjectFile, ImportBlockRoundTrip)
     EXPECT_EQ(readAll(QStringLiteral("q.xvr")), text);
 }
 
+// A driver marked as imported gets its curves again from its batch file, found beside the
+// project when not in the working directory; the curves carry the driver's colour and label.
+TEST(ProjectFile, RepeatsImportsOnLoad)
+{
+    QTemporaryDir projectDir;
+    QTemporaryDir elsewhere;
+    CwdGuard cwd(elsewhere.path());
+    ASSERT_TRUE(QFile::copy(dataDir + QStringLiteral("/tiny.irb"), projectDir.filePath(QStringLiteral("tiny.irb"))));
+    // Columns: H0, ImpMeas/Ref, ImpMeas/Load, ImpCal/Ref, ImpCal/Load with 4 ohm; one line of
+    // impulses 0.5, 3, 1, 1, 1: a flat response of 0.5 and Z = 4 x 3 = 12 ohm.
+    const QByteArray block = "$ 1\ntiny.irb\n5\n1 0\n5 0\n6 0\n3 0\n4 4\n0 10 0 10\n48000 0 0\n";
+    const QString path = projectDir.filePath(QStringLiteral("p.xvr"));
+    ASSERT_TRUE(writeAll(path, "#\nD Wf 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n" + block + "0\n0\n0\n"));
+    Loaded p(path);
+    ASSERT_EQ(p.status, 0);
+    EXPECT_TRUE(p.report.dataFiles.empty());
+    EXPECT_EQ(firstDriver(p.model)->params.batchFile, QStringLiteral("tiny.irb"));
+
+    const ResponseCurve* h0 = p.sim.measurementStore.find("Wf@Meas@H0");
+    ASSERT_TRUE(h0 && h0->valid);
+    EXPECT_EQ(h0->kind, KindMeasH);
+    EXPECT_EQ(h0->colour, QColor(1, 2, 3));
+    EXPECT_EQ(h0->name, QStringLiteral("Wf"));
+    EXPECT_EQ(h0->sourcePath, "tiny.irb");
+    for (const Complex& v : h0->values)
+        ASSERT_NEAR(std::abs(v - Complex(0.5, 0.0)), 0.0, 1e-12);
+
+    const ResponseCurve* z = p.sim.impedanceStore.find("Wf@Imp");
+    ASSERT_TRUE(z && z->valid);
+    EXPECT_EQ(z->colour, QColor(1, 2, 3));
+    EXPECT_EQ(z->name, QStringLiteral("Wf"));
+    for (const Complex& v : z->values)
+        ASSERT_NEAR(std::abs(v - Complex(12.0, 0.0)), 0.0, 1e-9);
+    EXPECT_FALSE(z->display.points.empty()); // shown like a file-read curve
+}
+
+// A truncated import block imports nothing; a batch file that cannot be read is reported and
+// the rest of the project still loads.
+TEST(ProjectFile, ImportsThatCannotBeRepeated)
+{
+    QTemporaryDir tmp;
+    CwdGuard cwd(tmp.path());
+    ASSERT_TRUE(QFile::copy(dataDir + QStringLiteral("/tiny.irb"), QStringLiteral("tiny.irb")));
+    ASSERT_TRUE(QFile::copy(dataDir + QStringLiteral("/woofer.zma"), QStringLiteral("w.zma")));
+    const struct Case {
+        const char* name;
+        QByteArray text;
+        const char* reported; // path in the load report, or null
+    } cases[] = {
+        {"truncated block", "#\nD Wf 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\ntiny.irb\n2\n1 0\n5 0\n0 10\n0\n0\n1\nw.zma\n",
+         nullptr},
+        {"missing batch file",
+         "#\nD Wf 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\nmissing.irb\n1\n1 0\n0 10 0 10\n48000 2 2\n0\n0\n1\nw.zma\n",
+         "missing.irb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), c.text));
+        Loaded p(QStringLiteral("p.xvr"));
+        ASSERT_EQ(p.status, 0);
+        EXPECT_EQ(p.sim.measurementStore.find("Wf@Meas@H0"), nullptr);
+        ASSERT_NE(p.sim.impedanceStore.find("Wf@Imp"), nullptr); // from w.zma
+        EXPECT_EQ(p.sim.impedanceStore.find("Wf@Imp")->sourcePath, "w.zma");
+        if (!c.reported) {
+            EXPECT_TRUE(p.report.dataFiles.empty());
+            continue;
+        }
+        ASSERT_EQ(p.report.dataFiles.size(), 1u);
+        EXPECT_EQ(p.report.dataFiles[0].path, QLatin1String(c.reported));
+    }
+}
+
 TEST(ProjectFile, RelativeDataPathsFallBackToTheProjectFolder)
 {
     // The working directory is elsewhere: the paths are found beside the project.
@@ -263,6 +336,9 @@ TEST(ProjectFile, ExamplesSaveBackByteIdentical)
     } cases[] = {
         {"/two-way", "two-way.xvr", 24, 3},
         {"/three-way", "three-way.xvr", 78, 4},
+        // 13 imported horizontal responses, the jig's 4 raw channels, 5 vertical files and the
+        // tweeter's 12 files.
+        {"/two-way-ir", "two-way-ir.xvr", 34, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

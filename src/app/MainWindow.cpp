@@ -5,6 +5,7 @@
 #include "WindowTitle.h"
 #include "engine/Settings.h"
 #include "engine/Simulation.h"
+#include "import/DriverDlg.h"
 #include "schematic/NetCanvas.h"
 #include "views/FRWindow.h"
 #include "views/GainWindow.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -54,6 +56,11 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     restoreGeometryFromSettings();
 
     m_document = std::make_unique<ProjectDocument>(model, sim, *m_canvas, *this);
+    // Converted measurement files go next to the project (the working directory when untitled).
+    m_canvas->setDriverDialogHook([this](CanvasDriver& driver) {
+        const QString& project = m_document->path();
+        return openDriverDialog(m_canvas, driver, m_sim, project.isEmpty() ? QString() : QFileInfo(project).absolutePath());
+    });
     if (!projectPath.isEmpty())
         m_document->openAtStart(projectPath);
     updateTitle();

@@ -2,7 +2,9 @@
 
 #include "engine/LineScanner.h"
 #include "engine/Simulation.h"
+#include "import/IrBatch.h"
 #include "import/IrImportParams.h"
+#include "import/IrProcessing.h"
 #include "schematic/SchematicModel.h"
 
 #include <QByteArray>
@@ -246,9 +248,11 @@ struct DataContext {
     std::vector<ReadProblem>* problems;
 };
 
-// Reads the lines after a "D" item line and appends the driver. False when the file ends
-// inside the colour or import lines: the driver is dropped and reading ends.
-bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemText, const DataContext& ctx)
+// Reads the lines after a "D" item line and appends the driver; anyImport is set when the
+// driver has "$ 1". False when the file ends inside the colour or import lines: the driver is
+// dropped and reading ends.
+bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemText, const DataContext& ctx,
+                     bool& anyImport)
 {
     auto driver = std::make_unique<CanvasDriver>(itemText, &model.driverRegistry);
     std::string line;
@@ -268,6 +272,7 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
             readImportParams(params, in, driver->name8());
             params.color = driver->color;
             driver->params = params;
+            anyImport = true;
         }
         if (!nextCountLine(in, line))
             return false;
@@ -292,6 +297,46 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
     return true;
 }
 
+// Repeats the impulse-response import of every driver marked as imported, in part-list order,
+// into the simulation's stores. Batch paths are resolved like data paths; the curves get the
+// driver's colour and label and keep the stored path, as curves read from data files do.
+void repeatImports(const SchematicModel& model, Simulation& sim, const QString& projectDir,
+                   std::vector<ReadProblem>& problems)
+{
+    FftWorkspace workspace; // shared by all drivers, released on return
+    ResponseStore series;
+    for (const auto& p : model.parts) {
+        if (p->kind != KindDriver)
+            continue;
+        const auto& driver = static_cast<const CanvasDriver&>(*p);
+        if (!driver.params.imported)
+            continue;
+        IrImportParams params = driver.params;
+        params.batchFile = resolveDataPath(params.batchFile, projectDir);
+        series.clear();
+        ReadProblem problem;
+        if (readIrBatch(workspace, params, series, &problem) != 0) {
+            // A file shorter than 100 ms is not among these: it is read, the rest counts as 0.
+            problem.path = driver.params.batchFile;
+            problems.push_back(problem);
+            continue;
+        }
+        processImpulseResponses(workspace, params, series, sim.measurementStore, sim.impedanceStore, sim.grid());
+
+        const std::string stored = QFile::encodeName(driver.params.batchFile).toStdString();
+        auto mark = [&](ResponseCurve* c) {
+            if (!c)
+                return;
+            c->colour = driver.color;
+            c->name = driver.label;
+            c->sourcePath = stored;
+        };
+        for (const auto& entry : series.curves())
+            mark(sim.measurementStore.find(entry.first));
+        mark(sim.impedanceStore.find(keys::impedance(params.driverName)));
+    }
+}
+
 } // namespace
 
 int loadProject(SchematicModel& model, Simulation& sim, const QString& path, LoadReport* report,
@@ -311,6 +356,7 @@ int loadProject(SchematicModel& model, Simulation& sim, const QString& path, Loa
     LineScanner in(file);
     std::string line;
     nextLine(in, line); // header: any content
+    bool anyImport = false;
     bool stop = false;
     while (!stop && nextLine(in, line)) {
         if (line.empty())
@@ -331,7 +377,7 @@ int loadProject(SchematicModel& model, Simulation& sim, const QString& path, Loa
             model.addGround(std::make_unique<CanvasGround>(rest));
             break;
         case 'D':
-            if (!readDriverBlock(model, in, rest, ctx)) {
+            if (!readDriverBlock(model, in, rest, ctx, anyImport)) {
                 stop = true; // the file ended inside the driver's colour or import lines
                 continue;
             }
@@ -342,6 +388,8 @@ int loadProject(SchematicModel& model, Simulation& sim, const QString& path, Loa
     }
     file.close();
 
+    if (anyImport)
+        repeatImports(model, sim, ctx.projectDir, problems);
     updateDisplay(sim.measurementStore, sim.SPLref());
     updateDisplay(sim.impedanceStore, sim.SPLref());
     if (report)

@@ -84,11 +84,18 @@ void convertToDisplay(ResponseCurve& c, double splRef)
             p.second = z.real();
         } else {
             const bool tiny = negligible(z);
-            const double mag = std::hypot(z.real(), z.imag());
-            if (impedanceKind)
-                p.first = tiny ? 0.0 : mag;
-            else
-                p.first = (tiny || mag < 1e-10) ? floorDb : 20.0 * std::log10(mag) + dbOffset;
+            // The squared magnitude spares a hypot per point; hypot only where it overflows.
+            const double norm = z.real() * z.real() + z.imag() * z.imag();
+            if (impedanceKind) {
+                p.first = tiny ? 0.0 : std::sqrt(norm);
+            } else if (tiny || norm < 1e-20) {
+                p.first = floorDb;
+            } else {
+                p.first = (std::isfinite(norm) ? 10.0 * std::log10(norm) : 20.0 * std::log10(std::hypot(z.real(), z.imag())))
+                    + dbOffset;
+            }
+            if (impedanceKind && !std::isfinite(p.first))
+                p.first = std::hypot(z.real(), z.imag());
             p.second = tiny ? 0.0 : std::atan2(z.imag(), z.real()) * RadToDeg;
         }
         maximum = std::max(maximum, p.first);

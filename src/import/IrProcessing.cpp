@@ -190,7 +190,9 @@ int processImpulseResponses(FftWorkspace& workspace, const IrImportParams& param
     if (!channel[0] || !channel[1] || !channel[2] || !channel[3])
         return 0;
     // Z = R (B / A) (C / D) with A, B the calibration run's reference and load, C, D the
-    // measurement run's. Where A or D is zero there is no impedance to show: 0.
+    // measurement run's. Only grid points up to the Nyquist frequency, where both divisors are
+    // non-zero, give a value; the others are interpolated or, beyond the first and last such
+    // point, hold its value: a zero there would be a dead short for the network.
     const ResponseCurve& a = *channel[0];
     const ResponseCurve& b = *channel[1];
     const ResponseCurve& c = *channel[2];
@@ -203,14 +205,17 @@ int processImpulseResponses(FftWorkspace& workspace, const IrImportParams& param
     z.name = QString::fromLocal8Bit(params.driverName.c_str());
     z.sourcePath = source;
     const double r = workspace.calibrationOhms;
-    for (std::size_t i = 0; i < g; ++i) {
+    const double nyquist = params.sampleRate / 2.0;
+    std::vector<ImportPoint> points;
+    for (std::size_t i = 0; i < g && grid[i] <= nyquist; ++i) {
         if (a.values[i] == 0.0 || d.values[i] == 0.0)
             continue;
         const Complex v = r * (b.values[i] / a.values[i]) * (c.values[i] / d.values[i]);
         if (std::isfinite(v.real()) && std::isfinite(v.imag()))
-            z.values[i] = v;
+            points.push_back({grid[i], std::abs(v), std::arg(v) * 180.0 / Pi});
     }
-    z.touch();
+    if (mergeOntoGrid(points, z, grid, OutsideSpan::Hold) == 0)
+        z.touch();
     return 0;
 }
 

@@ -54,8 +54,10 @@ void smoothOnGrid(FftWorkspace& workspace, const FrequencyGrid& grid, double oct
 //   linear (1.0 stands for SPLref);
 // - every other series gives a kind-0 raw spectrum in outStore; when the four impedance
 //   channels (planes '1' to '4') were all met, impStore receives the driver's impedance in ohm
-//   under "<driver>@Imp". Where a divisor channel is zero the impedance is 0.
-// Grid points above the highest FFT bin are 0. Returns -1, writing nothing, when
+//   under "<driver>@Imp", computed at the grid points up to the Nyquist frequency where no
+//   divisor channel is zero, interpolated between them and held beyond them (not valid when
+//   there is no such point).
+// Response grid points above the highest FFT bin are 0. Returns -1, writing nothing, when
 // params.sampleRate is not usable; else 0.
 int processImpulseResponses(FftWorkspace& workspace, const IrImportParams& params, const ResponseStore& irStore,
                             ResponseStore& outStore, ResponseStore& impStore, const FrequencyGrid& grid);

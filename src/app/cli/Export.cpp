@@ -3,7 +3,7 @@
 #include "engine/Simulation.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
 #include <cstdio>
 
 namespace qb {
@@ -37,10 +37,14 @@ bool writeCurveFile(const QString& path, const std::string& key, const ResponseC
         const int len = std::snprintf(buf, sizeof buf, "%.10g %.10g %.10g\n", grid[i], p.first, p.second);
         out.append(buf, len);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(out) != out.size() || !file.commit()) {
+    // A plain write: an export of a few hundred curves must not wait for a disk sync per file.
+    // A file that could not be written whole is removed, never left behind truncated.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) || file.write(out) != out.size()) {
         if (error)
             *error = QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString());
+        if (file.isOpen())
+            file.remove();
         return false;
     }
     return true;

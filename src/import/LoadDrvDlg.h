@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/MeasurementFiles.h"
+#include "engine/ResponseStore.h"
+#include "import/IrImportParams.h"
+#include "import/IrProcessing.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class dlgLoadDrvData;
+}
+
+namespace qb {
+
+class PreviewPlaceholder;
+class Simulation;
+
+// The last gates used per plane, in ms; -1 until a first import detects them. Shared by the
+// imports of all drivers for the whole run.
+struct RememberedGates {
+    double startH = -1.0;
+    double endH = -1.0;
+    double startV = -1.0;
+    double endV = -1.0;
+};
+RememberedGates& rememberedGates();
+
+// Imports the impulse responses of one driver from an IR-batch file and tunes the import.
+// The caller reads params() and outStore() after acceptance.
+class dlgLoadDrv : public QDialog {
+    Q_OBJECT
+
+public:
+    // sim gives the grid and SPLref; not owned, must outlive the dialog.
+    dlgLoadDrv(QWidget* parent, const IrImportParams& input, const Simulation& sim);
+    ~dlgLoadDrv() override;
+
+    const IrImportParams& params() const { return m_params; }
+    ResponseStore& outStore() { return m_outStore; }
+    const ResponseStore& irStore() const { return m_irStore; }
+    // What went wrong reading the batch file last time; empty when nothing did.
+    QString problemText() const;
+
+public Q_SLOTS:
+    void changeTab();
+    void updateGate();
+    void setGate();
+    void changeTimeRange();
+    void zoomIn();
+    void zoomOut();
+    void zoomGate0();
+    void zoomGate1();
+    void zoomGate();
+    void setSmoothing(int index);
+    void setFs(int index);
+    void openFile();
+    void editFormat();
+    void showPhase(bool on);
+
+private:
+    void readBatch();
+    void reprocess();
+    void process();
+    void refreshViews(bool repaint);
+    void setTimeRanges();
+    void updateFields();
+    void setTimeAmpRange(PreviewPlaceholder* view, char plane);
+    void showProblem();
+    PreviewPlaceholder* gateView() const; // the time view the zoom-gate buttons act on
+
+    std::unique_ptr<Ui::dlgLoadDrvData> ui;
+    const Simulation& m_sim;
+    FftWorkspace m_workspace;
+    IrImportParams m_params;
+    ResponseStore m_irStore;
+    ResponseStore m_outStore;
+    PreviewPlaceholder* m_viewH = nullptr;
+    PreviewPlaceholder* m_viewV = nullptr;
+    PreviewPlaceholder* m_timeH = nullptr;
+    PreviewPlaceholder* m_timeV = nullptr;
+    PreviewPlaceholder* m_impView = nullptr;
+    ReadProblem m_problem;
+};
+
+} // namespace qb

@@ -1,0 +1,589 @@
+#include "app/MainWindow.h"
+#include "engine/Simulation.h"
+#include "import/DataFileChooser.h"
+#include "import/DriverDlg.h"
+#include "import/FormatEditor.h"
+#include "import/LoadDrvDlg.h"
+#include "import/PreviewPlaceholder.h"
+#include "schematic/CanvasItems.h"
+#include "schematic/NetCanvas.h"
+#include "schematic/SchematicModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace qb;
+
+namespace {
+
+class AppEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+        QLocale::setDefault(QLocale::c());
+        // Every settings store of this run lives in a directory of its own.
+        m_settings = std::make_unique<QTemporaryDir>();
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings->path());
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        m_settings.reset();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_settings;
+    int m_argc = 1;
+    char m_name[24] = "driver_dialog_tests";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_app;
+};
+
+const auto* const appEnvironment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+// Answers the file dialogs with prepared paths, one answer per call.
+class ScriptedChooser : public DataFileChooser {
+public:
+    QStringList openFileNames(QWidget*, const QString&, const QString&) override { return next(); }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return next().value(0); }
+    QString saveFileName(QWidget*, const QString&, const QString&) override { return next().value(0); }
+
+    std::vector<QStringList> answers;
+
+private:
+    QStringList next()
+    {
+        if (answers.empty())
+            return {};
+        QStringList a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+};
+
+// Schedules drive for the modal dialog that opens next (once the event loop runs); a dialog
+// still open afterwards is rejected so that a failing check cannot hang the test.
+template <class D = QDialog, class F> void whenShown(F drive)
+{
+    QTimer::singleShot(0, [drive] {
+        auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            ADD_FAILURE() << "no modal dialog of the expected kind open";
+            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                other->reject();
+            return;
+        }
+        drive(*dlg);
+        if (dlg->isVisible())
+            dlg->reject();
+    });
+}
+
+void answerYes()
+{
+    whenShown<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+}
+
+template <class W> W* child(QWidget& parent, const char* name)
+{
+    W* w = parent.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void click(QWidget& parent, const char* name)
+{
+    if (auto* b = child<QPushButton>(parent, name))
+        QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QStringList column(QTableWidget* t, int col)
+{
+    QStringList out;
+    for (int r = 0; r < t->rowCount(); ++r)
+        out << (t->item(r, col) ? t->item(r, col)->text() : QString());
+    return out;
+}
+
+// A working directory of its own holding the project's measurement files; the driver keeps
+// paths relative to it.
+class DriverDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_oldCwd = QDir::currentPath();
+        const QDir data(QStringLiteral(QB_TEST_DATA "/project"));
+        for (const char* name : {"woofer_h0.frd", "woofer_h30.frd", "woofer.zma"})
+            ASSERT_TRUE(QFile::copy(data.filePath(QString::fromLatin1(name)), m_dir.filePath(QString::fromLatin1(name))));
+        write("notes.frd", "100 80 0\n1000 80 0\n");
+        write("broken_h45.frd", "100 80 0\n200 81\n");
+        QDir::setCurrent(m_dir.path());
+        setDataFileChooser(&chooser);
+        driver.label = QStringLiteral("woofer");
+        driver.color = Qt::blue;
+    }
+    void TearDown() override
+    {
+        setDataFileChooser(nullptr);
+        QDir::setCurrent(m_oldCwd);
+    }
+
+    void write(const char* name, const QByteArray& text)
+    {
+        QFile f(m_dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    ScriptedChooser chooser;
+    Simulation sim;
+    CanvasDriver driver;
+};
+
+TEST_F(DriverDialogTest, OpeningWithoutDataShowsEmptyPreviewsAtTheDefaultRanges)
+{
+    DriverDlg dlg(nullptr);
+    dlg.setDriver(driver, sim);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Edit Driver - woofer"));
+    EXPECT_EQ(dlg.size(), QSize(554, 566));
+    EXPECT_TRUE(child<QPushButton>(dlg, "btnLoadIRB")->isEnabled());
+    EXPECT_EQ(dlg.viewH()->ampMin(), 40.0);
+    EXPECT_EQ(dlg.viewH()->ampMax(), 110.0);
+    EXPECT_EQ(dlg.impView()->ampMax(), 105.0);
+    EXPECT_EQ(child<QTableWidget>(dlg, "files")->rowCount(), 0);
+}
+
+TEST_F(DriverDialogTest, AddsAndRemovesResponseAndImpedanceFiles)
+{
+    DriverDlg dlg(nullptr);
+    dlg.setDriver(driver, sim);
+    auto* files = child<QTableWidget>(dlg, "files");
+    ASSERT_NE(files, nullptr);
+
+    chooser.answers = {{path("woofer_h0.frd"), path("woofer_h30.frd"), path("notes.frd")}, {path("woofer.zma")}};
+    click(dlg, "btnLoadHFR");
+    click(dlg, "btnLoadImp");
+    EXPECT_EQ(dlg.hFiles(), QStringList({"woofer_h0.frd", "woofer_h30.frd", "notes.frd"}));
+    EXPECT_TRUE(dlg.frStore().contains("woofer@Meas@H0"));
+    EXPECT_TRUE(dlg.frStore().contains("woofer@Meas@H30"));
+    EXPECT_EQ(dlg.frStore().size(), 2u) << "a path without a digit gives no curve";
+    EXPECT_TRUE(dlg.impStore().contains("woofer@Imp"));
+    EXPECT_EQ(column(files, 1), QStringList({"H-FR", "H-FR", "H-FR", "IMP"}));
+    EXPECT_EQ(column(files, 0), QStringList({"0", "1", "2", "3"}));
+    EXPECT_EQ(dlg.viewH()->curveCount(), 2);
+
+    // Removing the selected 30-degree row and the impedance row.
+    files->clearSelection();
+    for (int r = 0; r < files->rowCount(); ++r) {
+        if (files->item(r, 2)->text() == QLatin1String("woofer_h30.frd") || files->item(r, 1)->text() == QLatin1String("IMP"))
+            files->item(r, 1)->setSelected(true);
+    }
+    answerYes();
+    click(dlg, "btnRemoveSel");
+    EXPECT_EQ(dlg.hFiles(), QStringList({"woofer_h0.frd", "notes.frd"}));
+    EXPECT_FALSE(dlg.frStore().contains("woofer@Meas@H30"));
+    EXPECT_TRUE(dlg.impFile().isEmpty());
+    EXPECT_TRUE(dlg.impStore().empty());
+    EXPECT_EQ(column(files, 1), QStringList({"H-FR", "H-FR"}));
+
+    // "Clear" empties everything but leaves the rows until the next fill.
+    answerYes();
+    click(dlg, "btnRemoveAll");
+    EXPECT_TRUE(dlg.hFiles().isEmpty());
+    EXPECT_TRUE(dlg.frStore().empty());
+    EXPECT_EQ(files->rowCount(), 2);
+    EXPECT_EQ(files->item(0, 1), nullptr);
+}
+
+TEST_F(DriverDialogTest, TheSameFileTwiceGivesOneCurveAndTwoRowsRemovedTogether)
+{
+    DriverDlg dlg(nullptr);
+    dlg.setDriver(driver, sim);
+    auto* files = child<QTableWidget>(dlg, "files");
+    chooser.answers = {{path("woofer_h0.frd")}, {path("woofer_h0.frd")}};
+    click(dlg, "btnLoadHFR");
+    click(dlg, "btnLoadHFR");
+    EXPECT_EQ(files->rowCount(), 2);
+    EXPECT_EQ(dlg.frStore().size(), 1u);
+    files->item(0, 1)->setSelected(true);
+    answerYes();
+    click(dlg, "btnRemoveSel");
+    EXPECT_EQ(files->rowCount(), 0);
+    EXPECT_TRUE(dlg.frStore().empty());
+}
+
+TEST_F(DriverDialogTest, AnUnreadableFileIsListedAndMarked)
+{
+    DriverDlg dlg(nullptr);
+    dlg.setDriver(driver, sim);
+    chooser.answers = {{path("woofer_h0.frd"), path("broken_h45.frd")}};
+    click(dlg, "btnLoadHFR");
+    auto* files = child<QTableWidget>(dlg, "files");
+    ASSERT_EQ(files->rowCount(), 2);
+    const QTableWidgetItem* good = files->item(0, 2);
+    const QTableWidgetItem* bad = files->item(1, 2);
+    ASSERT_EQ(bad->text(), QStringLiteral("broken_h45.frd"));
+    EXPECT_TRUE(good->toolTip().isEmpty());
+    EXPECT_NE(bad->foreground().color(), good->foreground().color());
+    EXPECT_TRUE(bad->toolTip().startsWith(QStringLiteral("broken_h45.frd:2:"))) << bad->toolTip().toStdString();
+}
+
+TEST_F(DriverDialogTest, CancelChangesNothingAndOkCopiesTheCurves)
+{
+    // Another driver whose name begins with this one's keeps its curves.
+    sim.measurementStore.curve("woofer2@Meas@H0").kind = KindMeasH;
+
+    chooser.answers = {{path("woofer_h0.frd")}};
+    whenShown([](QDialog& dlg) {
+        click(dlg, "btnLoadHFR");
+        dlg.reject();
+    });
+    EXPECT_FALSE(openDriverDialog(nullptr, driver, sim));
+    EXPECT_FALSE(sim.measurementStore.contains("woofer@Meas@H0"));
+    EXPECT_TRUE(driver.hFiles.isEmpty());
+
+    chooser.answers = {{path("woofer_h0.frd"), path("woofer_h30.frd")}, {path("woofer.zma")}};
+    whenShown([](QDialog& dlg) {
+        EXPECT_EQ(child<QTableWidget>(dlg, "files")->rowCount(), 0) << "reopening starts from the driver";
+        click(dlg, "btnLoadHFR");
+        click(dlg, "btnLoadImp");
+        QTest::mouseClick(child<QCheckBox>(dlg, "polarity"), Qt::LeftButton);
+        child<QRadioButton>(dlg, "tweeter")->setChecked(true);
+        dlg.accept();
+    });
+    EXPECT_TRUE(openDriverDialog(nullptr, driver, sim));
+    EXPECT_TRUE(sim.measurementStore.contains("woofer@Meas@H0"));
+    EXPECT_TRUE(sim.measurementStore.contains("woofer@Meas@H30"));
+    EXPECT_TRUE(sim.impedanceStore.contains("woofer@Imp"));
+    EXPECT_TRUE(sim.measurementStore.contains("woofer2@Meas@H0"));
+    EXPECT_EQ(sim.measurementStore.anglesH.labels, std::vector<std::string>({"0", "30"}));
+    EXPECT_EQ(driver.hFiles, QStringList({"woofer_h0.frd", "woofer_h30.frd"}));
+    EXPECT_EQ(driver.impFile, QStringLiteral("woofer.zma"));
+    EXPECT_EQ(driver.polarity, '-');
+    EXPECT_EQ(driver.symbol, 2);
+}
+
+TEST_F(DriverDialogTest, AChosenColourRecoloursTheDriversCurves)
+{
+    sim.measurementStore.curve("woofer@Meas@H0").kind = KindMeasH;
+    sim.resultStore.curve("woofer@NetGain").kind = KindNetGain;
+    sim.impedanceStore.curve("woofer@Imp").kind = KindMeasImpedance;
+    sim.resultStore.curve("tweeter@NetGain").kind = KindNetGain;
+    const QColor picked(10, 200, 30);
+    whenShown([picked](QDialog& dlg) {
+        whenShown<QColorDialog>([picked](QColorDialog& colours) {
+            colours.setCurrentColor(picked);
+            colours.accept();
+        });
+        click(dlg, "btnSelectColor");
+        EXPECT_EQ(child<QLabel>(dlg, "colorLabel")->palette().color(QPalette::Window), picked);
+        dlg.accept();
+    });
+    ASSERT_TRUE(openDriverDialog(nullptr, driver, sim));
+    EXPECT_EQ(driver.color, picked);
+    EXPECT_EQ(sim.measurementStore.find("woofer@Meas@H0")->colour, picked);
+    EXPECT_EQ(sim.resultStore.find("woofer@NetGain")->colour, picked);
+    EXPECT_EQ(sim.impedanceStore.find("woofer@Imp")->colour, picked);
+    EXPECT_NE(sim.resultStore.find("tweeter@NetGain")->colour, picked);
+    EXPECT_TRUE(sim.measurementStore.contains("woofer@Meas@H0")) << "no data change: curves stay";
+}
+
+TEST_F(DriverDialogTest, ConvertWritesIntoTheProjectFolderAndAddsTheResult)
+{
+    QTemporaryDir project;
+    ASSERT_TRUE(project.isValid());
+    DriverDlg dlg(nullptr);
+    dlg.setDriver(driver, sim, project.path());
+    chooser.answers = {{QStringLiteral(QB_TEST_DATA "/convert/comma_dot.csv")}};
+    QString report;
+    whenShown<QMessageBox>([&report](QMessageBox& box) {
+        report = box.text();
+        box.accept();
+    });
+    click(dlg, "btnConvert");
+    EXPECT_TRUE(QFile::exists(project.filePath(QStringLiteral("comma_dot_h0.frd"))));
+    EXPECT_TRUE(report.contains(QStringLiteral("comma_dot"))) << report.toStdString();
+    ASSERT_EQ(dlg.hFiles().size(), 1);
+    EXPECT_TRUE(dlg.hFiles().first().endsWith(QStringLiteral("comma_dot_h0.frd")));
+    EXPECT_TRUE(dlg.frStore().contains("woofer@Meas@H0"));
+}
+
+TEST_F(DriverDialogTest, AnAcceptedImpulseResponseImportAddsItsCurvesAndRow)
+{
+    // 100 ms at 48 kHz of the default 17 columns: an impulse at 1 ms in every channel.
+    QByteArray batch;
+    for (int line = 0; line < 4801; ++line) {
+        const char* v = line == 48 ? "1" : "0";
+        for (int col = 0; col < 17; ++col)
+            batch += QByteArray(v) + (col < 16 ? "," : "\n");
+    }
+    write("woofer_ir.txt", batch);
+    DriverDlg dlg(nullptr);
+    dlg.setDriver(driver, sim);
+    chooser.answers = {{path("woofer_h0.frd")}, {path("woofer_ir.txt")}};
+    click(dlg, "btnLoadHFR");
+    whenShown<dlgLoadDrv>([](dlgLoadDrv& import) {
+        EXPECT_EQ(import.windowTitle(), QStringLiteral("woofer_ir.txt"));
+        EXPECT_EQ(import.params().format, defaultFormat()) << "no stored format: the default";
+        EXPECT_EQ(import.params().smoothingH, 2);
+        EXPECT_TRUE(import.problemText().isEmpty()) << import.problemText().toStdString();
+        import.accept();
+    });
+    click(dlg, "btnLoadIRB");
+    EXPECT_TRUE(dlg.params().imported);
+    EXPECT_EQ(dlg.params().driverName, "woofer");
+    const ResponseCurve* h0 = dlg.frStore().find("woofer@Meas@H0");
+    ASSERT_NE(h0, nullptr);
+    EXPECT_EQ(h0->sourcePath, "woofer_ir.txt") << "the import replaces the file's curve of the same angle";
+    EXPECT_TRUE(dlg.frStore().contains("woofer@Meas@H90"));
+    EXPECT_TRUE(dlg.impStore().contains("woofer@Imp"));
+    auto* files = child<QTableWidget>(dlg, "files");
+    EXPECT_EQ(column(files, 1), QStringList({"ALL-IR", "H-FR"}));
+
+    // Removing the "H-FR" row keeps the imported curve; removing "ALL-IR" ends the import.
+    files->item(1, 1)->setSelected(true);
+    answerYes();
+    click(dlg, "btnRemoveSel");
+    EXPECT_TRUE(dlg.frStore().contains("woofer@Meas@H0"));
+    files->item(0, 1)->setSelected(true);
+    answerYes();
+    click(dlg, "btnRemoveSel");
+    EXPECT_FALSE(dlg.params().imported);
+    EXPECT_EQ(files->rowCount(), 0);
+    EXPECT_TRUE(dlg.frStore().empty());
+}
+
+TEST_F(DriverDialogTest, DoubleClickingADriverInTheEditorOpensTheDialog)
+{
+    SchematicModel model;
+    auto part = std::make_unique<CanvasDriver>(&model.driverRegistry);
+    part->label = QStringLiteral("woofer");
+    part->row = 4;
+    part->col = 6;
+    CanvasDriver* woofer = part.get();
+    model.addPart(std::move(part));
+    MainWindow window(model, sim);
+    auto* canvas = window.findChild<NetCanvas*>();
+    ASSERT_NE(canvas, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    chooser.answers = {{path("woofer_h0.frd")}};
+    QString title;
+    whenShown<DriverDlg>([&title](DriverDlg& dlg) {
+        title = dlg.windowTitle();
+        click(dlg, "btnLoadHFR");
+        dlg.accept();
+    });
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint((6 + 1) * 25, (4 + 1) * 25));
+    EXPECT_EQ(title, QStringLiteral("Edit Driver - woofer"));
+    EXPECT_EQ(woofer->hFiles, QStringList({"woofer_h0.frd"}));
+    EXPECT_TRUE(sim.measurementStore.contains("woofer@Meas@H0"));
+}
+
+// ---- format editor
+
+QComboBox* typeCombo(QTableWidget* t, int row) { return qobject_cast<QComboBox*>(t->cellWidget(row, 1)); }
+
+TEST(FormatEditor, ShowsTheDefaultFormat)
+{
+    dlgEditFormat dlg(nullptr, defaultFormat(), ',');
+    auto* t = child<QTableWidget>(dlg, "table");
+    ASSERT_EQ(t->rowCount(), 17);
+    EXPECT_EQ(typeCombo(t, 0)->currentText(), QStringLiteral("H-FR [deg]"));
+    EXPECT_EQ(t->item(1, 2)->text(), QStringLiteral("7.5"));
+    EXPECT_EQ(typeCombo(t, 16)->currentText(), QStringLiteral("ImpCal/Load"));
+    EXPECT_EQ(t->item(16, 2)->text(), QStringLiteral("4"));
+    EXPECT_FALSE(t->item(13, 2)->flags() & Qt::ItemIsEditable);
+}
+
+TEST(FormatEditor, EditsAreTakenFromTheTable)
+{
+    dlgEditFormat dlg(nullptr, {{ColHorizontal, 112.25}, {ColImpMeasRef, 0.0}}, ';');
+    auto* t = child<QTableWidget>(dlg, "table");
+    EXPECT_EQ(t->item(0, 2)->text(), QStringLiteral("112"));
+    typeCombo(t, 1)->setCurrentIndex(ColVertical);
+    EXPECT_EQ(dlg.format()[0].value, 112.0) << "the shown, rounded value is taken";
+    EXPECT_EQ(dlg.format()[1].type, int(ColVertical));
+    t->item(0, 2)->setText(QStringLiteral("45"));
+    EXPECT_EQ(dlg.format()[0].value, 45.0);
+    EXPECT_EQ(dlg.separator(), ';');
+}
+
+TEST(FormatEditor, AddRemoveAndNew)
+{
+    dlgEditFormat dlg(nullptr, {{ColHorizontal, 0.0}, {ColHorizontal, 15.0}, {ColHorizontal, 30.0}}, ',');
+    auto* t = child<QTableWidget>(dlg, "table");
+    click(dlg, "btnAdd");
+    ASSERT_EQ(dlg.format().size(), 4u);
+    EXPECT_EQ(dlg.format()[3], FormatEntry{});
+    EXPECT_EQ(typeCombo(t, 3)->currentText(), QStringLiteral("N/A"));
+
+    t->clearSelection();
+    t->item(0, 0)->setSelected(true);
+    t->item(2, 2)->setSelected(true);
+    click(dlg, "btnRemove");
+    ASSERT_EQ(dlg.format().size(), 2u);
+    EXPECT_EQ(dlg.format()[0].value, 15.0);
+    EXPECT_EQ(dlg.format()[1].type, int(ColNone));
+    EXPECT_EQ(t->item(1, 0)->text(), QStringLiteral("1"));
+
+    click(dlg, "btnNew");
+    EXPECT_EQ(dlg.format(), defaultFormat());
+    EXPECT_EQ(t->rowCount(), 17);
+}
+
+TEST(FormatEditor, SavesAndOpensFormatFilesAndRefusesOthers)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ScriptedChooser chooser;
+    setDataFileChooser(&chooser);
+    const QString fmt = dir.filePath(QStringLiteral("two.fmt"));
+    const QString bad = dir.filePath(QStringLiteral("bad.fmt"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("2\n1 0.0\nseven 1\n");
+    }
+    const std::vector<FormatEntry> two = {{ColVertical, 22.5}, {ColImpCalLoad, 8.0}};
+    {
+        dlgEditFormat dlg(nullptr, two, ',');
+        chooser.answers = {{fmt}};
+        click(dlg, "btnSave");
+    }
+    QFile saved(fmt);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("2\n2 22.500000\n4 8.000000\n"));
+
+    dlgEditFormat dlg(nullptr, defaultFormat(), ',');
+    chooser.answers = {{bad}};
+    QString message;
+    whenShown<QMessageBox>([&message](QMessageBox& box) {
+        message = box.text();
+        box.accept();
+    });
+    click(dlg, "btnOpen");
+    EXPECT_TRUE(message.contains(QStringLiteral("line 3"))) << message.toStdString();
+    EXPECT_EQ(dlg.format(), defaultFormat());
+
+    chooser.answers = {{fmt}};
+    click(dlg, "btnOpen");
+    EXPECT_EQ(dlg.format(), two);
+    setDataFileChooser(nullptr);
+}
+
+// ---- import dialog
+
+TEST(ImportDialog, ASampleRateThatIsNotANumberKeepsThePreviousRate)
+{
+    Simulation sim;
+    IrImportParams params;
+    params.batchFile = QStringLiteral(QB_TEST_DATA "/irbatch/commas.txt");
+    params.driverName = "woofer";
+    params.format = {{ColHorizontal, 0.0}, {ColHorizontal, 15.0}, {ColHorizontal, 30.0}};
+    params.sampleRate = 96000.0;
+    params.imported = true;
+    dlgLoadDrv dlg(nullptr, params, sim);
+    auto* rate = child<QComboBox>(dlg, "sampleFreq");
+    ASSERT_EQ(rate->currentText(), QStringLiteral("96000"));
+    for (const char* text : {"abc", "0", "-48000", "1e300"}) {
+        rate->lineEdit()->setText(QString::fromLatin1(text));
+        Q_EMIT rate->lineEdit()->editingFinished();
+        EXPECT_EQ(rate->currentText(), QStringLiteral("96000")) << text;
+        EXPECT_EQ(dlg.params().sampleRate, 96000.0) << text;
+    }
+    rate->setCurrentIndex(1);
+    EXPECT_EQ(dlg.params().sampleRate, 48000.0);
+}
+
+TEST(ImportDialog, AFileThatStopsEarlyIsReportedOnce)
+{
+    Simulation sim;
+    IrImportParams params;
+    params.batchFile = QStringLiteral(QB_TEST_DATA "/irbatch/no_final_line_end.txt");
+    params.driverName = "woofer";
+    params.format = {{ColHorizontal, 0.0}, {ColHorizontal, 15.0}, {ColHorizontal, 30.0}};
+    params.imported = true;
+    dlgLoadDrv dlg(nullptr, params, sim);
+    auto* label = child<QLabel>(dlg, "lblProblem");
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_TRUE(label->text().startsWith(params.batchFile + QLatin1Char(':'))) << label->text().toStdString();
+    EXPECT_EQ(label->text(), dlg.problemText());
+}
+
+QSettings appSettings()
+{
+    return QSettings(QStringLiteral("Orrindale"), QStringLiteral("Vexmere"));
+}
+
+TEST(ImportDialog, AFirstImportTakesTheStoredSettingsAndDetectsGatesTheNextOneReuses)
+{
+    Simulation sim;
+    rememberedGates() = RememberedGates();
+    {
+        QSettings store = appSettings();
+        store.beginGroup(QStringLiteral("DriverFileImport"));
+        store.setValue(QStringLiteral("SamplingFreq"), 44100);
+        store.beginWriteArray(QStringLiteral("Format"));
+        const FormatEntry stored[] = {{ColHorizontal, 0.0}, {ColHorizontal, 10.0}, {ColVertical, 0.0}};
+        for (int i = 0; i < 3; ++i) {
+            store.setArrayIndex(i);
+            store.setValue(QStringLiteral("Type"), stored[i].type);
+            store.setValue(QStringLiteral("Val"), stored[i].value);
+        }
+        store.endArray();
+        store.setValue(QStringLiteral("hSmoothing"), 4);
+        store.endGroup();
+    }
+    IrImportParams params;
+    params.batchFile = QStringLiteral(QB_TEST_DATA "/irbatch/commas.txt");
+    params.driverName = "woofer";
+    Gate first;
+    {
+        dlgLoadDrv dlg(nullptr, params, sim);
+        EXPECT_EQ(dlg.params().sampleRate, 44100.0);
+        EXPECT_EQ(dlg.params().format.size(), 3u);
+        EXPECT_EQ(dlg.params().smoothingH, 4);
+        EXPECT_EQ(dlg.params().smoothingV, 2);
+        EXPECT_EQ(child<QComboBox>(dlg, "smoothing")->currentText(), QStringLiteral("1/12 octave"));
+        EXPECT_EQ(child<QComboBox>(dlg, "sampleFreq")->currentText(), QStringLiteral("44100"));
+        first = {dlg.params().gateStartH, dlg.params().gateEndH};
+        EXPECT_DOUBLE_EQ(first.end - first.start, 4.0);
+        EXPECT_EQ(child<QLineEdit>(dlg, "gateTo")->text(), QString::number(first.end, 'f', 3));
+    }
+    appSettings().remove(QStringLiteral("DriverFileImport"));
+    rememberedGates().startH = first.start + 1.0;
+    rememberedGates().endH = first.end + 1.0;
+    params.driverName = "tweeter";
+    dlgLoadDrv second(nullptr, params, sim);
+    EXPECT_EQ(second.params().format, defaultFormat()) << "no stored format: the default";
+    EXPECT_EQ(second.params().sampleRate, 48000.0);
+    EXPECT_EQ(second.params().gateStartH, first.start + 1.0) << "the remembered gate, not a new one";
+}
+
+} // namespace
