@@ -7,6 +7,11 @@
 #include "engine/Simulation.h"
 #include "import/DriverDlg.h"
 #include "schematic/NetCanvas.h"
+#include "views/FRWindow.h"
+#include "views/GainWindow.h"
+#include "views/ImpWindow.h"
+#include "views/ViewFR.h"
+#include "views/ViewSettings.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -36,7 +41,12 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     auto* scrollArea = new QScrollArea(this);
     scrollArea->setBackgroundRole(QPalette::Window);
     m_canvas = new NetCanvas(model, sim, this);
-    m_canvas->setRecalcHooks(RecalcHooks{[this](bool active, bool rebuild) { refreshViews(active, rebuild); }, {}});
+    const auto buildMap = [this](char plane) {
+        if (FRWindow* w = (plane == 'V' ? vfrWindow : hfrWindow).get())
+            w->viewFR()->buildMap();
+    };
+    m_canvas->setRecalcHooks(
+        RecalcHooks{[this](bool active, bool rebuild) { refreshViews(active, rebuild); }, buildMap});
     m_canvas->setScrollArea(scrollArea);
     scrollArea->setWidget(m_canvas);
     setCentralWidget(scrollArea);
@@ -124,18 +134,25 @@ void MainWindow::restoreGeometryFromSettings()
     restoreState(g.state);
 }
 
-void MainWindow::saveGeometryToSettings()
+void MainWindow::saveGeometryToSettings(bool hfrVisible, bool vfrVisible)
 {
     QSettings store = settingsStore();
     settings::writeMainWindowGeometry(store, MainWindowGeometry{size(), pos(), saveState()});
-    // No response window exists in this window yet, so neither was visible at closing.
-    settings::writeResponseWindowsShown(store, false, false);
+    settings::writeResponseWindowsShown(store, hfrVisible, vfrVisible);
+}
+
+std::vector<ViewWindow*> MainWindow::plotWindows() const
+{
+    return {hfrWindow.get(), vfrWindow.get(), gainWindow.get(), impWindow.get()};
 }
 
 void MainWindow::updateTitle() { setWindowTitle(mainWindowTitle(m_document->path())); }
 
-void MainWindow::refreshViews(bool active, bool)
+void MainWindow::refreshViews(bool active, bool rebuild)
 {
+    for (ViewWindow* w : plotWindows())
+        if (w && w->isVisible())
+            w->refresh(rebuild);
     const QString inactive = tr("NETWORK INACTIVE");
     if (!active)
         statusBar()->showMessage(inactive, 3000);
@@ -167,24 +184,45 @@ void MainWindow::fileSaveAs()
     updateTitle();
 }
 
-void MainWindow::viewHFR()
+void MainWindow::showResponseWindow(std::unique_ptr<FRWindow>& window, int plane, const QString& title)
 {
-    m_sim.flags.hfrShown = true;
+    if (!window)
+        window = std::make_unique<FRWindow>(m_sim, m_sim.resultStore, plane, title,
+                                            [this] { m_canvas->recalculate(false); });
+    window->show();
+    window->raise();
+    const bool h = plane == PlaneH;
+    (h ? m_sim.flags.hfrShown : m_sim.flags.vfrShown) = true;
+    if (window->viewFR()->mode() == 1)
+        (h ? m_sim.flags.hMapShown : m_sim.flags.vMapShown) = true;
     m_canvas->recalculate(false);
+    window->view()->updateCurves(false);
 }
 
-void MainWindow::viewVFR()
-{
-    m_sim.flags.vfrShown = true;
-    m_canvas->recalculate(false);
-}
+void MainWindow::viewHFR() { showResponseWindow(hfrWindow, PlaneH, hfrWindowTitle()); }
 
-void MainWindow::viewGain() { m_canvas->recalculate(false); }
+void MainWindow::viewVFR() { showResponseWindow(vfrWindow, PlaneV, vfrWindowTitle()); }
+
+void MainWindow::viewGain()
+{
+    // Gains are converted whether or not this window is open: no flag to set.
+    if (!gainWindow)
+        gainWindow = std::make_unique<GainWindow>(m_sim, m_sim.resultStore, gainWindowTitle());
+    gainWindow->show();
+    gainWindow->raise();
+    m_canvas->recalculate(false);
+    gainWindow->view()->updateCurves(false);
+}
 
 void MainWindow::viewImp()
 {
+    if (!impWindow)
+        impWindow = std::make_unique<ImpWindow>(m_sim, m_sim.impedanceStore, impWindowTitle());
+    impWindow->show();
+    impWindow->raise();
     m_sim.flags.impShown = true;
     m_canvas->recalculate(false);
+    impWindow->view()->updateCurves(false);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -193,7 +231,18 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    saveGeometryToSettings();
+    const bool hfrVisible = hfrWindow && hfrWindow->isVisible();
+    const bool vfrVisible = vfrWindow && vfrWindow->isVisible();
+    saveGeometryToSettings(hfrVisible, vfrVisible);
+    // Every plot window keeps its placement and ranges, the gain and impedance windows too
+    // when the program is closed while they are open.
+    for (ViewWindow* w : plotWindows())
+        if (w)
+            w->saveState();
+    hfrWindow.reset();
+    vfrWindow.reset();
+    gainWindow.reset();
+    impWindow.reset();
     event->accept();
 }
 

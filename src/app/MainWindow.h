@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -9,10 +10,14 @@ class QToolBar;
 
 namespace qb {
 
+class FRWindow;
+class GainWindow;
+class ImpWindow;
 class NetCanvas;
 class ProjectDocument;
 class SchematicModel;
 class Simulation;
+class ViewWindow;
 
 // The application's main window: the schematic editor in a scroll area, the File menu, the
 // File, Edit and View toolbars, the project in the title and the status bar messages. Model
@@ -50,7 +55,12 @@ private:
     void createActions();
     void createToolBars();
     void restoreGeometryFromSettings();
-    void saveGeometryToSettings();
+    // Geometry, and whether each response window was visible at closing.
+    void saveGeometryToSettings(bool hfrVisible, bool vfrVisible);
+    // Shows (creating on first use) the response window of a plane and fills it.
+    void showResponseWindow(std::unique_ptr<FRWindow>& window, int plane, const QString& title);
+    // The plot windows in refresh order: horizontal, vertical, gain, impedance (absent ones null).
+    std::vector<ViewWindow*> plotWindows() const;
 
     Simulation& m_sim;
     QMenu* fileMenu = nullptr;
@@ -68,6 +78,11 @@ private:
     QToolBar* viewToolBar = nullptr;
     NetCanvas* m_canvas = nullptr;
     std::unique_ptr<ProjectDocument> m_document;
+    // The plot windows: created on first use, parentless, hidden (not destroyed) when closed.
+    std::unique_ptr<FRWindow> hfrWindow;
+    std::unique_ptr<FRWindow> vfrWindow;
+    std::unique_ptr<GainWindow> gainWindow;
+    std::unique_ptr<ImpWindow> impWindow;
 };
 
 } // namespace qb

@@ -54,6 +54,7 @@ const ResponseCurve* ResponseStore::find(const std::string& key) const
 void ResponseStore::clear()
 {
     m_curves.clear();
+    ++m_generation;
     anglesH = AngleSet();
     anglesV = AngleSet();
 }

@@ -110,8 +110,15 @@ public:
     ResponseCurve* find(const std::string& key);
     const ResponseCurve* find(const std::string& key) const;
     bool contains(const std::string& key) const { return m_curves.count(key) != 0; }
-    void erase(const std::string& key) { m_curves.erase(key); }
+    void erase(const std::string& key)
+    {
+        m_curves.erase(key);
+        ++m_generation;
+    }
     void clear();
+    // Moves whenever curves are removed (erase, clear): references to curves taken before
+    // are then stale. Adding curves keeps existing references valid and does not move it.
+    unsigned generation() const { return m_generation; }
     std::size_t size() const { return m_curves.size(); }
     bool empty() const { return m_curves.empty(); }
 
@@ -133,6 +140,7 @@ public:
 
 private:
     Map m_curves;
+    unsigned m_generation = 0;
 };
 
 // Recomputes the display block of every valid curve whose key begins with prefix and whose

@@ -14,6 +14,9 @@ QString SimSettings::adjust()
         freqPoints = 100;
     if (freqPoints > 2000)
         freqPoints = 2000;
+    // The polar map interpolates between its first and last row: it needs two.
+    if (polarMapAnglePoints < 2)
+        polarMapAnglePoints = 2;
     if (!(freq1 > freq0)) {
         const QString note = QStringLiteral("Frequency range %1 Hz to %2 Hz is empty: using 20 Hz to 20000 Hz.")
                                  .arg(freq0)

@@ -13,7 +13,7 @@ struct SimSettings {
     int freqPoints = 400;         // grid size N, 100 ... 2000
     double splRef = 80.0;         // dB that a linear magnitude of 1.0 stands for
     bool optimizeCircuit = true;  // series/parallel reduction before the nodal solve
-    int polarMapAnglePoints = 120;
+    int polarMapAnglePoints = 120; // rows of the polar map, at least 2
 
     // Applies the clamps of the start-up keys. Returns a one-line note when the frequency
     // range had to be replaced (freq1 not above freq0), else an empty string.

@@ -2,6 +2,7 @@
 
 #include "Convert.h"
 #include "Export.h"
+#include "Render.h"
 
 #include "app/ProjectFile.h"
 #include "engine/Settings.h"
@@ -9,14 +10,21 @@
 #include "import/Converter.h"
 #include "schematic/SchematicModel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStringList>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 using namespace qb;
+
+// render runs on Qt's offscreen platform, whose plugin leaks a little at exit; keep
+// LeakSanitizer builds from failing on it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 
 namespace {
 
@@ -25,12 +33,16 @@ const char* usageText()
     return "Usage:\n"
            "  quillborne-cli export PROJECT.xvr --out DIR [--freq-min F] [--freq-max F]\n"
            "                        [--freq-points N] [--spl-ref DB] [--no-optimize]\n"
+           "  quillborne-cli render PROJECT.xvr --out DIR [--size WxH]\n"
            "  quillborne-cli convert IN... --out DIR [--kind response|impedance] [--angle-from-name]\n"
            "                         [--tail-low DB_PER_OCT] [--tail-high DB_PER_OCT]\n"
            "\n"
            "export   loads the project with every measurement file it names, simulates the\n"
            "         network and writes each curve (measured and simulated) in display form, one\n"
            "         text file per curve, into DIR. Exit status 2 when the network is inactive.\n"
+           "render   loads and solves the project and writes the result plots as the windows show\n"
+           "         them: hfr.png, vfr.png, hmap.png, vmap.png, gain.png and impedance.png\n"
+           "         (default size 700x300). Exit status 2 when the network is inactive.\n"
            "convert  reads measurement exports (comma, semicolon, tab or space separated, decimal\n"
            "         commas, headers and comments, one column per angle) and writes standard\n"
            "         three-column files into DIR: <name>_h<angle>.frd for responses (angle 0, the\n"
@@ -114,6 +126,34 @@ bool parseExport(const QStringList& args, ExportArgs& a, QString& problem)
     return true;
 }
 
+// Loads the project, which solves it, as if both response windows and the impedance window
+// were open; lists the measurement files that could not be read. False when the project
+// cannot be read.
+bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project)
+{
+    sim.ensureTotals();
+    sim.flags.hfrShown = true;
+    sim.flags.vfrShown = true;
+    sim.flags.impShown = true;
+    LoadReport report;
+    if (loadProject(model, sim, project, &report) != 0) {
+        std::fprintf(stderr, "quillborne-cli: %s\n", report.error.toLocal8Bit().constData());
+        return false;
+    }
+    for (const ReadProblem& p : report.dataFiles)
+        std::fprintf(stderr, "quillborne-cli: cannot read %s\n", p.text().toLocal8Bit().constData());
+    return true;
+}
+
+// Exit status after the results were written: 2 when the network is inactive.
+int resultStatus(const Simulation& sim)
+{
+    if (sim.solver.networkActive)
+        return 0;
+    std::fprintf(stderr, "quillborne-cli: the network is inactive: no simulated results\n");
+    return 2;
+}
+
 struct ConvertArgs {
     QStringList inputs;
     QString out;
@@ -181,19 +221,9 @@ int runExport(const QStringList& args)
         return usage(problem.toLocal8Bit().constData());
 
     Simulation sim(a.settings);
-    sim.ensureTotals();
-    // As if both response windows and the impedance window were open.
-    sim.flags.hfrShown = true;
-    sim.flags.vfrShown = true;
-    sim.flags.impShown = true;
     SchematicModel model;
-    LoadReport report;
-    if (loadProject(model, sim, a.project, &report) != 0) {
-        std::fprintf(stderr, "quillborne-cli: %s\n", report.error.toLocal8Bit().constData());
+    if (!loadSolved(model, sim, a.project))
         return 1;
-    }
-    for (const ReadProblem& p : report.dataFiles)
-        std::fprintf(stderr, "quillborne-cli: cannot read %s\n", p.text().toLocal8Bit().constData());
 
     QString error;
     const int written = exportCurves(sim, a.out, &error);
@@ -202,18 +232,93 @@ int runExport(const QStringList& args)
         return 1;
     }
     std::printf("%d curves written to %s\n", written, a.out.toLocal8Bit().constData());
-    if (!sim.solver.networkActive) {
-        std::fprintf(stderr, "quillborne-cli: the network is inactive: no simulated results\n");
-        return 2;
+    return resultStatus(sim);
+}
+
+struct RenderArgs {
+    QString project;
+    QString out;
+    QSize size{700, 300};
+};
+
+bool parseRender(const QStringList& args, RenderArgs& a, QString& problem)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--out") || arg == QLatin1String("--size")) {
+            if (i + 1 >= args.size()) {
+                problem = arg + QStringLiteral(" needs a value");
+                return false;
+            }
+            const QString value = args[++i];
+            if (arg == QLatin1String("--out")) {
+                a.out = value;
+                continue;
+            }
+            const QStringList wh = value.split(QLatin1Char('x'));
+            bool okW = false;
+            bool okH = false;
+            const int w = wh.size() == 2 ? wh[0].toInt(&okW) : 0;
+            const int h = wh.size() == 2 ? wh[1].toInt(&okH) : 0;
+            // A plot needs room for its margins; beyond 8000 px the images are mere memory.
+            if (!okW || !okH || w < 200 || h < 100 || w > 8000 || h > 8000) {
+                problem = QStringLiteral("--size needs WxH between 200x100 and 8000x8000");
+                return false;
+            }
+            a.size = QSize(w, h);
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            problem = QStringLiteral("unknown option ") + arg;
+            return false;
+        } else if (a.project.isEmpty()) {
+            a.project = arg;
+        } else {
+            problem = QStringLiteral("more than one project given");
+            return false;
+        }
     }
-    return 0;
+    if (a.project.isEmpty() || a.out.isEmpty()) {
+        problem = QStringLiteral("render needs a project and --out DIR");
+        return false;
+    }
+    return true;
+}
+
+int runRender(const QStringList& args)
+{
+    RenderArgs a;
+    QString problem;
+    if (!parseRender(args, a, problem))
+        return usage(problem.toLocal8Bit().constData());
+
+    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+    QString note;
+    Simulation sim(settings::readSimSettings(store, &note));
+    if (!note.isEmpty())
+        std::printf("%s\n", note.toLocal8Bit().constData());
+    SchematicModel model;
+    if (!loadSolved(model, sim, a.project))
+        return 1;
+
+    QString error;
+    const int written = renderViews(sim, store, a.out, a.size, &error);
+    if (written < 0) {
+        std::fprintf(stderr, "quillborne-cli: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("%d pictures written to %s\n", written, a.out.toLocal8Bit().constData());
+    return resultStatus(sim);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Rendering paints through the widget library (the polar map's Qwt) but needs no screen.
+    const bool render = argc > 1 && std::strcmp(argv[1], "render") == 0;
+    if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        render ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     // Measurement and project files use '.' decimals whatever the user's locale is.
     std::setlocale(LC_NUMERIC, "C");
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -223,6 +328,8 @@ int main(int argc, char** argv)
     }
     if (args[0] == QLatin1String("export"))
         return runExport(args);
+    if (args[0] == QLatin1String("render"))
+        return runRender(args);
     if (args[0] == QLatin1String("convert"))
         return runConvert(args);
     return usage("unknown command");

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QLine>
+#include <algorithm>
+#include <vector>
+
+class QPainter;
+
+namespace qb {
+
+struct DisplayBlock;
+struct PlotScales;
+
+// The grid indices [first, end) a curve covers in a view: freqFirst to freqLast - 1, cut to
+// the points the curve has.
+struct IndexRange {
+    int first = 0;
+    int end = 0;
+};
+IndexRange curveRange(const PlotScales& sc, const DisplayBlock& b);
+
+// Segments joining consecutive points (columns[i], row(i)) for i in range. keep(i) decides
+// whether the segment ending at point i is drawn; every point becomes the previous point
+// whether or not its segment was drawn. Segments of no length are left out: on dense grids
+// several points share a pixel, and dropping them halves the work of a repaint.
+template <typename Row, typename Keep>
+std::vector<QLine> curveSegments(const int* columns, IndexRange range, Row&& row, Keep&& keep)
+{
+    std::vector<QLine> lines;
+    if (range.end - range.first < 2)
+        return lines;
+    lines.reserve(static_cast<std::size_t>(range.end - range.first - 1));
+    QPoint prev(columns[range.first], row(range.first));
+    for (int i = range.first + 1; i < range.end; ++i) {
+        const QPoint pt(columns[i], row(i));
+        if (pt != prev && keep(i))
+            lines.emplace_back(prev, pt);
+        prev = pt;
+    }
+    return lines;
+}
+
+// Draws the segments in one call.
+void drawSegments(QPainter& p, const std::vector<QLine>& lines);
+
+} // namespace qb

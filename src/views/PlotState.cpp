@@ -1,0 +1,41 @@
+#include "PlotState.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace qb {
+
+PlotState makePlotState(int viewKind, int plane)
+{
+    PlotState s;
+    s.viewKind = viewKind;
+    s.plane = plane;
+    s.labelFont = QGuiApplication::font();
+    s.legendFont = QFont(QStringLiteral("Arial"), 9, QFont::Bold, false);
+    s.background = QGuiApplication::palette().color(QPalette::Window);
+    switch (viewKind) {
+    case ViewKindImpedance:
+        s.ampMin = 0.0;
+        s.ampMax = 50.0;
+        s.showPhase = true;
+        break;
+    case ViewKindGain:
+        s.ampMin = -40.0;
+        s.ampMax = 5.0;
+        break;
+    case ViewKindTime:
+        s.ampMin = -0.05;
+        s.ampMax = 0.05;
+        s.timeMin = 0.0;
+        s.timeMax = 15.0;
+        s.margins.bottom = 30;
+        break;
+    default:
+        s.ampMin = 50.0;
+        s.ampMax = 110.0;
+        break;
+    }
+    return s;
+}
+
+} // namespace qb

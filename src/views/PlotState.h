@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+struct DisplayBlock;
+
+// Which plot a view is.
+enum ViewKind : int {
+    ViewKindFR = 1,        // frequency response (chart or polar map)
+    ViewKindImpedance = 2,
+    ViewKindGain = 3,
+    ViewKindTime = 4,      // impulse responses over time
+};
+
+// Plane selectors of the frequency response and time views: the character codes.
+constexpr int PlaneH = 'H';
+constexpr int PlaneV = 'V';
+
+// The options record a hosting dialog replaces as a whole.
+struct ViewOptions {
+    bool showInactive = true; // paint the inactive-network notice after a failed solve
+    bool antialias = true;    // draw curves antialiased
+    bool polarFilter = true;  // frequency response views show only the selected angle
+    bool autoRefresh = true;  // a view with an empty curve list rebuilds it before painting
+};
+
+// Pixels between the widget's edges and the plot rectangle.
+struct PlotMargins {
+    int left = 45;
+    int right = 50;
+    int top = 10;
+    int bottom = 22; // 30 for the time view
+};
+
+// Chart options of the frequency response view.
+struct FrOptions {
+    bool usePolColors = true;     // with all angles shown, colour curves by angle position
+    bool offsetPol = false;       // shift each angle's magnitude down by its position
+    double polOffset = 1.0;       // dB between neighbouring angles
+    bool hidePhase = true;        // leave out phase where the network gain is far below its peak
+    double hidePhaseLevel = -30.0; // dB below the gain maximum down to which phase is drawn
+    bool totalPhase = true;       // also draw the phase of total curves
+};
+
+// The gate of the time view.
+struct TimeGate {
+    double gateStart = 0.0; // ms
+    double gateEnd = 10.0;  // ms
+    int gateStartX = 0;     // pixel columns of the two edges
+    int gateEndX = 0;
+    int dragState = 0;      // 0 none, 1 start marker, 2 end marker
+};
+
+// Everything a plot renderer needs to draw one view, apart from the scales derived from it.
+// Curves are not owned: they point into a response store and must be refreshed whenever the
+// store's generation moves.
+struct PlotState {
+    int viewKind = ViewKindFR;
+    int plane = 0; // PlaneH or PlaneV for frequency response and time views, else 0
+    ViewOptions options;
+    bool showAmp = true;
+    bool showPhase = false;
+    bool hostPhase = false; // phase asked for by a hosting dialog instead of the toolbar
+    bool showDrivers = true;
+    bool showTotal = true;
+    bool showLabels = false;
+    double ampMin = 50.0; // bottom edge: dB, ohm, or raw amplitude for the time view
+    double ampMax = 110.0;
+    double freqMin = 20.0; // Hz
+    double freqMax = 20000.0;
+    double timeMin = 0.0; // ms
+    double timeMax = 0.0;
+    PlotMargins margins;
+    QFont labelFont;   // tick labels, unit labels, notices
+    QFont legendFont;  // legends and the offset note
+    QColor background; // the widget outside the plot rectangle
+
+    // Taken from the simulation and the store when the curves are collected or painted.
+    bool networkActive = true;
+    int selectedPolar = 0;                // 1-based angle position, 0 for all
+    std::vector<std::string> angleLabels; // this plane's angle labels, in order
+    std::vector<const DisplayBlock*> curves;
+
+    int mode = 0; // frequency response view: 0 chart, 1 polar map
+    FrOptions fr;
+    TimeGate gate;
+};
+
+// A state with the initial values of a view of the given kind. Fonts come from the running
+// QGuiApplication.
+PlotState makePlotState(int viewKind, int plane = 0);
+
+} // namespace qb

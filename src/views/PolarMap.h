@@ -1,0 +1,113 @@
+#pragma once
+
+#include "NaturalSpline.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace qb {
+
+class FrequencyGrid;
+class ResponseStore;
+struct AngleSet;
+struct ResponseCurve;
+
+enum MapLayout : int {
+    MapLayoutTop = 0,    // lowest angle on top
+    MapLayoutBottom = 1, // lowest angle at the bottom
+    MapLayoutMirror = 2, // lowest angle in the middle, the map mirrored about it
+};
+
+// Options of the polar map (levels in dB).
+struct MapOptions {
+    bool autoScale = true;    // 0 dB = the highest level of all totals; else fixed around refSPL
+    double autoRange = 30.0;  // span of the automatic scale
+    double refSPL = 80.0;     // reference of the fixed scale
+    double maxFixed = 3.0;    // top of the fixed scale relative to refSPL
+    double minFixed = -33.0;  // bottom of the fixed scale relative to refSPL
+    bool drawContours = true;
+    double contourStep = 3.0; // between contour lines and colour-bar labels
+    bool drawGrid = true;     // angle grid lines across the map instead of short ticks
+    int layout = MapLayoutBottom;
+
+    // dB span of the colours: autoRange, or maxFixed - minFixed.
+    double span() const { return autoScale ? autoRange : maxFixed - minFixed; }
+};
+
+// The map's rows (angles, N) by columns (grid frequencies, G), row-major, 0 ... 65535.
+struct PolarRaster {
+    int rows = 0;
+    int cols = 0;
+    std::vector<std::uint16_t> values;
+    bool valid = false;
+
+    std::uint16_t at(int row, int col) const { return values[static_cast<std::size_t>(row) * cols + col]; }
+};
+constexpr double RasterTop = 65535.0;
+
+// Map row of an angle of the set: trunc((angle - minimum) / range * (rows - 1)); 0 for a set
+// without range.
+int mapRow(double angle, const AngleSet& set, int rows);
+
+// The fractional grid index of frequency f on the logarithmic grid (grid frequency i is at
+// i), so that the map's columns line up with the frequency axis between grid points too.
+// 0 for a grid of fewer than two distinct frequencies or f at or below 0.
+double gridIndexOf(const FrequencyGrid& grid, double f);
+
+// Contour levels in raster units, one per contourStep of the span from 0 up: 0, s, 2s, ...
+// below 65536. None when the step or the span is not positive.
+std::vector<double> contourLevels(const MapOptions& o);
+
+// Colour-bar labels, top down from `top` while the rounded y is at most plotHeight; none when
+// the spacing comes out not positive.
+struct ColourBarLabel {
+    int y;
+    QString text; // "%+g", "0" within 1e-5
+};
+std::vector<ColourBarLabel> colourBarLabels(const MapOptions& o, int top, int plotHeight);
+
+// The map data of one plane: the totals it is built from, the row of each angle and the
+// raster, rebuilt from the totals on request (never while painting).
+class PolarMap {
+public:
+    // rows = PolarMapAnglePoints (at least 2), cols = the grid length.
+    PolarMap(int rows, int cols);
+
+    MapOptions options;
+
+    const PolarRaster& raster() const { return m_raster; }
+    const std::vector<int>& mapRows() const { return m_mapRows; }
+    const std::vector<const ResponseCurve*>& mapTotals() const { return m_mapTotals; }
+
+    // Every valid total of the plane ('H' or 'V'), by ascending polarRow; none with fewer than 4.
+    // When the store has dropped curves since the last build (a new project), the raster no
+    // longer shows anything that exists and is marked not valid until the next build.
+    void updateTotals(const ResponseStore& store, int plane);
+    // The map row of every angle of the set, in order.
+    void computeRows(const AngleSet& set);
+    // Fills the raster from the totals (gathered again first when the store has dropped
+    // curves since the last updateTotals). Without totals the raster is marked not valid.
+    void build(const ResponseStore& store, int plane);
+
+private:
+    void buildColumn(int col, double bottom, double span);
+    // Node rows of the totals (rows shared by several totals once) and the spline's probes
+    // of every map row; the same for all columns.
+    void prepareNodes();
+
+    PolarRaster m_raster;
+    std::vector<int> m_mapRows;
+    std::vector<const ResponseCurve*> m_mapTotals;
+    unsigned m_storeGeneration = 0; // of the store when the totals were gathered
+    unsigned m_builtGeneration = 0; // of the store when the raster was built
+    const ResponseStore* m_store = nullptr;
+    // Column fits: node rows, how many totals share each, the probes of the rows, values.
+    std::vector<double> m_nodeRows;
+    std::vector<int> m_nodeShares;
+    std::vector<NaturalSpline::Probe> m_probes;
+    std::vector<double> m_nodeValues;
+    NaturalSpline m_spline;
+};
+
+} // namespace qb

@@ -1,0 +1,32 @@
+#include "PolarMapData.h"
+
+#include "PolarMap.h"
+
+#include <cstdio>
+
+namespace qb {
+
+PolarMapData::PolarMapData(const PolarRaster* raster)
+    : m_raster(raster)
+{
+    if (!raster) {
+        std::puts("constructing PolarMapData with NULL!");
+        return;
+    }
+    setInterval(Qt::XAxis, QwtInterval(0.0, raster->cols));
+    setInterval(Qt::YAxis, QwtInterval(0.0, raster->rows));
+    setInterval(Qt::ZAxis, QwtInterval(0.0, RasterTop));
+}
+
+PolarMapData::~PolarMapData() = default;
+
+QRectF PolarMapData::pixelHint(const QRectF&) const { return QRectF(0.0, 0.0, 1.0, 1.0); }
+
+double PolarMapData::value(double x, double y) const
+{
+    if (!m_raster || !(x >= 0.0 && x < m_raster->cols) || !(y >= 0.0 && y < m_raster->rows))
+        return 0.0;
+    return m_raster->at(static_cast<int>(y), static_cast<int>(x));
+}
+
+} // namespace qb

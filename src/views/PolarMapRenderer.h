@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+class QPainter;
+class QwtLinearColorMap;
+class QwtPlotSpectrogram;
+
+namespace qb {
+
+class FrequencyGrid;
+class PolarMap;
+struct MapOptions;
+struct PlotScales;
+struct PlotState;
+
+// Paints the polar map mode of a frequency response view with Qwt: the map (or the notice
+// that there is not enough data), frequency ticks, angle axis, colour bar and its labels.
+class PolarMapRenderer {
+public:
+    // The spectrogram reads map's raster (not owned; it must outlive the renderer).
+    explicit PolarMapRenderer(const PolarMap& map);
+    ~PolarMapRenderer();
+    PolarMapRenderer(const PolarMapRenderer&) = delete;
+    PolarMapRenderer& operator=(const PolarMapRenderer&) = delete;
+
+    // Contour levels and contour display from the options.
+    void applyMapOptions(const MapOptions& o);
+
+    // s.angleLabels are the plane's angles, in the order of map.mapRows().
+    void paint(QPainter& p, const PlotState& s, const PlotScales& sc, const FrequencyGrid& grid) const;
+
+private:
+    const PolarMap& m_map;
+    std::unique_ptr<QwtPlotSpectrogram> m_spectrogram;
+    std::unique_ptr<QwtLinearColorMap> m_barColours; // the colour bar's own instance of the colours
+};
+
+} // namespace qb

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "PlotScales.h"
+#include "PlotState.h"
+
+#include <QWidget>
+
+namespace qb {
+
+class ResponseStore;
+class Simulation;
+struct ResponseCurve;
+
+// Base of every plot widget. Holds what to draw (PlotState) and the scales derived from it
+// and the widget size, collects its curves from one response store and paints through the
+// renderers of the core, so that a view painted into an image looks as it does on screen.
+// The simulation (grid, solver state, selected angles) and the store are not owned and must
+// outlive the view.
+class View : public QWidget {
+    Q_OBJECT
+
+public:
+    View(QWidget* parent, const Simulation& sim, const ResponseStore& store, int viewKind, int plane = 0);
+    ~View() override;
+
+    // Whether a curve of the store belongs in this view; the base takes none.
+    virtual bool acceptCurve(const ResponseCurve& c) const;
+    // Rebuilds the curve list from the store's valid curves that acceptCurve takes, in key
+    // order, and returns its length; schedules a repaint when asked.
+    virtual int updateCurves(bool repaint);
+
+    void setFreqRange(double fmin, double fmax, bool apply);
+    void setAmpRange(double min, double max, bool apply);
+    void setOptions(const ViewOptions& options, bool repaint);
+    // Divides both vertical limits by factor and repaints.
+    void zoomAmp(double factor);
+    // Recomputes the scales from the ranges and the widget size.
+    void calcScales();
+
+    int viewKind() const { return m_state.viewKind; }
+    int plane() const { return m_state.plane; }
+    const std::vector<const DisplayBlock*>& curves() const { return m_state.curves; }
+    // What the view draws; after changing ranges or margins call calcScales().
+    PlotState& state() { return m_state; }
+    const PlotState& state() const { return m_state; }
+    const PlotScales& scales() const { return m_scales; }
+
+    // Paints the view into p as paintEvent does (p covers the view's size).
+    void renderPlot(QPainter& p);
+
+    QSize sizeHint() const override;
+
+public Q_SLOTS:
+    // The "Axis Ranges" dialog: frequency and magnitude limits.
+    void setAxis();
+
+protected:
+    // Paints everything; the state's simulation values are current when this runs.
+    virtual void paintPlot(QPainter& p) = 0;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // Selected angle, network state and angle labels from the simulation and the store.
+    void syncState();
+    // True when the store dropped curves since the curve list was built.
+    bool curvesStale() const;
+
+    const Simulation& m_sim;
+    const ResponseStore& m_store;
+    PlotState m_state;
+    PlotScales m_scales;
+
+private:
+    unsigned m_curvesGeneration = 0;
+};
+
+} // namespace qb

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+
+namespace qb {
+
+class ResponseStore;
+class Simulation;
+struct PlotState;
+
+// A view of the simulation's results painted into an image of the given size, as a plot
+// window's view of that kind shows it: the curves the state's view kind accepts from store
+// (with the simulation's selected angle and network state), and for a frequency response
+// state in map mode the polar map of its plane built from the store's totals.
+QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotState state, QSize size);
+
+} // namespace qb

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QToolBar;
+class QVBoxLayout;
+
+namespace qb {
+
+class Simulation;
+class View;
+
+// A top-level plot window: a toolbar above one plot view. Remembers its size, position and
+// the view's ranges in the settings group named after its title and switches the view's
+// display flags from the toolbar. Closing only hides it, after saveState.
+class ViewWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Reads size and position from the title's group; the subclass creates the view.
+    ViewWindow(Simulation& sim, const QString& title);
+    ~ViewWindow() override;
+
+    View* view() const { return m_view; }
+    const QString& title() const { return m_title; }
+
+    // Writes size, position and the view's ranges.
+    virtual void saveState();
+    // After a recalculation: with rebuild the curve lists are rebuilt (the store's set of
+    // curves may have changed); the view repaints in any case.
+    virtual void refresh(bool rebuild);
+    // The view's vertical range and, unless it is a time view, its frequency range from the
+    // group (defaults by view kind), applied without repaint.
+    void loadRanges(View* view, const QString& group);
+    // All six range values of the view into the group.
+    void saveRanges(View* view, const QString& group);
+
+public Q_SLOTS:
+    // Each inverts its flag on every trigger (the actions start equal to the flags).
+    void viewAmp();
+    void viewPhase();
+    void viewLabels();
+    void viewDrivers();
+    void viewTotal();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Clears what this window tells the recalculation when it closes.
+    virtual void clearFlags() {}
+    // Puts the view below the toolbar.
+    void setView(View* view);
+
+    Simulation& m_sim;
+    QString m_title;
+    View* m_view = nullptr; // child of this window
+    QVBoxLayout* m_layout;
+    QToolBar* m_toolbar;
+    QAction* m_actAxes;
+    QAction* m_actAmp;
+    QAction* m_actPhase;
+    QAction* m_actLabels;
+    QAction* m_actDrivers;
+    QAction* m_actTotal;
+    QAction* m_actOptions;
+};
+
+} // namespace qb

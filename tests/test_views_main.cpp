@@ -1,0 +1,25 @@
+// Test entry of the plot view suites: a GUI application object for fonts and painting (a
+// widget application for the suites that create widgets), on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#ifdef QB_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
+
+// Qt 5.15's offscreen plugin leaks a little at exit; keep LeakSanitizer quiet about it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
+
+int main(int argc, char** argv)
+{
+    // Discovery runs the binary outside CTest's environment.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TestApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
