@@ -1,3 +1,4 @@
+#include "engine/MeasurementFiles.h"
 #include "engine/Recalc.h"
 #include "engine/Simulation.h"
 #include "schematic/SchematicModel.h"
@@ -218,4 +219,27 @@ TEST(Recalc, ValueTweakWithoutRebuildChangesTheGain)
     res->setPrimaryValue(QStringLiteral("24"));
     ASSERT_EQ(b.recalc(false), 0);
     EXPECT_NEAR(std::abs(gain->values[0]), 0.25, 1e-12);
+}
+
+TEST(Recalc, InputImpedanceStaysFiniteForFilesThatStopShort)
+{
+    // Impedance files ending at 19.9 kHz or starting at 302 Hz on the 20 Hz to 20 kHz grid.
+    for (const char* file : {"ends_19k9.zma", "starts_302.zma"}) {
+        SCOPED_TRACE(file);
+        Bench b;
+        b.addDriver(QStringLiteral("W"), '+');
+        b.addResponse("W", 'H', 0.0);
+        const ReadTarget target{b.sim.impedanceStore, b.sim.grid(), b.sim.SPLref()};
+        ASSERT_NE(readImpedanceFile("W@Imp", QStringLiteral(QB_TEST_DATA "/readers/") + QLatin1String(file), target),
+                  nullptr);
+        ASSERT_EQ(b.recalc(true), 0);
+        ASSERT_TRUE(b.sim.solver.networkActive);
+        const ResponseCurve* imp = b.sim.impedanceStore.find("@imp");
+        ASSERT_NE(imp, nullptr);
+        for (const Complex& z : imp->values) {
+            ASSERT_TRUE(std::isfinite(z.real()) && std::isfinite(z.imag()));
+            EXPECT_GT(std::abs(z), 1.0);
+            EXPECT_LT(std::abs(z), 100.0);
+        }
+    }
 }
