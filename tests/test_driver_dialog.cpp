@@ -4,7 +4,9 @@
 #include "import/DriverDlg.h"
 #include "import/FormatEditor.h"
 #include "import/LoadDrvDlg.h"
-#include "import/PreviewPlaceholder.h"
+#include "views/ViewFR.h"
+#include "views/ViewImp.h"
+#include "views/ViewTime.h"
 #include "schematic/CanvasItems.h"
 #include "schematic/NetCanvas.h"
 #include "schematic/SchematicModel.h"
@@ -117,6 +119,13 @@ void click(QWidget& parent, const char* name)
         QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// Keeps a picture of the dialog for the documentation and for looking at what is drawn.
+void saveScreenshot(QWidget& w, const char* name)
+{
+    QDir().mkpath(QStringLiteral(QB_SCREENSHOTS));
+    EXPECT_TRUE(w.grab().save(QDir(QStringLiteral(QB_SCREENSHOTS)).filePath(QLatin1String(name))));
+}
+
 QStringList column(QTableWidget* t, int col)
 {
     QStringList out;
@@ -166,21 +175,21 @@ protected:
 
 TEST_F(DriverDialogTest, OpeningWithoutDataShowsEmptyPreviewsAtTheDefaultRanges)
 {
-    DriverDlg dlg(nullptr);
-    dlg.setDriver(driver, sim);
+    DriverDlg dlg(nullptr, sim);
+    dlg.setDriver(driver);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Edit Driver - woofer"));
     EXPECT_EQ(dlg.size(), QSize(554, 566));
     EXPECT_TRUE(child<QPushButton>(dlg, "btnLoadIRB")->isEnabled());
-    EXPECT_EQ(dlg.viewH()->ampMin(), 40.0);
-    EXPECT_EQ(dlg.viewH()->ampMax(), 110.0);
-    EXPECT_EQ(dlg.impView()->ampMax(), 105.0);
+    EXPECT_EQ(dlg.viewH()->state().ampMin, 40.0);
+    EXPECT_EQ(dlg.viewH()->state().ampMax, 110.0);
+    EXPECT_EQ(dlg.impView()->state().ampMax, 105.0);
     EXPECT_EQ(child<QTableWidget>(dlg, "files")->rowCount(), 0);
 }
 
 TEST_F(DriverDialogTest, AddsAndRemovesResponseAndImpedanceFiles)
 {
-    DriverDlg dlg(nullptr);
-    dlg.setDriver(driver, sim);
+    DriverDlg dlg(nullptr, sim);
+    dlg.setDriver(driver);
     auto* files = child<QTableWidget>(dlg, "files");
     ASSERT_NE(files, nullptr);
 
@@ -194,7 +203,9 @@ TEST_F(DriverDialogTest, AddsAndRemovesResponseAndImpedanceFiles)
     EXPECT_TRUE(dlg.impStore().contains("woofer@Imp"));
     EXPECT_EQ(column(files, 1), QStringList({"H-FR", "H-FR", "H-FR", "IMP"}));
     EXPECT_EQ(column(files, 0), QStringList({"0", "1", "2", "3"}));
-    EXPECT_EQ(dlg.viewH()->curveCount(), 2);
+    EXPECT_EQ(int(dlg.viewH()->curves().size()), 2);
+    EXPECT_EQ(int(dlg.impView()->curves().size()), 1);
+    saveScreenshot(dlg, "driver-dialog.png");
 
     // Removing the selected 30-degree row and the impedance row.
     files->clearSelection();
@@ -221,8 +232,8 @@ TEST_F(DriverDialogTest, AddsAndRemovesResponseAndImpedanceFiles)
 
 TEST_F(DriverDialogTest, TheSameFileTwiceGivesOneCurveAndTwoRowsRemovedTogether)
 {
-    DriverDlg dlg(nullptr);
-    dlg.setDriver(driver, sim);
+    DriverDlg dlg(nullptr, sim);
+    dlg.setDriver(driver);
     auto* files = child<QTableWidget>(dlg, "files");
     chooser.answers = {{path("woofer_h0.frd")}, {path("woofer_h0.frd")}};
     click(dlg, "btnLoadHFR");
@@ -238,8 +249,8 @@ TEST_F(DriverDialogTest, TheSameFileTwiceGivesOneCurveAndTwoRowsRemovedTogether)
 
 TEST_F(DriverDialogTest, AnUnreadableFileIsListedAndMarked)
 {
-    DriverDlg dlg(nullptr);
-    dlg.setDriver(driver, sim);
+    DriverDlg dlg(nullptr, sim);
+    dlg.setDriver(driver);
     chooser.answers = {{path("woofer_h0.frd"), path("broken_h45.frd")}};
     click(dlg, "btnLoadHFR");
     auto* files = child<QTableWidget>(dlg, "files");
@@ -316,8 +327,8 @@ TEST_F(DriverDialogTest, ConvertWritesIntoTheProjectFolderAndAddsTheResult)
 {
     QTemporaryDir project;
     ASSERT_TRUE(project.isValid());
-    DriverDlg dlg(nullptr);
-    dlg.setDriver(driver, sim, project.path());
+    DriverDlg dlg(nullptr, sim);
+    dlg.setDriver(driver, project.path());
     chooser.answers = {{QStringLiteral(QB_TEST_DATA "/convert/comma_dot.csv")}};
     QString report;
     whenShown<QMessageBox>([&report](QMessageBox& box) {
@@ -342,8 +353,8 @@ TEST_F(DriverDialogTest, AnAcceptedImpulseResponseImportAddsItsCurvesAndRow)
             batch += QByteArray(v) + (col < 16 ? "," : "\n");
     }
     write("woofer_ir.txt", batch);
-    DriverDlg dlg(nullptr);
-    dlg.setDriver(driver, sim);
+    DriverDlg dlg(nullptr, sim);
+    dlg.setDriver(driver);
     chooser.answers = {{path("woofer_h0.frd")}, {path("woofer_ir.txt")}};
     click(dlg, "btnLoadHFR");
     whenShown<dlgLoadDrv>([](dlgLoadDrv& import) {
@@ -534,6 +545,55 @@ TEST(ImportDialog, AFileThatStopsEarlyIsReportedOnce)
     EXPECT_FALSE(label->isHidden());
     EXPECT_TRUE(label->text().startsWith(params.batchFile + QLatin1Char(':'))) << label->text().toStdString();
     EXPECT_EQ(label->text(), dlg.problemText());
+}
+
+TEST(ImportDialog, DraggingAGateMarkerReprocessesWithTheNewGate)
+{
+    Simulation sim;
+    IrImportParams params;
+    params.batchFile = QStringLiteral(QB_EXAMPLES "/two-way-ir/data/woofer_ir.csv");
+    params.driverName = "Woofer";
+    params.format = defaultFormat();
+    params.gateStartH = params.gateStartV = 0.5;
+    params.gateEndH = params.gateEndV = 3.0;
+    params.imported = true;
+    dlgLoadDrv dlg(nullptr, params, sim);
+    dlg.resize(823, 625);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(dlg.problemText().isEmpty()) << dlg.problemText().toStdString();
+    EXPECT_EQ(dlg.viewH()->curves().size(), 13u) << "the responses of the 13 horizontal angles";
+    EXPECT_EQ(dlg.timeH()->curves().size(), 13u) << "and their impulse responses";
+    EXPECT_EQ(dlg.impView()->curves().size(), 1u);
+
+    const ResponseCurve* h0 = dlg.outStore().find("Woofer@Meas@H0");
+    ASSERT_NE(h0, nullptr);
+    const std::vector<Complex> before = h0->values;
+    ViewTime* time = dlg.timeH();
+    time->grab(); // lays the markers out at the view's real size
+    const int endX = time->state().gate.gateEndX;
+    const int y = time->height() / 2;
+    QTest::mouseMove(time, QPoint(endX, y));
+    ASSERT_EQ(time->dragState(), 2);
+    QTest::mousePress(time, Qt::LeftButton, {}, QPoint(endX, y));
+    QTest::mouseMove(time, QPoint(endX + 80, y));
+    QTest::mouseRelease(time, Qt::LeftButton, {}, QPoint(endX + 80, y));
+
+    EXPECT_GT(time->gateEnd(), 3.0);
+    EXPECT_EQ(dlg.params().gateEndH, time->gateEnd());
+    EXPECT_EQ(dlg.params().gateStartH, 0.5);
+    EXPECT_EQ(dlg.params().gateEndV, 3.0) << "the other plane keeps its gate";
+    EXPECT_EQ(rememberedGates().endH, time->gateEnd());
+    EXPECT_EQ(child<QLineEdit>(dlg, "gateTo")->text(), QString::number(time->gateEnd(), 'f', 3));
+    h0 = dlg.outStore().find("Woofer@Meas@H0");
+    ASSERT_NE(h0, nullptr);
+    EXPECT_NE(h0->values, before) << "the longer gate gives another response";
+
+    // "Show phase" asks both response views for their phase.
+    QTest::mouseClick(child<QCheckBox>(dlg, "chkShowPhase"), Qt::LeftButton);
+    EXPECT_TRUE(dlg.viewH()->state().hostPhase);
+    EXPECT_TRUE(dlg.viewV()->state().hostPhase);
+    saveScreenshot(dlg, "import-dialog.png");
 }
 
 QSettings appSettings()

@@ -7,9 +7,10 @@
 #include "import/Converter.h"
 #include "import/DataFileChooser.h"
 #include "import/LoadDrvDlg.h"
-#include "import/PreviewPlaceholder.h"
 #include "import/PreviewRanges.h"
 #include "schematic/CanvasItems.h"
+#include "views/ViewFR.h"
+#include "views/ViewImp.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -66,7 +67,8 @@ bool askYesNo(QWidget* parent, const QString& title, const QString& text)
 
 } // namespace
 
-DriverDlg::DriverDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::DlgEditDrv>())
+DriverDlg::DriverDlg(QWidget* parent, Simulation& sim)
+    : QDialog(parent), ui(std::make_unique<Ui::DlgEditDrv>()), m_sim(sim)
 {
     ui->setupUi(this);
 
@@ -76,11 +78,18 @@ DriverDlg::DriverDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     t->verticalHeader()->setDefaultSectionSize(16);
 
     // Previews of the working copies.
-    m_viewH = new PreviewPlaceholder(ui->fr_h, m_frStore, 'H');
-    m_viewV = new PreviewPlaceholder(ui->fr_v, m_frStore, 'V');
-    m_impView = new PreviewPlaceholder(ui->imp, m_impStore, '-');
-    for (PreviewPlaceholder* v : {m_viewH, m_viewV, m_impView})
+    m_viewH = new ViewFR(ui->fr_h, m_sim, m_frStore, PlaneH);
+    m_viewV = new ViewFR(ui->fr_v, m_sim, m_frStore, PlaneV);
+    m_impView = new ViewImp(ui->imp, m_sim, m_impStore);
+    ViewOptions options;
+    options.showInactive = false;
+    options.antialias = false;
+    options.polarFilter = false;
+    options.autoRefresh = true;
+    for (View* v : std::initializer_list<View*>{m_viewH, m_viewV, m_impView}) {
+        v->setOptions(options, false);
         v->setGeometry(10, 10, 510, 270);
+    }
 
     connect(ui->btnLoadIRB, &QPushButton::clicked, this, &DriverDlg::loadIRB);
     connect(ui->btnLoadHFR, &QPushButton::clicked, this, &DriverDlg::loadHFR);
@@ -100,10 +109,9 @@ std::string DriverDlg::prefix() const
     return m_driver ? m_driver->name8() + '@' : std::string();
 }
 
-void DriverDlg::setDriver(CanvasDriver& driver, Simulation& sim, const QString& projectDir)
+void DriverDlg::setDriver(CanvasDriver& driver, const QString& projectDir)
 {
     m_driver = &driver;
-    m_sim = &sim;
     m_projectDir = projectDir;
     m_frStore.clear();
     m_impStore.clear();
@@ -123,8 +131,8 @@ void DriverDlg::setDriver(CanvasDriver& driver, Simulation& sim, const QString& 
     m_vFiles = driver.vFiles;
     m_impFile = driver.impFile;
 
-    copyCurves(sim.measurementStore, m_frStore, prefix(), AllKinds);
-    copyCurves(sim.impedanceStore, m_impStore, prefix(), AllKinds);
+    copyCurves(m_sim.measurementStore, m_frStore, prefix(), AllKinds);
+    copyCurves(m_sim.impedanceStore, m_impStore, prefix(), AllKinds);
     rebuildAngleSets(m_frStore);
     updatePreviews();
     rescalePreviews();
@@ -182,7 +190,7 @@ void DriverDlg::loadResponses(const QStringList& paths, char plane)
     std::vector<ReadProblem> problems;
     for (const QString& p : paths)
         m_problems.remove(p);
-    loadResponseFiles(*m_driver, paths, plane, ReadTarget{m_frStore, m_sim->grid(), m_sim->SPLref()}, &problems);
+    loadResponseFiles(*m_driver, paths, plane, ReadTarget{m_frStore, m_sim.grid(), m_sim.SPLref()}, &problems);
     noteProblems(problems);
     (plane == 'H' ? m_hFiles : m_vFiles) << paths;
 }
@@ -191,7 +199,7 @@ void DriverDlg::loadImpedance(const QString& path)
 {
     std::vector<ReadProblem> problems;
     m_problems.remove(path);
-    loadImpedanceFile(*m_driver, path, ReadTarget{m_impStore, m_sim->grid(), m_sim->SPLref()}, &problems);
+    loadImpedanceFile(*m_driver, path, ReadTarget{m_impStore, m_sim.grid(), m_sim.SPLref()}, &problems);
     noteProblems(problems);
     m_impFile = path;
 }
@@ -220,7 +228,7 @@ void DriverDlg::loadIRB()
 
 bool DriverDlg::runImport()
 {
-    dlgLoadDrv dlg(this, m_params, *m_sim);
+    dlgLoadDrv dlg(this, m_params, m_sim);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     m_params = dlg.params();
@@ -272,8 +280,8 @@ void DriverDlg::completeAddition()
 {
     m_dataChanged = true;
     rebuildAngleSets(m_frStore);
-    updateDisplay(m_frStore, m_sim->SPLref());
-    updateDisplay(m_impStore, m_sim->SPLref());
+    updateDisplay(m_frStore, m_sim.SPLref());
+    updateDisplay(m_impStore, m_sim.SPLref());
     updatePreviews();
     rescalePreviews();
     fillTable();
@@ -337,17 +345,17 @@ void DriverDlg::selectColor()
 
 void DriverDlg::applyToDriver()
 {
-    if (!m_driver || !m_sim)
+    if (!m_driver)
         return;
     const std::string pre = prefix();
     if (m_dataChanged) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
-        eraseCurves(m_sim->measurementStore, pre);
-        eraseCurves(m_sim->resultStore, pre);
-        eraseCurves(m_sim->impedanceStore, pre);
-        copyCurves(m_frStore, m_sim->measurementStore, pre, AllKinds);
-        copyCurves(m_impStore, m_sim->impedanceStore, pre, AllKinds);
-        rebuildAngleSets(m_sim->measurementStore);
+        eraseCurves(m_sim.measurementStore, pre);
+        eraseCurves(m_sim.resultStore, pre);
+        eraseCurves(m_sim.impedanceStore, pre);
+        copyCurves(m_frStore, m_sim.measurementStore, pre, AllKinds);
+        copyCurves(m_impStore, m_sim.impedanceStore, pre, AllKinds);
+        rebuildAngleSets(m_sim.measurementStore);
         m_driver->params = m_params;
         m_driver->hFiles = m_hFiles;
         m_driver->vFiles = m_vFiles;
@@ -358,7 +366,7 @@ void DriverDlg::applyToDriver()
     m_driver->symbol = ui->midrange->isChecked() ? 1 : ui->tweeter->isChecked() ? 2 : ui->waveguide->isChecked() ? 3 : 0;
     if (m_colorChanged) {
         m_driver->setColor(m_color);
-        for (ResponseStore* s : {&m_sim->measurementStore, &m_sim->resultStore, &m_sim->impedanceStore})
+        for (ResponseStore* s : {&m_sim.measurementStore, &m_sim.resultStore, &m_sim.impedanceStore})
             s->forPrefix(pre, [this](const std::string&, ResponseCurve& c) { c.colour = m_color; });
     }
 }
@@ -373,9 +381,9 @@ void DriverDlg::updatePreviews()
 void DriverDlg::rescalePreviews()
 {
     const double top = largestMaximum(m_frStore, KindMeasH | KindMeasV, 100.0) + 10.0;
-    m_viewH->setAmpRange(top - 70.0, top);
-    m_viewV->setAmpRange(top - 70.0, top);
-    m_impView->setAmpRange(0.0, largestMaximum(m_impStore, KindMeasImpedance, 100.0) + 5.0);
+    m_viewH->setAmpRange(top - 70.0, top, true);
+    m_viewV->setAmpRange(top - 70.0, top, true);
+    m_impView->setAmpRange(0.0, largestMaximum(m_impStore, KindMeasImpedance, 100.0) + 5.0, true);
 }
 
 void DriverDlg::fillTable()
@@ -431,9 +439,11 @@ void DriverDlg::paintColorLabel()
 bool openDriverDialog(QWidget* parent, CanvasDriver& driver, Simulation& sim, const QString& projectDir)
 {
     static QPointer<DriverDlg> shared;
+    if (shared && &shared->simulation() != &sim)
+        delete shared; // its previews read another simulation's grid
     if (!shared)
-        shared = new DriverDlg(parent);
-    shared->setDriver(driver, sim, projectDir);
+        shared = new DriverDlg(parent, sim);
+    shared->setDriver(driver, projectDir);
     if (shared->exec() != QDialog::Accepted)
         return false;
     shared->applyToDriver();

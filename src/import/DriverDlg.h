@@ -19,8 +19,9 @@ class DlgEditDrv;
 namespace qb {
 
 class CanvasDriver;
-class PreviewPlaceholder;
 class Simulation;
+class ViewFR;
+class ViewImp;
 struct ReadProblem;
 
 // Edits one driver: polarity, symbol, colour and the measurement files attached to it. Works on
@@ -29,13 +30,17 @@ class DriverDlg : public QDialog {
     Q_OBJECT
 
 public:
-    explicit DriverDlg(QWidget* parent);
+    // sim gives the grid and SPLref and receives the curves on applyToDriver(); not owned, it
+    // must outlive the dialog.
+    DriverDlg(QWidget* parent, Simulation& sim);
     ~DriverDlg() override;
 
-    // Reinitialises the dialog from driver, whose curves are read from sim. Both are not owned
-    // and must outlive the dialog's run and applyToDriver().
+    Simulation& simulation() const { return m_sim; }
+
+    // Reinitialises the dialog from driver, whose curves are read from the simulation. The
+    // driver is not owned and must outlive the dialog's run and applyToDriver().
     // projectDir receives converted files; empty means the working directory.
-    void setDriver(CanvasDriver& driver, Simulation& sim, const QString& projectDir = QString());
+    void setDriver(CanvasDriver& driver, const QString& projectDir = QString());
     // Writes the dialog's state back into the driver and, when data changed, its curves into
     // the Simulation's stores.
     void applyToDriver();
@@ -50,9 +55,9 @@ public:
     const QStringList& vFiles() const { return m_vFiles; }
     const QString& impFile() const { return m_impFile; }
     QColor color() const { return m_color; }
-    PreviewPlaceholder* viewH() const { return m_viewH; }
-    PreviewPlaceholder* viewV() const { return m_viewV; }
-    PreviewPlaceholder* impView() const { return m_impView; }
+    ViewFR* viewH() const { return m_viewH; }
+    ViewFR* viewV() const { return m_viewV; }
+    ViewImp* impView() const { return m_impView; }
 
 public Q_SLOTS:
     void loadIRB();
@@ -78,7 +83,7 @@ private:
 
     std::unique_ptr<Ui::DlgEditDrv> ui;
     CanvasDriver* m_driver = nullptr;
-    Simulation* m_sim = nullptr;
+    Simulation& m_sim;
     QString m_projectDir;
     ResponseStore m_frStore;
     ResponseStore m_impStore;
@@ -90,13 +95,13 @@ private:
     bool m_dataChanged = false;
     bool m_colorChanged = false;
     QHash<QString, QString> m_problems; // path -> what went wrong reading it, for the table
-    PreviewPlaceholder* m_viewH = nullptr;
-    PreviewPlaceholder* m_viewV = nullptr;
-    PreviewPlaceholder* m_impView = nullptr;
+    ViewFR* m_viewH = nullptr;
+    ViewFR* m_viewV = nullptr;
+    ViewImp* m_impView = nullptr;
 };
 
-// Opens the one shared driver dialog (created on first use with parent) for driver, and
-// applies it when accepted. Returns whether it was; the caller then recalculates with rebuild.
+// Opens the one shared driver dialog (created on first use with parent, and again for another
+// simulation) for driver, and applies it when accepted. Returns whether it was; the caller then recalculates with rebuild.
 bool openDriverDialog(QWidget* parent, CanvasDriver& driver, Simulation& sim,
                       const QString& projectDir = QString());
 

@@ -7,12 +7,15 @@
 #include "import/DataFileChooser.h"
 #include "import/FormatEditor.h"
 #include "import/IrBatch.h"
-#include "import/PreviewPlaceholder.h"
 #include "import/PreviewRanges.h"
+#include "views/ViewFR.h"
+#include "views/ViewImp.h"
+#include "views/ViewTime.h"
 
 #include <QApplication>
 #include <QSettings>
 #include <algorithm>
+#include <array>
 
 namespace qb {
 
@@ -51,11 +54,18 @@ dlgLoadDrv::dlgLoadDrv(QWidget* parent, const IrImportParams& input, const Simul
 {
     ui->setupUi(this);
     setWindowTitle(m_params.batchFile);
-    m_viewH = new PreviewPlaceholder(ui->tab, m_outStore, 'H');
-    m_timeH = new PreviewPlaceholder(ui->tab, m_irStore, 'H');
-    m_viewV = new PreviewPlaceholder(ui->tab_2, m_outStore, 'V');
-    m_timeV = new PreviewPlaceholder(ui->tab_2, m_irStore, 'V');
-    m_impView = new PreviewPlaceholder(ui->tab_3, m_outStore, '-');
+    m_viewH = new ViewFR(ui->tab, m_sim, m_outStore, PlaneH);
+    m_timeH = new ViewTime(ui->tab, m_sim, m_irStore, PlaneH);
+    m_viewV = new ViewFR(ui->tab_2, m_sim, m_outStore, PlaneV);
+    m_timeV = new ViewTime(ui->tab_2, m_sim, m_irStore, PlaneV);
+    m_impView = new ViewImp(ui->tab_3, m_sim, m_outStore);
+    ViewOptions options;
+    options.showInactive = false;
+    options.antialias = true;
+    options.polarFilter = false;
+    options.autoRefresh = false;
+    for (View* v : allViews())
+        v->setOptions(options, false);
     ui->layout_hr->addWidget(m_viewH);
     ui->layout_hr->addWidget(m_timeH);
     ui->layout_vr->addWidget(m_viewV);
@@ -63,8 +73,10 @@ dlgLoadDrv::dlgLoadDrv(QWidget* parent, const IrImportParams& input, const Simul
     ui->layout_imp->addWidget(m_impView);
     ui->lblProblem->hide();
 
-    // The drag signals of the time views (updateLeftGate, updateRightGate) go to updateGate()
-    // once the time views replace the placeholders.
+    for (ViewTime* t : {m_timeH, m_timeV}) {
+        connect(t, &ViewTime::updateLeftGate, this, &dlgLoadDrv::updateGate);
+        connect(t, &ViewTime::updateRightGate, this, &dlgLoadDrv::updateGate);
+    }
     connect(ui->btnZoomUp, &QPushButton::clicked, this, &dlgLoadDrv::zoomIn);
     connect(ui->btnZoomDown, &QPushButton::clicked, this, &dlgLoadDrv::zoomOut);
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &dlgLoadDrv::changeTab);
@@ -161,13 +173,13 @@ void dlgLoadDrv::reprocess()
 
 void dlgLoadDrv::refreshViews(bool repaint)
 {
-    for (PreviewPlaceholder* v : {m_viewH, m_viewV, m_timeH, m_timeV, m_impView})
+    for (View* v : allViews())
         v->updateCurves(repaint);
     const double mh = largestMaximum(m_outStore, KindMeasH, 100.0);
     const double m = std::max(mh, largestMaximum(m_outStore, KindMeasV, mh));
-    m_viewH->setAmpRange(m - 45.0, m + 5.0);
-    m_viewV->setAmpRange(m - 45.0, m + 5.0);
-    m_impView->setAmpRange(0.0, largestMaximum(m_outStore, KindMeasImpedance, 100.0) + 10.0);
+    m_viewH->setAmpRange(m - 45.0, m + 5.0, repaint);
+    m_viewV->setAmpRange(m - 45.0, m + 5.0, repaint);
+    m_impView->setAmpRange(0.0, largestMaximum(m_outStore, KindMeasImpedance, 100.0) + 10.0, repaint);
 }
 
 void dlgLoadDrv::setTimeRanges()
@@ -177,7 +189,7 @@ void dlgLoadDrv::setTimeRanges()
     m_timeV->setTimeRange(g.startV < 1.0 ? 0.0 : g.startV - 1.0, g.endV + 3.0, true);
 }
 
-void dlgLoadDrv::setTimeAmpRange(PreviewPlaceholder* view, char plane)
+void dlgLoadDrv::setTimeAmpRange(ViewTime* view, char plane)
 {
     bool any = false;
     double m = 0.0;
@@ -190,7 +202,7 @@ void dlgLoadDrv::setTimeAmpRange(PreviewPlaceholder* view, char plane)
     }
     if (!any || !(m > 0.0))
         m = 1.0;
-    view->setAmpRange(-1.1 * m, 1.1 * m);
+    view->setAmpRange(-1.1 * m, 1.1 * m, true);
 }
 
 void dlgLoadDrv::updateFields()
@@ -201,14 +213,14 @@ void dlgLoadDrv::updateFields()
     if (t != 0 && t != 1)
         return;
     const RememberedGates& g = rememberedGates();
-    PreviewPlaceholder* time = t == 0 ? m_timeH : m_timeV;
+    const ViewTime* time = t == 0 ? m_timeH : m_timeV;
     ui->gateFrom->setText(QString::number(t == 0 ? g.startH : g.startV, 'f', 3));
     ui->gateTo->setText(QString::number(t == 0 ? g.endH : g.endV, 'f', 3));
     ui->timeFrom->setText(QString::number(time->timeMin(), 'g', 4));
     ui->timeTo->setText(QString::number(time->timeMax(), 'g', 4));
 }
 
-PreviewPlaceholder* dlgLoadDrv::gateView() const
+ViewTime* dlgLoadDrv::gateView() const
 {
     return ui->tabWidget->currentIndex() == 0 ? m_timeH : m_timeV;
 }
@@ -360,10 +372,18 @@ void dlgLoadDrv::editFormat()
     refreshViews(true);
 }
 
-void dlgLoadDrv::showPhase(bool)
+void dlgLoadDrv::showPhase(bool on)
 {
-    // The response views show their phase here once they replace the placeholders.
+    m_viewH->state().hostPhase = on;
+    m_viewV->state().hostPhase = on;
+    m_viewH->update();
+    m_viewV->update();
     update();
+}
+
+std::array<View*, 5> dlgLoadDrv::allViews() const
+{
+    return {m_viewH, m_viewV, m_timeH, m_timeV, m_impView};
 }
 
 } // namespace qb

@@ -6,6 +6,7 @@
 #include "import/IrProcessing.h"
 
 #include <QDialog>
+#include <array>
 #include <memory>
 
 namespace Ui {
@@ -14,8 +15,11 @@ class dlgLoadDrvData;
 
 namespace qb {
 
-class PreviewPlaceholder;
 class Simulation;
+class View;
+class ViewFR;
+class ViewImp;
+class ViewTime;
 
 // The last gates used per plane, in ms; -1 until a first import detects them. Shared by the
 // imports of all drivers for the whole run.
@@ -43,6 +47,12 @@ public:
     // What went wrong reading the batch file last time; empty when nothing did.
     QString problemText() const;
 
+    ViewFR* viewH() const { return m_viewH; }
+    ViewFR* viewV() const { return m_viewV; }
+    ViewTime* timeH() const { return m_timeH; }
+    ViewTime* timeV() const { return m_timeV; }
+    ViewImp* impView() const { return m_impView; }
+
 public Q_SLOTS:
     void changeTab();
     void updateGate();
@@ -66,9 +76,10 @@ private:
     void refreshViews(bool repaint);
     void setTimeRanges();
     void updateFields();
-    void setTimeAmpRange(PreviewPlaceholder* view, char plane);
+    void setTimeAmpRange(ViewTime* view, char plane);
     void showProblem();
-    PreviewPlaceholder* gateView() const; // the time view the zoom-gate buttons act on
+    ViewTime* gateView() const; // the time view the zoom-gate buttons act on
+    std::array<View*, 5> allViews() const;
 
     std::unique_ptr<Ui::dlgLoadDrvData> ui;
     const Simulation& m_sim;
@@ -76,11 +87,11 @@ private:
     IrImportParams m_params;
     ResponseStore m_irStore;
     ResponseStore m_outStore;
-    PreviewPlaceholder* m_viewH = nullptr;
-    PreviewPlaceholder* m_viewV = nullptr;
-    PreviewPlaceholder* m_timeH = nullptr;
-    PreviewPlaceholder* m_timeV = nullptr;
-    PreviewPlaceholder* m_impView = nullptr;
+    ViewFR* m_viewH = nullptr;
+    ViewFR* m_viewV = nullptr;
+    ViewTime* m_timeH = nullptr;
+    ViewTime* m_timeV = nullptr;
+    ViewImp* m_impView = nullptr;
     ReadProblem m_problem;
 };
 

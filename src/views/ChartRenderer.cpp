@@ -85,10 +85,10 @@ void paintFrChart(QPainter& p, const PlotState& s, const PlotScales& sc)
     }
 
     p.setClipping(false);
-    drawUnit(p, s, 4, 15, "[dB]");
-    drawUnit(p, s, sc.width - 30, sc.height - 6, "[Hz]");
+    drawUnit(p, s, 4, 15, sc.width, "[dB]");
+    drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]");
     if (s.showPhase)
-        drawUnit(p, s, sc.width - 30, 15, "[deg]");
+        drawUnit(p, s, sc.width - 30, 15, sc.width, "[deg]");
     drawInactive(p, s, sc);
 
     if (s.showLabels) {
@@ -137,9 +137,9 @@ void paintImpedance(QPainter& p, const PlotState& s, const PlotScales& sc)
         drawLegend(p, s, sc, curveLegend(s), CurveLegendThreshold);
 
     p.setClipping(false);
-    drawUnit(p, s, 4, 15, "[ohm]");
-    drawUnit(p, s, sc.width - 30, sc.height - 6, "[Hz]");
-    drawUnit(p, s, sc.width - 30, 15, "[deg]");
+    drawUnit(p, s, 4, 15, sc.width, "[ohm]");
+    drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]");
+    drawUnit(p, s, sc.width - 30, 15, sc.width, "[deg]");
 }
 
 void paintGain(QPainter& p, const PlotState& s, const PlotScales& sc)
@@ -164,10 +164,10 @@ void paintGain(QPainter& p, const PlotState& s, const PlotScales& sc)
         drawLegend(p, s, sc, curveLegend(s), CurveLegendThreshold);
 
     p.setClipping(false);
-    drawUnit(p, s, 4, 15, "[dB]");
-    drawUnit(p, s, sc.width - 30, sc.height - 6, "[Hz]");
+    drawUnit(p, s, 4, 15, sc.width, "[dB]");
+    drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]");
     if (s.showPhase)
-        drawUnit(p, s, sc.width - 30, 15, "[deg]");
+        drawUnit(p, s, sc.width - 30, 15, sc.width, "[deg]");
 }
 
 } // namespace qb

@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 namespace qb {
 
@@ -133,11 +134,14 @@ void fillBackground(QPainter& p, const PlotState& s, const PlotScales& sc)
     p.fillRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight, Qt::white);
 }
 
-void drawUnit(QPainter& p, const PlotState& s, int x, int y, const char* text)
+void drawUnit(QPainter& p, const PlotState& s, int x, int y, int right, const char* text)
 {
     p.setFont(s.labelFont);
     p.setPen(Qt::black);
-    p.drawText(x, y, QString::fromLatin1(text));
+    const QString label = QString::fromLatin1(text);
+    // Wide fonts would clip the label at the widget's edge.
+    const int width = p.fontMetrics().horizontalAdvance(label);
+    p.drawText(std::min(x, right - width - 1), y, label);
 }
 
 } // namespace qb

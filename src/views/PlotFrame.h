@@ -40,6 +40,7 @@ void drawInactive(QPainter& p, const PlotState& s, const PlotScales& sc);
 void fillBackground(QPainter& p, const PlotState& s, const PlotScales& sc);
 
 // Unit labels: text with its baseline start at (x, y) in black labelFont.
-void drawUnit(QPainter& p, const PlotState& s, int x, int y, const char* text);
+// Draws a unit label at (x, y), moved left as far as needed to end before the column right.
+void drawUnit(QPainter& p, const PlotState& s, int x, int y, int right, const char* text);
 
 } // namespace qb

@@ -96,7 +96,7 @@ void paintTime(QPainter& p, const PlotState& s, const PlotScales& sc)
     p.setClipping(false);
     p.setPen(Qt::black);
     p.drawText(L, bottom + 28, gateLengthText(g.gateStart, g.gateEnd));
-    drawUnit(p, s, sc.width - 30, sc.height - 6, "[ms]");
+    drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[ms]");
 }
 
 } // namespace qb

@@ -25,6 +25,8 @@ public:
 
     double gateStart() const { return m_state.gate.gateStart; }
     double gateEnd() const { return m_state.gate.gateEnd; }
+    double timeMin() const { return m_state.timeMin; }
+    double timeMax() const { return m_state.timeMax; }
     // 0 none, 1 over or dragging the start marker, 2 the end marker.
     int dragState() const { return m_state.gate.dragState; }
 
