@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -124,6 +125,25 @@ void saveScreenshot(QWidget& w, const char* name)
 {
     QDir().mkpath(QStringLiteral(QB_SCREENSHOTS));
     EXPECT_TRUE(w.grab().save(QDir(QStringLiteral(QB_SCREENSHOTS)).filePath(QLatin1String(name))));
+}
+
+// A pointer move delivered to w itself: QTest moves the platform cursor, which under stacked
+// modal dialogs may land on another window.
+void moveMouse(QWidget* w, QPoint pos, Qt::MouseButtons buttons)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+// Drags the gate marker at column fromX of the time view to column toX.
+void dragMarker(ViewTime* time, int fromX, int toX)
+{
+    const int y = time->height() / 2;
+    moveMouse(time, QPoint(fromX, y), Qt::NoButton);
+    EXPECT_NE(time->dragState(), 0) << "no marker at column " << fromX;
+    QTest::mousePress(time, Qt::LeftButton, {}, QPoint(fromX, y));
+    moveMouse(time, QPoint(toX, y), Qt::LeftButton);
+    QTest::mouseRelease(time, Qt::LeftButton, {}, QPoint(toX, y));
 }
 
 QStringList column(QTableWidget* t, int col)
@@ -416,6 +436,62 @@ TEST_F(DriverDialogTest, DoubleClickingADriverInTheEditorOpensTheDialog)
     EXPECT_TRUE(sim.measurementStore.contains("woofer@Meas@H0"));
 }
 
+// The whole way on the example: double-click the woofer, import its impulse responses, drag a
+// gate, accept both dialogs, and the network results follow.
+TEST_F(DriverDialogTest, AnImportWithADraggedGateChangesTheNetworkResults)
+{
+    SchematicModel model;
+    rememberedGates() = RememberedGates();
+    MainWindow window(model, sim, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
+    auto* canvas = window.findChild<NetCanvas*>();
+    ASSERT_NE(canvas, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto netCurves = [this] {
+        std::vector<std::vector<Complex>> out;
+        sim.resultStore.forPrefix("Woofer@", [&out](const std::string&, const ResponseCurve& c) {
+            if (c.kind == KindNetH)
+                out.push_back(c.values);
+        });
+        return out;
+    };
+    const auto before = netCurves();
+    ASSERT_FALSE(before.empty());
+
+    const CanvasDriver* woofer = nullptr;
+    for (const auto& part : model.parts)
+        if (part->label == QLatin1String("Woofer"))
+            woofer = static_cast<const CanvasDriver*>(part.get());
+    ASSERT_NE(woofer, nullptr);
+
+    chooser.answers = {{QStringLiteral(QB_EXAMPLES "/two-way-ir/data/woofer_ir.csv")}};
+    double draggedEnd = 0.0;
+    whenShown<DriverDlg>([&draggedEnd](DriverDlg& dlg) {
+        whenShown<dlgLoadDrv>([&draggedEnd](dlgLoadDrv& import) {
+            ViewTime* time = import.timeH();
+            const double detected = import.params().gateEndH;
+            const int endX = time->state().gate.gateEndX;
+            dragMarker(time, endX, endX - 40);
+            draggedEnd = import.params().gateEndH;
+            EXPECT_EQ(draggedEnd, time->gateEnd());
+            EXPECT_LT(draggedEnd, detected) << "the end marker was dragged to the left";
+            import.accept();
+        });
+        click(dlg, "btnLoadIRB");
+        EXPECT_TRUE(dlg.params().imported);
+        EXPECT_EQ(column(child<QTableWidget>(dlg, "files"), 1).value(0), QStringLiteral("ALL-IR"));
+        dlg.accept();
+    });
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint((woofer->col + 1) * 25, (woofer->row + 1) * 25));
+
+    EXPECT_TRUE(woofer->params.imported);
+    EXPECT_GT(draggedEnd, 0.0);
+    EXPECT_EQ(woofer->params.gateEndH, draggedEnd);
+    const auto after = netCurves();
+    EXPECT_EQ(after.size(), 13u) << "the import's 13 horizontal angles";
+    EXPECT_NE(after, before) << "the woofer's network responses come from the import now";
+}
+
 // ---- format editor
 
 QComboBox* typeCombo(QTableWidget* t, int row) { return qobject_cast<QComboBox*>(t->cellWidget(row, 1)); }
@@ -572,12 +648,7 @@ TEST(ImportDialog, DraggingAGateMarkerReprocessesWithTheNewGate)
     ViewTime* time = dlg.timeH();
     time->grab(); // lays the markers out at the view's real size
     const int endX = time->state().gate.gateEndX;
-    const int y = time->height() / 2;
-    QTest::mouseMove(time, QPoint(endX, y));
-    ASSERT_EQ(time->dragState(), 2);
-    QTest::mousePress(time, Qt::LeftButton, {}, QPoint(endX, y));
-    QTest::mouseMove(time, QPoint(endX + 80, y));
-    QTest::mouseRelease(time, Qt::LeftButton, {}, QPoint(endX + 80, y));
+    dragMarker(time, endX, endX + 80);
 
     EXPECT_GT(time->gateEnd(), 3.0);
     EXPECT_EQ(dlg.params().gateEndH, time->gateEnd());
