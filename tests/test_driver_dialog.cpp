@@ -630,7 +630,7 @@ TEST(ImportDialog, DraggingAGateMarkerReprocessesWithTheNewGate)
     params.batchFile = QStringLiteral(QB_EXAMPLES "/two-way-ir/data/woofer_ir.csv");
     params.driverName = "Woofer";
     params.format = defaultFormat();
-    params.gateStartH = params.gateStartV = 0.5;
+    params.gateStartH = params.gateStartV = 0.0;
     params.gateEndH = params.gateEndV = 3.0;
     params.imported = true;
     dlgLoadDrv dlg(nullptr, params, sim);
@@ -652,7 +652,7 @@ TEST(ImportDialog, DraggingAGateMarkerReprocessesWithTheNewGate)
 
     EXPECT_GT(time->gateEnd(), 3.0);
     EXPECT_EQ(dlg.params().gateEndH, time->gateEnd());
-    EXPECT_EQ(dlg.params().gateStartH, 0.5);
+    EXPECT_EQ(dlg.params().gateStartH, 0.0);
     EXPECT_EQ(dlg.params().gateEndV, 3.0) << "the other plane keeps its gate";
     EXPECT_EQ(rememberedGates().endH, time->gateEnd());
     EXPECT_EQ(child<QLineEdit>(dlg, "gateTo")->text(), QString::number(time->gateEnd(), 'f', 3));
