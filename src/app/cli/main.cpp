@@ -1,5 +1,6 @@
 // quillborne-cli: the simulation core without a window, for scripts, tests and benchmarks.
 
+#include "CliOptions.h"
 #include "Convert.h"
 #include "Export.h"
 #include "Render.h"
@@ -65,56 +66,25 @@ struct ExportArgs {
     SimSettings settings;
 };
 
-bool numberArg(const QStringList& args, int& i, double& value)
-{
-    if (i + 1 >= args.size())
-        return false;
-    bool ok = false;
-    value = args[++i].toDouble(&ok);
-    return ok;
-}
-
 // Parses the export arguments; the settings store gives the defaults that options override.
 bool parseExport(const QStringList& args, ExportArgs& a, QString& problem)
 {
     QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
     // Overrides are adjusted together with the stored values.
     SimSettings s = settings::readRawSimSettings(store);
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        double v = 0.0;
-        if (arg == QLatin1String("--out")) {
-            if (i + 1 >= args.size()) {
-                problem = QStringLiteral("--out needs a folder");
-                return false;
-            }
-            a.out = args[++i];
-        } else if (arg == QLatin1String("--freq-min") || arg == QLatin1String("--freq-max")
-                   || arg == QLatin1String("--freq-points") || arg == QLatin1String("--spl-ref")) {
-            if (!numberArg(args, i, v)) {
-                problem = arg + QStringLiteral(" needs a number");
-                return false;
-            }
-            if (arg == QLatin1String("--freq-min"))
-                s.freq0 = v;
-            else if (arg == QLatin1String("--freq-max"))
-                s.freq1 = v;
-            else if (arg == QLatin1String("--freq-points"))
-                s.freqPoints = static_cast<int>(qBound(-1e9, v, 1e9));
-            else
-                s.splRef = v;
-        } else if (arg == QLatin1String("--no-optimize")) {
-            s.optimizeCircuit = false;
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            problem = QStringLiteral("unknown option ") + arg;
-            return false;
-        } else if (a.project.isEmpty()) {
-            a.project = arg;
-        } else {
-            problem = QStringLiteral("more than one project given");
-            return false;
-        }
-    }
+    const std::vector<CliOption> options = {
+        {"--out", " needs a folder", storeText(a.out)},
+        {"--freq-min", " needs a number", storeNumber(s.freq0)},
+        {"--freq-max", " needs a number", storeNumber(s.freq1)},
+        {"--freq-points", " needs a number", takeNumber([&s](double v) {
+             s.freqPoints = static_cast<int>(qBound(-1e9, v, 1e9));
+             return true;
+         })},
+        {"--spl-ref", " needs a number", storeNumber(s.splRef)},
+        {"--no-optimize", nullptr, setFlag(s.optimizeCircuit, false)},
+    };
+    if (!parseArgs(args, options, oneProject(a.project), problem))
+        return false;
     if (a.project.isEmpty() || a.out.isEmpty()) {
         problem = QStringLiteral("export needs a project and --out DIR");
         return false;
@@ -163,40 +133,36 @@ struct ConvertArgs {
 // Parses the convert arguments.
 bool parseConvert(const QStringList& args, ConvertArgs& a, QString& problem)
 {
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        double v = 0.0;
-        if (arg == QLatin1String("--out")) {
-            if (i + 1 >= args.size()) {
-                problem = QStringLiteral("--out needs a folder");
+    // Slopes must be finite.
+    const auto tail = [](double& target) {
+        return takeNumber([&target](double v) {
+            if (!std::isfinite(v))
                 return false;
-            }
-            a.out = args[++i];
-        } else if (arg == QLatin1String("--kind")) {
-            const QString kind = i + 1 < args.size() ? args[++i] : QString();
-            if (kind == QLatin1String("response")) {
-                a.options.kind = DataKind::Response;
-            } else if (kind == QLatin1String("impedance")) {
-                a.options.kind = DataKind::Impedance;
-            } else {
-                problem = QStringLiteral("--kind needs response or impedance");
-                return false;
-            }
-        } else if (arg == QLatin1String("--angle-from-name")) {
-            a.options.angleFromName = true;
-        } else if (arg == QLatin1String("--tail-low") || arg == QLatin1String("--tail-high")) {
-            if (!numberArg(args, i, v) || !std::isfinite(v)) {
-                problem = arg + QStringLiteral(" needs a slope in dB per octave");
-                return false;
-            }
-            (arg == QLatin1String("--tail-low") ? a.options.tailLow : a.options.tailHigh) = v;
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            problem = QStringLiteral("unknown option ") + arg;
-            return false;
-        } else {
-            a.inputs << arg;
-        }
-    }
+            target = v;
+            return true;
+        });
+    };
+    const std::vector<CliOption> options = {
+        {"--out", " needs a folder", storeText(a.out)},
+        {"--kind", " needs response or impedance", [&a](const QString& kind, QString&) {
+             if (kind == QLatin1String("response"))
+                 a.options.kind = DataKind::Response;
+             else if (kind == QLatin1String("impedance"))
+                 a.options.kind = DataKind::Impedance;
+             else
+                 return false;
+             return true;
+         }},
+        {"--angle-from-name", nullptr, setFlag(a.options.angleFromName, true)},
+        {"--tail-low", " needs a slope in dB per octave", tail(a.options.tailLow)},
+        {"--tail-high", " needs a slope in dB per octave", tail(a.options.tailHigh)},
+    };
+    const auto input = [&a](const QString& arg, QString&) {
+        a.inputs << arg;
+        return true;
+    };
+    if (!parseArgs(args, options, input, problem))
+        return false;
     if (a.inputs.isEmpty() || a.out.isEmpty()) {
         problem = QStringLiteral("convert needs input files and --out DIR");
         return false;
@@ -241,41 +207,34 @@ struct RenderArgs {
     QSize size{700, 300};
 };
 
+// Parses WxH into size within the sizes a plot can take.
+bool parseSize(const QString& text, QSize& size)
+{
+    const QStringList wh = text.split(QLatin1Char('x'));
+    bool okW = false;
+    bool okH = false;
+    const int w = wh.size() == 2 ? wh[0].toInt(&okW) : 0;
+    const int h = wh.size() == 2 ? wh[1].toInt(&okH) : 0;
+    // A plot needs room for its margins; beyond 8000 px the images are mere memory.
+    if (!okW || !okH || w < 200 || h < 100 || w > 8000 || h > 8000)
+        return false;
+    size = QSize(w, h);
+    return true;
+}
+
 bool parseRender(const QStringList& args, RenderArgs& a, QString& problem)
 {
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--out") || arg == QLatin1String("--size")) {
-            if (i + 1 >= args.size()) {
-                problem = arg + QStringLiteral(" needs a value");
-                return false;
-            }
-            const QString value = args[++i];
-            if (arg == QLatin1String("--out")) {
-                a.out = value;
-                continue;
-            }
-            const QStringList wh = value.split(QLatin1Char('x'));
-            bool okW = false;
-            bool okH = false;
-            const int w = wh.size() == 2 ? wh[0].toInt(&okW) : 0;
-            const int h = wh.size() == 2 ? wh[1].toInt(&okH) : 0;
-            // A plot needs room for its margins; beyond 8000 px the images are mere memory.
-            if (!okW || !okH || w < 200 || h < 100 || w > 8000 || h > 8000) {
-                problem = QStringLiteral("--size needs WxH between 200x100 and 8000x8000");
-                return false;
-            }
-            a.size = QSize(w, h);
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            problem = QStringLiteral("unknown option ") + arg;
-            return false;
-        } else if (a.project.isEmpty()) {
-            a.project = arg;
-        } else {
-            problem = QStringLiteral("more than one project given");
-            return false;
-        }
-    }
+    const std::vector<CliOption> options = {
+        {"--out", " needs a value", storeText(a.out)},
+        {"--size", " needs a value", [&a](const QString& value, QString& reason) {
+             if (parseSize(value, a.size))
+                 return true;
+             reason = QStringLiteral("--size needs WxH between 200x100 and 8000x8000");
+             return false;
+         }},
+    };
+    if (!parseArgs(args, options, oneProject(a.project), problem))
+        return false;
     if (a.project.isEmpty() || a.out.isEmpty()) {
         problem = QStringLiteral("render needs a project and --out DIR");
         return false;
