@@ -35,7 +35,7 @@ void drawMagnitudes(QPainter& p, const PlotState& s, const PlotScales& sc, Colou
     }
 }
 
-// Phase curves joined by solid lines of the curve's colour; keep(c, i) picks the segments.
+// Phase curves joined by solid lines of the curve's colour; keep(i) picks the segments.
 template <typename Keep>
 void drawPhase(QPainter& p, const PlotScales& sc, const DisplayBlock& b, const QColor& colour, int width, Keep&& keep)
 {
@@ -43,6 +43,39 @@ void drawPhase(QPainter& p, const PlotScales& sc, const DisplayBlock& b, const Q
     const auto row = [&](int i) { return pixel(pts[i].second * sc.phaseScale + sc.phaseOffset); };
     p.setPen(QPen(QBrush(colour), width, Qt::SolidLine));
     drawSegments(p, curveSegments(sc.columns.data(), curveRange(sc, b), row, keep));
+}
+
+// The impedance and gain plots: grid, the phase of each curve drawn by drawCurvePhase(block), magnitudes
+// in each curve's own colour, the inactive notice, the curve legend, and the unit labels with
+// ampUnit on the left; the phase unit shows always or only with the phase.
+template <typename CurvePhase>
+void paintOwnColourChart(QPainter& p, const PlotState& s, const PlotScales& sc, const char* ampUnit,
+                         bool phaseUnitAlways, CurvePhase&& drawCurvePhase)
+{
+    fillBackground(p, s, sc);
+    drawAxes(p, s, sc, true);
+    p.setPen(QPen(QBrush(Qt::black), 0, Qt::SolidLine));
+    p.setClipRect(QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight));
+
+    if (s.showPhase) {
+        for (const DisplayBlock* b : s.curves)
+            if (b->curve)
+                drawCurvePhase(*b);
+    }
+    if (s.options.antialias)
+        p.setRenderHint(QPainter::Antialiasing, true);
+    if (s.showAmp)
+        drawMagnitudes(p, s, sc, [](const ResponseCurve& c) { return c.colour; }, [](const ResponseCurve&) { return 0; });
+
+    drawInactive(p, s, sc);
+    if (s.showLabels)
+        drawLegend(p, s, sc, curveLegend(s), CurveLegendThreshold);
+
+    p.setClipping(false);
+    drawUnit(p, s, 4, 15, sc.width, ampUnit);
+    drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]");
+    if (phaseUnitAlways || s.showPhase)
+        drawUnit(p, s, sc.width - 30, 15, sc.width, "[deg]");
 }
 
 } // namespace
@@ -113,61 +146,18 @@ void paintFrChart(QPainter& p, const PlotState& s, const PlotScales& sc)
 
 void paintImpedance(QPainter& p, const PlotState& s, const PlotScales& sc)
 {
-    fillBackground(p, s, sc);
-    drawAxes(p, s, sc, true);
-    p.setPen(QPen(QBrush(Qt::black), 0, Qt::SolidLine));
-    p.setClipRect(QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight));
-
-    if (s.showPhase) {
-        for (const DisplayBlock* b : s.curves) {
-            if (!b->curve)
-                continue;
-            // A broken line: the first, third, fifth ... segment of the curve.
-            const int first = curveRange(sc, *b).first;
-            drawPhase(p, sc, *b, b->curve->colour, 1, [first](int i) { return (i - first) % 2 == 1; });
-        }
-    }
-    if (s.options.antialias)
-        p.setRenderHint(QPainter::Antialiasing, true);
-    if (s.showAmp)
-        drawMagnitudes(p, s, sc, [](const ResponseCurve& c) { return c.colour; }, [](const ResponseCurve&) { return 0; });
-
-    drawInactive(p, s, sc);
-    if (s.showLabels)
-        drawLegend(p, s, sc, curveLegend(s), CurveLegendThreshold);
-
-    p.setClipping(false);
-    drawUnit(p, s, 4, 15, sc.width, "[ohm]");
-    drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]");
-    drawUnit(p, s, sc.width - 30, 15, sc.width, "[deg]");
+    paintOwnColourChart(p, s, sc, "[ohm]", true, [&p, &sc](const DisplayBlock& b) {
+        // A broken line: the first, third, fifth ... segment of the curve.
+        const int first = curveRange(sc, b).first;
+        drawPhase(p, sc, b, b.curve->colour, 1, [first](int i) { return (i - first) % 2 == 1; });
+    });
 }
 
 void paintGain(QPainter& p, const PlotState& s, const PlotScales& sc)
 {
-    fillBackground(p, s, sc);
-    drawAxes(p, s, sc, true);
-    p.setPen(QPen(QBrush(Qt::black), 0, Qt::SolidLine));
-    p.setClipRect(QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight));
-
-    if (s.showPhase) {
-        for (const DisplayBlock* b : s.curves)
-            if (b->curve)
-                drawPhase(p, sc, *b, b->curve->colour, 0, [](int) { return true; });
-    }
-    if (s.options.antialias)
-        p.setRenderHint(QPainter::Antialiasing, true);
-    if (s.showAmp)
-        drawMagnitudes(p, s, sc, [](const ResponseCurve& c) { return c.colour; }, [](const ResponseCurve&) { return 0; });
-
-    drawInactive(p, s, sc);
-    if (s.showLabels)
-        drawLegend(p, s, sc, curveLegend(s), CurveLegendThreshold);
-
-    p.setClipping(false);
-    drawUnit(p, s, 4, 15, sc.width, "[dB]");
-    drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]");
-    if (s.showPhase)
-        drawUnit(p, s, sc.width - 30, 15, sc.width, "[deg]");
+    paintOwnColourChart(p, s, sc, "[dB]", false, [&p, &sc](const DisplayBlock& b) {
+        drawPhase(p, sc, b, b.curve->colour, 0, [](int) { return true; });
+    });
 }
 
 } // namespace qb
