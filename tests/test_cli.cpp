@@ -184,3 +184,34 @@ TEST(CliConvert, UsageErrors)
     }
     EXPECT_TRUE(QDir(out.path()).isEmpty());
 }
+
+// The commands share one argument parser: each refusal names its fault on standard error, ahead
+// of the usage text, and exits 64 before anything is read or written.
+TEST(CliUsage, RefusalsNameTheFault)
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.filePath(QStringLiteral("o"));
+    const struct {
+        QStringList args;
+        const char* problem;
+    } cases[] = {
+        {{"export", project, "--out"}, "--out needs a folder"},
+        {{"export", project, "--out", out, "--freq-min", "x"}, "--freq-min needs a number"},
+        {{"export", project, "--out", out, "--size", "700x300"}, "unknown option --size"},
+        {{"export", project, project, "--out", out}, "more than one project given"},
+        {{"export", "--no-optimize", "--out", out}, "export needs a project and --out DIR"},
+        {{"render", project, "--out"}, "--out needs a value"},
+        {{"render", project, "--out", out, "--size"}, "--size needs a value"},
+        {{"render", project, project, "--out", out}, "more than one project given"},
+        {{"convert", "--angle-from-name", "--out", out}, "convert needs input files and --out DIR"},
+        {{"convert", project, "--out", out, "--kind"}, "--kind needs response or impedance"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = cli(c.args);
+        const std::string args = c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(r.status, 64) << args;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("quillborne-cli: %1\n\nUsage:").arg(QLatin1String(c.problem))))
+            << args << "\n" << r.err.toStdString();
+    }
+    EXPECT_FALSE(QDir(out).exists());
+}
