@@ -45,9 +45,9 @@ void drawPhase(QPainter& p, const PlotScales& sc, const DisplayBlock& b, const Q
     drawSegments(p, curveSegments(sc.columns.data(), curveRange(sc, b), row, keep));
 }
 
-// The impedance and gain plots: grid, the phase of each curve drawn by drawCurvePhase(block), magnitudes
-// in each curve's own colour, the inactive notice, the curve legend, and the unit labels with
-// ampUnit on the left; the phase unit shows always or only with the phase.
+// The impedance and gain plots: grid, the phase of each curve drawn by drawCurvePhase(block),
+// magnitudes in each curve's own colour, the inactive notice, the curve legend, and the unit
+// labels with ampUnit on the left; the phase unit shows always or only with the phase.
 template <typename CurvePhase>
 void paintOwnColourChart(QPainter& p, const PlotState& s, const PlotScales& sc, const char* ampUnit,
                          bool phaseUnitAlways, CurvePhase&& drawCurvePhase)

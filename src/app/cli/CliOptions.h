@@ -22,9 +22,12 @@ struct CliOption {
 
 // Reads a command's arguments, args[0] being the command word, left to right: the options of
 // the table, "unknown option <arg>" for any other argument starting with "--", and operands
-// (the rest) handed to `operand`. Stops at the first problem: false with problem set.
+// (the rest) handed to `operand`, which sets problem when it refuses one. Stops at the first
+// problem: false with problem set.
 bool parseArgs(const QStringList& args, const std::vector<CliOption>& options, const ArgAction& operand,
                QString& problem);
+
+// The actions below keep a reference to their target, which must outlive the parse.
 
 // Stores the value in target.
 ArgAction storeText(QString& target);
