@@ -1,8 +1,12 @@
+#include "engine/NumberText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -214,4 +218,21 @@ TEST(CliUsage, RefusalsNameTheFault)
             << args << "\n" << r.err.toStdString();
     }
     EXPECT_FALSE(QDir(out).exists());
+}
+
+// Exported and converted files are written without printf; they must read exactly as printf's.
+TEST(NumberText, WritesWhatPrintfWrites)
+{
+    const double values[] = {0.0, -0.0, 1.0, -1.0, 0.1, 1.0 / 3.0, 2.0 / 3.0, 19999.999999, 20000.0, 1e-5, 1e-4,
+                             9.9999999995e9, 1e10, 123456789012.0, 1e300, -1e-300, 4.9e-324, 2.2250738585072014e-308,
+                             0.5, 5e-7, 999999.5, 9999999999.5, -273.15, 85.123456789012, 179.99999999999};
+    for (int precision : {6, 10}) {
+        for (double v : values) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.*g", precision, v);
+            QByteArray got;
+            qb::appendNumber(got, v, precision);
+            EXPECT_EQ(got.toStdString(), std::string(expected)) << "precision " << precision;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "Converter.h"
 
+#include "engine/NumberText.h"
 #include "import/AngleHeader.h"
 #include "import/MinimumPhase.h"
 
@@ -34,14 +35,6 @@ bool refuse(ConversionReport& report, int line, const QString& reason)
     report.problem.line = line;
     report.problem.reason = reason;
     return false;
-}
-
-// "%.<precision>g" in the C locale.
-void appendNumber(QByteArray& out, double value, int precision = 6)
-{
-    char buf[40];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
-    out.append(buf, static_cast<int>(result.ptr - buf));
 }
 
 // A frequency as "%.6g", with more digits when six would not place it above the previous
@@ -313,9 +306,9 @@ std::vector<ConvertedFile> convertText(const QByteArray& bytes, const QString& i
         for (std::size_t i = 0; i < rows.size(); ++i) {
             appendFrequency(text, freq[i], i + 1 < rows.size() ? freq[i + 1] : HUGE_VAL, previous);
             text += ' ';
-            appendNumber(text, level[i]);
+            appendNumber(text, level[i], 6);
             text += ' ';
-            appendNumber(text, phase[i]);
+            appendNumber(text, phase[i], 6);
             text += '\n';
         }
         files.push_back({outputFileName(stem, c.plane, c.angle, report.kind), QString::fromStdString(c.angle), text});

@@ -1,10 +1,11 @@
 #include "Export.h"
 
+#include "engine/NumberText.h"
 #include "engine/Simulation.h"
 
 #include <QDir>
 #include <QFile>
-#include <cstdio>
+#include <algorithm>
 
 namespace qb {
 
@@ -21,21 +22,22 @@ QString exportFileName(const std::string& key, int kind)
     return QString::fromLatin1(name.c_str()) + (impedance ? QStringLiteral(".zma") : QStringLiteral(".frd"));
 }
 
-bool writeCurveFile(const QString& path, const std::string& key, const ResponseCurve& c, const Simulation& sim,
-                    QString* error)
+bool writeCurveFile(const QString& path, const std::string& key, const ResponseCurve& c,
+                    const std::vector<QByteArray>& freqTexts, QString* error)
 {
     QByteArray out;
     out.reserve(static_cast<int>(c.display.points.size()) * 48 + 80);
     out += "* ";
     out += QByteArray::fromStdString(key);
     out += '\n';
-    const FrequencyGrid& grid = sim.grid();
-    char buf[96];
-    const std::size_t n = std::min(c.display.points.size(), grid.size());
+    const std::size_t n = std::min(c.display.points.size(), freqTexts.size());
     for (std::size_t i = 0; i < n; ++i) {
         const DisplayPoint& p = c.display.points[i];
-        const int len = std::snprintf(buf, sizeof buf, "%.10g %.10g %.10g\n", grid[i], p.first, p.second);
-        out.append(buf, len);
+        out += freqTexts[i];
+        appendNumber(out, p.first, 10);
+        out += ' ';
+        appendNumber(out, p.second, 10);
+        out += '\n';
     }
     // A plain write: an export of a few hundred curves must not wait for a disk sync per file.
     // A file that could not be written whole is removed, never left behind truncated.
@@ -57,6 +59,12 @@ int exportCurves(Simulation& sim, const QString& dir, QString* error)
             *error = QStringLiteral("Cannot create the folder '%1'").arg(dir);
         return -1;
     }
+    // Every file starts its lines with the same frequencies.
+    std::vector<QByteArray> freqTexts(sim.grid().size());
+    for (std::size_t i = 0; i < freqTexts.size(); ++i) {
+        appendNumber(freqTexts[i], sim.grid()[i], 10);
+        freqTexts[i] += ' ';
+    }
     int written = 0;
     for (ResponseStore* store : {&sim.measurementStore, &sim.resultStore, &sim.impedanceStore}) {
         for (auto& [key, c] : store->curves()) {
@@ -64,7 +72,7 @@ int exportCurves(Simulation& sim, const QString& dir, QString* error)
                 continue;
             if (c.changeCount != c.displayedCount || c.display.points.size() != c.values.size())
                 convertToDisplay(c, sim.SPLref());
-            if (!writeCurveFile(QDir(dir).filePath(exportFileName(key, c.kind)), key, c, sim, error))
+            if (!writeCurveFile(QDir(dir).filePath(exportFileName(key, c.kind)), key, c, freqTexts, error))
                 return -1;
             ++written;
         }

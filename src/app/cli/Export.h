@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <string>
+#include <vector>
 
 namespace qb {
 
@@ -13,8 +15,9 @@ struct ResponseCurve;
 QString exportFileName(const std::string& key, int kind);
 
 // Writes one curve in display form: "* key", then "freq first second" per point (%.10g).
-bool writeCurveFile(const QString& path, const std::string& key, const ResponseCurve& c, const Simulation& sim,
-                    QString* error);
+// freqTexts holds each grid frequency's text followed by a blank.
+bool writeCurveFile(const QString& path, const std::string& key, const ResponseCurve& c,
+                    const std::vector<QByteArray>& freqTexts, QString* error);
 
 // Writes every valid curve of the three stores into dir; returns the number written, -1 on
 // the first file that cannot be written (error set).
