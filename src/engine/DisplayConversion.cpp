@@ -1,0 +1,142 @@
+#include "DisplayConversion.h"
+
+#include "FastMath.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace qb {
+
+using namespace simd;
+
+namespace {
+
+static_assert(sizeof(Complex) == 2 * sizeof(double) && sizeof(DisplayPoint) == 2 * sizeof(double),
+              "complex values and display points are read and written as pairs of doubles");
+
+constexpr double RadToDeg = 57.29577951308232;
+constexpr double Lowest = -1000000.0;
+
+// One point with the standard functions: the path for values whose squared magnitude overflows
+// or is not a number, which a level then takes through hypot.
+double exactPoint(const DisplayConversion& conv, const Complex& z, DisplayPoint& p)
+{
+    const bool tiny = negligible(z);
+    const double norm = z.real() * z.real() + z.imag() * z.imag();
+    if (conv.scale == DisplayScale::Magnitude) {
+        p.first = tiny ? 0.0 : std::sqrt(norm);
+        if (!std::isfinite(p.first))
+            p.first = std::hypot(z.real(), z.imag());
+    } else if (tiny || norm < 1e-20) {
+        p.first = conv.floorDb;
+    } else {
+        p.first = (std::isfinite(norm) ? 10.0 * std::log10(norm) : 20.0 * std::log10(std::hypot(z.real(), z.imag())))
+            + conv.offsetDb;
+    }
+    p.second = tiny ? 0.0 : std::atan2(z.imag(), z.real()) * RadToDeg;
+    return p.first;
+}
+
+QB_SIMD_INLINE double squareRoot(double x) { return std::sqrt(x); }
+template <typename T> QB_SIMD_INLINE T squareRoot(T x)
+{
+    for (int l = 0; l < lanes<T>(); ++l)
+        x[l] = std::sqrt(x[l]);
+    return x;
+}
+
+// The lanes of T of the pairs at in into out; false, with nothing written, when one of them
+// needs the exact path.
+template <typename T>
+QB_SIMD_INLINE bool convertLanes(const DisplayConversion& conv, const double* in, double* out, T& maximum)
+{
+    T a, b, re, im;
+    load(a, in);
+    load(b, in + lanes<T>());
+    deinterleave(re, im, a, b);
+    const T norm = re * re + im * im;
+    if (anyLane(!(norm <= DBL_MAX)))
+        return false;
+    const auto tiny = (re >= -1e-15) & (re <= 1e-15) & (im >= -1e-15) & (im <= 1e-15);
+    T first;
+    if (conv.scale == DisplayScale::Magnitude) {
+        first = select(tiny, T{}, squareRoot(norm));
+    } else {
+        const T db = 10.0 * fastmath::log10(norm) + conv.offsetDb;
+        first = select(tiny | (norm < 1e-20), splat<T>(conv.floorDb), db);
+    }
+    const T second = select(tiny, T{}, fastmath::atan2(im, re) * RadToDeg);
+    maximum = select(maximum < first, first, maximum);
+    interleave(a, b, first, second);
+    store(out, a);
+    store(out + lanes<T>(), b);
+    return true;
+}
+
+template <typename T>
+QB_SIMD_INLINE double convertAll(const DisplayConversion& conv, const Complex* values, DisplayPoint* points,
+                                 std::size_t n)
+{
+    const double* in = reinterpret_cast<const double*>(values);
+    double* out = reinterpret_cast<double*>(points);
+    const std::size_t step = static_cast<std::size_t>(lanes<T>());
+    T vectorMax = splat<T>(Lowest);
+    double maximum = Lowest;
+    std::size_t i = 0;
+    for (; i + step <= n; i += step) {
+        if (convertLanes(conv, in + 2 * i, out + 2 * i, vectorMax))
+            continue;
+        for (std::size_t j = i; j < i + step; ++j)
+            if (!convertLanes(conv, in + 2 * j, out + 2 * j, maximum))
+                maximum = std::max(maximum, exactPoint(conv, values[j], points[j]));
+    }
+    for (; i < n; ++i)
+        if (!convertLanes(conv, in + 2 * i, out + 2 * i, maximum))
+            maximum = std::max(maximum, exactPoint(conv, values[i], points[i]));
+    for (int l = 0; l < lanes<T>(); ++l)
+        maximum = std::max(maximum, lane(vectorMax, l));
+    return maximum;
+}
+
+double convert2(const DisplayConversion& conv, const Complex* values, DisplayPoint* points, std::size_t n)
+{
+    return convertAll<V2>(conv, values, points, n);
+}
+
+#ifdef QB_SIMD_X86
+__attribute__((target("avx2,fma"))) double convert4(const DisplayConversion& conv, const Complex* values,
+                                                    DisplayPoint* points, std::size_t n)
+{
+    return convertAll<V4>(conv, values, points, n);
+}
+
+__attribute__((target("avx512f,avx2,fma"))) double convert8(const DisplayConversion& conv, const Complex* values,
+                                                             DisplayPoint* points, std::size_t n)
+{
+    return convertAll<V8>(conv, values, points, n);
+}
+#endif
+
+} // namespace
+
+int displayLanes()
+{
+    static const int lanes = simdLanes(8);
+    return lanes;
+}
+
+double convertPoints(const DisplayConversion& conv, const Complex* values, DisplayPoint* points, std::size_t n,
+                     int lanes)
+{
+    lanes = simdLanes(lanes);
+#ifdef QB_SIMD_X86
+    if (lanes == 8)
+        return convert8(conv, values, points, n);
+    if (lanes == 4)
+        return convert4(conv, values, points, n);
+#endif
+    return convert2(conv, values, points, n);
+}
+
+} // namespace qb
