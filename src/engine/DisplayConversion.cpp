@@ -46,18 +46,23 @@ template <typename T> QB_SIMD_INLINE T squareRoot(T x)
     return x;
 }
 
-// The lanes of T of the pairs at in into out; false, with nothing written, when one of them
-// needs the exact path.
-template <typename T>
-QB_SIMD_INLINE bool convertLanes(const DisplayConversion& conv, const double* in, double* out, T& maximum)
+bool needsExactPath(const Complex& z)
+{
+    return !(z.real() * z.real() + z.imag() * z.imag() <= DBL_MAX);
+}
+
+// The lanes of T of the pairs at in into out. Lanes that need the exact path are marked in rare
+// and left out of maximum; what they write is to be replaced.
+template <typename T, typename Mask>
+QB_SIMD_INLINE void convertLanes(const DisplayConversion& conv, const double* in, double* out, T& maximum, Mask& rare)
 {
     T a, b, re, im;
     load(a, in);
     load(b, in + lanes<T>());
     deinterleave(re, im, a, b);
     const T norm = re * re + im * im;
-    if (anyLane(!(norm <= DBL_MAX)))
-        return false;
+    const auto exact = !(norm <= DBL_MAX);
+    rare |= exact;
     const auto tiny = (re >= -1e-15) & (re <= 1e-15) & (im >= -1e-15) & (im <= 1e-15);
     T first;
     if (conv.scale == DisplayScale::Magnitude) {
@@ -67,11 +72,10 @@ QB_SIMD_INLINE bool convertLanes(const DisplayConversion& conv, const double* in
         first = select(tiny | (norm < 1e-20), splat<T>(conv.floorDb), db);
     }
     const T second = select(tiny, T{}, fastmath::atan2(im, re) * RadToDeg);
-    maximum = select(maximum < first, first, maximum);
+    maximum = select((!exact) & (maximum < first), first, maximum);
     interleave(a, b, first, second);
     store(out, a);
     store(out + lanes<T>(), b);
-    return true;
 }
 
 template <typename T>
@@ -82,20 +86,21 @@ QB_SIMD_INLINE double convertAll(const DisplayConversion& conv, const Complex* v
     double* out = reinterpret_cast<double*>(points);
     const std::size_t step = static_cast<std::size_t>(lanes<T>());
     T vectorMax = splat<T>(Lowest);
+    decltype(T{} < T{}) vectorRare{};
     double maximum = Lowest;
+    bool rare = false;
     std::size_t i = 0;
-    for (; i + step <= n; i += step) {
-        if (convertLanes(conv, in + 2 * i, out + 2 * i, vectorMax))
-            continue;
-        for (std::size_t j = i; j < i + step; ++j)
-            if (!convertLanes(conv, in + 2 * j, out + 2 * j, maximum))
-                maximum = std::max(maximum, exactPoint(conv, values[j], points[j]));
-    }
+    for (; i + step <= n; i += step)
+        convertLanes(conv, in + 2 * i, out + 2 * i, vectorMax, vectorRare);
     for (; i < n; ++i)
-        if (!convertLanes(conv, in + 2 * i, out + 2 * i, maximum))
-            maximum = std::max(maximum, exactPoint(conv, values[i], points[i]));
+        convertLanes(conv, in + 2 * i, out + 2 * i, maximum, rare);
     for (int l = 0; l < lanes<T>(); ++l)
         maximum = std::max(maximum, lane(vectorMax, l));
+    if (rare || anyLane(vectorRare)) {
+        for (std::size_t j = 0; j < n; ++j)
+            if (needsExactPath(values[j]))
+                maximum = std::max(maximum, exactPoint(conv, values[j], points[j]));
+    }
     return maximum;
 }
 
@@ -122,7 +127,9 @@ __attribute__((target("avx512f,avx2,fma"))) double convert8(const DisplayConvers
 
 int displayLanes()
 {
-    static const int lanes = simdLanes(8);
+    // Eight lanes ran a third slower than four on the AVX-512 processor measured (its divisions
+    // and the spills of the wider registers cost more than the width gains).
+    static const int lanes = simdLanes(4);
     return lanes;
 }
 

@@ -22,7 +22,7 @@ struct DisplayConversion {
 double convertPoints(const DisplayConversion& conv, const Complex* values, DisplayPoint* points, std::size_t n,
                      int lanes);
 
-// The lane width convertPoints uses by default: the widest the processor runs.
+// The lane width convertToDisplay uses: four where the processor runs them, else two.
 int displayLanes();
 
 } // namespace qb
