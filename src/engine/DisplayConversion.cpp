@@ -18,23 +18,13 @@ static_assert(sizeof(Complex) == 2 * sizeof(double) && sizeof(DisplayPoint) == 2
 constexpr double RadToDeg = 57.29577951308232;
 constexpr double Lowest = -1000000.0;
 
-// One point with the standard functions: the path for values whose squared magnitude overflows
-// or is not a number, which a level then takes through hypot.
+// A point whose squared magnitude overflows or is not a number, with the standard functions:
+// the magnitude through hypot.
 double exactPoint(const DisplayConversion& conv, const Complex& z, DisplayPoint& p)
 {
-    const bool tiny = negligible(z);
-    const double norm = z.real() * z.real() + z.imag() * z.imag();
-    if (conv.scale == DisplayScale::Magnitude) {
-        p.first = tiny ? 0.0 : std::sqrt(norm);
-        if (!std::isfinite(p.first))
-            p.first = std::hypot(z.real(), z.imag());
-    } else if (tiny || norm < 1e-20) {
-        p.first = conv.floorDb;
-    } else {
-        p.first = (std::isfinite(norm) ? 10.0 * std::log10(norm) : 20.0 * std::log10(std::hypot(z.real(), z.imag())))
-            + conv.offsetDb;
-    }
-    p.second = tiny ? 0.0 : std::atan2(z.imag(), z.real()) * RadToDeg;
+    const double magnitude = std::hypot(z.real(), z.imag());
+    p.first = conv.scale == DisplayScale::Magnitude ? magnitude : 20.0 * std::log10(magnitude) + conv.offsetDb;
+    p.second = std::atan2(z.imag(), z.real()) * RadToDeg;
     return p.first;
 }
 
@@ -46,13 +36,9 @@ template <typename T> QB_SIMD_INLINE T squareRoot(T x)
     return x;
 }
 
-bool needsExactPath(const Complex& z)
-{
-    return !(z.real() * z.real() + z.imag() * z.imag() <= DBL_MAX);
-}
-
-// The lanes of T of the pairs at in into out. Lanes that need the exact path are marked in rare
-// and left out of maximum; what they write is to be replaced.
+// The lanes of T of the pairs at in into out. Lanes that need the exact path are marked in rare,
+// left out of maximum and written with a NaN first value, which no other lane gets, for the
+// exact pass to find.
 template <typename T, typename Mask>
 QB_SIMD_INLINE void convertLanes(const DisplayConversion& conv, const double* in, double* out, T& maximum, Mask& rare)
 {
@@ -71,8 +57,9 @@ QB_SIMD_INLINE void convertLanes(const DisplayConversion& conv, const double* in
         const T db = 10.0 * fastmath::log10(norm) + conv.offsetDb;
         first = select(tiny | (norm < 1e-20), splat<T>(conv.floorDb), db);
     }
+    first = select(exact, splat<T>(NAN), first);
     const T second = select(tiny, T{}, fastmath::atan2(im, re) * RadToDeg);
-    maximum = select((!exact) & (maximum < first), first, maximum);
+    maximum = select(maximum < first, first, maximum); // NaN never wins
     interleave(a, b, first, second);
     store(out, a);
     store(out + lanes<T>(), b);
@@ -98,7 +85,7 @@ QB_SIMD_INLINE double convertAll(const DisplayConversion& conv, const Complex* v
         maximum = std::max(maximum, lane(vectorMax, l));
     if (rare || anyLane(vectorRare)) {
         for (std::size_t j = 0; j < n; ++j)
-            if (needsExactPath(values[j]))
+            if (std::isnan(points[j].first))
                 maximum = std::max(maximum, exactPoint(conv, values[j], points[j]));
     }
     return maximum;
