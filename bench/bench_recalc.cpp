@@ -97,15 +97,9 @@ void BM_DisplayConversion(benchmark::State& state)
     std::size_t converted = 0;
     for (auto _ : state) {
         for (const qb::ResponseCurve* c : curves) {
-            qb::DisplayConversion conv;
-            if (c->kind == qb::KindMeasImpedance || c->kind == qb::KindTotalImpedance) {
-                conv.scale = qb::DisplayScale::Magnitude;
-            } else {
-                conv.offsetDb = c->kind == qb::KindNetGain ? 0.0 : example.sim.SPLref();
-                conv.floorDb = example.sim.SPLref() - 200.0;
-            }
             points.resize(c->values.size());
-            benchmark::DoNotOptimize(qb::convertPoints(conv, c->values.data(), points.data(), c->values.size(),
+            benchmark::DoNotOptimize(qb::convertPoints(qb::displayConversion(c->kind, example.sim.SPLref()),
+                                                       c->values.data(), points.data(), c->values.size(),
                                                        static_cast<int>(state.range(0))));
             converted += c->values.size();
         }

@@ -109,7 +109,8 @@ TEST(DisplayConversion, EveryLaneWidthAgreesWithStandardFunctions)
     const double offset = 80.0, floor = -120.0;
     for (DisplayScale scale : {DisplayScale::Level, DisplayScale::Magnitude}) {
         for (int width : {2, 4, 8}) {
-            SCOPED_TRACE(testing::Message() << "lanes " << width << (scale == DisplayScale::Level ? ", level" : ", magnitude"));
+            SCOPED_TRACE(testing::Message()
+                         << "lanes " << width << (scale == DisplayScale::Level ? ", level" : ", magnitude"));
             DisplayConversion conv{scale, offset, floor};
             std::vector<DisplayPoint> points(values.size());
             const double maximum = convertPoints(conv, values.data(), points.data(), values.size(), width);

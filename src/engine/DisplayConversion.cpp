@@ -112,6 +112,18 @@ __attribute__((target("avx512f,avx2,fma"))) double convert8(const DisplayConvers
 
 } // namespace
 
+DisplayConversion displayConversion(int kind, double splRef)
+{
+    DisplayConversion conv;
+    if (kind == KindMeasImpedance || kind == KindTotalImpedance) {
+        conv.scale = DisplayScale::Magnitude;
+    } else {
+        conv.offsetDb = kind == KindNetGain ? 0.0 : splRef;
+        conv.floorDb = splRef - 200.0;
+    }
+    return conv;
+}
+
 int displayLanes()
 {
     // Eight lanes ran a third slower than four on the AVX-512 processor measured (its divisions

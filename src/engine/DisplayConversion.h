@@ -19,6 +19,9 @@ struct DisplayConversion {
     double offsetDb = 0.0; // Level only
     double floorDb = 0.0;  // Level only
 };
+// The conversion of a curve kind (not a time series): magnitudes for impedances, levels relative
+// to splRef for responses and plain dB for gains, with the floor 200 dB below splRef.
+DisplayConversion displayConversion(int kind, double splRef);
 double convertPoints(const DisplayConversion& conv, const Complex* values, DisplayPoint* points, std::size_t n,
                      int lanes);
 

@@ -76,14 +76,8 @@ void convertToDisplay(ResponseCurve& c, double splRef)
         d.maximum = maximum;
         return;
     }
-    DisplayConversion conv;
-    if (c.kind == KindMeasImpedance || c.kind == KindTotalImpedance) {
-        conv.scale = DisplayScale::Magnitude;
-    } else {
-        conv.offsetDb = c.kind == KindNetGain ? 0.0 : splRef;
-        conv.floorDb = splRef - 200.0;
-    }
-    d.maximum = convertPoints(conv, c.values.data(), d.points.data(), c.values.size(), displayLanes());
+    d.maximum = convertPoints(displayConversion(c.kind, splRef), c.values.data(), d.points.data(), c.values.size(),
+                              displayLanes());
 }
 
 void updateDisplay(ResponseStore& store, double splRef, const std::string& prefix, int mask)
