@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "app/ProjectFile.h"
+#include "engine/DisplayConversion.h"
+#include "engine/SimdLanes.h"
 #include "engine/Recalc.h"
 #include "engine/Simulation.h"
 #include "schematic/SchematicModel.h"
@@ -76,6 +78,37 @@ BENCHMARK(BM_Recalculate)
     ->ArgNames({"example", "N", "reduce"})
     ->ArgsProduct({{0, 1}, {400, 2000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// The display conversion alone: every result and impedance curve of the three-way at N = 2000,
+// as after a recalculation with every window open, with vectors of the given lane count.
+void BM_DisplayConversion(benchmark::State& state)
+{
+    LoadedExample example(ThreeWayProject, 2000, true);
+    if (!example.ok) {
+        state.SkipWithError("the three-way did not load into an active network");
+        return;
+    }
+    std::vector<const qb::ResponseCurve*> curves;
+    for (const qb::ResponseStore* store : {&example.sim.resultStore, &example.sim.impedanceStore})
+        for (const auto& entry : store->curves())
+            if (entry.second.valid && entry.second.kind != qb::KindTimeSeries)
+                curves.push_back(&entry.second);
+    std::vector<qb::DisplayPoint> points(example.sim.gridSize());
+    std::size_t converted = 0;
+    for (auto _ : state) {
+        for (const qb::ResponseCurve* c : curves) {
+            points.resize(c->values.size());
+            benchmark::DoNotOptimize(qb::convertPoints(qb::displayConversion(c->kind, example.sim.SPLref()),
+                                                       c->values.data(), points.data(), c->values.size(),
+                                                       static_cast<int>(state.range(0))));
+            converted += c->values.size();
+        }
+    }
+    state.counters["curves"] = static_cast<double>(curves.size());
+    state.counters["lanes"] = qb::simd::simdLanes(static_cast<int>(state.range(0)));
+    state.SetItemsProcessed(static_cast<std::int64_t>(converted));
+}
+BENCHMARK(BM_DisplayConversion)->ArgName("lanes")->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 // What the export below does before it writes: every data file read, the netlist extracted,
 // solved at 2000 frequencies, display forms made.

@@ -1,8 +1,10 @@
 #include "engine/MeasurementFiles.h"
 #include "engine/Recalc.h"
+#include "engine/ResponseSum.h"
 #include "engine/Simulation.h"
 #include "schematic/SchematicModel.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace qb;
@@ -241,5 +243,50 @@ TEST(Recalc, InputImpedanceStaysFiniteForFilesThatStopShort)
             EXPECT_GT(std::abs(z), 1.0);
             EXPECT_LT(std::abs(z), 100.0);
         }
+    }
+}
+
+namespace {
+
+// Bit for bit, NaN matching NaN.
+void expectSameProduct(double got, double want)
+{
+    if (std::isnan(want))
+        EXPECT_TRUE(std::isnan(got));
+    else
+        EXPECT_EQ(got, want);
+}
+
+} // namespace
+
+// The products are those of std::complex at every lane position and in the remainder,
+// infinities included, and the total accumulates across drivers.
+TEST(ResponseSum, ProductsAsTheLibraryMakesThem)
+{
+    const double inf = INFINITY;
+    const std::vector<Complex> gain = {{0.5, -0.25}, {inf, inf}, {1e300, 1e300}, {0.0, 0.0}, {-2.0, 3.0},
+                                       {1.0, 1e-300}, {inf, 0.0}, {3.0, -1.0}, {0.1, 0.2}};
+    const std::vector<Complex> measured = {{2.0, 1.0}, {1.0, 0.0}, {1e10, -1e10}, {5.0, 5.0}, {0.5, 0.5},
+                                           {-1.0, 2.0}, {0.0, 1.0}, {1.0, 1.0}, {-0.3, 0.7}};
+    const std::size_t n = gain.size(); // not a multiple of the lanes: a remainder too
+    for (double sign : {1.0, -1.0}) {
+        std::vector<Complex> net(n), total(n, Complex(1.0, -1.0));
+        addDriverResponse(gain.data(), measured.data(), sign, net.data(), total.data(), n);
+        addDriverResponse(gain.data(), measured.data(), sign, net.data(), total.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(testing::Message() << "point " << i << ", sign " << sign);
+            const Complex want = gain[i] * (sign * measured[i]);
+            expectSameProduct(net[i].real(), want.real());
+            expectSameProduct(net[i].imag(), want.imag());
+            const Complex sum = Complex(1.0, -1.0) + want + want;
+            expectSameProduct(total[i].real(), sum.real());
+            expectSameProduct(total[i].imag(), sum.imag());
+        }
+    }
+    std::vector<Complex> net(n, Complex(7.0, 7.0)), total(n, Complex(1.0, 2.0));
+    addDriverResponse(nullptr, measured.data(), 1.0, net.data(), total.data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(net[i], Complex());
+        EXPECT_EQ(total[i], Complex(1.0, 2.0));
     }
 }

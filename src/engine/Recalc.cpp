@@ -1,6 +1,7 @@
 #include "Recalc.h"
 
 #include "Netlist.h"
+#include "ResponseSum.h"
 #include "Solver.h"
 #include "Simulation.h"
 #include "schematic/SchematicModel.h"
@@ -134,17 +135,10 @@ void sumResponses(Simulation& sim, char plane)
         total.values.assign(n, Complex());
         total.valid = false;
 
-        Complex* sum = total.values.data();
         for (Element* d : drivers) {
-            const Complex* m = d->measCurve->values.data();
-            Complex* net = d->netCurve->values.data();
             const Complex* g = d->gainCurve && d->gainCurve->values.size() >= n ? d->gainCurve->values.data() : nullptr;
-            const double sign = d->polarity != '+' ? -1.0 : 1.0;
-            for (std::size_t i = 0; i < n; ++i) {
-                const Complex v = g ? g[i] * (sign * m[i]) : Complex();
-                net[i] = v;
-                sum[i] += v;
-            }
+            addDriverResponse(g, d->measCurve->values.data(), d->polarity != '+' ? -1.0 : 1.0,
+                              d->netCurve->values.data(), total.values.data(), n);
         }
         total.touch();
         for (Element* d : drivers)

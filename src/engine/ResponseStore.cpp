@@ -1,5 +1,6 @@
 #include "ResponseStore.h"
 
+#include "DisplayConversion.h"
 #include "FrequencyGrid.h"
 
 #include <algorithm>
@@ -59,48 +60,24 @@ void ResponseStore::clear()
     anglesV = AngleSet();
 }
 
-namespace {
-
-constexpr double RadToDeg = 57.29577951308232;
-
-} // namespace
-
 void convertToDisplay(ResponseCurve& c, double splRef)
 {
     c.displayedCount = c.changeCount;
     DisplayBlock& d = c.display;
     d.curve = &c;
     d.points.resize(c.values.size());
-    double maximum = -1000000.0;
-    const int kind = c.kind;
-    const bool impedanceKind = kind == KindMeasImpedance || kind == KindTotalImpedance;
-    const double dbOffset = kind == KindNetGain ? 0.0 : splRef;
-    const double floorDb = splRef - 200.0;
-    for (std::size_t i = 0; i < c.values.size(); ++i) {
-        const Complex z = c.values[i];
-        DisplayPoint& p = d.points[i];
-        if (kind == KindTimeSeries) {
-            p.first = z.imag();
-            p.second = z.real();
-        } else {
-            const bool tiny = negligible(z);
-            // The squared magnitude spares a hypot per point; hypot only where it overflows.
-            const double norm = z.real() * z.real() + z.imag() * z.imag();
-            if (impedanceKind) {
-                p.first = tiny ? 0.0 : std::sqrt(norm);
-            } else if (tiny || norm < 1e-20) {
-                p.first = floorDb;
-            } else {
-                p.first = (std::isfinite(norm) ? 10.0 * std::log10(norm) : 20.0 * std::log10(std::hypot(z.real(), z.imag())))
-                    + dbOffset;
-            }
-            if (impedanceKind && !std::isfinite(p.first))
-                p.first = std::hypot(z.real(), z.imag());
-            p.second = tiny ? 0.0 : std::atan2(z.imag(), z.real()) * RadToDeg;
+    if (c.kind == KindTimeSeries) {
+        double maximum = -1000000.0;
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            d.points[i].first = c.values[i].imag();
+            d.points[i].second = c.values[i].real();
+            maximum = std::max(maximum, d.points[i].first);
         }
-        maximum = std::max(maximum, p.first);
+        d.maximum = maximum;
+        return;
     }
-    d.maximum = maximum;
+    d.maximum = convertPoints(displayConversion(c.kind, splRef), c.values.data(), d.points.data(), c.values.size(),
+                              displayLanes());
 }
 
 void updateDisplay(ResponseStore& store, double splRef, const std::string& prefix, int mask)

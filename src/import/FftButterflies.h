@@ -1,69 +1,17 @@
 #pragma once
 
-// Building blocks of MixFft: short vectors of doubles and the fixed-radix butterflies written
-// once for any lane width. Only MixFft.cpp includes this.
+// Building blocks of MixFft: the fixed-radix butterflies written once for any lane width
+// (engine/SimdLanes.h). Only MixFft.cpp includes this.
 
-#include <cstring>
-
-// Vectors (GCC/Clang extensions) of two lanes with the baseline instruction set; of four where
-// the processor has AVX2 and FMA and of eight where it has AVX-512, chosen at run time by MixFft.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define QB_FFT_X86 1
-#endif
-#define QB_FFT_INLINE inline __attribute__((always_inline))
+#include "engine/SimdLanes.h"
 
 namespace qb::fftdetail {
 
-// ---- Lane helpers. A plain double is the one-lane case used for loop remainders.
+using namespace qb::simd;
 
-using V2 = double __attribute__((vector_size(16)));
-#ifdef QB_FFT_X86
-using V4 = double __attribute__((vector_size(32)));
-using V8 = double __attribute__((vector_size(64)));
-#endif
-
-template <typename T> constexpr int lanes() { return static_cast<int>(sizeof(T) / sizeof(double)); }
-
-// The next narrower type, for loop remainders.
-template <typename V> struct Narrower;
-template <> struct Narrower<V2> { using type = double; };
-#ifdef QB_FFT_X86
-template <> struct Narrower<V4> { using type = V2; };
-template <> struct Narrower<V8> { using type = V4; };
-#endif
-
-template <typename T> QB_FFT_INLINE void load(T& v, const double* p) { std::memcpy(&v, p, sizeof v); }
-template <typename T> QB_FFT_INLINE void store(double* p, const T& v) { std::memcpy(p, &v, sizeof v); }
-
-// One lane, read in registers.
-template <typename T> QB_FFT_INLINE double lane(const T& v, int l) { return v[l]; }
-QB_FFT_INLINE double lane(double v, int) { return v; }
-
-// Splits the pairs (re, im) held in a then b into their real and imaginary lanes.
-QB_FFT_INLINE void deinterleave(double& re, double& im, double a, double b)
-{
-    re = a;
-    im = b;
-}
-QB_FFT_INLINE void deinterleave(V2& re, V2& im, const V2& a, const V2& b)
-{
-    re = __builtin_shufflevector(a, b, 0, 2);
-    im = __builtin_shufflevector(a, b, 1, 3);
-}
-#ifdef QB_FFT_X86
-QB_FFT_INLINE void deinterleave(V4& re, V4& im, const V4& a, const V4& b)
-{
-    re = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-    im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
-}
-QB_FFT_INLINE void deinterleave(V8& re, V8& im, const V8& a, const V8& b)
-{
-    re = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
-    im = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
-}
-
+#ifdef QB_SIMD_X86
 // The lanes 0 ... 3 and 4 ... 7.
-QB_FFT_INLINE void split(const V8& v, V4& low, V4& high)
+QB_SIMD_INLINE void split(const V8& v, V4& low, V4& high)
 {
     low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
     high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
@@ -71,13 +19,13 @@ QB_FFT_INLINE void split(const V8& v, V4& low, V4& high)
 #endif
 
 // Square transpose: out[l] lane b = in[b] lane l.
-QB_FFT_INLINE void transpose(V2* out, const V2* in)
+QB_SIMD_INLINE void transpose(V2* out, const V2* in)
 {
     out[0] = __builtin_shufflevector(in[0], in[1], 0, 2);
     out[1] = __builtin_shufflevector(in[0], in[1], 1, 3);
 }
-#ifdef QB_FFT_X86
-QB_FFT_INLINE void transpose(V4* out, const V4* in)
+#ifdef QB_SIMD_X86
+QB_SIMD_INLINE void transpose(V4* out, const V4* in)
 {
     const V4 t0 = __builtin_shufflevector(in[0], in[1], 0, 4, 2, 6);
     const V4 t1 = __builtin_shufflevector(in[0], in[1], 1, 5, 3, 7);
@@ -90,11 +38,11 @@ QB_FFT_INLINE void transpose(V4* out, const V4* in)
 }
 #endif
 
-QB_FFT_INLINE void reverse(double&) {}
-QB_FFT_INLINE void reverse(V2& v) { v = __builtin_shufflevector(v, v, 1, 0); }
-#ifdef QB_FFT_X86
-QB_FFT_INLINE void reverse(V4& v) { v = __builtin_shufflevector(v, v, 3, 2, 1, 0); }
-QB_FFT_INLINE void reverse(V8& v) { v = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0); }
+QB_SIMD_INLINE void reverse(double&) {}
+QB_SIMD_INLINE void reverse(V2& v) { v = __builtin_shufflevector(v, v, 1, 0); }
+#ifdef QB_SIMD_X86
+QB_SIMD_INLINE void reverse(V4& v) { v = __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+QB_SIMD_INLINE void reverse(V8& v) { v = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0); }
 #endif
 
 // ---- Fixed-radix butterflies: the exact length-P DFT with the negative exponent, in place.
@@ -102,7 +50,7 @@ QB_FFT_INLINE void reverse(V8& v) { v = __builtin_shufflevector(v, v, 7, 6, 5, 4
 template <int P> struct Butterfly;
 
 template <> struct Butterfly<2> {
-    template <typename T> static QB_FFT_INLINE void run(T* r, T* i)
+    template <typename T> static QB_SIMD_INLINE void run(T* r, T* i)
     {
         const T tr = r[0] - r[1], ti = i[0] - i[1];
         r[0] += r[1];
@@ -113,7 +61,7 @@ template <> struct Butterfly<2> {
 };
 
 template <> struct Butterfly<3> {
-    template <typename T> static QB_FFT_INLINE void run(T* r, T* i)
+    template <typename T> static QB_SIMD_INLINE void run(T* r, T* i)
     {
         constexpr double S = 0.86602540378443864676; // sin(2 pi / 3)
         const T tr = r[1] + r[2], ti = i[1] + i[2];
@@ -129,7 +77,7 @@ template <> struct Butterfly<3> {
 };
 
 template <> struct Butterfly<4> {
-    template <typename T> static QB_FFT_INLINE void run(T* r, T* i)
+    template <typename T> static QB_SIMD_INLINE void run(T* r, T* i)
     {
         const T ar = r[0] + r[2], ai = i[0] + i[2];
         const T br = r[0] - r[2], bi = i[0] - i[2];
@@ -147,7 +95,7 @@ template <> struct Butterfly<4> {
 };
 
 template <> struct Butterfly<5> {
-    template <typename T> static QB_FFT_INLINE void run(T* r, T* i)
+    template <typename T> static QB_SIMD_INLINE void run(T* r, T* i)
     {
         constexpr double C1 = 0.30901699437494742410;  // cos(2 pi / 5)
         constexpr double C2 = -0.80901699437494742410; // cos(4 pi / 5)
@@ -175,7 +123,7 @@ template <> struct Butterfly<5> {
 };
 
 template <> struct Butterfly<8> {
-    template <typename T> static QB_FFT_INLINE void run(T* r, T* i)
+    template <typename T> static QB_SIMD_INLINE void run(T* r, T* i)
     {
         constexpr double H = 0.70710678118654752440; // sqrt(1/2)
         T er[4] = {r[0], r[2], r[4], r[6]}, ei[4] = {i[0], i[2], i[4], i[6]};
@@ -203,7 +151,7 @@ template <> struct Butterfly<8> {
 
 // Prime-factor split 10 = 2 x 5, which needs no twiddle factors between the two stages.
 template <> struct Butterfly<10> {
-    template <typename T> static QB_FFT_INLINE void run(T* r, T* i)
+    template <typename T> static QB_SIMD_INLINE void run(T* r, T* i)
     {
         T ar[5] = {r[0], r[2], r[4], r[6], r[8]}, ai[5] = {i[0], i[2], i[4], i[6], i[8]};
         T br[5] = {r[5], r[7], r[9], r[1], r[3]}, bi[5] = {i[5], i[7], i[9], i[1], i[3]};

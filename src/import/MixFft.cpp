@@ -57,18 +57,8 @@ struct FftRealPlan {
 };
 
 MixFft::MixFft(int maxLanes)
+    : m_lanes(simd::simdLanes(maxLanes))
 {
-#ifdef QB_FFT_X86
-    // Initialised explicitly: a MixFft may be built by a static constructor.
-    __builtin_cpu_init();
-    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    if (maxLanes >= 8 && avx2 && __builtin_cpu_supports("avx512f"))
-        m_lanes = 8;
-    else if (maxLanes >= 4 && avx2)
-        m_lanes = 4;
-#else
-    (void)maxLanes;
-#endif
 }
 
 MixFft::~MixFft() = default;
@@ -205,7 +195,7 @@ struct Source {
 
 // Stores v[b] (b = 0 .. P-1), whose lane l belongs to group l, as dst[l][0 .. P-1]: square
 // blocks are transposed in registers, leftover rows go lane by lane.
-template <int P, typename T> QB_FFT_INLINE void storeTransposed(double* const* dst, const T* v)
+template <int P, typename T> QB_SIMD_INLINE void storeTransposed(double* const* dst, const T* v)
 {
     int b = 0;
     if constexpr (lanes<T>() > 1) {
@@ -221,9 +211,9 @@ template <int P, typename T> QB_FFT_INLINE void storeTransposed(double* const* d
             dst[l][b] = lane(v[b], l);
 }
 
-#ifdef QB_FFT_X86
+#ifdef QB_SIMD_X86
 // Eight lanes as two sets of four.
-template <int P> QB_FFT_INLINE void storeTransposed(double* const* dst, const V8* v)
+template <int P> QB_SIMD_INLINE void storeTransposed(double* const* dst, const V8* v)
 {
     V4 low[P], high[P];
     for (int b = 0; b < P; ++b)
@@ -234,7 +224,7 @@ template <int P> QB_FFT_INLINE void storeTransposed(double* const* dst, const V8
 #endif
 
 // Lanes of element j .. j + lanes - 1 of the source.
-template <typename T> QB_FFT_INLINE void loadSource(T& re, T& im, const Source& src, std::size_t j)
+template <typename T> QB_SIMD_INLINE void loadSource(T& re, T& im, const Source& src, std::size_t j)
 {
     if (src.step == 1) {
         load(re, src.re + j);
@@ -252,7 +242,7 @@ template <typename T> QB_FFT_INLINE void loadSource(T& re, T& im, const Source& 
 // the source in order: the groups whose first input is j .. j + lanes - 1 (each group takes
 // the inputs j + b r, b = 0 .. P-1) and writes each to its own place, group[j] * P.
 template <int P, typename T>
-QB_FFT_INLINE void firstGroups(std::size_t j, std::size_t r, const int* group, const Source& src, double* re,
+QB_SIMD_INLINE void firstGroups(std::size_t j, std::size_t r, const int* group, const Source& src, double* re,
                                double* im)
 {
     T ar[P], ai[P];
@@ -270,7 +260,7 @@ QB_FFT_INLINE void firstGroups(std::size_t j, std::size_t r, const int* group, c
 }
 
 template <int P, typename V>
-QB_FFT_INLINE void firstPass(const FftPlan& plan, const Source& src, double* re, double* im)
+QB_SIMD_INLINE void firstPass(const FftPlan& plan, const Source& src, double* re, double* im)
 {
     const std::size_t r = static_cast<std::size_t>(plan.passes.front().r);
     const int* group = plan.firstGroup.data();
@@ -284,7 +274,7 @@ QB_FFT_INLINE void firstPass(const FftPlan& plan, const Source& src, double* re,
 // Columns d .. d + lanes - 1 of one group of a later pass; gr/gi point at column d, tw at the
 // twiddle block of these columns. Returns the next twiddle block.
 template <int P, typename T>
-QB_FFT_INLINE const double* twiddledColumns(std::size_t s, const double* tw, double* gr, double* gi)
+QB_SIMD_INLINE const double* twiddledColumns(std::size_t s, const double* tw, double* gr, double* gi)
 {
     constexpr int W = lanes<T>();
     T ar[P], ai[P];
@@ -310,7 +300,7 @@ QB_FFT_INLINE const double* twiddledColumns(std::size_t s, const double* tw, dou
 // The columns d ... s-1 left after the full vectors: at most one block of each narrower
 // width, then single columns, as columnBlock lays them out. Returns the next twiddle block.
 template <int P, typename T>
-QB_FFT_INLINE const double* remainingColumns(std::size_t d, std::size_t s, const double* tw, double* gr, double* gi)
+QB_SIMD_INLINE const double* remainingColumns(std::size_t d, std::size_t s, const double* tw, double* gr, double* gi)
 {
     if constexpr (lanes<T>() > 1) {
         if (d + lanes<T>() <= s) {
@@ -327,7 +317,7 @@ QB_FFT_INLINE const double* remainingColumns(std::size_t d, std::size_t s, const
 
 // A later pass (s > 1): the column blocks of each group, as columnBlock lays them out.
 template <int P, typename V>
-QB_FFT_INLINE void twiddledPass(const FftPass& ps, double* re, double* im)
+QB_SIMD_INLINE void twiddledPass(const FftPass& ps, double* re, double* im)
 {
     const std::size_t s = static_cast<std::size_t>(ps.s);
     for (int g = 0; g < ps.r; ++g) {
@@ -409,7 +399,7 @@ void oddPass(const FftPass& ps, double* re, double* im, double* scratch)
 // O = -i (Z[k] - conj Z[h-k]) / 2, X[h-k] = conj(E - W^k O) and X[n-k] = conj X[k].
 // Lane l handles k + l and, mirrored, h - k - l.
 template <typename T>
-QB_FFT_INLINE void unpackColumns(int n, int k, const double* wRe, const double* wIm, double* re, double* im)
+QB_SIMD_INLINE void unpackColumns(int n, int k, const double* wRe, const double* wIm, double* re, double* im)
 {
     constexpr int W = lanes<T>();
     const int h = n / 2;
@@ -444,7 +434,7 @@ QB_FFT_INLINE void unpackColumns(int n, int k, const double* wRe, const double* 
 }
 
 template <typename V>
-QB_FFT_INLINE void unpackReal(int n, const FftRealPlan& rp, double* re, double* im)
+QB_SIMD_INLINE void unpackReal(int n, const FftRealPlan& rp, double* re, double* im)
 {
     const int h = n / 2;
     const double z0r = re[0], z0i = im[0];
@@ -461,7 +451,7 @@ QB_FFT_INLINE void unpackReal(int n, const FftRealPlan& rp, double* re, double* 
 }
 
 template <typename V>
-QB_FFT_INLINE void runPasses(const FftPlan& plan, const Source& src, double* re, double* im, double* scratch)
+QB_SIMD_INLINE void runPasses(const FftPlan& plan, const Source& src, double* re, double* im, double* scratch)
 {
     const FftPass& first = plan.passes.front();
     const int* order = plan.order.data();
@@ -507,7 +497,7 @@ struct Job {
     double* scratch;
 };
 
-template <typename V> QB_FFT_INLINE void runJob(const Job& job)
+template <typename V> QB_SIMD_INLINE void runJob(const Job& job)
 {
     runPasses<V>(*job.plan, job.src, job.re, job.im, job.scratch);
     if (job.real)
@@ -516,7 +506,7 @@ template <typename V> QB_FFT_INLINE void runJob(const Job& job)
 
 void runJob2(const Job& job) { runJob<V2>(job); }
 
-#ifdef QB_FFT_X86
+#ifdef QB_SIMD_X86
 __attribute__((target("avx2,fma"))) void runJob4(const Job& job) { runJob<V4>(job); }
 __attribute__((target("avx512f,avx2,fma"))) void runJob8(const Job& job) { runJob<V8>(job); }
 #endif
@@ -558,7 +548,7 @@ void MixFft::run(const FftPlan& plan, const FftRealPlan* real, int n, const doub
     if (plan.largestOddPrime > 0 && m_scratch.size() < 6u * plan.largestOddPrime)
         m_scratch.resize(6u * plan.largestOddPrime);
     const Job job{&plan, real, n, Source{srcRe, srcIm, step}, yRe, yIm, m_scratch.data()};
-#ifdef QB_FFT_X86
+#ifdef QB_SIMD_X86
     if (m_lanes == 8) {
         runJob8(job);
         return;
