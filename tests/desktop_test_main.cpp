@@ -1,8 +1,9 @@
-// Entry of the desktop tests: one QApplication for all, settings redirected into a temporary
-// folder so that no test reads or writes the user's settings, C number format as in the
-// program.
+// Entry of the suites that drive widgets: one QApplication for all, settings redirected into a
+// temporary folder so that no test reads or writes the user's settings, C number format as in
+// the program.
 
 #include <QApplication>
+#include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <clocale>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 #include "schematic/CanvasItems.h"
 #include "schematic/StockDialogs.h"
 #include "schematic/TweakDialog.h"
+#include "dialog_helpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,51 +20,10 @@
 #include <memory>
 
 using namespace qb;
+using qbtest::child;
+using qbtest::whenShown;
 
 namespace {
-
-// The widgets need an application object for the whole run.
-class AppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
-        QLocale::setDefault(QLocale::c());
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[16] = "dialogs_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
-
-const auto* const appEnvironment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
-
-// Schedules `drive` for the modal dialog that the next call opens; a dialog still open
-// afterwards is rejected, so a failing check cannot leave the test waiting.
-void whenShown(std::function<void(QDialog&)> drive)
-{
-    QTimer::singleShot(0, [drive] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dlg) {
-            ADD_FAILURE() << "no modal dialog open";
-            return;
-        }
-        drive(*dlg);
-        if (dlg->isVisible())
-            dlg->reject();
-    });
-}
-
-template <class W>
-W* child(QWidget& parent, const char* name)
-{
-    W* w = parent.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
 
 QPushButton* button(QDialog& dlg, QDialogButtonBox::StandardButton which)
 {

@@ -7,6 +7,7 @@
 #include "views/ViewFR.h"
 #include "views/ViewImp.h"
 #include "views/ViewTime.h"
+#include "dialog_helpers.h"
 #include "schematic/CanvasItems.h"
 #include "schematic/NetCanvas.h"
 #include "schematic/SchematicModel.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -29,40 +29,14 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace qb;
+using qbtest::child;
+using qbtest::whenShown;
 
 namespace {
-
-class AppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
-        QLocale::setDefault(QLocale::c());
-        // Every settings store of this run lives in a directory of its own.
-        m_settings = std::make_unique<QTemporaryDir>();
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings->path());
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        m_settings.reset();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_settings;
-    int m_argc = 1;
-    char m_name[24] = "driver_dialog_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
-
-const auto* const appEnvironment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 // Answers the file dialogs with prepared paths, one answer per call.
 class ScriptedChooser : public DataFileChooser {
@@ -84,34 +58,9 @@ private:
     }
 };
 
-// Schedules drive for the modal dialog that opens next (once the event loop runs); a dialog
-// still open afterwards is rejected so that a failing check cannot hang the test.
-template <class D = QDialog, class F> void whenShown(F drive)
-{
-    QTimer::singleShot(0, [drive] {
-        auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dlg) {
-            ADD_FAILURE() << "no modal dialog of the expected kind open";
-            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                other->reject();
-            return;
-        }
-        drive(*dlg);
-        if (dlg->isVisible())
-            dlg->reject();
-    });
-}
-
 void answerYes()
 {
     whenShown<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
-}
-
-template <class W> W* child(QWidget& parent, const char* name)
-{
-    W* w = parent.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
 }
 
 void click(QWidget& parent, const char* name)
