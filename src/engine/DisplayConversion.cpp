@@ -49,7 +49,9 @@ QB_SIMD_INLINE void convertLanes(const DisplayConversion& conv, const double* in
     const T norm = re * re + im * im;
     const auto exact = !(norm <= DBL_MAX);
     rare |= exact;
-    const auto tiny = (re >= -1e-15) & (re <= 1e-15) & (im >= -1e-15) & (im <= 1e-15);
+    // negligible(), lane by lane.
+    const auto tiny
+        = (re >= -NegligiblePart) & (re <= NegligiblePart) & (im >= -NegligiblePart) & (im <= NegligiblePart);
     T first;
     if (conv.scale == DisplayScale::Magnitude) {
         first = select(tiny, T{}, squareRoot(norm));

@@ -15,10 +15,12 @@ struct ResponseCurve;
 
 using Complex = std::complex<double>;
 
-// A value too small to show or to have a phase: both parts within [-1e-15, 1e-15].
+// A value too small to show or to have a phase: both parts within [-NegligiblePart, NegligiblePart].
+constexpr double NegligiblePart = 1e-15;
 inline bool negligible(const Complex& z)
 {
-    return z.real() >= -1e-15 && z.real() <= 1e-15 && z.imag() >= -1e-15 && z.imag() <= 1e-15;
+    return z.real() >= -NegligiblePart && z.real() <= NegligiblePart && z.imag() >= -NegligiblePart
+        && z.imag() <= NegligiblePart;
 }
 
 // Curve kinds: bit values, so that a mask can select several.

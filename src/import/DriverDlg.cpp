@@ -81,13 +81,8 @@ DriverDlg::DriverDlg(QWidget* parent, Simulation& sim)
     m_viewH = new ViewFR(ui->fr_h, m_sim, m_frStore, PlaneH);
     m_viewV = new ViewFR(ui->fr_v, m_sim, m_frStore, PlaneV);
     m_impView = new ViewImp(ui->imp, m_sim, m_impStore);
-    ViewOptions options;
-    options.showInactive = false;
-    options.antialias = false;
-    options.polarFilter = false;
-    options.autoRefresh = true;
     for (View* v : std::initializer_list<View*>{m_viewH, m_viewV, m_impView}) {
-        v->setOptions(options, false);
+        v->setOptions(previewOptions(false, true), false);
         v->setGeometry(10, 10, 510, 270);
     }
 

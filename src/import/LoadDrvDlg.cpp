@@ -59,13 +59,8 @@ dlgLoadDrv::dlgLoadDrv(QWidget* parent, const IrImportParams& input, const Simul
     m_viewV = new ViewFR(ui->tab_2, m_sim, m_outStore, PlaneV);
     m_timeV = new ViewTime(ui->tab_2, m_sim, m_irStore, PlaneV);
     m_impView = new ViewImp(ui->tab_3, m_sim, m_outStore);
-    ViewOptions options;
-    options.showInactive = false;
-    options.antialias = true;
-    options.polarFilter = false;
-    options.autoRefresh = false;
     for (View* v : allViews())
-        v->setOptions(options, false);
+        v->setOptions(previewOptions(true, false), false);
     ui->layout_hr->addWidget(m_viewH);
     ui->layout_hr->addWidget(m_timeH);
     ui->layout_vr->addWidget(m_viewV);

@@ -29,6 +29,17 @@ struct ViewOptions {
     bool autoRefresh = true;  // a view with an empty curve list rebuilds it before painting
 };
 
+// The options of a dialog's preview: every angle, no inactive-network notice.
+inline ViewOptions previewOptions(bool antialias, bool autoRefresh)
+{
+    ViewOptions o;
+    o.showInactive = false;
+    o.antialias = antialias;
+    o.polarFilter = false;
+    o.autoRefresh = autoRefresh;
+    return o;
+}
+
 // Pixels between the widget's edges and the plot rectangle.
 struct PlotMargins {
     int left = 45;
