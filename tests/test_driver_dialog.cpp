@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/ProjectFile.h"
 #include "engine/Simulation.h"
 #include "import/DataFileChooser.h"
 #include "import/DriverDlg.h"
@@ -26,9 +27,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -93,6 +96,25 @@ void dragMarker(ViewTime* time, int fromX, int toX)
     QTest::mousePress(time, Qt::LeftButton, {}, QPoint(fromX, y));
     moveMouse(time, QPoint(toX, y), Qt::LeftButton);
     QTest::mouseRelease(time, Qt::LeftButton, {}, QPoint(toX, y));
+}
+
+// Clicks the cell at (row, col), the way a user picks a row.
+void clickCell(QTableWidget* t, int row, int col)
+{
+    ASSERT_NE(t->item(row, col), nullptr);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(t->item(row, col)).center());
+}
+
+// The 100 ms at 48 kHz of the default 17 columns: an impulse at 1 ms in every channel.
+QByteArray impulseBatch()
+{
+    QByteArray batch;
+    for (int line = 0; line < 4801; ++line) {
+        const char* v = line == 48 ? "1" : "0";
+        for (int col = 0; col < 17; ++col)
+            batch += QByteArray(v) + (col < 16 ? "," : "\n");
+    }
+    return batch;
 }
 
 QStringList column(QTableWidget* t, int col)
@@ -312,16 +334,32 @@ TEST_F(DriverDialogTest, ConvertWritesIntoTheProjectFolderAndAddsTheResult)
     EXPECT_TRUE(dlg.frStore().contains("woofer@Meas@H0"));
 }
 
+// Files without angle columns converted from the dialog are at the angle their name holds; a
+// name without a number gives 0.
+TEST_F(DriverDialogTest, ConvertTakesTheAngleFromTheFileName)
+{
+    const QString source = QStringLiteral(QB_TEST_DATA "/convert/comma_dot.csv");
+    const QString semicolons = QStringLiteral(QB_TEST_DATA "/convert/semicolon_comma.csv");
+    ASSERT_TRUE(QFile::copy(source, path("test_h7.csv")));
+    ASSERT_TRUE(QFile::copy(semicolons, path("woofer_h15_semicolon.txt")));
+    ASSERT_TRUE(QFile::copy(source, path("plain.csv")));
+    DriverDlg dlg(nullptr, sim);
+    dlg.setDriver(driver, m_dir.path());
+    chooser.answers = {{path("test_h7.csv"), path("woofer_h15_semicolon.txt"), path("plain.csv")}};
+    whenShown<QMessageBox>([](QMessageBox& box) { box.accept(); });
+    click(dlg, "btnConvert");
+    EXPECT_EQ(dlg.hFiles().size(), 3);
+    EXPECT_EQ(dlg.frStore().anglesH.labels, std::vector<std::string>({"0", "7", "15"}));
+    for (const char* angle : {"0", "7", "15"}) {
+        const ResponseCurve* c = dlg.frStore().find(keys::measured("woofer", 'H', angle));
+        ASSERT_NE(c, nullptr) << angle;
+        EXPECT_NEAR(std::abs(c->values[100]), std::pow(10.0, (86.25 - 80.0) / 20.0), 1e-9) << angle;
+    }
+}
+
 TEST_F(DriverDialogTest, AnAcceptedImpulseResponseImportAddsItsCurvesAndRow)
 {
-    // 100 ms at 48 kHz of the default 17 columns: an impulse at 1 ms in every channel.
-    QByteArray batch;
-    for (int line = 0; line < 4801; ++line) {
-        const char* v = line == 48 ? "1" : "0";
-        for (int col = 0; col < 17; ++col)
-            batch += QByteArray(v) + (col < 16 ? "," : "\n");
-    }
-    write("woofer_ir.txt", batch);
+    write("woofer_ir.txt", impulseBatch());
     DriverDlg dlg(nullptr, sim);
     dlg.setDriver(driver);
     chooser.answers = {{path("woofer_h0.frd")}, {path("woofer_ir.txt")}};
@@ -355,6 +393,78 @@ TEST_F(DriverDialogTest, AnAcceptedImpulseResponseImportAddsItsCurvesAndRow)
     EXPECT_FALSE(dlg.params().imported);
     EXPECT_EQ(files->rowCount(), 0);
     EXPECT_TRUE(dlg.frStore().empty());
+}
+
+// The import writes under the driver's whole name, which the driver's curves are found by, and
+// its curves carry the label as it reads: a name beyond 7-bit text or longer than 31 characters
+// (as a project file may hold) included.
+TEST_F(DriverDialogTest, AnImportKeepsTheDriversWholeName)
+{
+    write("ir.txt", impulseBatch());
+    for (const QString& label : {QStringLiteral("Hochtöner"), QString(40, QLatin1Char('L'))}) {
+        SCOPED_TRACE(label.toStdString());
+        driver.label = label;
+        driver.params = IrImportParams();
+        chooser.answers = {{path("ir.txt")}};
+        QString shownName;
+        whenShown([&shownName](QDialog& dlg) {
+            whenShown<dlgLoadDrv>([&shownName](dlgLoadDrv& import) {
+                const ResponseCurve* h0 = import.outStore().find(keys::measured(import.params().driverName, 'H', "0"));
+                shownName = h0 ? h0->name : QString();
+                import.accept();
+            });
+            click(dlg, "btnLoadIRB");
+            dlg.accept();
+        });
+        ASSERT_TRUE(openDriverDialog(nullptr, driver, sim));
+        EXPECT_EQ(shownName, label) << "the name in the import's previews and legends";
+        EXPECT_EQ(driver.params.driverName, driver.name8());
+        const ResponseCurve* h0 = sim.measurementStore.find(keys::measured(driver.name8(), 'H', "0"));
+        ASSERT_NE(h0, nullptr);
+        EXPECT_EQ(h0->name, label);
+        const ResponseCurve* z = sim.impedanceStore.find(keys::impedance(driver.name8()));
+        ASSERT_NE(z, nullptr);
+        EXPECT_EQ(z->name, label);
+    }
+}
+
+// After a project load that repeated an import without impedance channels, the import row and
+// the impedance row each remove their own curves; a click on any cell of a row picks the row.
+TEST_F(DriverDialogTest, RowsPickedByAClickRemoveTheirOwnCurvesAfterALoad)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_DATA "/project/tiny.irb"), path("tiny.irb")));
+    write("p.xvr", "#\nD woofer 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\ntiny.irb\n1\n1 0\n0 10 0 10\n48000 0 0\n"
+                   "0\n0\n1\nwoofer.zma\n");
+    SchematicModel model;
+    ASSERT_EQ(loadProject(model, sim, path("p.xvr")), 0);
+    ASSERT_EQ(model.parts.size(), 1u);
+    DriverDlg dlg(nullptr, sim);
+    dlg.setDriver(static_cast<CanvasDriver&>(*model.parts.front()));
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto* files = child<QTableWidget>(dlg, "files");
+    ASSERT_EQ(column(files, 1), QStringList({"ALL-IR", "IMP"}));
+    ASSERT_TRUE(dlg.frStore().contains("woofer@Meas@H0"));
+
+    clickCell(files, 0, 2);
+    for (int col = 0; col < 3; ++col)
+        EXPECT_TRUE(files->item(0, col)->isSelected()) << "column " << col;
+    answerYes();
+    click(dlg, "btnRemoveSel");
+    EXPECT_FALSE(dlg.params().imported);
+    EXPECT_FALSE(dlg.frStore().contains("woofer@Meas@H0"));
+    ASSERT_TRUE(dlg.impStore().contains("woofer@Imp")) << "the impedance came from woofer.zma";
+    EXPECT_EQ(dlg.impStore().find("woofer@Imp")->sourcePath, "woofer.zma");
+    EXPECT_EQ(column(files, 1), QStringList({"IMP"}));
+
+    child<QTabWidget>(dlg, "tabs")->setCurrentIndex(2);
+    clickCell(files, 0, 0);
+    answerYes();
+    click(dlg, "btnRemoveSel");
+    EXPECT_TRUE(dlg.impStore().empty());
+    EXPECT_TRUE(dlg.impFile().isEmpty());
+    EXPECT_EQ(files->rowCount(), 0);
+    saveScreenshot(dlg, "driver-dialog-removed.png");
 }
 
 TEST_F(DriverDialogTest, DoubleClickingADriverInTheEditorOpensTheDialog)

@@ -250,22 +250,39 @@ TEST(IrProcessing, Gating)
     }
 }
 
-// A short file leaves (0, 0) samples at the end; with a gate start above 0 they count as
-// "before the gate", so only the last sample is taken: a zero spectrum.
-TEST(IrProcessing, ShortSeriesWithLateGate)
+// Only samples read from the file are inside a gate. A 50 ms file (the rest of the 100 ms stays
+// (0, 0)) with the direct sound at 2 ms and a reflection at 20 ms, gated to leave the reflection
+// out, gives the flat 80 dB of the direct sound, exactly as the same data padded to 100 ms does,
+// whether the gate starts at 0 or later.
+TEST(IrProcessing, AShortFileIsGatedLikeThePaddedOne)
 {
-    FftWorkspace ws;
-    ResponseStore ir, out;
-    ResponseCurve& s = addSeries(ir, "drv@Meas@H0", 'H', 4801, 48000.0, [](int j) { return j < 200 ? 1.0 : 0.0; });
-    for (int j = 200; j < 4801; ++j)
-        s.values[j] = Complex(0.0, 0.0);
-    IrImportParams p;
-    p.gateStartH = 1.0;
-    ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), 0);
-    const ResponseCurve& r = *out.find("drv@Meas@H0");
-    EXPECT_TRUE(r.valid);
-    for (const Complex& v : r.values)
-        ASSERT_EQ(v, Complex(0.0, 0.0));
+    const auto line = [](int j) { return QByteArray(j == 96 ? "1" : j == 960 ? "0.5" : "0"); };
+    QTemporaryDir shortDir, paddedDir;
+    const QString shortFile = writeBatch(shortDir, 2401, line);
+    const QString paddedFile = writeBatch(paddedDir, 4801, line);
+    for (const auto& [g0, g1] : {std::pair<double, double>{0.0, 10.0}, {1.0, 10.0}}) {
+        SCOPED_TRACE(g0);
+        std::vector<Complex> responses[2];
+        for (int padded = 0; padded < 2; ++padded) {
+            FftWorkspace ws;
+            ResponseStore ir, out;
+            IrImportParams p = paramsFor(padded ? paddedFile : shortFile, {H0});
+            p.gateStartH = g0;
+            p.gateEndH = g1;
+            ReadProblem problem;
+            ASSERT_EQ(readIrBatch(ws, p, ir, &problem), 0);
+            EXPECT_EQ(problem.reason.contains(QStringLiteral("ends after 2401 of 4801 lines")), !padded)
+                << problem.reason.toStdString();
+            ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), 0);
+            ResponseCurve& r = out.curve("drv@Meas@H0");
+            convertToDisplay(r, 80.0);
+            for (std::size_t i = 0; i < r.display.points.size(); ++i)
+                ASSERT_NEAR(r.display.points[i].first, 80.0, 1e-9) << "padded " << padded << ", grid point " << i;
+            responses[padded] = r.values;
+        }
+        for (std::size_t i = 0; i < responses[0].size(); ++i)
+            ASSERT_NEAR(std::abs(responses[0][i] - responses[1][i]), 0.0, 1e-12) << i;
+    }
 }
 
 // On the default grid a point away from the ends averages 13, 7, 5 or 3 points for 1/3, 1/6,

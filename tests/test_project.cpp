@@ -201,7 +201,11 @@ TEST(ProjectFile, RepeatsImportsOnLoad)
     ASSERT_TRUE(writeAll(path, "#\nD Wf 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n" + block + "0\n0\n0\n"));
     Loaded p(path);
     ASSERT_EQ(p.status, 0);
-    EXPECT_TRUE(p.report.dataFiles.empty());
+    // The file is two lines long: it is read, the rest counts as 0, and the user is told.
+    ASSERT_EQ(p.report.dataFiles.size(), 1u);
+    EXPECT_EQ(p.report.dataFiles[0].path, QStringLiteral("tiny.irb"));
+    EXPECT_TRUE(p.report.dataFiles[0].reason.contains(QStringLiteral("ends after 2 of 4801 lines")))
+        << p.report.dataFiles[0].reason.toStdString();
     EXPECT_EQ(firstDriver(p.model)->params.batchFile, QStringLiteral("tiny.irb"));
 
     const ResponseCurve* h0 = p.sim.measurementStore.find("Wf@Meas@H0");
@@ -220,6 +224,51 @@ TEST(ProjectFile, RepeatsImportsOnLoad)
     for (const Complex& v : z->values)
         ASSERT_NEAR(std::abs(v - Complex(12.0, 0.0)), 0.0, 1e-9);
     EXPECT_FALSE(z->display.points.empty()); // shown like a file-read curve
+}
+
+// A repeated import writes under the driver's whole name, however long or accented, and marks
+// as its own only what it made: without all four impedance channels the impedance stays the
+// one read from the driver's impedance file.
+TEST(ProjectFile, RepeatedImportsUseTheDriversNameAndKeepTheImpedanceFile)
+{
+    QTemporaryDir tmp;
+    CwdGuard cwd(tmp.path());
+    ASSERT_TRUE(QFile::copy(dataDir + QStringLiteral("/tiny.irb"), QStringLiteral("tiny.irb")));
+    ASSERT_TRUE(QFile::copy(dataDir + QStringLiteral("/woofer.zma"), QStringLiteral("w.zma")));
+    const QByteArray allChannels = "5\n1 0\n5 0\n6 0\n3 0\n4 4\n";
+    const struct Case {
+        const char* name;
+        QByteArray label; // as the file holds it: Latin-1
+        QByteArray format;
+        const char* impedanceSource;
+    } cases[] = {
+        {"all impedance channels", "Wf", allChannels, "tiny.irb"},
+        {"no impedance channel", "Wf", "1\n1 0\n", "w.zma"},
+        {"three impedance channels", "Wf", "4\n1 0\n5 0\n6 0\n3 0\n", "w.zma"},
+        {"label of 40 characters", QByteArray(40, 'L'), allChannels, "tiny.irb"},
+        {"label beyond 7-bit", "Hocht\xf6ner", allChannels, "tiny.irb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), "#\nD " + c.label + " 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\ntiny.irb\n"
+                                                       + c.format + "0 10 0 10\n48000 0 0\n0\n0\n1\nw.zma\n"));
+        Loaded p(QStringLiteral("p.xvr"));
+        ASSERT_EQ(p.status, 0);
+        const CanvasDriver* d = firstDriver(p.model);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->label, QString::fromLatin1(c.label));
+        EXPECT_EQ(d->params.driverName, d->name8());
+        const ResponseCurve* h0 = p.sim.measurementStore.find(keys::measured(d->name8(), 'H', "0"));
+        ASSERT_NE(h0, nullptr);
+        EXPECT_TRUE(h0->valid);
+        EXPECT_EQ(h0->sourcePath, "tiny.irb");
+        EXPECT_EQ(h0->name, d->label);
+        const ResponseCurve* z = p.sim.impedanceStore.find(keys::impedance(d->name8()));
+        ASSERT_NE(z, nullptr);
+        EXPECT_TRUE(z->valid);
+        EXPECT_EQ(z->sourcePath, c.impedanceSource);
+        EXPECT_EQ(z->name, d->label);
+    }
 }
 
 // A truncated import block imports nothing; a batch file that cannot be read is reported and

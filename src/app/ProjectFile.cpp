@@ -180,7 +180,7 @@ int readImportParams(IrImportParams& params, LineScanner& in, const std::string&
     params.smoothingH = smoothH;
     params.smoothingV = smoothV;
 
-    params.driverName = driverName.substr(0, MaxNameLength);
+    params.driverName = driverName;
     params.imported = true;
     return 0;
 }
@@ -315,13 +315,17 @@ void repeatImports(const SchematicModel& model, Simulation& sim, const QString& 
         params.batchFile = resolveDataPath(params.batchFile, projectDir);
         series.clear();
         ReadProblem problem;
-        if (readIrBatch(workspace, params, series, &problem) != 0) {
-            // A file shorter than 100 ms is not among these: it is read, the rest counts as 0.
+        const int read = readIrBatch(workspace, params, series, &problem);
+        if (!problem.reason.isEmpty()) {
+            // Also a file shorter than 100 ms, which is read with the rest counting as 0.
             problem.path = driver.params.batchFile;
             problems.push_back(problem);
-            continue;
         }
-        processImpulseResponses(workspace, params, series, sim.measurementStore, sim.impedanceStore, sim.grid());
+        if (read != 0)
+            continue;
+        bool madeImpedance = false;
+        processImpulseResponses(workspace, params, series, sim.measurementStore, sim.impedanceStore, sim.grid(),
+                                &madeImpedance);
 
         const std::string stored = QFile::encodeName(driver.params.batchFile).toStdString();
         auto mark = [&](ResponseCurve* c) {
@@ -333,7 +337,9 @@ void repeatImports(const SchematicModel& model, Simulation& sim, const QString& 
         };
         for (const auto& entry : series.curves())
             mark(sim.measurementStore.find(entry.first));
-        mark(sim.impedanceStore.find(keys::impedance(params.driverName)));
+        // Without the four impedance channels the driver's impedance file keeps its curve.
+        if (madeImpedance)
+            mark(sim.impedanceStore.find(keys::impedance(params.driverName)));
     }
 }
 

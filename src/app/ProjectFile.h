@@ -39,7 +39,7 @@ class LineScanner;
 // The import block of a driver, appended to out.
 void writeImportParams(const IrImportParams& params, QByteArray& out);
 // Reads the import block; -1 as soon as a line does not give all its values. driverName is
-// cut to 31 characters.
+// the driver's name, under which the import writes its curves.
 int readImportParams(IrImportParams& params, LineScanner& in, const std::string& driverName);
 
 } // namespace qb

@@ -76,6 +76,8 @@ DriverDlg::DriverDlg(QWidget* parent, Simulation& sim)
     t->setColumnWidth(0, 30);
     t->setColumnWidth(1, 60);
     t->verticalHeader()->setDefaultSectionSize(16);
+    // A row is one file: a click anywhere on it selects it whole.
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     // Previews of the working copies.
     m_viewH = new ViewFR(ui->fr_h, m_sim, m_frStore, PlaneH);
@@ -213,7 +215,6 @@ void DriverDlg::loadIRB()
             return;
         m_params.batchFile = paths.first();
         m_params.color = m_driver->color;
-        m_params.driverName = m_driver->name8().substr(0, MaxNameLength);
         runImport();
         completeAddition();
     } else if (runImport()) {
@@ -223,6 +224,8 @@ void DriverDlg::loadIRB()
 
 bool DriverDlg::runImport()
 {
+    // Always the driver's whole current name: its curves are found under it.
+    m_params.driverName = m_driver->name8();
     dlgLoadDrv dlg(this, m_params, m_sim);
     if (dlg.exec() != QDialog::Accepted)
         return false;
@@ -245,8 +248,12 @@ void DriverDlg::convertFiles()
     QStringList hPaths, vPaths;
     QString impPath;
     for (const QString& in : inputs) {
+        // A file without angle columns is at the angle its name holds, as a response file
+        // loaded directly would be; a name without a number gives angle 0.
+        ConvertOptions options;
+        options.angleFromName = !angleFromPath(to8Bit(QFileInfo(in).fileName())).empty();
         ConversionReport report;
-        convertFile(in, outDir, ConvertOptions(), report, &claimed);
+        convertFile(in, outDir, options, report, &claimed);
         text += report.text() + QLatin1Char('\n');
         for (const QString& written : relativeToWorkingDir(report.written)) {
             const QString base = QFileInfo(written).completeBaseName();
@@ -290,7 +297,9 @@ void DriverDlg::removeFileSel()
     for (int row = 0; row < t->rowCount(); ++row) {
         const QTableWidgetItem* type = t->item(row, 1);
         const QTableWidgetItem* pathItem = t->item(row, 2);
-        if (!type || !pathItem || !type->isSelected())
+        const QTableWidgetItem* id = t->item(row, 0);
+        const bool selected = (id && id->isSelected()) || (type && type->isSelected()) || (pathItem && pathItem->isSelected());
+        if (!type || !pathItem || !selected)
             continue;
         const QString path = pathItem->text();
         const std::string path8 = to8Bit(path);

@@ -2,6 +2,7 @@
 
 #include "IrImportParams.h"
 #include "IrProcessing.h"
+#include "engine/DriverName.h"
 #include "engine/ResponseStore.h"
 
 #include <QFile>
@@ -104,7 +105,7 @@ int readIrBatch(FftWorkspace& workspace, const IrImportParams& params, ResponseS
                            .arg(MaxSampleRate));
 
     const int sampleCount = irSampleCount(params.sampleRate);
-    const QString name = QString::fromLocal8Bit(params.driverName.c_str());
+    const QString name = driverNameText(params.driverName);
     const std::string source = QFile::encodeName(params.batchFile).toStdString();
     std::vector<Column> columns;
     int planeCount[2] = {0, 0}; // columns of plane H, V so far

@@ -1,6 +1,7 @@
 #include "IrProcessing.h"
 
 #include "IrImportParams.h"
+#include "engine/DriverName.h"
 #include "engine/FrequencyGrid.h"
 
 #include <QFile>
@@ -27,24 +28,35 @@ double octaveFraction(int index)
     }
 }
 
-// The index of the last sample whose time (ms) is below t, or fallback when none is. Unfilled
-// samples at the end keep time 0, so the search starts at the end, not at the gate.
-long lastBefore(const std::vector<Complex>& series, double t, long fallback)
+// The samples read from the file: those whose times ascend from the first one. Samples a short
+// file did not fill keep the time 0 and so end the run.
+long readCount(const std::vector<Complex>& series)
 {
-    for (long j = static_cast<long>(series.size()) - 1; j >= 0; --j)
+    long n = series.empty() ? 0 : 1;
+    while (n < static_cast<long>(series.size()) && series[n].real() > series[n - 1].real())
+        ++n;
+    return n;
+}
+
+// The index of the last of the first n samples whose time (ms) is below t, or fallback when
+// none is.
+long lastBefore(const std::vector<Complex>& series, long n, double t, long fallback)
+{
+    for (long j = n - 1; j >= 0; --j)
         if (series[j].real() < t)
             return j;
     return fallback;
 }
 
 // Copies the gated part of a time series into workspace.input[0 .. n-1], fades out its last
-// quarter and zero-pads. The first sample taken is the last one before g0 (ms); the last is
-// the last one before g1. A segment longer than n keeps its first n samples.
+// quarter and zero-pads. Only samples read from the file can be inside the gate. The first
+// sample taken is the last one before g0 (ms); the last is the last one before g1. A segment
+// longer than n keeps its first n samples.
 void gate(FftWorkspace& ws, const std::vector<Complex>& series, double g0, double g1, int n)
 {
-    const long count = static_cast<long>(series.size());
-    const long d = lastBefore(series, g0, 0);
-    const long q = lastBefore(series, g1, count - 1);
+    const long count = readCount(series);
+    const long d = lastBefore(series, count, g0, 0);
+    const long q = lastBefore(series, count, g1, count - 1);
     const int c = q < d ? 0 : static_cast<int>(std::min<long>(q - d + 1, n));
     for (int j = 0; j < c; ++j)
         ws.input[j] = series[d + j].imag();
@@ -138,8 +150,11 @@ void smoothOnGrid(FftWorkspace& workspace, const FrequencyGrid& grid, double oct
 }
 
 int processImpulseResponses(FftWorkspace& workspace, const IrImportParams& params, const ResponseStore& irStore,
-                            ResponseStore& outStore, ResponseStore& impStore, const FrequencyGrid& grid)
+                            ResponseStore& outStore, ResponseStore& impStore, const FrequencyGrid& grid,
+                            bool* madeImpedance)
 {
+    if (madeImpedance)
+        *madeImpedance = false;
     if (!isUsableSampleRate(params.sampleRate))
         return -1;
     const std::string source = localPath(params.batchFile);
@@ -155,8 +170,10 @@ int processImpulseResponses(FftWorkspace& workspace, const IrImportParams& param
         out.name = series.name;
         out.sourcePath = source;
 
+        // Other channels take everything read but the last sample, as a full file does.
+        const long read = readCount(series.values);
         double g0 = 0.0;
-        double g1 = series.values.empty() ? 0.0 : series.values.back().real();
+        double g1 = read == 0 ? 0.0 : series.values[read - 1].real();
         int kind = 0;
         int n = FftLengthImpedance;
         int smoothing = 0;
@@ -197,12 +214,14 @@ int processImpulseResponses(FftWorkspace& workspace, const IrImportParams& param
     const ResponseCurve& b = *channel[1];
     const ResponseCurve& c = *channel[2];
     const ResponseCurve& d = *channel[3];
+    if (madeImpedance)
+        *madeImpedance = true;
     ResponseCurve& z = impStore.curve(keys::impedance(params.driverName));
     z.kind = KindMeasImpedance;
     z.values.assign(g, Complex(0.0, 0.0));
     z.valid = false;
     z.colour = params.color;
-    z.name = QString::fromLocal8Bit(params.driverName.c_str());
+    z.name = driverNameText(params.driverName);
     z.sourcePath = source;
     const double r = workspace.calibrationOhms;
     const double nyquist = params.sampleRate / 2.0;

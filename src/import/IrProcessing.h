@@ -57,10 +57,13 @@ void smoothOnGrid(FftWorkspace& workspace, const FrequencyGrid& grid, double oct
 //   under "<driver>@Imp", computed at the grid points up to the Nyquist frequency where no
 //   divisor channel is zero, interpolated between them and held beyond them (not valid when
 //   there is no such point).
-// Response grid points above the highest FFT bin are 0. Returns -1, writing nothing, when
-// params.sampleRate is not usable; else 0.
+// Only samples read from the file (the run of ascending times from the first sample; those a
+// short file left at (0, 0) are not) can be inside a gate. Response grid points above the
+// highest FFT bin are 0. madeImpedance, when given, tells whether impStore received the
+// impedance. Returns -1, writing nothing, when params.sampleRate is not usable; else 0.
 int processImpulseResponses(FftWorkspace& workspace, const IrImportParams& params, const ResponseStore& irStore,
-                            ResponseStore& outStore, ResponseStore& impStore, const FrequencyGrid& grid);
+                            ResponseStore& outStore, ResponseStore& impStore, const FrequencyGrid& grid,
+                            bool* madeImpedance = nullptr);
 
 // A time gate in milliseconds.
 struct Gate {

@@ -103,13 +103,10 @@ dlgLoadDrv::dlgLoadDrv(QWidget* parent, const IrImportParams& input, const Simul
             g.startV = d.start;
             g.endV = d.end;
         }
-        m_params.gateStartH = g.startH;
-        m_params.gateEndH = g.endH;
-        m_params.gateStartV = g.startV;
-        m_params.gateEndV = g.endV;
     }
-    m_timeH->setGateTimes(g.startH, g.endH, true);
-    m_timeV->setGateTimes(g.startV, g.endV, true);
+    // Also mends a stored gate that ends before it starts.
+    applyGate(0, g.startH, g.endH, false);
+    applyGate(1, g.startV, g.endV, false);
 
     ui->smoothing->setCurrentIndex(m_params.smoothingH);
     ui->sampleFreq->setEditText(QString::number(m_params.sampleRate, 'f', 0));
@@ -141,7 +138,8 @@ QString dlgLoadDrv::problemText() const
 void dlgLoadDrv::readBatch()
 {
     m_problem = ReadProblem();
-    readIrBatch(m_workspace, m_params, m_irStore, &m_problem);
+    m_readable = readIrBatch(m_workspace, m_params, m_irStore, &m_problem) == 0;
+    ui->pushButton->setEnabled(m_readable);
     showProblem();
 }
 
@@ -222,40 +220,48 @@ ViewTime* dlgLoadDrv::gateView() const
 
 void dlgLoadDrv::changeTab() { updateFields(); }
 
-void dlgLoadDrv::updateGate()
+void dlgLoadDrv::applyGate(int plane, double start, double end, bool startMoved)
 {
+    // A gate that ends before it starts would select nothing: the plots would lose the curves.
+    const double sample = 1000.0 / m_params.sampleRate;
+    if (!(end - start >= sample)) {
+        if (startMoved)
+            start = end - sample;
+        else
+            end = start + sample;
+    }
     RememberedGates& g = rememberedGates();
-    const int t = ui->tabWidget->currentIndex();
-    if (t == 0) {
-        g.startH = m_params.gateStartH = m_timeH->gateStart();
-        g.endH = m_params.gateEndH = m_timeH->gateEnd();
-    } else if (t == 1) {
-        g.startV = m_params.gateStartV = m_timeV->gateStart();
-        g.endV = m_params.gateEndV = m_timeV->gateEnd();
+    if (plane == 0) {
+        g.startH = m_params.gateStartH = start;
+        g.endH = m_params.gateEndH = end;
+        m_timeH->setGateTimes(start, end, true);
+    } else {
+        g.startV = m_params.gateStartV = start;
+        g.endV = m_params.gateEndV = end;
+        m_timeV->setGateTimes(start, end, true);
     }
     updateFields();
+}
+
+void dlgLoadDrv::updateGate()
+{
+    const int t = ui->tabWidget->currentIndex();
+    if (t != 0 && t != 1)
+        return;
+    const RememberedGates& g = rememberedGates();
+    const ViewTime* time = t == 0 ? m_timeH : m_timeV;
+    applyGate(t, time->gateStart(), time->gateEnd(), time->gateStart() != (t == 0 ? g.startH : g.startV));
     reprocess();
 }
 
 void dlgLoadDrv::setGate()
 {
-    RememberedGates& g = rememberedGates();
+    const int t = ui->tabWidget->currentIndex();
+    if (t != 0 && t != 1)
+        return;
     const double from = ui->gateFrom->text().toDouble();
     const double to = ui->gateTo->text().toDouble();
-    switch (ui->tabWidget->currentIndex()) {
-    case 0:
-        g.startH = m_params.gateStartH = from;
-        g.endH = m_params.gateEndH = to;
-        m_timeH->setGateTimes(from, to, true);
-        break;
-    case 1:
-        g.startV = m_params.gateStartV = from;
-        g.endV = m_params.gateEndV = to;
-        m_timeV->setGateTimes(from, to, true);
-        break;
-    default:
-        return;
-    }
+    applyGate(t, from, to, sender() == ui->gateFrom);
     reprocess();
 }
 

@@ -78,6 +78,10 @@ private:
     void updateFields();
     void setTimeAmpRange(ViewTime* view, char plane);
     void showProblem();
+    // Keeps the gate of the plane shown (0 horizontal, 1 vertical) at least one sample long,
+    // moving the edge that was not just set, and hands it to the time view, the fields, the
+    // remembered gates and params.
+    void applyGate(int plane, double start, double end, bool startMoved);
     ViewTime* gateView() const; // the time view the zoom-gate buttons act on
     std::array<View*, 5> allViews() const;
 
@@ -93,6 +97,7 @@ private:
     ViewTime* m_timeV = nullptr;
     ViewImp* m_impView = nullptr;
     ReadProblem m_problem;
+    bool m_readable = false; // the batch file was read; Ok needs it
 };
 
 } // namespace qb

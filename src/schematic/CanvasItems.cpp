@@ -1,5 +1,6 @@
 #include "CanvasItems.h"
 
+#include "engine/DriverName.h"
 #include "engine/Element.h"
 
 #include <QPainter>
@@ -663,7 +664,7 @@ void CanvasDriver::setColor(const QColor& c)
     lightColor = c.lighter(130);
 }
 
-std::string CanvasDriver::name8() const { return latin1(label); }
+std::string CanvasDriver::name8() const { return driverNameBytes(label); }
 
 // ---- DriverRegistry
 

@@ -26,8 +26,7 @@ void ViewTime::setGateTimes(double start, double end, bool repaint)
     TimeGate& g = m_state.gate;
     g.gateStart = start;
     g.gateEnd = end;
-    g.gateStartX = pixel(m_scales.xOfTime(start));
-    g.gateEndX = pixel(m_scales.xOfTime(end));
+    placeMarkers();
     if (repaint)
         update();
 }

@@ -17,7 +17,7 @@ public:
 
     bool acceptCurve(const ResponseCurve& c) const override;
 
-    // Stores the gate (ms) and its pixel columns; the markers follow at the next placeMarkers.
+    // Stores the gate (ms) and moves the markers to it.
     void setGateTimes(double start, double end, bool repaint);
     void setTimeRange(double t0, double t1, bool repaint);
     // Moves both markers to the gate columns, from the plot's top to its bottom, and shows them.
