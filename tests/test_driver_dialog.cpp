@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRubberBand>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -115,6 +116,17 @@ QByteArray impulseBatch()
             batch += QByteArray(v) + (col < 16 ? "," : "\n");
     }
     return batch;
+}
+
+// The share of w's pixels, as drawn now, that have the given colour.
+double colourShare(QWidget* w, const QColor& colour)
+{
+    const QImage image = w->grab().toImage();
+    long count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y).rgb() == colour.rgb();
+    return double(count) / (double(image.width()) * image.height());
 }
 
 QStringList column(QTableWidget* t, int col)
@@ -433,7 +445,8 @@ TEST_F(DriverDialogTest, AnImportKeepsTheDriversWholeName)
 TEST_F(DriverDialogTest, RowsPickedByAClickRemoveTheirOwnCurvesAfterALoad)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_DATA "/project/tiny.irb"), path("tiny.irb")));
-    write("p.xvr", "#\nD woofer 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\ntiny.irb\n1\n1 0\n0 10 0 10\n48000 0 0\n"
+    const QColor colour(200, 20, 160);
+    write("p.xvr", "#\nD woofer 5 8 1 0 -1 0 0 0 +\n@ 200 20 160\n$ 1\ntiny.irb\n1\n1 0\n0 10 0 10\n48000 0 0\n"
                    "0\n0\n1\nwoofer.zma\n");
     SchematicModel model;
     ASSERT_EQ(loadProject(model, sim, path("p.xvr")), 0);
@@ -457,13 +470,18 @@ TEST_F(DriverDialogTest, RowsPickedByAClickRemoveTheirOwnCurvesAfterALoad)
     EXPECT_EQ(dlg.impStore().find("woofer@Imp")->sourcePath, "woofer.zma");
     EXPECT_EQ(column(files, 1), QStringList({"IMP"}));
 
+    // The impedance preview shows the curve as a line, not a patch of its colour.
     child<QTabWidget>(dlg, "tabs")->setCurrentIndex(2);
+    const double share = colourShare(dlg.impView(), colour);
+    EXPECT_GT(share, 0.0);
+    EXPECT_LT(share, 0.03);
     clickCell(files, 0, 0);
     answerYes();
     click(dlg, "btnRemoveSel");
     EXPECT_TRUE(dlg.impStore().empty());
     EXPECT_TRUE(dlg.impFile().isEmpty());
     EXPECT_EQ(files->rowCount(), 0);
+    EXPECT_EQ(colourShare(dlg.impView(), colour), 0.0);
     saveScreenshot(dlg, "driver-dialog-removed.png");
 }
 
@@ -724,6 +742,122 @@ TEST(ImportDialog, DraggingAGateMarkerReprocessesWithTheNewGate)
     EXPECT_TRUE(dlg.viewH()->state().hostPhase);
     EXPECT_TRUE(dlg.viewV()->state().hostPhase);
     saveScreenshot(dlg, "import-dialog.png");
+}
+
+// Typed into a line edit and confirmed with Return.
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// The gate never ends before one sample after its start, whichever marker is dragged or field
+// typed: the edge that was not moved gives way, and the responses stay in the plots. A typed
+// gate moves its marker at once.
+TEST(ImportDialog, TheGateEndStaysAfterItsStart)
+{
+    Simulation sim;
+    IrImportParams params;
+    params.batchFile = QStringLiteral(QB_EXAMPLES "/two-way-ir/data/woofer_ir.csv");
+    params.driverName = "Woofer";
+    params.format = defaultFormat();
+    params.imported = true;
+    const double sample = 1000.0 / params.sampleRate;
+    enum Action { DragStart, DragEnd, TypeStart, TypeEnd };
+    const struct Case {
+        const char* name;
+        Action action;
+        double value; // ms typed, or pixels dragged beyond the other marker
+        double start, end;
+    } cases[] = {
+        {"start dragged past the end", DragStart, 20, 3.0 - sample, 3.0},
+        {"end dragged before the start", DragEnd, -20, 1.0, 1.0 + sample},
+        {"start typed after the end", TypeStart, 5.0, 3.0 - sample, 3.0},
+        {"end typed before the start", TypeEnd, 0.5, 1.0, 1.0 + sample},
+        {"end typed equal to the start", TypeEnd, 1.0, 1.0, 1.0 + sample},
+        {"a good start typed", TypeStart, 2.0, 2.0, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        params.gateStartH = 1.0;
+        params.gateEndH = 3.0;
+        dlgLoadDrv dlg(nullptr, params, sim);
+        dlg.resize(823, 625);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ViewTime* time = dlg.timeH();
+        time->grab(); // lays the markers out at the view's real size
+        const auto markers = time->findChildren<QRubberBand*>();
+        ASSERT_EQ(markers.size(), 2);
+        const TimeGate before = time->state().gate;
+        switch (c.action) {
+        case DragStart: dragMarker(time, before.gateStartX, before.gateEndX + int(c.value)); break;
+        case DragEnd: dragMarker(time, before.gateEndX, before.gateStartX + int(c.value)); break;
+        case TypeStart: typeInto(child<QLineEdit>(dlg, "gateFrom"), QString::number(c.value)); break;
+        case TypeEnd: typeInto(child<QLineEdit>(dlg, "gateTo"), QString::number(c.value)); break;
+        }
+        const IrImportParams& p = dlg.params();
+        EXPECT_NEAR(p.gateStartH, c.start, 1e-9);
+        EXPECT_NEAR(p.gateEndH, c.end, 1e-9);
+        EXPECT_EQ(time->gateStart(), p.gateStartH);
+        EXPECT_EQ(time->gateEnd(), p.gateEndH);
+        EXPECT_EQ(rememberedGates().startH, p.gateStartH);
+        EXPECT_EQ(rememberedGates().endH, p.gateEndH);
+        EXPECT_EQ(child<QLineEdit>(dlg, "gateFrom")->text(), QString::number(p.gateStartH, 'f', 3));
+        EXPECT_EQ(child<QLineEdit>(dlg, "gateTo")->text(), QString::number(p.gateEndH, 'f', 3));
+        EXPECT_EQ(markers[0]->x(), time->state().gate.gateStartX) << "the start marker is where the gate starts";
+        EXPECT_EQ(markers[1]->x(), time->state().gate.gateEndX) << "the end marker is where the gate ends";
+        EXPECT_LT(time->state().gate.gateStartX, time->state().gate.gateEndX);
+        const ResponseCurve* h0 = dlg.outStore().find("Woofer@Meas@H0");
+        ASSERT_NE(h0, nullptr);
+        EXPECT_GT(h0->display.maximum, sim.SPLref() - 100.0) << "the response stays in the plot";
+        if (c.action == TypeStart && c.start == 2.0)
+            saveScreenshot(dlg, "import-dialog-typed-gate.png");
+    }
+}
+
+// Ok takes only a batch file that was read; one that ends early is taken, with its note shown.
+TEST(ImportDialog, OkNeedsAReadableFile)
+{
+    Simulation sim;
+    ScriptedChooser chooser;
+    setDataFileChooser(&chooser);
+    IrImportParams params;
+    params.batchFile = QStringLiteral("missing.txt");
+    params.driverName = "woofer";
+    params.format = {{ColHorizontal, 0.0}, {ColHorizontal, 15.0}, {ColHorizontal, 30.0}};
+    params.imported = true;
+    dlgLoadDrv dlg(nullptr, params, sim);
+    auto* ok = child<QPushButton>(dlg, "pushButton");
+    auto* note = child<QLabel>(dlg, "lblProblem");
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("cannot be opened"))) << note->text().toStdString();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible()) << "a disabled Ok does not accept";
+    saveScreenshot(dlg, "import-dialog-unreadable.png");
+
+    const struct {
+        const char* file;
+        bool ok;
+        const char* note;
+    } cases[] = {
+        {"no_final_line_end.txt", false, "line has no line end"},
+        {"commas.txt", true, "ends after 2 of 4801 lines"},
+        {"missing.txt", false, "cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        chooser.answers = {{QStringLiteral(QB_TEST_DATA "/irbatch/") + QString::fromLatin1(c.file)}};
+        click(dlg, "btnOpen");
+        EXPECT_EQ(ok->isEnabled(), c.ok);
+        EXPECT_FALSE(note->isHidden());
+        EXPECT_TRUE(note->text().contains(QLatin1String(c.note))) << note->text().toStdString();
+    }
+    setDataFileChooser(nullptr);
 }
 
 QSettings appSettings()

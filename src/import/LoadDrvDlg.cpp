@@ -128,7 +128,15 @@ dlgLoadDrv::dlgLoadDrv(QWidget* parent, const IrImportParams& input, const Simul
     connect(ui->sampleFreq->lineEdit(), &QLineEdit::editingFinished, this, [this] { setFs(-1); });
 }
 
-dlgLoadDrv::~dlgLoadDrv() = default;
+dlgLoadDrv::~dlgLoadDrv()
+{
+    // The base destructor hides a dialog still shown, which confirms a field that has the focus:
+    // its slot would then work on members already destroyed.
+    for (QObject* field : {static_cast<QObject*>(ui->gateFrom), static_cast<QObject*>(ui->gateTo),
+                           static_cast<QObject*>(ui->timeFrom), static_cast<QObject*>(ui->timeTo),
+                           static_cast<QObject*>(ui->sampleFreq->lineEdit())})
+        disconnect(field, nullptr, this, nullptr);
+}
 
 QString dlgLoadDrv::problemText() const
 {
