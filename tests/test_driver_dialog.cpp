@@ -778,6 +778,7 @@ TEST(ImportDialog, TheGateEndStaysAfterItsStart)
         {"end typed before the start", TypeEnd, 0.5, 1.0, 1.0 + sample},
         {"end typed equal to the start", TypeEnd, 1.0, 1.0, 1.0 + sample},
         {"a good start typed", TypeStart, 2.0, 2.0, 3.0},
+        {"start typed as infinity", TypeStart, HUGE_VAL, 0.0, 3.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace qb {
 
@@ -230,6 +231,9 @@ void dlgLoadDrv::changeTab() { updateFields(); }
 
 void dlgLoadDrv::applyGate(int plane, double start, double end, bool startMoved)
 {
+    // "inf" and "nan" read as numbers; like other text that is no number they count as 0.
+    start = std::isfinite(start) ? start : 0.0;
+    end = std::isfinite(end) ? end : 0.0;
     // A gate that ends before it starts would select nothing: the plots would lose the curves.
     const double sample = 1000.0 / m_params.sampleRate;
     if (!(end - start >= sample)) {
