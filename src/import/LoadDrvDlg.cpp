@@ -147,8 +147,8 @@ QString dlgLoadDrv::problemText() const
 void dlgLoadDrv::readBatch()
 {
     m_problem = ReadProblem();
-    m_readable = readIrBatch(m_workspace, m_params, m_irStore, &m_problem) == 0;
-    ui->pushButton->setEnabled(m_readable);
+    // Ok takes only a file that was read: the project loader would not repeat another import.
+    ui->pushButton->setEnabled(readIrBatch(m_workspace, m_params, m_irStore, &m_problem) == 0);
     showProblem();
 }
 

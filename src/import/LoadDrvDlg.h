@@ -97,7 +97,6 @@ private:
     ViewTime* m_timeV = nullptr;
     ViewImp* m_impView = nullptr;
     ReadProblem m_problem;
-    bool m_readable = false; // the batch file was read; Ok needs it
 };
 
 } // namespace qb
