@@ -66,8 +66,8 @@ private:
 // loaded as far as it goes and listed in `dropped`. 0, or -1 when the source is not open.
 int loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source, LoadReport* report = nullptr,
                 const RecalcHooks& hooks = {});
-// Opens and loads in one go; -1 with `error` set when the file cannot be opened or is not a
-// project, and then model and simulation are untouched.
+// Opens and loads in one go; -1 with the report's error set when the file cannot be opened or
+// is not a project, and then model and simulation are untouched.
 int loadProject(SchematicModel& model, Simulation& sim, const QString& path, LoadReport* report = nullptr,
                 const RecalcHooks& hooks = {});
 
