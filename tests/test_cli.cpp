@@ -101,6 +101,38 @@ TEST(CliExport, ErrorsAndExitStatus)
 
     EXPECT_EQ(cli({QStringLiteral("export"), project}).status, 64);
     EXPECT_EQ(cli({QStringLiteral("frobnicate")}).status, 64);
+
+    // A file that is not a project: status 1 with the reason, nothing written.
+    const struct {
+        const char* command;
+        QByteArray text;
+        const char* reason;
+    } refused[] = {
+        {"export", "", "the file is empty"},
+        {"render", "just some notes\n", "it has neither a project header nor a schematic item line"},
+        {"export", QByteArray("\0\1\2\3", 4), "it holds binary data"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.reason);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        const QString out = tmp.filePath(QStringLiteral("refused"));
+        const CliRun r = cli({QLatin1String(c.command), f.fileName(), QStringLiteral("--out"), out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(f.fileName() + QStringLiteral("' is not a project: ") + QLatin1String(c.reason)))
+            << r.err.toStdString();
+        EXPECT_FALSE(QDir(out).exists());
+    }
+
+    // A project that ends inside a driver block: what was read is used, the rest is named.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n");
+    f.close();
+    const CliRun cut = cli({QStringLiteral("export"), f.fileName(), QStringLiteral("--out"), tmp.filePath(QStringLiteral("o"))});
+    EXPECT_EQ(cut.status, 2);
+    EXPECT_TRUE(cut.err.contains(QStringLiteral("The file ends inside the block of driver \"W\"")))
+        << cut.err.toStdString();
 }
 
 TEST(CliExport, ExampleResultsAreWritten)

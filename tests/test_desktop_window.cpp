@@ -62,6 +62,18 @@ ModalAnswer::Answer pressButton(QMessageBox::StandardButton button, const QStrin
     };
 }
 
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
 class Window : public ::testing::Test {
 protected:
     void SetUp() override { appSettings().clear(); }
@@ -73,6 +85,16 @@ protected:
         chooser = c.get();
         window->document().setFileChooser(std::move(c));
         return *window;
+    }
+
+    // Types a shortcut into the main window, made active first (a closed message box may have
+    // left no window active).
+    void shortcut(const char* keys)
+    {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(keys)));
     }
 
     // An edit as the editor makes it: a wire, counted as unsaved.
@@ -147,15 +169,36 @@ TEST_F(Window, ClosingStoresTheGeometryAndTheNextStartRestoresIt)
     EXPECT_EQ(window->size(), QSize(700, 520));
 }
 
-TEST_F(Window, StartPathIsShownEvenWhenItCannotBeOpened)
+// A start path that does not exist names the new project; an existing file that is not a
+// project is reported and never saved over.
+TEST_F(Window, StartPathThatCannotBeOpened)
 {
-    const QString path = dir.filePath("missing.xvr");
-    ModalAnswer report(pressButton(QMessageBox::Ok, "missing.xvr"));
-    open(path);
-    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + path + "]");
-    EXPECT_TRUE(model.empty());
-    window->show();
-    EXPECT_TRUE(QTest::qWaitFor([&report] { return report.answered(); }, 2000));
+    const struct {
+        const char* name;
+        const char* content; // null: no such file
+        const char* reason;
+        bool named;
+    } cases[] = {
+        {"missing.xvr", nullptr, "Cannot open", true},
+        {"notes.xvr", "my notes\n", "is not a project", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.clear();
+        const QString path = dir.filePath(c.name);
+        if (c.content)
+            ASSERT_TRUE(writeFile(path, c.content));
+        ModalAnswer report(pressButton(QMessageBox::Ok, c.reason));
+        open(path);
+        EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + (c.named ? path : QString("untitled")) + "]");
+        EXPECT_EQ(model.parts.size(), 1u); // the new project's source
+        window->show();
+        EXPECT_TRUE(QTest::qWaitFor([&report] { return report.answered(); }, 2000));
+        window->fileSave(); // untitled: asks for a name, and the dialog is cancelled
+        if (c.content)
+            EXPECT_EQ(readFile(path), c.content);
+        window.reset();
+    }
 }
 
 TEST_F(Window, StartPathOpensTheProject)
@@ -185,7 +228,7 @@ TEST_F(Window, UnsavedChangesAreNotDiscardedWithoutAQuestion)
         const QString target = dir.filePath(QString("saved%1.xvr").arg(c.answer));
         chooser->saveName = target;
         edit();
-        ModalAnswer question(pressButton(c.answer, "Save changes?"));
+        ModalAnswer question(pressButton(c.answer, "The new project has changes that were not saved."));
         window->fileNew();
         EXPECT_TRUE(question.answered());
         EXPECT_EQ(model.wires.empty(), c.cleared);
@@ -210,8 +253,68 @@ TEST_F(Window, OpenAsksFirstThenReportsAFileThatCannotBeRead)
     EXPECT_EQ(answers.count(), 2u);
     EXPECT_EQ(chooser->captions, QStringList{"Open File"});
     EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
-    EXPECT_TRUE(model.empty()); // cleared before reading
-    EXPECT_FALSE(window->document().isModified());
+    // The project stays as it was, unsaved changes included.
+    EXPECT_EQ(model.wires.size(), 1u);
+    EXPECT_TRUE(window->document().isModified());
+}
+
+// Open (Ctrl+O) on a file that is not a project changes nothing, so a following Ctrl+S writes
+// the open project back as it was. A project cut short opens with a note of what it lost.
+TEST_F(Window, AFailedOpenLeavesTheOpenProjectAndItsFile)
+{
+    for (const char* name : {"small.xvr", "woofer_h0.frd", "woofer_h30.frd", "woofer.zma"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_DATA "/project/") + name, dir.filePath(name)));
+    const QString project = dir.filePath("small.xvr");
+    const QByteArray original = readFile(project);
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* message;
+        bool opens;
+    } cases[] = {
+        {"empty", "", "is not a project: the file is empty.", false},
+        {"garbage", "Shopping list\nmilk\n", "is not a project: it has neither a project header nor", false},
+        {"binary", QByteArray("\x7f" "ELF\2\1\1\0\0\0", 10), "is not a project: it holds binary data", false},
+        {"cut in a driver block", "# v2.0.2 Quillborne File\nS -- 4 2 1 0 -1 0 0 0 0 0\nD Tw 5 8 1 0 -1 0 0 0 +\n@ 1",
+         "The file ends inside the block of driver \"Tw\"", true},
+        {"cut in an import block",
+         "# v2.0.2 Quillborne File\nD Tw 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\nrun.irb\n17\n1 0.000000\n",
+         "incomplete: import settings (not applied)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.clear();
+        open(project);
+        ASSERT_EQ(model.parts.size(), 3u);
+
+        const QString bad = dir.filePath(QString(c.name) + ".xvr");
+        ASSERT_TRUE(writeFile(bad, c.content));
+        chooser->openName = bad;
+        QString text;
+        {
+            ModalAnswer report([&text](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_TRUE(box);
+                text = box->text();
+                box->button(QMessageBox::Ok)->click();
+            });
+            shortcut("Ctrl+O");
+            EXPECT_TRUE(report.answered());
+        }
+        EXPECT_TRUE(text.contains(c.message)) << text.toStdString();
+        EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + (c.opens ? bad : project) + "]");
+        EXPECT_EQ(readFile(bad), c.content);
+        if (c.opens) {
+            ASSERT_EQ(model.parts.size(), c.content.contains("\nS ") ? 2u : 1u);
+            EXPECT_EQ(model.parts.back()->toLine(), "Tw 5 8 1 0 -1 0 0 0 +");
+        } else {
+            EXPECT_EQ(model.parts.size(), 3u);
+            shortcut("Ctrl+S");
+            EXPECT_EQ(window->statusBar()->currentMessage(), "File saved.");
+            EXPECT_EQ(readFile(project), original);
+        }
+        window.reset();
+    }
 }
 
 TEST_F(Window, OpenListsTheMeasurementFilesThatCouldNotBeRead)
@@ -262,6 +365,74 @@ TEST_F(Window, ASaveThatFailsIsReported)
     window->fileSaveAs();
     EXPECT_TRUE(report.answered());
     EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
+}
+
+// A Save As (Ctrl+A) that fails keeps the project's name: the title shows it and Ctrl+S
+// writes to it.
+TEST_F(Window, AFailedSaveAsKeepsTheName)
+{
+    const QString project = dir.filePath("p.xvr");
+    open();
+    chooser->saveName = project;
+    window->fileSaveAs();
+
+    chooser->saveName = dir.filePath("no/such/folder/x.xvr");
+    {
+        ModalAnswer report(pressButton(QMessageBox::Ok, "x.xvr"));
+        shortcut("Ctrl+A");
+        EXPECT_TRUE(report.answered());
+    }
+    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + project + "]");
+    EXPECT_EQ(window->document().path(), project);
+
+    edit();
+    window->statusBar()->clearMessage();
+    shortcut("Ctrl+S");
+    EXPECT_EQ(window->statusBar()->currentMessage(), "File saved.");
+    EXPECT_TRUE(readFile(project).contains("W 1 1 0 3"));
+    EXPECT_EQ(chooser->captions.size(), 2); // the first Save As and the failed one only
+}
+
+// A name typed without the extension gets ".xvr", so that the Open dialog shows the file; a
+// file of that name is replaced only when the user agrees.
+TEST_F(Window, SaveAsAddsTheExtension)
+{
+    ASSERT_TRUE(writeFile(dir.filePath("taken.xvr"), "kept\n"));
+    const struct {
+        const char* typed;
+        const char* saved; // null: nothing saved
+        QMessageBox::StandardButton replace; // answer to the question, NoButton: none asked
+    } cases[] = {
+        {"plain", "plain.xvr", QMessageBox::NoButton},
+        {"named.xvr", "named.xvr", QMessageBox::NoButton},
+        {"upper.XVR", "upper.XVR", QMessageBox::NoButton},
+        {"version.2", "version.2.xvr", QMessageBox::NoButton},
+        {"taken", nullptr, QMessageBox::No},
+        {"taken", "taken.xvr", QMessageBox::Yes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        open();
+        chooser->saveName = dir.filePath(c.typed);
+        std::unique_ptr<ModalAnswer> question;
+        if (c.replace != QMessageBox::NoButton)
+            question = std::make_unique<ModalAnswer>(pressButton(c.replace, "taken.xvr already exists."));
+        window->fileSaveAs();
+        if (question)
+            EXPECT_TRUE(question->answered());
+        if (c.saved) {
+            EXPECT_EQ(window->document().path(), dir.filePath(c.saved));
+            EXPECT_TRUE(readFile(dir.filePath(c.saved)).startsWith("# v2.0.2 Quillborne File\n"));
+        } else {
+            EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
+            EXPECT_EQ(readFile(dir.filePath("taken.xvr")), "kept\n");
+        }
+        window.reset();
+        model.clear();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("plain")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("upper.XVR.xvr")));
 }
 
 TEST_F(Window, ClosingWithChangesCanBeCancelled)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -39,6 +40,13 @@ public:
 private:
     QString m_old;
 };
+
+// Copies the files of the project fixture folder into dir.
+void copyFixture(const QString& dir)
+{
+    for (const QString& name : QDir(dataDir).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(dataDir + QLatin1Char('/') + name, dir + QLatin1Char('/') + name)) << name.toStdString();
+}
 
 struct Loaded {
     Simulation sim;
@@ -90,16 +98,21 @@ TEST(ProjectFile, LoadsItemsColoursFilesAndCurves)
     EXPECT_EQ(imp->display.points.size(), p.sim.gridSize());
 }
 
+// Saved where it was loaded from, a project stays byte for byte what it was, wherever the
+// program was started.
 TEST(ProjectFile, SavesBackByteIdenticalAndReloadsTheSame)
 {
-    CwdGuard cwd(dataDir);
-    Loaded first(QStringLiteral("small.xvr"));
+    QTemporaryDir project;
+    copyFixture(project.path());
+    QTemporaryDir elsewhere;
+    CwdGuard cwd(elsewhere.path());
+    Loaded first(project.filePath(QStringLiteral("small.xvr")));
     ASSERT_EQ(first.status, 0);
-    QTemporaryDir tmp;
-    const QString saved = tmp.filePath(QStringLiteral("copy.xvr"));
+    EXPECT_TRUE(first.report.dataFiles.empty());
+    const QString saved = project.filePath(QStringLiteral("copy.xvr"));
     QString error;
     ASSERT_EQ(saveProject(first.model, saved, &error), 0) << error.toStdString();
-    EXPECT_EQ(readAll(saved), readAll(QStringLiteral("small.xvr")));
+    EXPECT_EQ(readAll(saved), readAll(dataDir + QStringLiteral("/small.xvr")));
 
     Loaded second(saved);
     ASSERT_EQ(second.status, 0);
@@ -118,43 +131,108 @@ TEST(ProjectFile, SavesBackByteIdenticalAndReloadsTheSame)
     }
 }
 
+// The driver block's optional lines, and files that end inside a block: the driver keeps what
+// was read, an import block read in part is not applied, and the report says what is missing.
 TEST(ProjectFile, DriverBlockVariants)
 {
     QTemporaryDir tmp;
     CwdGuard cwd(tmp.path());
+    const QByteArray block = "$ 1\nrun.irb\n2\n1 0.000000\n6 4.000000\n0.000000 10.000000 0.500000 9.000000\n"
+                             "44100.000000 1 3\n";
     struct Case {
         const char* name;
         QByteArray text;
-        int drivers;
         bool imported;
         int hFiles;
         bool impFile;
+        const char* note; // in the report's list of what was dropped, or null for none
     } cases[] = {
-        {"no colour and no import lines", "x\nD W 5 8 1 0 -1 0 0 0 +\n1\na_h0.frd\n0\n0\n", 1, false, 1, false},
-        {"first line is anything", "\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n0\n0\n1\nw.zma\n", 1, false, 0, true},
-        {"import block", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\nrun.irb\n2\n1 0.000000\n6 4.000000\n"
-                         "0.000000 10.000000 0.500000 9.000000\n44100.000000 1 3\n0\n0\n0\n",
-         1, true, 0, false},
-        // A short import block: reading goes on from where it stopped, the driver is not imported.
-        {"short import block", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\nrun.irb\n2\n1 0.000000\n0\n0\n0\n", 1,
-         false, 0, false},
-        {"file ends in the colour line", "#\nD W 5 8 1 0 -1 0 0 0 +\n", 0, false, 0, false},
-        {"file ends after the colour line", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n", 0, false, 0, false},
-        {"count that is no number", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\nmany\n0\n0\n", 1, false, 0, false},
-        {"huge count", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n2147483647\nx1.frd\n", 1, false, 1, false},
+        {"no colour and no import lines", "x\nD W 5 8 1 0 -1 0 0 0 +\n1\na_h0.frd\n0\n0\n", false, 1, false, nullptr},
+        {"first line is anything", "\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n0\n0\n1\nw.zma\n", false, 0, true, nullptr},
+        {"import block", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n" + block + "0\n0\n0\n", true, 0, false, nullptr},
+        // A short import block: reading goes on from where it stopped, the block is not applied.
+        {"short import block", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\nrun.irb\n2\n1 0.000000\n0\n0\n0\n0\n", false, 0,
+         false, "The import settings of driver \"W\" are incomplete and were not applied."},
+        {"count that is no number", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\nmany\n0\n0\n", false, 0, false, nullptr},
+        {"file ends after the item line", "#\nD W 5 8 1 0 -1 0 0 0 +\n", false, 0, false,
+         "The file ends inside the block of driver \"W\"; incomplete: horizontal response files, vertical response "
+         "files and impedance file."},
+        {"file ends after the colour line", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n", false, 0, false, "horizontal"},
+        {"file ends inside the import block", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n" + block.left(30), false, 0, false,
+         "incomplete: import settings (not applied), horizontal response files, vertical"},
+        {"file ends inside the response paths", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n3\na_h0.frd\na_h10.frd", false, 2,
+         false, "incomplete: horizontal response files, vertical"},
+        {"file ends before the impedance path", "#\nD W 5 8 1 0 -1 0 0 0 +\n$ 0\n1\na_h0.frd\n0\n1\n", false, 1, false,
+         "incomplete: impedance file."},
+        {"huge count", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n2147483647\nx1.frd\n", false, 1, false, "horizontal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), c.text));
         Loaded p(QStringLiteral("p.xvr"));
-        ASSERT_EQ(p.status, 0);
-        ASSERT_EQ(static_cast<int>(p.model.parts.size()), c.drivers);
-        if (!c.drivers)
-            continue;
+        ASSERT_EQ(p.status, 0) << p.report.error.toStdString();
+        ASSERT_EQ(p.model.parts.size(), 1u);
         CanvasDriver* d = firstDriver(p.model);
+        EXPECT_EQ(d->label, QStringLiteral("W"));
         EXPECT_EQ(d->params.imported, c.imported);
+        if (!c.imported) // nothing of a block read in part reaches the driver
+            EXPECT_TRUE(d->params.batchFile.isEmpty() && d->params.format.empty());
         EXPECT_EQ(d->hFiles.size(), c.hFiles);
         EXPECT_EQ(!d->impFile.isEmpty(), c.impFile);
+        if (!c.note) {
+            EXPECT_TRUE(p.report.dropped.isEmpty()) << p.report.dropped.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(p.report.dropped.size(), 1);
+        EXPECT_TRUE(p.report.dropped[0].contains(QLatin1String(c.note))) << p.report.dropped[0].toStdString();
+    }
+}
+
+// Anything that is not a project is refused with the reason before the model or the stores
+// are touched; every form a project may take still opens.
+TEST(ProjectFile, FilesThatAreNotProjectsAreRefused)
+{
+    QTemporaryDir tmp;
+    CwdGuard cwd(tmp.path());
+    const QByteArray header = projectHeaderLine();
+    const QByteArray driver = "D W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n0\n0\n0\n";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* refused; // the reason, or null for a project
+    } cases[] = {
+        {"empty", "", "is not a project: the file is empty."},
+        {"garbage text", "Dear reader,\nthis is a letter.\nWith regards\n",
+         "is not a project: it has neither a project header nor a schematic item line."},
+        {"only blank lines", "\n\n\n", "neither a project header nor"},
+        {"binary bytes", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "is not a project: it holds binary data (line 2)."},
+        {"a project with a zeroed tail", header + driver + QByteArray(64, '\0'), "binary data (line 8)"},
+        {"text in two bytes per character", QByteArray("#\0 \0v\0", 6), "binary data"},
+        {"header only: an empty schematic", header, nullptr},
+        {"header of another version", "# v2.1 Quillborne File\r\n", nullptr},
+        {"a source only, any first line", "\nS -- 4 2 1 0 -1 0 0 0 0 0\n", nullptr},
+        {"a driver without header", "x\n" + driver, nullptr},
+        {"unknown lines beside the items", header + "% later extension\nG 6 2\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), c.text));
+        Simulation sim;
+        SchematicModel model;
+        model.addWire(std::make_unique<CanvasWire>(1, 1, 1, 4));
+        sim.measurementStore.curve("kept");
+        LoadReport report;
+        const int status = loadProject(model, sim, QStringLiteral("p.xvr"), &report);
+        if (!c.refused) {
+            EXPECT_EQ(status, 0) << report.error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(status, -1);
+        EXPECT_TRUE(report.error.startsWith(QStringLiteral("'p.xvr' is not a project: ")));
+        EXPECT_TRUE(report.error.contains(QLatin1String(c.refused))) << report.error.toStdString();
+        EXPECT_EQ(model.wires.size(), 1u);
+        EXPECT_TRUE(model.parts.empty());
+        EXPECT_TRUE(sim.measurementStore.contains("kept"));
     }
 }
 
@@ -203,17 +281,19 @@ TEST(ProjectFile, RepeatsImportsOnLoad)
     ASSERT_EQ(p.status, 0);
     // The file is two lines long: it is read, the rest counts as 0, and the user is told.
     ASSERT_EQ(p.report.dataFiles.size(), 1u);
-    EXPECT_EQ(p.report.dataFiles[0].path, QStringLiteral("tiny.irb"));
+    EXPECT_TRUE(p.report.dataFiles[0].path.endsWith(QStringLiteral("tiny.irb")));
     EXPECT_TRUE(p.report.dataFiles[0].reason.contains(QStringLiteral("ends after 2 of 4801 lines")))
         << p.report.dataFiles[0].reason.toStdString();
-    EXPECT_EQ(firstDriver(p.model)->params.batchFile, QStringLiteral("tiny.irb"));
+    // The model's path opens from the working directory.
+    const QString batch = firstDriver(p.model)->params.batchFile;
+    EXPECT_EQ(QFileInfo(batch).absoluteFilePath(), projectDir.filePath(QStringLiteral("tiny.irb")));
 
     const ResponseCurve* h0 = p.sim.measurementStore.find("Wf@Meas@H0");
     ASSERT_TRUE(h0 && h0->valid);
     EXPECT_EQ(h0->kind, KindMeasH);
     EXPECT_EQ(h0->colour, QColor(1, 2, 3));
     EXPECT_EQ(h0->name, QStringLiteral("Wf"));
-    EXPECT_EQ(h0->sourcePath, "tiny.irb");
+    EXPECT_EQ(h0->sourcePath, batch.toStdString());
     for (const Complex& v : h0->values)
         ASSERT_NEAR(std::abs(v - Complex(0.5, 0.0)), 0.0, 1e-12);
 
@@ -300,6 +380,8 @@ TEST(ProjectFile, ImportsThatCannotBeRepeated)
         EXPECT_EQ(p.sim.impedanceStore.find("Wf@Imp")->sourcePath, "w.zma");
         if (!c.reported) {
             EXPECT_TRUE(p.report.dataFiles.empty());
+            EXPECT_EQ(p.report.dropped,
+                      QStringList{"The import settings of driver \"Wf\" are incomplete and were not applied."});
             continue;
         }
         ASSERT_EQ(p.report.dataFiles.size(), 1u);
@@ -307,18 +389,105 @@ TEST(ProjectFile, ImportsThatCannotBeRepeated)
     }
 }
 
-TEST(ProjectFile, RelativeDataPathsFallBackToTheProjectFolder)
+// The way a user meets it: data attached with the program started in one folder, the project
+// saved into another, the program started from a third. Paths are written relative to the
+// project's folder and found from anywhere.
+TEST(ProjectFile, DataPathsAreWrittenRelativeToTheProjectFolder)
 {
-    // The working directory is elsewhere: the paths are found beside the project.
+    QTemporaryDir root;
+    QDir top(root.path());
+    for (const char* dir : {"start/meas", "projects/p1", "projects/p1/data", "third"})
+        ASSERT_TRUE(top.mkpath(QLatin1String(dir)));
+    const QString start = root.filePath(QStringLiteral("start"));
+    for (const char* name : {"woofer_h0.frd", "woofer_h30.frd", "woofer.zma", "tiny.irb"})
+        ASSERT_TRUE(QFile::copy(dataDir + QLatin1Char('/') + QLatin1String(name), start + QStringLiteral("/meas/")
+                                    + QLatin1String(name)));
+    ASSERT_TRUE(QFile::copy(dataDir + QStringLiteral("/woofer_h0.frd"),
+                            root.filePath(QStringLiteral("projects/p1/data/woofer_v0.frd"))));
+
+    SchematicModel model;
+    {
+        CwdGuard cwd(start);
+        auto driver = std::make_unique<CanvasDriver>("Wf 5 8 1 0 -1 0 0 0 +");
+        // As the file dialogs give them: relative to the working directory, or absolute.
+        driver->hFiles = QStringList{QStringLiteral("meas/woofer_h0.frd"), start + QStringLiteral("/meas/woofer_h30.frd")};
+        driver->vFiles = QStringList{QStringLiteral("../projects/p1/data/woofer_v0.frd")};
+        driver->impFile = QStringLiteral("./meas/woofer.zma");
+        driver->params.imported = true;
+        driver->params.batchFile = QStringLiteral("meas/tiny.irb");
+        driver->params.format = {{1, 0.0}, {5, 0.0}, {6, 0.0}, {3, 0.0}, {4, 4.0}};
+        model.addPart(std::move(driver));
+        ASSERT_EQ(saveProject(model, QStringLiteral("../projects/p1/p.xvr")), 0);
+    }
+    const QString path = root.filePath(QStringLiteral("projects/p1/p.xvr"));
+    const QList<QByteArray> lines = readAll(path).split('\n');
+    ASSERT_GE(lines.size(), 20);
+    EXPECT_EQ(lines[4], "../../start/meas/tiny.irb");
+    const QList<QByteArray> files = lines.mid(13, 7);
+    EXPECT_EQ(files, (QList<QByteArray>{"2", "../../start/meas/woofer_h0.frd", "../../start/meas/woofer_h30.frd", "1",
+                                        "data/woofer_v0.frd", "1", "../../start/meas/woofer.zma"}));
+
+    CwdGuard cwd(root.filePath(QStringLiteral("third")));
+    Loaded p(path);
+    ASSERT_EQ(p.status, 0);
+    // Every file is found; the only note is the tiny batch file's early end.
+    for (const auto& f : p.report.dataFiles)
+        EXPECT_TRUE(f.reason.contains(QStringLiteral("ends after"))) << f.text().toStdString();
+    EXPECT_TRUE(p.report.dropped.isEmpty());
+    for (const char* key : {"Wf@Meas@H0", "Wf@Meas@H30", "Wf@Meas@V0"})
+        EXPECT_NE(p.sim.measurementStore.find(key), nullptr) << key;
+    EXPECT_NE(p.sim.impedanceStore.find("Wf@Imp"), nullptr);
+    // The model holds paths that open from the working directory, and writes them back as they were.
+    const CanvasDriver* d = firstDriver(p.model);
+    EXPECT_EQ(d->vFiles, QStringList{QStringLiteral("../projects/p1/data/woofer_v0.frd")});
+    EXPECT_EQ(d->params.batchFile, QStringLiteral("../start/meas/tiny.irb"));
+    ASSERT_EQ(saveProject(p.model, root.filePath(QStringLiteral("projects/p1/q.xvr"))), 0);
+    EXPECT_EQ(readAll(root.filePath(QStringLiteral("projects/p1/q.xvr"))), readAll(path));
+}
+
+// A relative path is looked for in the project's folder first, then in the working directory,
+// where older versions wrote paths relative to; a file in neither place belongs to the project.
+TEST(ProjectFile, RelativeDataPathsAreLookedForBesideTheProjectFirst)
+{
+    QTemporaryDir project;
     QTemporaryDir elsewhere;
     CwdGuard cwd(elsewhere.path());
-    Loaded p(dataDir + QStringLiteral("/small.xvr"));
-    ASSERT_EQ(p.status, 0);
-    EXPECT_TRUE(p.report.dataFiles.empty());
-    EXPECT_NE(p.sim.measurementStore.find("Woofer@Meas@H30"), nullptr);
-    EXPECT_NE(p.sim.impedanceStore.find("Woofer@Imp"), nullptr);
-    // The stored paths stay as written.
-    EXPECT_EQ(firstDriver(p.model)->hFiles.front(), QStringLiteral("woofer_h0.frd"));
+    const struct {
+        const char* name;
+        bool inProject;
+        bool inWorkingDir;
+        double level; // dB the curve shows; 0 for no curve
+        bool fromProject;
+    } cases[] = {
+        {"a_h0.frd", true, true, 86.0, true},
+        {"b_h0.frd", true, false, 86.0, true},
+        {"c_h0.frd", false, true, 80.0, false},
+        {"d_h0.frd", false, false, 0.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QLatin1String(c.name);
+        if (c.inProject)
+            ASSERT_TRUE(writeAll(project.filePath(name), "10 86 0\n30000 86 0\n"));
+        if (c.inWorkingDir)
+            ASSERT_TRUE(writeAll(name, "10 80 0\n30000 80 0\n"));
+        ASSERT_TRUE(writeAll(project.filePath(QStringLiteral("p.xvr")),
+                             "#\nD W 5 8 1 0 -1 0 0 0 +\n$ 0\n1\n" + name.toLatin1() + "\n0\n0\n"));
+        Loaded p(project.filePath(QStringLiteral("p.xvr")));
+        ASSERT_EQ(p.status, 0);
+        const QString held = firstDriver(p.model)->hFiles.value(0);
+        EXPECT_EQ(QFileInfo(held).absoluteFilePath(),
+                  c.fromProject ? project.filePath(name) : QDir(elsewhere.path()).filePath(name));
+        const ResponseCurve* h0 = p.sim.measurementStore.find("W@Meas@H0");
+        EXPECT_EQ(h0 != nullptr, c.level > 0.0);
+        if (h0)
+            EXPECT_NEAR(20.0 * std::log10(std::abs(h0->values[h0->values.size() / 2])) + p.sim.SPLref(), c.level, 1e-9);
+        EXPECT_EQ(p.report.dataFiles.size(), c.level > 0.0 ? 0u : 1u);
+        // Saved in place, the line stays as it was unless the file was found in the working directory.
+        ASSERT_EQ(saveProject(p.model, project.filePath(QStringLiteral("p.xvr"))), 0);
+        EXPECT_EQ(readAll(project.filePath(QStringLiteral("p.xvr"))).split('\n').value(5),
+                  c.fromProject ? name.toLatin1() : QDir(project.path()).relativeFilePath(QFileInfo(name).absoluteFilePath()).toLatin1());
+    }
 }
 
 TEST(ProjectFile, MissingDataFilesAreReported)
@@ -375,6 +544,8 @@ TEST(ProjectFile, InterruptedSaveKeepsThePreviousFile)
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.xvr")});
 }
 
+// The examples, copied with their data into another folder and loaded from a third, save back
+// byte for byte.
 TEST(ProjectFile, ExamplesSaveBackByteIdentical)
 {
     struct Case {
@@ -383,18 +554,30 @@ TEST(ProjectFile, ExamplesSaveBackByteIdentical)
         std::size_t measuredCurves;
         std::size_t impedanceCurves; // the drivers' and "@imp"
     } cases[] = {
-        {"/two-way", "two-way.xvr", 24, 3},
-        {"/three-way", "three-way.xvr", 78, 4},
+        {"two-way", "two-way.xvr", 24, 3},
+        {"three-way", "three-way.xvr", 78, 4},
         // 13 imported horizontal responses, the jig's 4 raw channels, 5 vertical files and the
         // tweeter's 12 files.
-        {"/two-way-ir", "two-way-ir.xvr", 34, 3},
+        {"two-way-ir", "two-way-ir.xvr", 34, 3},
     };
+    // The copy links to the data folders (the IR example also uses the two-way example's data).
+    QTemporaryDir copy;
+    for (const Case& c : cases) {
+        const QString from = QStringLiteral(QB_EXAMPLES "/") + QLatin1String(c.folder);
+        const QString to = copy.filePath(QLatin1String(c.folder));
+        ASSERT_TRUE(QDir().mkpath(to));
+        ASSERT_TRUE(QFile::link(from + QStringLiteral("/data"), to + QStringLiteral("/data")));
+        ASSERT_TRUE(QFile::copy(from + QLatin1Char('/') + QLatin1String(c.file), to + QLatin1Char('/') + QLatin1String(c.file)));
+    }
+    QTemporaryDir elsewhere;
+    CwdGuard cwd(elsewhere.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        CwdGuard cwd(QStringLiteral(QB_EXAMPLES) + QLatin1String(c.folder));
-        Loaded p(QLatin1String(c.file));
+        const QDir dir(copy.filePath(QLatin1String(c.folder)));
+        Loaded p(dir.filePath(QLatin1String(c.file)));
         ASSERT_EQ(p.status, 0);
         EXPECT_TRUE(p.report.dataFiles.empty());
+        EXPECT_TRUE(p.report.dropped.isEmpty());
         EXPECT_EQ(p.sim.measurementStore.size(), c.measuredCurves);
         EXPECT_EQ(p.sim.impedanceStore.size(), c.impedanceCurves);
         EXPECT_TRUE(p.sim.solver.networkActive);
@@ -402,8 +585,7 @@ TEST(ProjectFile, ExamplesSaveBackByteIdentical)
         testing::internal::CaptureStdout();
         normalizeWires(p.model);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        QTemporaryDir tmp;
-        ASSERT_EQ(saveProject(p.model, tmp.filePath(QStringLiteral("copy.xvr"))), 0);
-        EXPECT_EQ(readAll(tmp.filePath(QStringLiteral("copy.xvr"))), readAll(QLatin1String(c.file)));
+        ASSERT_EQ(saveProject(p.model, dir.filePath(QStringLiteral("copy.xvr"))), 0);
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("copy.xvr"))), readAll(dir.filePath(QLatin1String(c.file))));
     }
 }

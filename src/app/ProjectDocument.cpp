@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -22,6 +23,8 @@ namespace {
 QString tr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
 
 QString fileFilter() { return tr("Crossover Network File (*.xvr)"); }
+
+constexpr const char* ProjectSuffix = ".xvr";
 
 // Busy cursor for the lifetime of the guard.
 class BusyCursor {
@@ -50,8 +53,10 @@ void ProjectDocument::markClean() { m_savedRevision = m_model.revision; }
 
 void ProjectDocument::openAtStart(const QString& path)
 {
-    m_path = path;
-    load(path, true);
+    // A name that does not exist yet is the file of the new project; an existing file that
+    // could not be read is never saved over.
+    if (load(path, true) || !QFileInfo::exists(path))
+        m_path = path;
 }
 
 bool ProjectDocument::newProject()
@@ -67,10 +72,9 @@ bool ProjectDocument::newProject()
 bool ProjectDocument::open()
 {
     const QString name = m_chooser->openFileName(&m_window, tr("Open File"), fileFilter());
-    if (name.isEmpty() || !maybeSave())
+    if (name.isEmpty() || !maybeSave() || !load(name, false))
         return false;
-    if (load(name, false))
-        m_path = name;
+    m_path = name;
     return true;
 }
 
@@ -78,8 +82,36 @@ bool ProjectDocument::save()
 {
     if (m_path.isEmpty())
         return saveAs();
+    return saveTo(m_path);
+}
+
+bool ProjectDocument::saveAs()
+{
+    const QString chosen = m_chooser->saveFileName(&m_window, tr("Save File As..."), fileFilter());
+    if (chosen.isEmpty())
+        return false;
+    // Without the extension the Open dialog would not show the file. The chooser asked about
+    // replacing the name it gave, not this one.
+    QString name = chosen;
+    if (!name.endsWith(QLatin1String(ProjectSuffix), Qt::CaseInsensitive)) {
+        name += QLatin1String(ProjectSuffix);
+        if (QFileInfo::exists(name)
+            && QMessageBox::question(&m_window, tr("Save File As..."),
+                                     tr("%1 already exists.\nDo you want to replace it?").arg(name),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                != QMessageBox::Yes)
+            return false;
+    }
+    if (!saveTo(name))
+        return false; // the project keeps its previous name
+    m_path = name;
+    return true;
+}
+
+bool ProjectDocument::saveTo(const QString& path)
+{
     QString error;
-    if (saveProject(m_model, m_path, &error) != 0) {
+    if (saveProject(m_model, path, &error) != 0) {
         report(tr("Save File"), error, false);
         return false;
     }
@@ -88,23 +120,14 @@ bool ProjectDocument::save()
     return true;
 }
 
-bool ProjectDocument::saveAs()
-{
-    const QString name = m_chooser->saveFileName(&m_window, tr("Save File As..."), fileFilter());
-    if (name.isEmpty())
-        return false;
-    m_path = name;
-    return save();
-}
-
 bool ProjectDocument::maybeSave()
 {
     if (!isModified())
         return true;
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(productString()), tr("Save changes?"),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &m_window);
-    box.setInformativeText(tr("The project %1 has changes that were not saved.")
-                               .arg(m_path.isEmpty() ? QStringLiteral("untitled") : m_path));
+    box.setInformativeText(m_path.isEmpty() ? tr("The new project has changes that were not saved.")
+                                            : tr("The project %1 has changes that were not saved.").arg(m_path));
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
     case QMessageBox::Save: return save();
@@ -115,24 +138,33 @@ bool ProjectDocument::maybeSave()
 
 bool ProjectDocument::load(const QString& path, bool deferReport)
 {
-    m_canvas.clearSchematic(false);
-    LoadReport loaded;
-    const bool ok = [&] {
-        const BusyCursor busy;
-        return loadProject(m_model, m_sim, path, &loaded, m_canvas.recalcHooks()) == 0;
-    }();
-    // Whatever the outcome, the schematic now shows what the file gave: nothing to save.
-    markClean();
-    if (!ok) {
-        report(tr("Open File"), loaded.error, deferReport);
+    // Checked before anything is cleared: a file that cannot be read, or is not a project,
+    // leaves the open document as it was.
+    ProjectSource source;
+    QString error;
+    if (source.open(path, &error) != 0) {
+        report(tr("Open File"), error, deferReport);
         return false;
     }
+    m_canvas.clearSchematic(false);
+    LoadReport loaded;
+    {
+        const BusyCursor busy;
+        loadProject(m_model, m_sim, source, &loaded, m_canvas.recalcHooks());
+    }
+    // The schematic now shows what the file gave: nothing to save.
+    markClean();
+    QStringList parts;
+    if (!loaded.dropped.isEmpty())
+        parts << tr("Parts of the project could not be read:") + QLatin1Char('\n') + loaded.dropped.join(QLatin1Char('\n'));
     if (!loaded.dataFiles.empty()) {
         QString text = tr("These measurement files could not be read:");
         for (const ReadProblem& p : loaded.dataFiles)
             text += QLatin1Char('\n') + p.text();
-        report(tr("Open File"), text, deferReport);
+        parts << text;
     }
+    if (!parts.isEmpty())
+        report(tr("Open File"), parts.join(QStringLiteral("\n\n")), deferReport);
     return true;
 }
 

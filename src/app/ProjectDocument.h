@@ -29,11 +29,13 @@ public:
     const QString& path() const { return m_path; }
     bool isModified() const;
 
-    // Loads the project named on the command line. Its path is kept even when it cannot be
-    // read (the schematic is then empty); the problem is reported once the window is shown.
+    // Loads the project named on the command line; problems are reported once the window is
+    // shown. A path that does not exist is kept as the new project's file.
     void openAtStart(const QString& path);
 
-    // The commands; each returns whether it was carried out (false when the user cancelled).
+    // The commands; each returns whether it was carried out (false when the user cancelled or
+    // it failed). A failed Open or Save As leaves the document and its file as they were;
+    // Save As adds the extension ".xvr" when the name lacks it.
     bool newProject();
     bool open();
     bool save();
@@ -44,9 +46,11 @@ public:
     bool maybeSave();
 
 private:
-    // Clears the schematic and reads path into it; the problems are reported later when
-    // `deferReport`. True when the file could be read.
+    // Reads path into the schematic, replacing it only when the file is a project; the
+    // problems are reported later when `deferReport`. True when the project was loaded.
     bool load(const QString& path, bool deferReport);
+    // Writes the project to path; reports a failure.
+    bool saveTo(const QString& path);
     void markClean();
     void report(const QString& title, const QString& text, bool defer);
 

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
+#include <cctype>
 #include <charconv>
 #include <memory>
 #include <string_view>
@@ -24,14 +25,28 @@ namespace {
 // process locale is.
 QByteArray fixed6(double v) { return QByteArray::number(v, 'f', 6); }
 
-QByteArray pathForFile(const QString& path)
+// In the model a data path opens from the working directory, as the file dialogs give it; in
+// the file it is relative to the project's folder, so that the project moves with its data.
+QByteArray pathForFile(const QString& path, const QString& projectDir)
 {
-    if (path.isEmpty() || QFileInfo(path).isRelative())
+    if (path.isEmpty() || projectDir.isEmpty())
         return path.toLocal8Bit();
-    return QDir::current().relativeFilePath(path).toLocal8Bit();
+    return QDir(projectDir).relativeFilePath(QDir::current().absoluteFilePath(path)).toLocal8Bit();
 }
 
-QString pathFromFile(const std::string& text) { return QString::fromLocal8Bit(text.c_str(), int(text.size())); }
+// The model's path for a stored one: found in the project's folder first, in the working
+// directory second (older versions wrote paths relative to it); a file found in neither
+// place is taken to belong in the project's folder.
+QString pathFromFile(const std::string& text, const QString& projectDir)
+{
+    const QString stored = QString::fromLocal8Bit(text.c_str(), int(text.size()));
+    if (stored.isEmpty() || projectDir.isEmpty() || QDir::isAbsolutePath(stored))
+        return stored;
+    const QString inProject = QDir(projectDir).absoluteFilePath(stored);
+    if (!QFileInfo::exists(inProject) && QFileInfo::exists(stored))
+        return stored;
+    return QDir::current().relativeFilePath(inProject);
+}
 
 // Reads numbers one after the other from a line, skipping blanks before each, in the C
 // locale whatever the process locale is. A failed read fails every later one.
@@ -68,9 +83,9 @@ private:
 
 bool leadingInt(std::string_view text, int& out) { return Fields(text).integer(out).ok(); }
 
-void appendImportBlock(QByteArray& out, const IrImportParams& params)
+void appendImportBlock(QByteArray& out, const IrImportParams& params, const QString& projectDir)
 {
-    out += params.batchFile.toLocal8Bit();
+    out += pathForFile(params.batchFile, projectDir);
     out += '\n';
     out += QByteArray::number(static_cast<qulonglong>(params.format.size()));
     out += '\n';
@@ -82,7 +97,7 @@ void appendImportBlock(QByteArray& out, const IrImportParams& params)
         + QByteArray::number(params.smoothingV) + '\n';
 }
 
-QByteArray projectText(const SchematicModel& model)
+QByteArray projectText(const SchematicModel& model, const QString& projectDir)
 {
     QByteArray out(projectHeaderLine());
     auto item = [&out](const CanvasObject& o) {
@@ -104,19 +119,19 @@ QByteArray projectText(const SchematicModel& model)
             + QByteArray::number(d.color.blue()) + '\n';
         if (d.params.imported) {
             out += "$ 1\n";
-            appendImportBlock(out, d.params);
+            appendImportBlock(out, d.params, projectDir);
         } else {
             out += "$ 0\n";
         }
         for (const QStringList* files : {&d.hFiles, &d.vFiles}) {
             out += QByteArray::number(files->size()) + '\n';
             for (const QString& f : *files)
-                out += pathForFile(f) + '\n';
+                out += pathForFile(f, projectDir) + '\n';
         }
         if (d.impFile.isEmpty())
             out += "0\n";
         else
-            out += "1\n" + pathForFile(d.impFile) + '\n';
+            out += "1\n" + pathForFile(d.impFile, projectDir) + '\n';
     }
     for (const auto& w : model.wires)
         item(*w);
@@ -140,17 +155,18 @@ bool nextLine(LineScanner& in, std::string& line)
 
 } // namespace
 
-void writeImportParams(const IrImportParams& params, QByteArray& out)
+void writeImportParams(const IrImportParams& params, QByteArray& out, const QString& projectDir)
 {
-    appendImportBlock(out, params);
+    appendImportBlock(out, params, projectDir);
 }
 
-int readImportParams(IrImportParams& params, LineScanner& in, const std::string& driverName)
+int readImportParams(IrImportParams& params, LineScanner& in, const std::string& driverName,
+                     const QString& projectDir)
 {
     std::string line;
     if (!nextLine(in, line))
         return -1;
-    params.batchFile = pathFromFile(line);
+    params.batchFile = pathFromFile(line, projectDir);
 
     int count = 0;
     if (!nextLine(in, line) || !leadingInt(line, count) || count < 0)
@@ -187,7 +203,7 @@ int readImportParams(IrImportParams& params, LineScanner& in, const std::string&
 
 int saveProject(const SchematicModel& model, const QString& path, QString* error)
 {
-    const QByteArray text = projectText(model);
+    const QByteArray text = projectText(model, QFileInfo(path).absolutePath());
     // Written beside the target and renamed over it: a failed save leaves the old file whole.
     QSaveFile file(path);
     // Unbuffered, so that a failing write is seen here and not lost in a flush inside commit().
@@ -232,12 +248,12 @@ int readCount(LineScanner& in, std::string& line, bool& eof)
     return n;
 }
 
-QStringList readPaths(LineScanner& in, int count)
+QStringList readPaths(LineScanner& in, int count, const QString& projectDir)
 {
     QStringList paths;
     std::string line;
     for (int k = 0; k < count && nextLine(in, line); ++k)
-        paths.push_back(pathFromFile(line));
+        paths.push_back(pathFromFile(line, projectDir));
     return paths;
 }
 
@@ -246,62 +262,108 @@ struct DataContext {
     ReadTarget impedances;
     QString projectDir;
     std::vector<ReadProblem>* problems;
+    QStringList* dropped;
 };
 
-// Reads the lines after a "D" item line and appends the driver; anyImport is set when the
-// driver has "$ 1". False when the file ends inside the colour or import lines: the driver is
-// dropped and reading ends.
+QString joinedList(const QStringList& items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+}
+
+// Reads the lines after a "D" item line and appends the driver; anyImport is set when its
+// import block was read whole. False when the file ends inside the block: the driver keeps
+// what was read (an import block read in part is not applied) and `dropped` says what is
+// missing.
 bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemText, const DataContext& ctx,
                      bool& anyImport)
 {
     auto driver = std::make_unique<CanvasDriver>(itemText, &model.driverRegistry);
+    const QString label = driver->label;
     std::string line;
-    if (!nextLine(in, line))
-        return false;
-    if (!line.empty() && line[0] == '@') {
+    bool ended = !nextLine(in, line);
+    if (!ended && !line.empty() && line[0] == '@') {
         int rgb[3];
         if (line.size() > 2 && Fields(std::string_view(line).substr(2)).integer(rgb[0]).integer(rgb[1]).integer(rgb[2]).ok())
             driver->setColor(QColor(qBound(0, rgb[0], 255), qBound(0, rgb[1], 255), qBound(0, rgb[2], 255)));
-        if (!nextLine(in, line))
-            return false;
+        ended = !nextLine(in, line);
     }
-    if (!line.empty() && line[0] == '$') {
+    bool importLost = false;
+    if (!ended && !line.empty() && line[0] == '$') {
         int flag = 0;
         if (line.size() > 2 && leadingInt(std::string_view(line).substr(2), flag) && flag == 1) {
             IrImportParams params;
-            readImportParams(params, in, driver->name8());
-            params.color = driver->color;
-            driver->params = params;
-            anyImport = true;
+            if (readImportParams(params, in, driver->name8(), ctx.projectDir) == 0) {
+                params.color = driver->color;
+                driver->params = params;
+                anyImport = true;
+            } else {
+                importLost = true;
+            }
         }
-        if (!nextCountLine(in, line))
-            return false;
+        ended = !nextCountLine(in, line);
     }
-    int hCount = 0;
-    if (!leadingInt(line, hCount) || hCount < 0)
-        hCount = 0;
-    driver->hFiles = readPaths(in, hCount);
-    bool eof = false;
-    driver->vFiles = readPaths(in, readCount(in, line, eof));
-    const int impCount = eof ? 0 : readCount(in, line, eof);
-    if (impCount > 0 && nextLine(in, line))
-        driver->impFile = pathFromFile(line);
+
+    // The three file lists; each is complete when its count and all its paths were read.
+    bool hRead = false;
+    bool vRead = false;
+    bool impRead = false;
+    if (!ended) {
+        int hCount = 0;
+        if (!leadingInt(line, hCount) || hCount < 0)
+            hCount = 0;
+        driver->hFiles = readPaths(in, hCount, ctx.projectDir);
+        hRead = driver->hFiles.size() == hCount;
+    }
+    if (hRead) {
+        bool eof = false;
+        const int vCount = readCount(in, line, eof);
+        driver->vFiles = readPaths(in, vCount, ctx.projectDir);
+        vRead = !eof && driver->vFiles.size() == vCount;
+    }
+    if (vRead) {
+        bool eof = false;
+        const int impCount = readCount(in, line, eof);
+        impRead = !eof;
+        if (impRead && impCount > 0) {
+            impRead = nextLine(in, line);
+            if (impRead)
+                driver->impFile = pathFromFile(line, ctx.projectDir);
+        }
+    }
+    ended = !impRead;
+
+    if (ended) {
+        QStringList missing;
+        if (importLost)
+            missing << QStringLiteral("import settings (not applied)");
+        if (!hRead)
+            missing << QStringLiteral("horizontal response files");
+        if (!vRead)
+            missing << QStringLiteral("vertical response files");
+        missing << QStringLiteral("impedance file");
+        ctx.dropped->push_back(QStringLiteral("The file ends inside the block of driver \"%1\"; incomplete: %2.")
+                                   .arg(label, joinedList(missing)));
+    } else if (importLost) {
+        ctx.dropped->push_back(
+            QStringLiteral("The import settings of driver \"%1\" are incomplete and were not applied.").arg(label));
+    }
 
     auto* d = static_cast<CanvasDriver*>(model.addPart(std::move(driver)));
     if (!d->hFiles.isEmpty())
-        loadResponseFiles(*d, d->hFiles, 'H', ctx.responses, ctx.problems, ctx.projectDir);
+        loadResponseFiles(*d, d->hFiles, 'H', ctx.responses, ctx.problems);
     if (!d->vFiles.isEmpty())
-        loadResponseFiles(*d, d->vFiles, 'V', ctx.responses, ctx.problems, ctx.projectDir);
+        loadResponseFiles(*d, d->vFiles, 'V', ctx.responses, ctx.problems);
     if (!d->impFile.isEmpty())
-        loadImpedanceFile(*d, d->impFile, ctx.impedances, ctx.problems, ctx.projectDir);
-    return true;
+        loadImpedanceFile(*d, d->impFile, ctx.impedances, ctx.problems);
+    return !ended;
 }
 
 // Repeats the impulse-response import of every driver marked as imported, in part-list order,
-// into the simulation's stores. Batch paths are resolved like data paths; the curves get the
-// driver's colour and label and keep the stored path, as curves read from data files do.
-void repeatImports(const SchematicModel& model, Simulation& sim, const QString& projectDir,
-                   std::vector<ReadProblem>& problems)
+// into the simulation's stores. The curves get the driver's colour, label and batch path, as
+// curves read from data files do.
+void repeatImports(const SchematicModel& model, Simulation& sim, std::vector<ReadProblem>& problems)
 {
     FftWorkspace workspace; // shared by all drivers, released on return
     ResponseStore series;
@@ -311,8 +373,7 @@ void repeatImports(const SchematicModel& model, Simulation& sim, const QString& 
         const auto& driver = static_cast<const CanvasDriver&>(*p);
         if (!driver.params.imported)
             continue;
-        IrImportParams params = driver.params;
-        params.batchFile = resolveDataPath(params.batchFile, projectDir);
+        const IrImportParams& params = driver.params;
         series.clear();
         ReadProblem problem;
         const int read = readIrBatch(workspace, params, series, &problem);
@@ -345,21 +406,144 @@ void repeatImports(const SchematicModel& model, Simulation& sim, const QString& 
 
 } // namespace
 
+bool isProjectHeader(std::string_view line)
+{
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.remove_suffix(1);
+    const std::string_view head = "# v";
+    const std::string_view tail = " Quillborne File";
+    return line.size() >= head.size() + tail.size() && line.substr(0, head.size()) == head
+        && line.substr(line.size() - tail.size()) == tail;
+}
+
+namespace {
+
+// Whether a line is an item line whose fields all read, as only a project has them.
+bool isCompleteItemLine(std::string_view line)
+{
+    if (line.empty())
+        return false;
+    const std::string rest(line.substr(1));
+    switch (line[0]) {
+    case 'R':
+    case 'C':
+    case 'L':
+    case 'S': return CanvasPart(letterKind(line[0])).fromLine(rest.c_str()) == 0;
+    case 'D': return CanvasDriver().fromLine(rest.c_str()) == 0;
+    case 'W': return CanvasWire(0, 0, 0, 0).fromLine(rest.c_str()) == 0;
+    case 'G': return CanvasGround(0, 0).fromLine(rest.c_str()) == 0;
+    default: return false;
+    }
+}
+
+// Control characters other than tab and line ends never occur in a project's text.
+bool isBinaryByte(unsigned char c)
+{
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r';
+}
+
+// Why the open file is not a project; empty when it is one (or could not be read: then
+// readError is set). The file is left at its start. The header alone does not decide: the
+// reader takes any first line, so a file with another first line counts when one of its lines
+// is an item line.
+QString whyNotAProject(QFile& file, QString& readError)
+{
+    // Raw blocks first: a binary file without line ends is never held whole.
+    std::vector<char> block(64 * 1024);
+    qint64 size = 0;
+    int line = 1;
+    qint64 got = 0;
+    while ((got = file.read(block.data(), static_cast<qint64>(block.size()))) > 0) {
+        for (qint64 k = 0; k < got; ++k) {
+            const auto c = static_cast<unsigned char>(block[static_cast<std::size_t>(k)]);
+            if (c == '\n')
+                ++line;
+            else if (isBinaryByte(c))
+                return QStringLiteral("it holds binary data (line %1)").arg(line);
+        }
+        size += got;
+    }
+    if (got < 0) {
+        readError = file.errorString();
+        return QString();
+    }
+    if (size == 0)
+        return QStringLiteral("the file is empty");
+
+    file.seek(0);
+    bool project = false;
+    {
+        LineScanner in(file);
+        std::string_view text;
+        project = in.next(text) && isProjectHeader(text);
+        while (!project && in.next(text))
+            project = isCompleteItemLine(text);
+    }
+    file.seek(0);
+    return project ? QString() : QStringLiteral("it has neither a project header nor a schematic item line");
+}
+
+} // namespace
+
+ProjectSource::ProjectSource() = default;
+ProjectSource::~ProjectSource() = default;
+
+int ProjectSource::open(const QString& path, QString* error)
+{
+    m_path = path;
+    m_file = std::make_unique<QFile>(path);
+    if (!m_file->open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open '%1': %2").arg(path, m_file->errorString());
+        m_file.reset();
+        return -1;
+    }
+    QString readError;
+    const QString why = whyNotAProject(*m_file, readError);
+    if (!readError.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Cannot read '%1': %2").arg(path, readError);
+        m_file.reset();
+        return -1;
+    }
+    if (!why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("'%1' is not a project: %2.").arg(path, why);
+        m_file.reset();
+        return -1;
+    }
+    return 0;
+}
+
 int loadProject(SchematicModel& model, Simulation& sim, const QString& path, LoadReport* report,
                 const RecalcHooks& hooks)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    ProjectSource source;
+    QString error;
+    if (source.open(path, &error) != 0) {
         if (report)
-            report->error = QStringLiteral("Cannot open '%1': %2").arg(path, file.errorString());
+            report->error = error;
+        return -1;
+    }
+    return loadProject(model, sim, source, report, hooks);
+}
+
+int loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source, LoadReport* report,
+                const RecalcHooks& hooks)
+{
+    QFile* file = source.file();
+    if (!file || !file->isOpen()) {
+        if (report)
+            report->error = QStringLiteral("Cannot read '%1': it was not opened").arg(source.path());
         return -1;
     }
     std::vector<ReadProblem> problems;
+    QStringList dropped;
     const DataContext ctx{ReadTarget{sim.measurementStore, sim.grid(), sim.SPLref()},
-                          ReadTarget{sim.impedanceStore, sim.grid(), sim.SPLref()}, QFileInfo(path).absolutePath(),
-                          &problems};
+                          ReadTarget{sim.impedanceStore, sim.grid(), sim.SPLref()},
+                          QFileInfo(source.path()).absolutePath(), &problems, &dropped};
 
-    LineScanner in(file);
+    LineScanner in(*file);
     std::string line;
     nextLine(in, line); // header: any content
     bool anyImport = false;
@@ -383,23 +567,24 @@ int loadProject(SchematicModel& model, Simulation& sim, const QString& path, Loa
             model.addGround(std::make_unique<CanvasGround>(rest));
             break;
         case 'D':
-            if (!readDriverBlock(model, in, rest, ctx, anyImport)) {
-                stop = true; // the file ended inside the driver's colour or import lines
-                continue;
-            }
+            stop = !readDriverBlock(model, in, rest, ctx, anyImport); // false: the file ended inside it
             break;
         default:
             break;
         }
     }
-    file.close();
+    if (in.failed())
+        dropped.push_back(QStringLiteral("Reading stopped after line %1: %2").arg(in.lineNumber()).arg(file->errorString()));
+    file->close();
 
     if (anyImport)
-        repeatImports(model, sim, ctx.projectDir, problems);
+        repeatImports(model, sim, problems);
     updateDisplay(sim.measurementStore, sim.SPLref());
     updateDisplay(sim.impedanceStore, sim.SPLref());
-    if (report)
+    if (report) {
         report->dataFiles = std::move(problems);
+        report->dropped = std::move(dropped);
+    }
     recalculate(model, sim, true, hooks);
     return 0;
 }

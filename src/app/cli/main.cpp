@@ -110,6 +110,9 @@ bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project)
         std::fprintf(stderr, "quillborne-cli: %s\n", report.error.toLocal8Bit().constData());
         return false;
     }
+    for (const QString& dropped : report.dropped)
+        std::fprintf(stderr, "quillborne-cli: %s: %s\n", project.toLocal8Bit().constData(),
+                     dropped.toLocal8Bit().constData());
     for (const ReadProblem& p : report.dataFiles)
         std::fprintf(stderr, "quillborne-cli: cannot read %s\n", p.text().toLocal8Bit().constData());
     return true;
