@@ -330,7 +330,7 @@ TEST_F(Editor, NewPlacementDiscardsTheOneNotCommitted)
     EXPECT_EQ(model.grounds.size(), 2u);
 }
 
-TEST_F(Editor, CtrlDragDrawsAWireAndAClickJoinsToThePreviousEnd)
+TEST_F(Editor, CtrlDragDrawsAWireAndEachClickJoinsToThePreviousEnd)
 {
     open();
     drag({2, 2}, {2, 6}, Qt::ControlModifier);
@@ -338,15 +338,32 @@ TEST_F(Editor, CtrlDragDrawsAWireAndAClickJoinsToThePreviousEnd)
     ASSERT_EQ(model.wires.size(), 1u);
     EXPECT_EQ(model.wires[0]->toLine(), "2 2 0 4");
 
+    // Clicks continue the line from the end of the previous wire: (2, 6), (4, 6), (4, 9).
     click(4, 6, Qt::ControlModifier);
-    ASSERT_EQ(model.wires.size(), 2u);
-    EXPECT_EQ(model.wires[1]->toLine(), "4 6 -2 0");
+    click(4, 9, Qt::ControlModifier);
+    click(4, 9, Qt::ControlModifier); // on the end point itself: no wire
+    ASSERT_EQ(model.wires.size(), 3u);
+    EXPECT_EQ(model.wires[1]->toLine(), "2 6 2 0");
+    EXPECT_EQ(model.wires[2]->toLine(), "4 6 0 3");
 
-    click(2, 6, Qt::ControlModifier); // press and release on the end point: no wire
-    EXPECT_EQ(model.wires.size(), 2u);
+    // A drag starts a new line wherever it is; the next click continues from its end.
+    drag({8, 2}, {8, 4}, Qt::ControlModifier);
+    click(10, 4, Qt::ControlModifier);
+    ASSERT_EQ(model.wires.size(), 5u);
+    EXPECT_EQ(model.wires[3]->toLine(), "8 2 0 2");
+    EXPECT_EQ(model.wires[4]->toLine(), "8 4 2 0");
 
     QTest::keyRelease(canvas.get(), Qt::Key_Control);
     EXPECT_EQ(canvas->editMode(), ModeIdle);
+
+    // Wiring that starts with clicks: the first only marks where the line begins.
+    click(12, 2, Qt::ControlModifier);
+    EXPECT_EQ(canvas->editMode(), ModeWiring);
+    click(12, 5, Qt::ControlModifier);
+    click(14, 5, Qt::ControlModifier);
+    ASSERT_EQ(model.wires.size(), 7u);
+    EXPECT_EQ(model.wires[5]->toLine(), "12 2 0 3");
+    EXPECT_EQ(model.wires[6]->toLine(), "12 5 2 0");
 }
 
 TEST_F(Editor, ZoomStopsAt51And8)

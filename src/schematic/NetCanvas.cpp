@@ -174,7 +174,7 @@ void NetCanvas::startBand(const QPoint& pos)
 
 void NetCanvas::startWiring(GridPoint point)
 {
-    m_wireTool.begin(gridPixel(m_gridPitch, point));
+    m_wireTool.begin(point);
     setMode(ModeWiring, false);
 }
 
