@@ -18,6 +18,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
 using namespace qb;
 using qbtest::ModalAnswer;
@@ -86,6 +89,29 @@ protected:
         QTest::mouseMove(canvas.get(), px(to.row, to.col));
         QTest::mouseRelease(canvas.get(), Qt::LeftButton, mods, px(to.row, to.col));
     }
+
+    // The wires as "row,col-row,col", ends in row-major order; with onlySelected those that are
+    // selected, after checking that exactly the wires in the selection carry the flag.
+    using Lines = std::set<std::string>;
+    Lines wireLines(bool onlySelected) const
+    {
+        Lines lines;
+        for (const auto& w : model.wires) {
+            EXPECT_EQ(w->selected, canvas && canvas->selection().contains(w.get()));
+            if (onlySelected && !w->selected)
+                continue;
+            std::pair<int, int> a{w->row, w->col};
+            std::pair<int, int> b{w->row + w->dRow, w->col + w->dCol};
+            if (b < a)
+                std::swap(a, b);
+            lines.insert(std::to_string(a.first) + ',' + std::to_string(a.second) + '-' + std::to_string(b.first)
+                         + ',' + std::to_string(b.second));
+        }
+        return lines;
+    }
+
+    // Saves what the editor shows, to look at.
+    void saveShot(const QString& name) const { canvas->grab().save(QStringLiteral(QB_SCREENSHOT_DIR "/") + name); }
 
     Simulation sim;
     SchematicModel model;
@@ -187,26 +213,56 @@ TEST_F(Editor, BandSelectsTheItemsOfRowsAndColumnsOneToThree)
     EXPECT_FALSE(r1->selected || r2->selected);
 }
 
-TEST_F(Editor, SpaceTurnsASelectionInPlaceAndRebuilds)
+TEST_F(Editor, SpaceTurnsABandSelectionAndKeepsItsWiresSelectedAcrossTheRebuild)
 {
+    // A source and ground, an L of wires to the resistor's left pin, and to its right a run of
+    // two wires with a branch down to a ground at their junction (5, 8).
+    addPart(KindSource, "--", 4, 2);
+    model.addGround(std::make_unique<CanvasGround>(6, 2));
+    model.addWire(std::make_unique<CanvasWire>(3, 2, 3, 4));
+    model.addWire(std::make_unique<CanvasWire>(3, 4, 5, 4));
     CanvasPart* r = addPart(KindResistor, "R1", 5, 5);
-    model.addWire(std::make_unique<CanvasWire>(9, 2, 9, 4));
+    model.addWire(std::make_unique<CanvasWire>(5, 6, 5, 8));
+    model.addWire(std::make_unique<CanvasWire>(5, 8, 5, 10));
+    model.addWire(std::make_unique<CanvasWire>(5, 8, 8, 8));
+    model.addGround(std::make_unique<CanvasGround>(9, 8));
     normalizeWires(model);
+    const Lines before = wireLines(false);
     open();
-    click(5, 5);
-    click(9, 3, Qt::ShiftModifier);
-    ASSERT_EQ(canvas->selection().size(), 2u);
-    const auto revision = model.revision;
+
+    // A band over rows 4 to 6 and columns 3 to 11: the resistor, the run and the junction.
+    QTest::mousePress(canvas.get(), Qt::LeftButton, {}, QPoint(290, 165));
+    QTest::mouseMove(canvas.get(), QPoint(200, 130));
+    QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(80, 105));
+    ASSERT_EQ(canvas->selection().size(), 4u);
+    ASSERT_EQ(wireLines(true), (Lines{"5,6-5,8", "5,8-5,10"}));
+
+    // Each turn moves the run so that the rebuild merges or splits it; the pieces stay selected
+    // and the next turn takes them along, so the resistor stays joined to them.
+    const struct {
+        int orientation;
+        Lines selected;
+    } turns[] = {
+        {1, {"6,5-10,5"}},           // merged: nothing meets the run at (8, 5)
+        {2, {"5,0-5,2", "5,2-5,4"}}, // split where the source and the ground meet it
+        {3, {"0,5-4,5"}},
+        {0, {"5,6-5,8", "5,8-5,10"}}, // split at the junction again
+    };
     pointAt(5, 5);
-    QTest::keyClick(canvas.get(), Qt::Key_Space);
-    EXPECT_EQ(r->orientation, 1);
-    EXPECT_EQ(posOf(*r), (GridPos{5, 5}));
-    EXPECT_GT(model.revision, revision);
-    // The rebuild may replace wires: they leave the selection, the part stays in it.
-    ASSERT_EQ(canvas->selection().size(), 1u);
-    EXPECT_EQ(canvas->selection().entries()[0].item, r);
-    EXPECT_EQ(model.wires.size(), 1u);
-    EXPECT_FALSE(model.wires[0]->selected);
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.orientation);
+        const auto revision = model.revision;
+        QTest::keyClick(canvas.get(), Qt::Key_Space);
+        EXPECT_EQ(r->orientation, t.orientation);
+        EXPECT_EQ(posOf(*r), (GridPos{5, 5}));
+        EXPECT_GT(model.revision, revision);
+        EXPECT_EQ(wireLines(true), t.selected);
+        EXPECT_TRUE(canvas->selection().contains(r));
+        for (const SelectionEntry& e : canvas->selection().entries())
+            EXPECT_TRUE(e.item->selected);
+        saveShot(QStringLiteral("space-turn-%1.png").arg(t.orientation));
+    }
+    EXPECT_EQ(wireLines(false), before);
 }
 
 TEST_F(Editor, DragMovesTheSelectionKeepingItsShape)
@@ -330,7 +386,7 @@ TEST_F(Editor, NewPlacementDiscardsTheOneNotCommitted)
     EXPECT_EQ(model.grounds.size(), 2u);
 }
 
-TEST_F(Editor, CtrlDragDrawsAWireAndAClickJoinsToThePreviousEnd)
+TEST_F(Editor, CtrlDragDrawsAWireAndEachClickJoinsToThePreviousEnd)
 {
     open();
     drag({2, 2}, {2, 6}, Qt::ControlModifier);
@@ -338,15 +394,32 @@ TEST_F(Editor, CtrlDragDrawsAWireAndAClickJoinsToThePreviousEnd)
     ASSERT_EQ(model.wires.size(), 1u);
     EXPECT_EQ(model.wires[0]->toLine(), "2 2 0 4");
 
+    // Clicks continue the line from the end of the previous wire: (2, 6), (4, 6), (4, 9).
     click(4, 6, Qt::ControlModifier);
-    ASSERT_EQ(model.wires.size(), 2u);
-    EXPECT_EQ(model.wires[1]->toLine(), "4 6 -2 0");
+    click(4, 9, Qt::ControlModifier);
+    click(4, 9, Qt::ControlModifier); // on the end point itself: no wire
+    ASSERT_EQ(model.wires.size(), 3u);
+    EXPECT_EQ(model.wires[1]->toLine(), "2 6 2 0");
+    EXPECT_EQ(model.wires[2]->toLine(), "4 6 0 3");
 
-    click(2, 6, Qt::ControlModifier); // press and release on the end point: no wire
-    EXPECT_EQ(model.wires.size(), 2u);
+    // A drag starts a new line wherever it is; the next click continues from its end.
+    drag({8, 2}, {8, 4}, Qt::ControlModifier);
+    click(10, 4, Qt::ControlModifier);
+    ASSERT_EQ(model.wires.size(), 5u);
+    EXPECT_EQ(model.wires[3]->toLine(), "8 2 0 2");
+    EXPECT_EQ(model.wires[4]->toLine(), "8 4 2 0");
 
     QTest::keyRelease(canvas.get(), Qt::Key_Control);
     EXPECT_EQ(canvas->editMode(), ModeIdle);
+
+    // Wiring that starts with clicks: the first only marks where the line begins.
+    click(12, 2, Qt::ControlModifier);
+    EXPECT_EQ(canvas->editMode(), ModeWiring);
+    click(12, 5, Qt::ControlModifier);
+    click(14, 5, Qt::ControlModifier);
+    ASSERT_EQ(model.wires.size(), 7u);
+    EXPECT_EQ(model.wires[5]->toLine(), "12 2 0 3");
+    EXPECT_EQ(model.wires[6]->toLine(), "12 5 2 0");
 }
 
 TEST_F(Editor, ZoomStopsAt51And8)

@@ -2,16 +2,22 @@
 
 #include "desktop_support.h"
 
+#include "engine/Element.h"
 #include "schematic/CanvasItems.h"
 #include "schematic/PartDialogs.h"
+#include "schematic/SchematicEdits.h"
 
+#include <QColor>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPalette>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace qb;
 using qbtest::ModalAnswer;
@@ -31,6 +37,28 @@ QWidget* nextTabStop(QWidget* w)
     while (!(w->focusPolicy() & Qt::TabFocus));
     return w;
 }
+
+QString problem(QWidget* dialog) { return dialog->findChild<QLabel*>("lblProblem")->text(); }
+
+bool isMarked(QLineEdit* field) { return field->palette().color(QPalette::Text) == QColor(0xb0, 0x00, 0x00); }
+
+void retype(QLineEdit* field, const char* text)
+{
+    field->clear();
+    QTest::keyClicks(field, QString::fromLatin1(text));
+}
+
+// Sets the default locale (the one fields read numbers in) for a while.
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(m_previous); }
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+
+private:
+    QLocale m_previous;
+};
 
 bool (*const editors[])(QWidget*, CanvasPart&, bool, const std::set<QString>&) = {editResistor, editCapacitor,
                                                                                    editInductor};
@@ -84,17 +112,110 @@ TEST(PartDialogs, FormsHaveTheirNamesTextsAndGeometry)
 
 TEST(PartDialogs, NewModeProposesALabelAndFocusesTheEmptyValue)
 {
+    const LocaleScope c(QLocale::c());
+    const struct {
+        int kind;
+        const char* label;
+        const char* valueText;
+    } cases[] = {{KindCapacitor, "C2", "4.7uF"}, {KindInductor, "L1", "4.7mH/0ohm"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        QWidget parent;
+        CanvasPart part(k.kind);
+        ModalAnswer answer([](QWidget* w) {
+            EXPECT_TRUE(edit(w, "value")->text().isEmpty());
+            EXPECT_EQ(w->focusWidget(), edit(w, "value")); // the focus once the window is active
+            // An empty value is refused without a reason to show; the DC resistance starts at 0.
+            EXPECT_FALSE(okButton(w)->isEnabled());
+            EXPECT_TRUE(problem(w).isEmpty());
+            if (QLineEdit* dcr = edit(w, "value_2")) {
+                EXPECT_EQ(dcr->text(), "0");
+            }
+            QTest::keyClicks(edit(w, "value"), "4.7");
+            okButton(w)->click();
+        });
+        ASSERT_TRUE(runEditor(k.kind, parent, part, true, {"C1", "R2"}));
+        EXPECT_EQ(part.label, k.label);
+        EXPECT_EQ(part.valueText, k.valueText);
+    }
+}
+
+TEST(PartDialogs, ValuesMustBeNumbersAtOrAbove0)
+{
+    const LocaleScope c(QLocale::c());
+    const struct {
+        int kind;
+        const char* field;
+        const char* other; // the dialog's other value field, if any
+    } fields[] = {
+        {KindResistor, "value", nullptr},
+        {KindCapacitor, "value", nullptr},
+        {KindInductor, "value", "value_2"},
+        {KindInductor, "value_2", "value"},
+    };
+    const struct {
+        const char* text;
+        const char* problem; // null: accepted; empty: refused, plainly enough without a reason
+    } cases[] = {
+        {"4.7", nullptr},          {"0", nullptr},          {"1e3", nullptr},           {".5", nullptr},
+        {"", ""},                  {"-3", "Below 0"},       {"-0", "Below 0"},          {"2.2u", "Not a number"},
+        {"4,7", "Not a number"},   {"1,000", "Not a number"}, {"4 7", "Not a number"}, {"inf", "Not a number"},
+        {"1e999", "Not a number"}, {"abc", "Not a number"},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(std::string(f.field) + " of kind " + std::to_string(f.kind));
+        QWidget parent;
+        CanvasPart part(f.kind);
+        part.label = "X1";
+        ModalAnswer answer([&](QWidget* w) {
+            QLineEdit* field = edit(w, f.field);
+            for (const auto& k : cases) {
+                retype(field, k.text);
+                EXPECT_EQ(okButton(w)->isEnabled(), k.problem == nullptr) << k.text;
+                EXPECT_EQ(problem(w), QString::fromLatin1(k.problem)) << k.text;
+                // The refused field is marked, the other one not.
+                EXPECT_EQ(isMarked(field), k.problem && *k.problem) << k.text;
+                if (f.other) {
+                    EXPECT_FALSE(isMarked(edit(w, f.other))) << k.text;
+                }
+                if (k.problem) { // Enter does not accept a refused value either
+                    QTest::keyClick(field, Qt::Key_Return);
+                    ASSERT_TRUE(w->isVisible()) << k.text;
+                }
+            }
+            retype(field, ".5");
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        ASSERT_TRUE(runEditor(f.kind, parent, part, false, {}));
+        EXPECT_EQ(f.field == std::string("value_2") ? part.resistance : primaryValue(part), ".5");
+    }
+}
+
+TEST(PartDialogs, TheLocaleDecimalCommaIsStoredAsAPoint)
+{
+    const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
     QWidget parent;
-    CanvasPart part(KindCapacitor);
+    CanvasPart part(KindInductor);
+    part.label = "L1";
     ModalAnswer answer([](QWidget* w) {
-        EXPECT_EQ(edit(w, "name")->text(), "C2");
-        EXPECT_TRUE(edit(w, "value")->text().isEmpty());
-        EXPECT_EQ(w->focusWidget(), edit(w, "value")); // the focus once the window is active
+        retype(edit(w, "value"), "1.000,5"); // group separators are refused
+        EXPECT_FALSE(okButton(w)->isEnabled());
+        EXPECT_EQ(problem(w), "Not a number");
+        retype(edit(w, "value"), "-0,5");
+        EXPECT_EQ(problem(w), "Below 0");
+        retype(edit(w, "value"), "4,7");
+        retype(edit(w, "value_2"), "0.3"); // the point is read in every locale
+        EXPECT_TRUE(problem(w).isEmpty());
         okButton(w)->click();
     });
-    ASSERT_TRUE(editCapacitor(&parent, part, true, {"C1", "R2"}));
-    EXPECT_EQ(part.label, "C2");
-    EXPECT_EQ(part.valueText, "uF"); // an empty value stays empty and counts as 0
+    ASSERT_TRUE(editInductor(&parent, part, false, {}));
+    EXPECT_EQ(part.inductance, "4.7");
+    EXPECT_EQ(part.resistance, "0.3");
+    EXPECT_EQ(part.valueText, "4.7mH/0.3ohm");
+    Element e;
+    ASSERT_EQ(part.toElement(e), 0);
+    EXPECT_DOUBLE_EQ(e.L, 4.7e-3);
+    EXPECT_DOUBLE_EQ(e.R, 0.3);
 }
 
 TEST(PartDialogs, EditModeShowsAndWritesBothInductorValues)
@@ -144,16 +265,13 @@ TEST(PartDialogs, TextsThatAProjectFileCannotHoldAreRefusedWhereTyped)
     ModalAnswer answer([](QWidget* w) {
         QLineEdit* name = edit(w, "name");
         QLineEdit* value = edit(w, "value");
+        QTest::keyClicks(value, QString(40, '1'));
+        EXPECT_EQ(value->text().size(), MaxItemText);
         name->clear();
         EXPECT_FALSE(okButton(w)->isEnabled()); // a label must not be empty
         QTest::keyClicks(name, "Rx 12345678901");
         EXPECT_EQ(name->text(), "Rx12345678"); // no blanks, at most 10 characters
         EXPECT_TRUE(okButton(w)->isEnabled());
-        QTest::keyClicks(value, "4 7");
-        EXPECT_EQ(value->text(), "47");
-        value->clear();
-        QTest::keyClicks(value, QString(40, '1'));
-        EXPECT_EQ(value->text().size(), MaxItemText);
         okButton(w)->click();
     });
     ASSERT_TRUE(editResistor(&parent, part, true, {}));

@@ -3,6 +3,7 @@
 
 #include "app/MainWindowSettings.h"
 #include "app/WindowTitle.h"
+#include "engine/Netlist.h"
 #include "engine/Simulation.h"
 #include "schematic/AutoLabel.h"
 #include "schematic/CanvasItems.h"
@@ -14,7 +15,11 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <array>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace qb;
 
@@ -184,6 +189,85 @@ TEST(Selection, RotatesOnlyWhenEverythingCan)
     EXPECT_EQ(r.orientation, 1);
     EXPECT_EQ(s.entries()[0].dRow, 2);
     EXPECT_EQ(s.entries()[0].dCol, 0);
+}
+
+TEST(Selection, WiresAreFoundAgainByPlaceAfterTheNetlistExtraction)
+{
+    struct Wire {
+        int r0, c0, r1, c1;
+        bool selected;
+    };
+    const struct {
+        const char* what;
+        std::vector<Wire> wires;
+        bool groundAt6_6; // its pin (5, 6) splits a wire through it
+        std::set<std::string> selectedAfter;
+    } cases[] = {
+        {"split", {{5, 2, 5, 10, true}}, true, {"5,2-5,6", "5,6-5,10"}},
+        {"merged, both selected", {{5, 2, 5, 6, true}, {5, 6, 5, 10, true}}, false, {"5,2-5,10"}},
+        {"merged with an unselected one", {{5, 2, 5, 6, true}, {5, 10, 5, 6, false}}, false, {}},
+        {"reversed and merged", {{5, 6, 5, 2, true}, {5, 10, 5, 6, true}}, false, {"5,2-5,10"}},
+        {"merged across an unselected piece", {{5, 2, 5, 4, true}, {5, 4, 5, 6, false}, {5, 6, 5, 8, true}}, false, {}},
+        {"vertical, split", {{2, 6, 9, 6, true}, {5, 3, 5, 6, false}}, false, {"2,6-5,6", "5,6-9,6"}},
+        {"diagonal", {{2, 2, 4, 5, true}, {4, 5, 6, 8, false}}, false, {"2,2-4,5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SchematicModel m;
+        Selection selection;
+        for (const Wire& w : c.wires) {
+            CanvasWire* wire = m.addWire(std::make_unique<CanvasWire>(w.r0, w.c0, w.r1, w.c1));
+            if (w.selected)
+                selection.add(wire);
+        }
+        if (c.groundAt6_6)
+            m.addGround(std::make_unique<CanvasGround>(6, 6));
+        CanvasPart* part = addPart(m, KindResistor, "R1", 12, 12);
+        selection.add(part);
+
+        SelectedWires kept;
+        kept.takeFrom(selection, [](const CanvasObject&) { return true; });
+        EXPECT_EQ(selection.size(), 1u); // only the part, which the extraction keeps
+        normalizeWires(m);
+        kept.restoreTo(m, selection);
+
+        std::set<std::string> selected;
+        for (const auto& w : m.wires) {
+            EXPECT_EQ(w->selected, selection.contains(w.get()));
+            if (!w->selected)
+                continue;
+            std::pair<int, int> a{w->row, w->col};
+            std::pair<int, int> b{w->row + w->dRow, w->col + w->dCol};
+            if (b < a)
+                std::swap(a, b);
+            selected.insert(std::to_string(a.first) + ',' + std::to_string(a.second) + '-' + std::to_string(b.first)
+                            + ',' + std::to_string(b.second));
+        }
+        EXPECT_EQ(selected, c.selectedAfter);
+        EXPECT_TRUE(selection.contains(part));
+    }
+}
+
+TEST(Selection, JunctionMarkersAreFoundAgainByPlace)
+{
+    SchematicModel m;
+    for (const auto& w : {std::array<int, 4>{5, 2, 5, 6}, {5, 6, 5, 10}, {5, 6, 9, 6}, {2, 2, 2, 6}, {2, 6, 2, 9}, {2, 6, 0, 6}})
+        m.addWire(std::make_unique<CanvasWire>(w[0], w[1], w[2], w[3]));
+    normalizeWires(m);
+    ASSERT_EQ(m.junctions.size(), 2u);
+    Selection selection;
+    selection.add(m.junctions[1].get()); // the one at (5, 6)
+    ASSERT_EQ(m.junctions[1]->row, 5);
+
+    SelectedWires kept;
+    kept.takeFrom(selection, [](const CanvasObject&) { return true; });
+    EXPECT_TRUE(selection.empty());
+    normalizeWires(m);
+    kept.restoreTo(m, selection);
+    ASSERT_EQ(selection.size(), 1u);
+    EXPECT_EQ(selection.entries()[0].item->kind, KindNode);
+    EXPECT_EQ(selection.entries()[0].item->row, 5);
+    EXPECT_EQ(selection.entries()[0].item->col, 6);
 }
 
 TEST(SchematicEdits, InitialSchematic)

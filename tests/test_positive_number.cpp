@@ -1,3 +1,4 @@
+#include "schematic/CanvasItems.h"
 #include "schematic/PositiveNumber.h"
 
 #include <QLocale>
@@ -68,4 +69,41 @@ TEST(PositiveNumber, ValidatorUsesItsLocale)
     validator.setLocale(QLocale(QLocale::German, QLocale::Germany));
     text = "8,2";
     EXPECT_EQ(validator.validate(text, pos), QValidator::Acceptable);
+}
+
+TEST(PositiveNumber, PartValuesMayBe0AndAreStoredWithAPoint)
+{
+    const QLocale c = QLocale::c();
+    const QLocale german(QLocale::German, QLocale::Germany);
+    struct Case {
+        const char* text;
+        QLocale locale;
+        const char* stored; // null: refused
+    } cases[] = {
+        {"0", c, "0"},
+        {"4.7", c, "4.7"},
+        {" 1e3 ", c, "1e3"},
+        {".5", c, ".5"},
+        {"4,7", german, "4.7"},
+        {"4.7", german, "4.7"},
+        {"1,5e-3", german, "0.0015"},
+        {"0,0", german, "0"},
+        {"-0", c, nullptr},
+        {"-3", c, nullptr},
+        {"", c, nullptr},
+        {"2.2u", c, nullptr},
+        {"4,7", c, nullptr},
+        {"1.000,5", german, nullptr},
+    };
+    for (const Case& k : cases) {
+        const QString text = QString::fromLatin1(k.text);
+        const std::optional<double> v = parseNumber(text, NumberRange::NonNegative, k.locale);
+        ASSERT_EQ(v.has_value(), k.stored != nullptr) << "'" << k.text << "' in " << k.locale.name().toStdString();
+        if (!v)
+            continue;
+        const QString stored = storedNumberText(text, k.locale);
+        EXPECT_EQ(stored, QString::fromLatin1(k.stored)) << k.text;
+        // What is stored reads as the same number where the netlist reads it.
+        EXPECT_EQ(valueNumber(stored), *v) << k.text;
+    }
 }

@@ -194,38 +194,60 @@ void PlaceTool::paint(QPainter& p) const
 
 // ---- WireTool
 
-void WireTool::begin(const QPoint& start)
+void WireTool::begin(GridPoint start)
 {
-    wireStart = start;
-    wireEnd = start;
+    m_lastEnd.reset();
+    m_press = start;
+    m_current = start;
 }
 
-void WireTool::press(const PointerEvent& e) { wireStart = gridPixel(m_ctx.gridPitch(), e.grid); }
+void WireTool::leave()
+{
+    m_lastEnd.reset();
+    m_press.reset();
+}
+
+void WireTool::press(const PointerEvent& e)
+{
+    if (e.button != Qt::LeftButton)
+        return;
+    m_press = e.grid;
+    m_current = e.grid;
+    m_ctx.redraw();
+}
 
 void WireTool::move(const PointerEvent& e)
 {
-    GridPoint end;
-    toGrid(m_ctx.gridPitch(), wireEnd.x(), wireEnd.y(), end);
-    if (!e.onGrid || e.grid == end)
+    if (!m_press || !e.onGrid || e.grid == m_current)
         return;
-    wireEnd = gridPixel(m_ctx.gridPitch(), e.grid);
+    m_current = e.grid;
     m_ctx.redraw();
+}
+
+std::optional<std::pair<GridPoint, GridPoint>> WireTool::pendingWire() const
+{
+    if (!m_press)
+        return std::nullopt;
+    if (m_current != *m_press) // a drag
+        return std::make_pair(*m_press, m_current);
+    if (m_lastEnd && *m_lastEnd != *m_press) // a click
+        return std::make_pair(*m_lastEnd, *m_press);
+    return std::nullopt;
 }
 
 void WireTool::release(const PointerEvent& e)
 {
-    if (e.button != Qt::LeftButton)
+    if (e.button != Qt::LeftButton || !m_press)
         return;
-    const int pitch = m_ctx.gridPitch();
-    GridPoint a;
-    GridPoint b;
-    toGrid(pitch, wireStart.x(), wireStart.y(), a);
-    toGrid(pitch, wireEnd.x(), wireEnd.y(), b);
-    if (a != b) {
+    if (const auto wire = pendingWire()) {
+        const GridPoint a = wire->first;
+        const GridPoint b = wire->second;
         m_ctx.model().addWire(std::make_unique<CanvasWire>(a.row, a.col, b.row, b.col));
         m_ctx.schematicEdited(true);
     }
-    wireStart = wireEnd;
+    // The next click continues from where this wire, or this click, ended.
+    m_lastEnd = m_current;
+    m_press.reset();
     m_ctx.redraw();
 }
 
@@ -240,10 +262,11 @@ bool WireTool::keyRelease(int key)
 
 void WireTool::paint(QPainter& p) const
 {
-    if (wireStart == wireEnd)
+    const auto wire = pendingWire();
+    if (!wire)
         return;
     p.setPen(SchematicStyle::standard().selectedPen);
-    p.drawLine(wireStart, wireEnd);
+    p.drawLine(gridPixel(m_ctx.gridPitch(), wire->first), gridPixel(m_ctx.gridPitch(), wire->second));
 }
 
 } // namespace qb

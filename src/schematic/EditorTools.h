@@ -7,6 +7,7 @@
 #include <Qt>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QPainter;
 class QRubberBand;
@@ -158,11 +159,14 @@ private:
 };
 
 // Ctrl held: each press-drag-release draws a wire; a click joins the clicked point to the end
-// of the previous wire. Releasing Ctrl ends it.
+// of the previous wire (a click after a click continues the line from the last clicked point).
+// Releasing Ctrl ends it.
 class WireTool : public EditorTool {
 public:
     using EditorTool::EditorTool;
-    void begin(const QPoint& start);
+    // Starts wiring with the left button pressed at start (the press that entered the mode).
+    void begin(GridPoint start);
+    void leave() override;
     void press(const PointerEvent& e) override;
     void move(const PointerEvent& e) override;
     void release(const PointerEvent& e) override;
@@ -170,8 +174,12 @@ public:
     void paint(QPainter& p) const override;
 
 private:
-    QPoint wireStart; // both on grid points, in pixels
-    QPoint wireEnd;
+    // The wire a release at the current point would draw; nothing when it would draw none.
+    std::optional<std::pair<GridPoint, GridPoint>> pendingWire() const;
+
+    std::optional<GridPoint> m_lastEnd; // end of the previous wire, or the first clicked point
+    std::optional<GridPoint> m_press;   // where the left button went down, while it is held
+    GridPoint m_current;                // where the held button has been dragged to
 };
 
 } // namespace qb

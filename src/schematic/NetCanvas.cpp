@@ -136,13 +136,15 @@ QSize NetCanvas::sizeHint() const { return gridCanvasSize(m_gridPitch); }
 
 int NetCanvas::recalculate(bool rebuild)
 {
-    if (rebuild) {
-        // The netlist extraction may replace wires and junction markers of the schematic.
-        m_selection.removeIf([this](const CanvasObject& item) {
-            return (item.kind == KindWire || item.kind == KindNode) && !m_placeTool.owns(&item);
-        });
-    }
-    return qb::recalculate(m_model, m_sim, rebuild, m_hooks);
+    if (!rebuild)
+        return qb::recalculate(m_model, m_sim, false, m_hooks);
+    // The netlist extraction may replace wires and junction markers of the schematic: those
+    // selected are selected again by where they lie. Items being placed are not in it.
+    SelectedWires selected;
+    selected.takeFrom(m_selection, [this](const CanvasObject& item) { return !m_placeTool.owns(&item); });
+    const int result = qb::recalculate(m_model, m_sim, true, m_hooks);
+    selected.restoreTo(m_model, m_selection);
+    return result;
 }
 
 void NetCanvas::schematicEdited(bool rebuild)
@@ -174,7 +176,7 @@ void NetCanvas::startBand(const QPoint& pos)
 
 void NetCanvas::startWiring(GridPoint point)
 {
-    m_wireTool.begin(gridPixel(m_gridPitch, point));
+    m_wireTool.begin(point);
     setMode(ModeWiring, false);
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -14,7 +15,9 @@ class CanvasPart;
 
 // The edit dialog of one component kind (resistor, capacitor or inductor), built from its
 // form (DlgEditRes, DlgEditCap or DlgEditInd). OK stays disabled while the label is empty or
-// a text could not be stored in a project file (white space, more than 31 characters).
+// could not be stored in a project file (white space, more than 31 characters), and while a
+// value is not a number at or above 0; the reason for a refused value is shown under the
+// fields. Values may be typed with the locale's decimal mark and are stored with '.'.
 class PartDialog : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +35,7 @@ private:
     QLineEdit* m_name = nullptr;
     QLineEdit* m_value = nullptr;
     QLineEdit* m_value2 = nullptr; // inductor only: DC resistance
+    QLabel* m_problem = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
 };
 

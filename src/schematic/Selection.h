@@ -1,11 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace qb {
 
 class CanvasObject;
+class CanvasWire;
+class SchematicModel;
 
 // A selected item and its grid offset from the reference point of the current drag or
 // placement.
@@ -43,6 +49,39 @@ public:
 
 private:
     std::vector<SelectionEntry> m_entries;
+};
+
+// Where the selected wires and junction markers lie. The netlist extraction splits and merges
+// wires and replaces the junction markers, so across it they are found again by their place.
+class SelectedWires {
+public:
+    // Takes the wires and junction markers for which `take` holds out of the selection (they may
+    // be deleted next) and remembers where they lie.
+    void takeFrom(Selection& selection, const std::function<bool(const CanvasObject&)>& take);
+    // Selects every wire of model that lies wholly on remembered wires (so the pieces of a split
+    // wire and the merger of two selected ones, but not a merger with an unselected one) and
+    // every junction marker on a remembered one's point.
+    void restoreTo(const SchematicModel& model, Selection& selection) const;
+
+private:
+    // Stretches along rows (or columns) that selected wires cover, joined where they touch.
+    class Runs {
+    public:
+        void add(int line, int from, int to);
+        void join();
+        bool covers(int line, int from, int to) const;
+
+    private:
+        std::map<int, std::vector<std::pair<int, int>>> m_lines;
+    };
+
+    bool covers(const CanvasWire& wire) const;
+
+    Runs m_rows; // horizontal wires, by row
+    Runs m_cols; // vertical wires, by column
+    std::set<std::pair<std::int64_t, std::int64_t>> m_diagonals; // end point keys, ordered
+    std::set<std::int64_t> m_points;                              // wires whose ends coincide
+    std::set<std::int64_t> m_junctions;
 };
 
 } // namespace qb
