@@ -1,7 +1,8 @@
 # Builds the Debian package of a build folder and checks it against a plain install:
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DCPACK=cpack -DVERSION=1.2.3 -P check_package.cmake
-# The package must hold exactly the files that `cmake --install` puts under a prefix, declare
-# the Qt and Qwt libraries among its dependencies, and its programs must run unpacked.
+#   cmake -DBUILD_DIR=... -DINSTALLED=... -DWORK_DIR=... -DCPACK=cpack -DVERSION=1.2.3 -P check_package.cmake
+# INSTALLED holds what install_tree.cmake made of the same build folder. The package must hold
+# exactly the files of that install's manifest, declare the Qt and Qwt libraries among its
+# dependencies, and its programs must run unpacked.
 # Prints "skipped: ..." where dpkg-deb is missing (not a Debian system).
 
 find_program(DPKG_DEB dpkg-deb)
@@ -22,13 +23,11 @@ endfunction()
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
-# What a plain install puts under its prefix, as paths relative to it.
-set(root "${WORK_DIR}/root")
-run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${root}")
-file(STRINGS "${BUILD_DIR}/install_manifest.txt" manifest)
+# What the plain install put under its prefix, as paths relative to it.
+file(STRINGS "${INSTALLED}/install_manifest.txt" manifest)
 set(installed)
 foreach(path IN LISTS manifest)
-  string(REPLACE "${root}/" "" path "${path}")
+  string(REPLACE "${INSTALLED}/root/" "" path "${path}")
   list(APPEND installed "${path}")
 endforeach()
 list(SORT installed)
