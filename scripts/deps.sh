@@ -4,11 +4,12 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qtbase5-dev qttools5-dev libqwt-qt5-dev
+  qtbase5-dev qttools5-dev libqwt-qt5-dev libqt5svg5-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   ngspice libfftw3-dev
   clang libclang-rt-14-dev
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "Convert.h"
 #include "Export.h"
+#include "ProgramInfo.h"
 #include "Render.h"
 
 #include "app/ProjectFile.h"
@@ -37,6 +38,7 @@ const char* usageText()
            "  quillborne-cli render PROJECT.xvr --out DIR [--size WxH]\n"
            "  quillborne-cli convert IN... --out DIR [--kind response|impedance] [--angle-from-name]\n"
            "                         [--tail-low DB_PER_OCT] [--tail-high DB_PER_OCT]\n"
+           "  quillborne-cli --help | --version\n"
            "\n"
            "export   loads the project with every measurement file it names, simulates the\n"
            "         network and writes each curve (measured and simulated) in display form, one\n"
@@ -287,6 +289,10 @@ int main(int argc, char** argv)
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
         std::fputs(usageText(), args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? 64 : 0;
+    }
+    if (args[0] == QLatin1String("--version") || args[0] == QLatin1String("-v")) {
+        std::printf("quillborne-cli %s\n", program::version);
+        return 0;
     }
     if (args[0] == QLatin1String("export"))
         return runExport(args);
