@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "import/MixFft.h"
+#include "MixFft.h"
 
 #include <cmath>
 #include <vector>

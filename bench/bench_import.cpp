@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/FrequencyGrid.h"
-#include "engine/ResponseStore.h"
-#include "import/IrBatch.h"
-#include "import/IrImportParams.h"
-#include "import/IrProcessing.h"
+#include "FrequencyGrid.h"
+#include "ResponseStore.h"
+#include "IrBatch.h"
+#include "IrImportParams.h"
+#include "IrProcessing.h"
 
 #include <QString>
 #include <cstdlib>

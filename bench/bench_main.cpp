@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include "app/ProjectFile.h"
-#include "engine/FrequencyGrid.h"
-#include "engine/Simulation.h"
-#include "schematic/SchematicModel.h"
+#include "ProjectFile.h"
+#include "FrequencyGrid.h"
+#include "Simulation.h"
+#include "SchematicModel.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/FrequencyGrid.h"
-#include "engine/MeasurementFiles.h"
-#include "engine/ResponseStore.h"
-#include "schematic/CanvasItems.h"
+#include "FrequencyGrid.h"
+#include "DriverFiles.h"
+#include "MeasurementFiles.h"
+#include "ResponseStore.h"
+#include "SchematicItems.h"
 
 #include <QFile>
 #include <QTemporaryDir>

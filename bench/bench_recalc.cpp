@@ -5,14 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/ProjectFile.h"
-#include "engine/DisplayConversion.h"
-#include "engine/SimdLanes.h"
-#include "engine/Recalc.h"
-#include "engine/Simulation.h"
-#include "schematic/SchematicModel.h"
-#include "support/Spice.h"
-#include "support/TestCircuit.h"
+#include "ProjectFile.h"
+#include "DisplayConversion.h"
+#include "SimdLanes.h"
+#include "Recalc.h"
+#include "Simulation.h"
+#include "SchematicModel.h"
+#include "Spice.h"
+#include "TestCircuit.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/Simulation.h"
-#include "engine/Solver.h"
-#include "support/Spice.h"
-#include "support/TestCircuit.h"
+#include "Simulation.h"
+#include "Solver.h"
+#include "Spice.h"
+#include "TestCircuit.h"
 
 #include <QTemporaryDir>
 

@@ -4,10 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/ProjectFile.h"
-#include "engine/Recalc.h"
-#include "engine/Simulation.h"
-#include "schematic/SchematicModel.h"
+#include "ProjectFile.h"
+#include "Netlist.h"
+#include "Recalc.h"
+#include "Simulation.h"
+#include "SchematicModel.h"
 
 #include <QString>
 
@@ -43,6 +44,7 @@ void BM_TweakToResults(benchmark::State& state)
     int k = 0;
     for (auto _ : state) {
         c1->setPrimaryValue(values[k]);
+        qb::updateElementValues(sim.netlist, *c1);
         k ^= 1;
         benchmark::DoNotOptimize(qb::recalculate(model, sim, false));
     }

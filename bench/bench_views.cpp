@@ -1,12 +1,12 @@
 // The polar map build and the repaints of a map and a chart with 13 angles into an 800 x 400
 // image, at 400 and 2000 grid points.
-#include "engine/Simulation.h"
-#include "views/ChartRenderer.h"
-#include "views/CurveSelection.h"
-#include "views/PlotScales.h"
-#include "views/PlotState.h"
-#include "views/PolarMap.h"
-#include "views/PolarMapRenderer.h"
+#include "Simulation.h"
+#include "ChartRenderer.h"
+#include "CurveSelection.h"
+#include "PlotScales.h"
+#include "PlotState.h"
+#include "PolarMap.h"
+#include "PolarMapRenderer.h"
 
 #include <QApplication>
 #include <QImage>

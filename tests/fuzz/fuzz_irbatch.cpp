@@ -2,11 +2,11 @@
 // The first bytes choose the sample rate, the separator and the column format, so that the
 // fuzzer varies them too; the rest is the file.
 
-#include "engine/FrequencyGrid.h"
-#include "engine/ResponseStore.h"
-#include "import/IrBatch.h"
-#include "import/IrImportParams.h"
-#include "import/IrProcessing.h"
+#include "FrequencyGrid.h"
+#include "ResponseStore.h"
+#include "IrBatch.h"
+#include "IrImportParams.h"
+#include "IrProcessing.h"
 
 #include <QFile>
 #include <QTemporaryDir>

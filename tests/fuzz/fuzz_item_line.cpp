@@ -1,6 +1,6 @@
 // Feeds one input as the text of a project-file item line to every item kind. Any input must
 // read without harm, and what an item writes must read back to the same line.
-#include "schematic/CanvasItems.h"
+#include "SchematicItems.h"
 
 #include <cstddef>
 #include <cstdint>

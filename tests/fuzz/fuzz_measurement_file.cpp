@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the measurement file readers, as a response and as an impedance
 // file, and to the angle-from-file-name parser.
-#include "engine/FrequencyGrid.h"
-#include "engine/MeasurementFiles.h"
-#include "engine/ResponseStore.h"
+#include "FrequencyGrid.h"
+#include "MeasurementFiles.h"
+#include "ResponseStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the project reader (which also extracts the netlist and solves it)
 // and writes the result back out.
-#include "app/ProjectFile.h"
-#include "engine/Simulation.h"
-#include "schematic/SchematicModel.h"
+#include "ProjectFile.h"
+#include "Simulation.h"
+#include "SchematicModel.h"
 
 #include <QFile>
 #include <QTemporaryDir>

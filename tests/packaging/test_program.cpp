@@ -1,7 +1,7 @@
 // The two programs' --version, --help and refusals, run as processes, and what the desktop
 // installs for them.
 
-#include "app/StartupOptions.h"
+#include "StartupOptions.h"
 
 #include <QDir>
 #include <QFile>

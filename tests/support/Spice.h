@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ResponseStore.h"
+#include "ResponseStore.h"
 
 #include <QString>
 #include <vector>

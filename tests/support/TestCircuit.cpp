@@ -1,7 +1,7 @@
 #include "TestCircuit.h"
 
-#include "engine/Simulation.h"
-#include "engine/Solver.h"
+#include "Simulation.h"
+#include "Solver.h"
 
 #include <algorithm>
 #include <cmath>

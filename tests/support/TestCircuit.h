@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Element.h"
-#include "engine/ResponseStore.h"
+#include "Element.h"
+#include "ResponseStore.h"
 
 #include <cstdint>
 #include <memory>

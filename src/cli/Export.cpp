@@ -1,0 +1,83 @@
+#include "Export.h"
+
+#include "NumberText.h"
+#include "Simulation.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+
+namespace qb {
+
+QString exportFileName(const std::string& key, int kind)
+{
+    std::string name = key;
+    for (char& ch : name) {
+        const bool keep = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '.'
+            || ch == '_' || ch == '+' || ch == '-';
+        if (!keep)
+            ch = '_';
+    }
+    const bool impedance = kind == KindMeasImpedance || kind == KindTotalImpedance;
+    return QString::fromLatin1(name.c_str()) + (impedance ? QStringLiteral(".zma") : QStringLiteral(".frd"));
+}
+
+bool writeCurveFile(const QString& path, const std::string& key, const ResponseCurve& c,
+                    const std::vector<QByteArray>& freqTexts, QString* error)
+{
+    QByteArray out;
+    out.reserve(static_cast<int>(c.display.points.size()) * 48 + 80);
+    out += "* ";
+    out += QByteArray::fromStdString(key);
+    out += '\n';
+    const std::size_t n = std::min(c.display.points.size(), freqTexts.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const DisplayPoint& p = c.display.points[i];
+        out += freqTexts[i];
+        appendNumber(out, p.first, 10);
+        out += ' ';
+        appendNumber(out, p.second, 10);
+        out += '\n';
+    }
+    // A plain write: an export of a few hundred curves must not wait for a disk sync per file.
+    // A file that could not be written whole is removed, never left behind truncated.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) || file.write(out) != out.size()) {
+        if (error)
+            *error = QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString());
+        if (file.isOpen())
+            file.remove();
+        return false;
+    }
+    return true;
+}
+
+int exportCurves(Simulation& sim, const QString& dir, QString* error)
+{
+    if (!QDir().mkpath(dir)) {
+        if (error)
+            *error = QStringLiteral("Cannot create the folder '%1'").arg(dir);
+        return -1;
+    }
+    // Every file starts its lines with the same frequencies.
+    std::vector<QByteArray> freqTexts(sim.grid().size());
+    for (std::size_t i = 0; i < freqTexts.size(); ++i) {
+        appendNumber(freqTexts[i], sim.grid()[i], 10);
+        freqTexts[i] += ' ';
+    }
+    int written = 0;
+    for (ResponseStore* store : {&sim.measurementStore, &sim.resultStore, &sim.impedanceStore}) {
+        for (auto& [key, c] : store->curves()) {
+            if (!c.valid)
+                continue;
+            if (c.changeCount != c.displayedCount || c.display.points.size() != c.values.size())
+                convertToDisplay(c, sim.SPLref());
+            if (!writeCurveFile(QDir(dir).filePath(exportFileName(key, c.kind)), key, c, freqTexts, error))
+                return -1;
+            ++written;
+        }
+    }
+    return written;
+}
+
+} // namespace qb

@@ -1,0 +1,304 @@
+// quillborne-cli: the simulation core without a window, for scripts, tests and benchmarks.
+
+#include "CliOptions.h"
+#include "Convert.h"
+#include "Export.h"
+#include "ProgramInfo.h"
+#include "Render.h"
+
+#include "ProjectFile.h"
+#include "SimSettings.h"
+#include "Simulation.h"
+#include "Converter.h"
+#include "SchematicModel.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStringList>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace qb;
+
+// render runs on Qt's offscreen platform, whose plugin leaks a little at exit; keep
+// LeakSanitizer builds from failing on it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
+
+namespace {
+
+const char* usageText()
+{
+    return "Usage:\n"
+           "  quillborne-cli export PROJECT.xvr --out DIR [--freq-min F] [--freq-max F]\n"
+           "                        [--freq-points N] [--spl-ref DB] [--no-optimize]\n"
+           "  quillborne-cli render PROJECT.xvr --out DIR [--size WxH]\n"
+           "  quillborne-cli convert IN... --out DIR [--kind response|impedance] [--angle-from-name]\n"
+           "                         [--tail-low DB_PER_OCT] [--tail-high DB_PER_OCT]\n"
+           "  quillborne-cli --help | --version\n"
+           "\n"
+           "export   loads the project with every measurement file it names, simulates the\n"
+           "         network and writes each curve (measured and simulated) in display form, one\n"
+           "         text file per curve, into DIR. Exit status 2 when the network is inactive.\n"
+           "render   loads and solves the project and writes the result plots as the windows show\n"
+           "         them: hfr.png, vfr.png, hmap.png, vmap.png, gain.png and impedance.png\n"
+           "         (default size 700x300). Exit status 2 when the network is inactive.\n"
+           "convert  reads measurement exports (comma, semicolon, tab or space separated, decimal\n"
+           "         commas, headers and comments, one column per angle) and writes standard\n"
+           "         three-column files into DIR: <name>_h<angle>.frd for responses (angle 0, the\n"
+           "         angle in the column names, or with --angle-from-name the one in the file\n"
+           "         name), <name>.zma for impedances. Files without phase get the minimum phase,\n"
+           "         the magnitude falling beyond the data at the tail slopes (default 12 dB/oct).\n";
+}
+
+int usage(const char* problem = nullptr)
+{
+    if (problem)
+        std::fprintf(stderr, "quillborne-cli: %s\n\n", problem);
+    std::fputs(usageText(), stderr);
+    return 64;
+}
+
+struct ExportArgs {
+    QString project;
+    QString out;
+    SimSettings settings;
+};
+
+// Parses the export arguments; the settings store gives the defaults that options override.
+bool parseExport(const QStringList& args, ExportArgs& a, QString& problem)
+{
+    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+    // Overrides are adjusted together with the stored values.
+    SimSettings s = settings::readRawSimSettings(store);
+    const std::vector<CliOption> options = {
+        {"--out", " needs a folder", storeText(a.out)},
+        {"--freq-min", " needs a number", storeNumber(s.freq0)},
+        {"--freq-max", " needs a number", storeNumber(s.freq1)},
+        {"--freq-points", " needs a number", takeNumber([&s](double v) {
+             s.freqPoints = static_cast<int>(qBound(-1e9, v, 1e9));
+             return true;
+         })},
+        {"--spl-ref", " needs a number", storeNumber(s.splRef)},
+        {"--no-optimize", nullptr, setFlag(s.optimizeCircuit, false)},
+    };
+    if (!parseArgs(args, options, oneProject(a.project), problem))
+        return false;
+    if (a.project.isEmpty() || a.out.isEmpty()) {
+        problem = QStringLiteral("export needs a project and --out DIR");
+        return false;
+    }
+    const QString note = s.adjust();
+    if (!note.isEmpty())
+        std::printf("%s\n", note.toLocal8Bit().constData());
+    a.settings = s;
+    return true;
+}
+
+// Loads the project, which solves it, as if both response windows and the impedance window
+// were open; lists the measurement files that could not be read. False when the project
+// cannot be read.
+bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project)
+{
+    sim.ensureTotals();
+    sim.flags.hfrShown = true;
+    sim.flags.vfrShown = true;
+    sim.flags.impShown = true;
+    LoadReport report;
+    if (loadProject(model, sim, project, &report) != 0) {
+        std::fprintf(stderr, "quillborne-cli: %s\n", report.error.toLocal8Bit().constData());
+        return false;
+    }
+    for (const QString& dropped : report.dropped)
+        std::fprintf(stderr, "quillborne-cli: %s: %s\n", project.toLocal8Bit().constData(),
+                     dropped.toLocal8Bit().constData());
+    for (const ReadProblem& p : report.dataFiles)
+        std::fprintf(stderr, "quillborne-cli: cannot read %s\n", p.text().toLocal8Bit().constData());
+    return true;
+}
+
+// Exit status after the results were written: 2 when the network is inactive.
+int resultStatus(const Simulation& sim)
+{
+    if (sim.solver.networkActive)
+        return 0;
+    std::fprintf(stderr, "quillborne-cli: the network is inactive: no simulated results\n");
+    return 2;
+}
+
+struct ConvertArgs {
+    QStringList inputs;
+    QString out;
+    ConvertOptions options;
+};
+
+// Parses the convert arguments.
+bool parseConvert(const QStringList& args, ConvertArgs& a, QString& problem)
+{
+    // Slopes must be finite.
+    const auto tail = [](double& target) {
+        return takeNumber([&target](double v) {
+            if (!std::isfinite(v))
+                return false;
+            target = v;
+            return true;
+        });
+    };
+    const std::vector<CliOption> options = {
+        {"--out", " needs a folder", storeText(a.out)},
+        {"--kind", " needs response or impedance", [&a](const QString& kind, QString&) {
+             if (kind == QLatin1String("response"))
+                 a.options.kind = DataKind::Response;
+             else if (kind == QLatin1String("impedance"))
+                 a.options.kind = DataKind::Impedance;
+             else
+                 return false;
+             return true;
+         }},
+        {"--angle-from-name", nullptr, setFlag(a.options.angleFromName, true)},
+        {"--tail-low", " needs a slope in dB per octave", tail(a.options.tailLow)},
+        {"--tail-high", " needs a slope in dB per octave", tail(a.options.tailHigh)},
+    };
+    const auto input = [&a](const QString& arg, QString&) {
+        a.inputs << arg;
+        return true;
+    };
+    if (!parseArgs(args, options, input, problem))
+        return false;
+    if (a.inputs.isEmpty() || a.out.isEmpty()) {
+        problem = QStringLiteral("convert needs input files and --out DIR");
+        return false;
+    }
+    return true;
+}
+
+int runConvert(const QStringList& args)
+{
+    ConvertArgs a;
+    QString problem;
+    if (!parseConvert(args, a, problem))
+        return usage(problem.toLocal8Bit().constData());
+    return convertFiles(a.inputs, a.out, a.options);
+}
+
+int runExport(const QStringList& args)
+{
+    ExportArgs a;
+    QString problem;
+    if (!parseExport(args, a, problem))
+        return usage(problem.toLocal8Bit().constData());
+
+    Simulation sim(a.settings);
+    SchematicModel model;
+    if (!loadSolved(model, sim, a.project))
+        return 1;
+
+    QString error;
+    const int written = exportCurves(sim, a.out, &error);
+    if (written < 0) {
+        std::fprintf(stderr, "quillborne-cli: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("%d curves written to %s\n", written, a.out.toLocal8Bit().constData());
+    return resultStatus(sim);
+}
+
+struct RenderArgs {
+    QString project;
+    QString out;
+    QSize size{700, 300};
+};
+
+// Parses WxH into size within the sizes a plot can take.
+bool parseSize(const QString& text, QSize& size)
+{
+    const QStringList wh = text.split(QLatin1Char('x'));
+    bool okW = false;
+    bool okH = false;
+    const int w = wh.size() == 2 ? wh[0].toInt(&okW) : 0;
+    const int h = wh.size() == 2 ? wh[1].toInt(&okH) : 0;
+    // A plot needs room for its margins; beyond 8000 px the images are mere memory.
+    if (!okW || !okH || w < 200 || h < 100 || w > 8000 || h > 8000)
+        return false;
+    size = QSize(w, h);
+    return true;
+}
+
+bool parseRender(const QStringList& args, RenderArgs& a, QString& problem)
+{
+    const std::vector<CliOption> options = {
+        {"--out", " needs a value", storeText(a.out)},
+        {"--size", " needs a value", [&a](const QString& value, QString& reason) {
+             if (parseSize(value, a.size))
+                 return true;
+             reason = QStringLiteral("--size needs WxH between 200x100 and 8000x8000");
+             return false;
+         }},
+    };
+    if (!parseArgs(args, options, oneProject(a.project), problem))
+        return false;
+    if (a.project.isEmpty() || a.out.isEmpty()) {
+        problem = QStringLiteral("render needs a project and --out DIR");
+        return false;
+    }
+    return true;
+}
+
+int runRender(const QStringList& args)
+{
+    RenderArgs a;
+    QString problem;
+    if (!parseRender(args, a, problem))
+        return usage(problem.toLocal8Bit().constData());
+
+    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+    QString note;
+    Simulation sim(settings::readSimSettings(store, &note));
+    if (!note.isEmpty())
+        std::printf("%s\n", note.toLocal8Bit().constData());
+    SchematicModel model;
+    if (!loadSolved(model, sim, a.project))
+        return 1;
+
+    QString error;
+    const int written = renderViews(sim, store, a.out, a.size, &error);
+    if (written < 0) {
+        std::fprintf(stderr, "quillborne-cli: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("%d pictures written to %s\n", written, a.out.toLocal8Bit().constData());
+    return resultStatus(sim);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Rendering paints through the widget library (the polar map's Qwt) but needs no screen.
+    const bool render = argc > 1 && std::strcmp(argv[1], "render") == 0;
+    if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        render ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    // Measurement and project files use '.' decimals whatever the user's locale is.
+    std::setlocale(LC_NUMERIC, "C");
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+        std::fputs(usageText(), args.isEmpty() ? stderr : stdout);
+        return args.isEmpty() ? 64 : 0;
+    }
+    if (args[0] == QLatin1String("--version") || args[0] == QLatin1String("-v")) {
+        std::printf("quillborne-cli %s\n", program::version);
+        return 0;
+    }
+    if (args[0] == QLatin1String("export"))
+        return runExport(args);
+    if (args[0] == QLatin1String("render"))
+        return runRender(args);
+    if (args[0] == QLatin1String("convert"))
+        return runConvert(args);
+    return usage("unknown command");
+}

@@ -1,0 +1,193 @@
+#include "Recalc.h"
+
+#include "Netlist.h"
+#include "ResponseSum.h"
+#include "Solver.h"
+#include "Simulation.h"
+
+namespace qb {
+
+namespace {
+
+const AngleSet& totalAngles(const Simulation& sim, char plane)
+{
+    return plane == 'H' ? sim.totalAnglesH : sim.totalAnglesV;
+}
+
+} // namespace
+
+int checkNetlist(Simulation& sim, const std::vector<Element*>& elements)
+{
+    std::vector<Element*> list = elements;
+    if (validateNetlist(list, false) <= 0) {
+        sim.solver.networkActive = false;
+        sim.solver.netlistChanged = true;
+        // The previous netlist's records are gone with the rebuild: never solve them again.
+        sim.solver.currentNetlist.clear();
+        sim.solver.hasNetlist = false;
+        return -1;
+    }
+    sim.solver.currentNetlist = elements;
+    sim.solver.hasNetlist = true;
+    for (Element* e : elements) {
+        if (e->type != ElemDriver)
+            continue;
+        linkDriverCurves(sim, *e, 'H');
+        linkDriverCurves(sim, *e, 'V');
+        linkDriverImpedance(sim, *e);
+    }
+    sim.solver.netlistChanged = true;
+    return 0;
+}
+
+void linkDriverCurves(Simulation& sim, Element& d, char plane)
+{
+    const AngleSet& angles = totalAngles(sim, plane);
+    if (d.name.empty() || angles.labels.empty())
+        return;
+    const std::string gainKey = keys::netGain(d.name);
+    ResponseCurve* gain = sim.resultStore.find(gainKey);
+    if (!gain) {
+        gain = &sim.resultStore.curve(gainKey);
+        gain->kind = KindNetGain;
+        gain->values.assign(sim.gridSize(), Complex());
+        gain->valid = false;
+    }
+    gain->element = &d;
+
+    const ResponseCurve* lastMeasured = nullptr;
+    for (const std::string& label : angles.labels) {
+        ResponseCurve* meas = sim.measurementStore.find(keys::measured(d.name, plane, label));
+        if (!meas)
+            continue;
+        meas->touch();
+        meas->element = &d;
+        meas->gainLink = &gain->display;
+        lastMeasured = meas;
+
+        const std::string netKey = keys::netResponse(d.name, plane, label);
+        if (ResponseCurve* net = sim.resultStore.find(netKey)) {
+            net->element = &d;
+            net->touch();
+            continue;
+        }
+        ResponseCurve& net = sim.resultStore.curve(netKey);
+        net.values = meas->values;
+        if (d.polarity != '+')
+            for (Complex& v : net.values)
+                v = -v;
+        net.kind = plane == 'H' ? KindNetH : KindNetV;
+        net.angleIndex = meas->angleIndex;
+        net.gainLink = meas->gainLink;
+        net.plane = meas->plane;
+        net.colour = meas->colour;
+        net.name = meas->name;
+        net.element = &d;
+        net.touch();
+    }
+    if (lastMeasured) {
+        gain->touch();
+        gain->colour = lastMeasured->colour;
+        gain->name = lastMeasured->name;
+        d.gainCurve = gain;
+    }
+}
+
+void linkDriverImpedance(Simulation& sim, Element& d)
+{
+    if (d.name.empty())
+        return;
+    if (ResponseCurve* imp = sim.impedanceStore.find(keys::impedance(d.name))) {
+        imp->touch();
+        imp->element = &d;
+        d.impCurve = imp;
+    }
+}
+
+void sumResponses(Simulation& sim, char plane)
+{
+    const std::size_t n = sim.gridSize();
+    const std::vector<Element*>& drivers = sim.solver.solverDrivers;
+    for (const std::string& label : totalAngles(sim, plane).labels) {
+        bool complete = true;
+        for (Element* d : drivers) {
+            ResponseCurve* meas = sim.measurementStore.find(keys::measured(d->name, plane, label));
+            if (!meas || meas->values.size() < n) {
+                complete = false;
+                break;
+            }
+            d->measCurve = meas;
+        }
+        if (!complete)
+            continue; // a driver lacks this angle: its total keeps what it held
+        for (Element* d : drivers) {
+            ResponseCurve& net = sim.resultStore.curve(keys::netResponse(d->name, plane, label));
+            if (!net.kind)
+                net.kind = plane == 'H' ? KindNetH : KindNetV;
+            net.values.resize(n);
+            net.element = d;
+            net.plane = plane;
+            d->netCurve = &net;
+        }
+        ResponseCurve& total = sim.resultStore.curve(keys::total(plane, label));
+        total.kind = plane == 'H' ? KindTotalH : KindTotalV;
+        total.values.assign(n, Complex());
+        total.valid = false;
+
+        for (Element* d : drivers) {
+            const Complex* g = d->gainCurve && d->gainCurve->values.size() >= n ? d->gainCurve->values.data() : nullptr;
+            addDriverResponse(g, d->measCurve->values.data(), d->polarity != '+' ? -1.0 : 1.0,
+                              d->netCurve->values.data(), total.values.data(), n);
+        }
+        total.touch();
+        for (Element* d : drivers)
+            d->netCurve->touch();
+    }
+}
+
+int recalculate(const SchematicModel& model, Simulation& sim, bool rebuild, const RecalcHooks& hooks)
+{
+    if (rebuild) {
+        sim.netlist = extractNetlist(model);
+        if (sim.netlist.elements.empty()) {
+            sim.solver.currentNetlist.clear();
+            sim.solver.hasNetlist = false;
+            sim.solver.netlistChanged = true;
+            return 0;
+        }
+        rebuildAngleSets(sim.measurementStore);
+        sim.setTotalAngles(sim.measurementStore.anglesH, sim.measurementStore.anglesV);
+        if (checkNetlist(sim, sim.netlist.elementList()) != 0) {
+            if (hooks.refreshViews)
+                hooks.refreshViews(false, true);
+            return -1;
+        }
+    }
+    if (sim.netlist.elements.empty())
+        return 0;
+
+    solveCircuit(sim, [&sim](char plane) { sumResponses(sim, plane); });
+
+    if (rebuild)
+        rebuildAngleSets(sim.resultStore);
+    const WindowFlags& f = sim.flags;
+    int mask = KindNetGain;
+    if (f.hfrShown)
+        mask |= KindNetH | KindTotalH;
+    if (f.vfrShown)
+        mask |= KindNetV | KindTotalV;
+    updateDisplay(sim.resultStore, sim.SPLref(), std::string(), mask);
+    if (hooks.buildMap) {
+        if (f.hMapShown)
+            hooks.buildMap('H');
+        if (f.vMapShown)
+            hooks.buildMap('V');
+    }
+    if (f.impShown)
+        updateDisplay(sim.impedanceStore, sim.SPLref(), std::string(), KindMeasImpedance | KindTotalImpedance);
+    if (hooks.refreshViews)
+        hooks.refreshViews(true, rebuild);
+    return 0;
+}
+
+} // namespace qb

@@ -1,0 +1,88 @@
+#include "Simulation.h"
+
+#include <cstdlib>
+
+namespace qb {
+
+Simulation::Simulation(const SimSettings& settings)
+    : m_settings(settings)
+    , m_grid(settings.freq0, settings.freq1, settings.freqPoints)
+{
+}
+
+void Simulation::setTotalAngles(const AngleSet& h, const AngleSet& v)
+{
+    totalAnglesH = h;
+    totalAnglesV = v;
+    ensureTotals();
+}
+
+void Simulation::ensureTotals()
+{
+    ResponseCurve& imp = impedanceStore.curve(keys::inputImpedance());
+    imp.kind = KindTotalImpedance;
+    imp.values.assign(m_grid.size(), Complex());
+    imp.valid = false;
+    imp.lineWidth = 2;
+    imp.name = QStringLiteral("Total");
+
+    ensureTotalsFor('H', totalAnglesH);
+    ensureTotalsFor('V', totalAnglesV);
+}
+
+void Simulation::ensureTotalsFor(char plane, const AngleSet& set)
+{
+    const int rows = m_settings.polarMapAnglePoints;
+    for (std::size_t k = 0; k < set.labels.size(); ++k) {
+        const std::string key = keys::total(plane, set.labels[k]);
+        if (resultStore.contains(key))
+            continue;
+        ResponseCurve& c = resultStore.curve(key);
+        c.kind = plane == 'H' ? KindTotalH : KindTotalV;
+        c.values.assign(m_grid.size(), Complex());
+        c.valid = false;
+        const double angle = std::strtod(set.labels[k].c_str(), nullptr);
+        // A plane with a single angle has no range: its only total is row 0.
+        c.polarRow = set.range > 0.0 ? static_cast<int>((angle - set.minimum) / set.range * (rows - 1)) : 0;
+        c.plane = plane;
+        c.angleIndex = static_cast<int>(k) + 1;
+        c.lineWidth = 2;
+        c.name = QStringLiteral("Total");
+    }
+}
+
+void Simulation::clearAllStores(bool recreateTotals)
+{
+    measurementStore.clear();
+    resultStore.clear();
+    impedanceStore.clear();
+    solver.currentNetlist.clear();
+    netlist = Netlist();
+    solver.hasNetlist = false;
+    solver.networkActive = false;
+    solver.netlistChanged = true;
+    if (recreateTotals)
+        ensureTotals();
+}
+
+namespace {
+
+void removePrefix(ResponseStore& store, const std::string& prefix)
+{
+    std::vector<std::string> keys;
+    store.forPrefix(prefix, [&keys](const std::string& key, ResponseCurve&) { keys.push_back(key); });
+    for (const std::string& key : keys)
+        store.erase(key);
+}
+
+} // namespace
+
+void removeDriverCurves(Simulation& sim, const std::string& name)
+{
+    const std::string prefix = name + '@';
+    removePrefix(sim.measurementStore, prefix);
+    removePrefix(sim.resultStore, prefix);
+    removePrefix(sim.impedanceStore, prefix);
+}
+
+} // namespace qb

@@ -1,0 +1,22 @@
+#include "PreviewRanges.h"
+
+#include "ResponseStore.h"
+
+#include <algorithm>
+
+namespace qb {
+
+double largestMaximum(const ResponseStore& store, int mask, double fallback)
+{
+    bool any = false;
+    double m = 0.0;
+    for (const auto& kv : store.curves()) {
+        if (!(kv.second.kind & mask))
+            continue;
+        m = any ? std::max(m, kv.second.display.maximum) : kv.second.display.maximum;
+        any = true;
+    }
+    return any ? m : fallback;
+}
+
+} // namespace qb

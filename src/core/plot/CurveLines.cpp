@@ -1,0 +1,22 @@
+#include "CurveLines.h"
+
+#include "PlotScales.h"
+#include "ResponseStore.h"
+
+#include <QPainter>
+
+namespace qb {
+
+IndexRange curveRange(const PlotScales& sc, const DisplayBlock& b)
+{
+    const int end = std::min({sc.freqLast, static_cast<int>(b.points.size()), static_cast<int>(sc.columns.size())});
+    return {std::max(sc.freqFirst, 0), end};
+}
+
+void drawSegments(QPainter& p, const std::vector<QLine>& lines)
+{
+    if (!lines.empty())
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
+} // namespace qb

@@ -1,0 +1,147 @@
+#include "PlotFrame.h"
+
+#include "Legend.h"
+#include "PlotAxes.h"
+#include "PlotScales.h"
+#include "PlotState.h"
+#include "ResponseStore.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+
+namespace qb {
+
+namespace {
+
+const QPen& dottedGridPen()
+{
+    static const QPen pen(QBrush(Qt::darkGray), 1, Qt::DotLine);
+    return pen;
+}
+
+const QPen& framePen()
+{
+    static const QPen pen(QBrush(Qt::black), 2, Qt::SolidLine);
+    return pen;
+}
+
+// The labelled frequency under the plot, centred on x.
+void drawFrequencyLabel(QPainter& p, const PlotScales& sc, int x, double f)
+{
+    const QString text = frequencyLabel(f);
+    p.setPen(Qt::black);
+    p.drawText(x - p.fontMetrics().horizontalAdvance(text) / 2, sc.bottom() + 14, text);
+}
+
+} // namespace
+
+void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid)
+{
+    p.setFont(s.labelFont);
+    const int L = sc.left;
+    const int R = sc.right();
+    const int top = sc.top;
+    const int bottom = sc.bottom();
+
+    p.setPen(grid ? dottedGridPen() : framePen());
+    if (sc.freqAxis) {
+        for (const FrequencyTick& t : visibleFrequencyTicks(s.freqMin, s.freqMax)) {
+            const int x = pixel(sc.xOfFreq(t.freq));
+            if (grid) {
+                p.drawLine(x, top, x, bottom + 3);
+            } else {
+                p.drawLine(x, top, x, top + 6);
+                p.drawLine(x, bottom - 6, x, bottom);
+            }
+            if (t.labelled) {
+                drawFrequencyLabel(p, sc, x, t.freq);
+                p.setPen(grid ? dottedGridPen() : framePen());
+            }
+        }
+    }
+
+    if (grid) {
+        for (double v : gridLevels(s.ampMin, s.ampMax, sc.yStep)) {
+            const int y = pixel(sc.yOf(v));
+            p.drawLine(L - 3, y, R, y);
+            if (y > 25) {
+                const QString text = levelLabel(v);
+                p.setPen(Qt::black);
+                p.drawText(L - 7 - p.fontMetrics().horizontalAdvance(text), y + 4, text);
+                p.setPen(dottedGridPen());
+            }
+        }
+        if (s.showPhase || s.hostPhase) {
+            p.setPen(Qt::black);
+            for (double phase : phaseTicks(sc.phaseStep)) {
+                const int y = pixel(sc.yOfPhase(phase));
+                p.drawLine(R - 4, y, R + 2, y);
+                p.drawText(R + 7, y + 5, phaseLabel(phase));
+            }
+        }
+    }
+
+    p.setPen(framePen());
+    p.drawRect(L, top, sc.plotWidth, sc.plotHeight);
+}
+
+std::vector<LegendEntry> curveLegend(const PlotState& s)
+{
+    std::vector<LegendEntry> entries;
+    entries.reserve(s.curves.size());
+    for (const DisplayBlock* b : s.curves)
+        if (b && b->curve)
+            entries.push_back({b->curve->name, b->curve->colour});
+    return entries;
+}
+
+void drawLegend(QPainter& p, const PlotState& s, const PlotScales& sc, const std::vector<LegendEntry>& entries,
+                int threshold)
+{
+    p.setFont(s.legendFont);
+    const QFontMetrics fm = p.fontMetrics();
+    std::vector<int> widths;
+    widths.reserve(entries.size());
+    for (const LegendEntry& e : entries)
+        widths.push_back(fm.horizontalAdvance(e.text));
+    const std::vector<LegendSlot> slots = layoutLegend(widths, fm.height(), sc.left, sc.right(), sc.top);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        p.fillRect(slots[k].box, entries[k].colour);
+        p.setPen(legendTextColour(entries[k].colour, threshold));
+        p.drawText(slots[k].baseline, entries[k].text);
+    }
+    p.setFont(s.labelFont);
+}
+
+void drawInactive(QPainter& p, const PlotState& s, const PlotScales& sc)
+{
+    if (s.networkActive || !s.options.showInactive)
+        return;
+    static const QString text = QStringLiteral("[ NETWORK INACTIVE ]");
+    p.setFont(s.labelFont);
+    const int w = p.fontMetrics().horizontalAdvance(text);
+    const int cx = (sc.width - w) / 2;
+    const int cy = sc.height / 2;
+    p.fillRect(QRect(QPoint(cx - 10, cy - 20), QPoint(cx + w + 9, cy + 14)), Qt::white);
+    p.setPen(Qt::blue);
+    p.drawText(cx, cy, text);
+}
+
+void fillBackground(QPainter& p, const PlotState& s, const PlotScales& sc)
+{
+    p.fillRect(0, 0, sc.width, sc.height, s.background);
+    p.fillRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight, Qt::white);
+}
+
+void drawUnit(QPainter& p, const PlotState& s, int x, int y, int right, const char* text)
+{
+    p.setFont(s.labelFont);
+    p.setPen(Qt::black);
+    const QString label = QString::fromLatin1(text);
+    // Wide fonts would clip the label at the widget's edge.
+    const int width = p.fontMetrics().horizontalAdvance(label);
+    p.drawText(std::min(x, right - width - 1), y, label);
+}
+
+} // namespace qb

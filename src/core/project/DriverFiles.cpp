@@ -1,0 +1,54 @@
+#include "DriverFiles.h"
+
+#include "ResponseStore.h"
+#include "SchematicItems.h"
+
+namespace qb {
+
+namespace {
+
+std::string to8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+} // namespace
+
+void loadResponseFiles(const CanvasDriver& driver, const QStringList& paths, char plane, const ReadTarget& target,
+                       std::vector<ReadProblem>* problems, const QString& fallbackDir)
+{
+    const std::string name = driver.name8();
+    if (plane != 'H')
+        plane = 'V';
+    const int kind = plane == 'H' ? KindMeasH : KindMeasV;
+    for (const QString& path : paths) {
+        const std::string stored = to8Bit(path);
+        const std::string label = angleFromPath(stored);
+        if (label.empty())
+            continue;
+        ReadProblem problem;
+        ResponseCurve* c = readResponseFile(keys::measured(name, plane, label), kind,
+                                            resolveDataPath(path, fallbackDir), target, &problem);
+        if (c) {
+            c->sourcePath = stored;
+            c->colour = driver.color;
+            c->name = driver.label;
+        }
+        if (problems && !problem.reason.isEmpty())
+            problems->push_back(problem);
+    }
+}
+
+void loadImpedanceFile(const CanvasDriver& driver, const QString& path, const ReadTarget& target,
+                       std::vector<ReadProblem>* problems, const QString& fallbackDir)
+{
+    ReadProblem problem;
+    ResponseCurve* c =
+        readImpedanceFile(keys::impedance(driver.name8()), resolveDataPath(path, fallbackDir), target, &problem);
+    if (c) {
+        c->sourcePath = to8Bit(path);
+        c->colour = driver.color;
+        c->name = driver.label;
+    }
+    if (problems && !problem.reason.isEmpty())
+        problems->push_back(problem);
+}
+
+} // namespace qb

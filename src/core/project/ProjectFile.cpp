@@ -1,0 +1,597 @@
+#include "ProjectFile.h"
+
+#include "DriverFiles.h"
+#include "WireCleanup.h"
+
+#include "LineScanner.h"
+#include "Simulation.h"
+#include "IrBatch.h"
+#include "IrImportParams.h"
+#include "IrProcessing.h"
+#include "SchematicModel.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QSaveFile>
+#include <cctype>
+#include <charconv>
+#include <memory>
+#include <string_view>
+
+namespace qb {
+
+namespace {
+
+// Numbers in project files are written the way "%f" writes them in the C locale, whatever the
+// process locale is.
+QByteArray fixed6(double v) { return QByteArray::number(v, 'f', 6); }
+
+// In the model a data path opens from the working directory, as the file dialogs give it; in
+// the file it is relative to the project's folder, so that the project moves with its data.
+QByteArray pathForFile(const QString& path, const QString& projectDir)
+{
+    if (path.isEmpty() || projectDir.isEmpty())
+        return path.toLocal8Bit();
+    return QDir(projectDir).relativeFilePath(QDir::current().absoluteFilePath(path)).toLocal8Bit();
+}
+
+// The model's path for a stored one: found in the project's folder first, in the working
+// directory second (older versions wrote paths relative to it); a file found in neither
+// place is taken to belong in the project's folder.
+QString pathFromFile(const std::string& text, const QString& projectDir)
+{
+    const QString stored = QString::fromLocal8Bit(text.c_str(), int(text.size()));
+    if (stored.isEmpty() || projectDir.isEmpty() || QDir::isAbsolutePath(stored))
+        return stored;
+    const QString inProject = QDir(projectDir).absoluteFilePath(stored);
+    if (!QFileInfo::exists(inProject) && QFileInfo::exists(stored))
+        return stored;
+    return QDir::current().relativeFilePath(inProject);
+}
+
+// Reads numbers one after the other from a line, skipping blanks before each, in the C
+// locale whatever the process locale is. A failed read fails every later one.
+class Fields {
+public:
+    explicit Fields(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+
+    Fields& integer(int& out) { return read(out); }
+    Fields& number(double& out) { return read(out); }
+    bool ok() const { return m_ok; }
+
+private:
+    template <typename T> Fields& read(T& out)
+    {
+        while (m_ok && m_p < m_end && (*m_p == ' ' || *m_p == '\t'))
+            ++m_p;
+        if (m_ok && m_p < m_end && *m_p == '+')
+            ++m_p;
+        T v{};
+        const auto r = m_ok ? std::from_chars(m_p, m_end, v) : std::from_chars_result{m_p, std::errc::invalid_argument};
+        if (r.ec != std::errc()) {
+            m_ok = false;
+            return *this;
+        }
+        out = v;
+        m_p = r.ptr;
+        return *this;
+    }
+
+    const char* m_p;
+    const char* m_end;
+    bool m_ok = true;
+};
+
+bool leadingInt(std::string_view text, int& out) { return Fields(text).integer(out).ok(); }
+
+void appendImportBlock(QByteArray& out, const IrImportParams& params, const QString& projectDir)
+{
+    out += pathForFile(params.batchFile, projectDir);
+    out += '\n';
+    out += QByteArray::number(static_cast<qulonglong>(params.format.size()));
+    out += '\n';
+    for (const FormatEntry& e : params.format)
+        out += QByteArray::number(e.type) + ' ' + fixed6(e.value) + '\n';
+    out += fixed6(params.gateStartH) + ' ' + fixed6(params.gateEndH) + ' ' + fixed6(params.gateStartV) + ' '
+        + fixed6(params.gateEndV) + '\n';
+    out += fixed6(params.sampleRate) + ' ' + QByteArray::number(params.smoothingH) + ' '
+        + QByteArray::number(params.smoothingV) + '\n';
+}
+
+QByteArray projectText(const SchematicModel& model, const QString& projectDir)
+{
+    QByteArray out(projectHeaderLine());
+    auto item = [&out](const CanvasObject& o) {
+        const char letter = kindLetter(o.kind);
+        if (!letter)
+            return false;
+        out += letter;
+        out += ' ';
+        out += QByteArray::fromStdString(o.toLine());
+        out += '\n';
+        return true;
+    };
+    // Draw-list order: parts, wires, grounds (junction markers are never written).
+    for (const auto& p : model.parts) {
+        if (!item(*p) || p->kind != KindDriver)
+            continue;
+        const auto& d = static_cast<const CanvasDriver&>(*p);
+        out += "@ " + QByteArray::number(d.color.red()) + ' ' + QByteArray::number(d.color.green()) + ' '
+            + QByteArray::number(d.color.blue()) + '\n';
+        if (d.params.imported) {
+            out += "$ 1\n";
+            appendImportBlock(out, d.params, projectDir);
+        } else {
+            out += "$ 0\n";
+        }
+        for (const QStringList* files : {&d.hFiles, &d.vFiles}) {
+            out += QByteArray::number(files->size()) + '\n';
+            for (const QString& f : *files)
+                out += pathForFile(f, projectDir) + '\n';
+        }
+        if (d.impFile.isEmpty())
+            out += "0\n";
+        else
+            out += "1\n" + pathForFile(d.impFile, projectDir) + '\n';
+    }
+    for (const auto& w : model.wires)
+        item(*w);
+    for (const auto& g : model.grounds)
+        item(*g);
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+bool nextLine(LineScanner& in, std::string& line)
+{
+    std::string_view v;
+    if (!in.next(v))
+        return false;
+    line.assign(v.data(), v.size());
+    return true;
+}
+
+} // namespace
+
+void writeImportParams(const IrImportParams& params, QByteArray& out, const QString& projectDir)
+{
+    appendImportBlock(out, params, projectDir);
+}
+
+int readImportParams(IrImportParams& params, LineScanner& in, const std::string& driverName,
+                     const QString& projectDir)
+{
+    std::string line;
+    if (!nextLine(in, line))
+        return -1;
+    params.batchFile = pathFromFile(line, projectDir);
+
+    int count = 0;
+    if (!nextLine(in, line) || !leadingInt(line, count) || count < 0)
+        return -1;
+    params.format.clear();
+    for (int k = 0; k < count; ++k) {
+        FormatEntry e;
+        if (!nextLine(in, line) || !Fields(line).integer(e.type).number(e.value).ok())
+            return -1;
+        params.format.push_back(e);
+    }
+
+    double gates[4];
+    if (!nextLine(in, line) || !Fields(line).number(gates[0]).number(gates[1]).number(gates[2]).number(gates[3]).ok())
+        return -1;
+    params.gateStartH = gates[0];
+    params.gateEndH = gates[1];
+    params.gateStartV = gates[2];
+    params.gateEndV = gates[3];
+
+    double rate = 0.0;
+    int smoothH = 0;
+    int smoothV = 0;
+    if (!nextLine(in, line) || !Fields(line).number(rate).integer(smoothH).integer(smoothV).ok())
+        return -1;
+    params.sampleRate = rate;
+    params.smoothingH = smoothH;
+    params.smoothingV = smoothV;
+
+    params.driverName = driverName;
+    params.imported = true;
+    return 0;
+}
+
+int saveProject(const SchematicModel& model, const QString& path, QString* error)
+{
+    const QByteArray text = projectText(model, QFileInfo(path).absolutePath());
+    // Written beside the target and renamed over it: a failed save leaves the old file whole.
+    QSaveFile file(path);
+    // Unbuffered, so that a failing write is seen here and not lost in a flush inside commit().
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (error)
+            *error = QStringLiteral("Cannot create '%1': %2").arg(path, file.errorString());
+        return -1;
+    }
+    if (file.write(text) != text.size()) {
+        if (error)
+            *error = QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString());
+        file.cancelWriting();
+        return -1;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString());
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
+
+// The next line that holds something, for count lines (a count is read like "%d\n", which
+// skips blank lines before it).
+bool nextCountLine(LineScanner& in, std::string& line)
+{
+    while (nextLine(in, line)) {
+        if (line.find_first_not_of(" \t\r\v\f") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+int readCount(LineScanner& in, std::string& line, bool& eof)
+{
+    eof = !nextCountLine(in, line);
+    int n = 0;
+    if (eof || !leadingInt(line, n) || n < 0)
+        return 0;
+    return n;
+}
+
+QStringList readPaths(LineScanner& in, int count, const QString& projectDir)
+{
+    QStringList paths;
+    std::string line;
+    for (int k = 0; k < count && nextLine(in, line); ++k)
+        paths.push_back(pathFromFile(line, projectDir));
+    return paths;
+}
+
+struct DataContext {
+    ReadTarget responses;
+    ReadTarget impedances;
+    QString projectDir;
+    std::vector<ReadProblem>* problems;
+    QStringList* dropped;
+};
+
+QString joinedList(const QStringList& items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+}
+
+// Reads the lines after a "D" item line and appends the driver; anyImport is set when its
+// import block was read whole. False when the file ends inside the block: the driver keeps
+// what was read (an import block read in part is not applied) and `dropped` says what is
+// missing.
+bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemText, const DataContext& ctx,
+                     bool& anyImport)
+{
+    auto driver = std::make_unique<CanvasDriver>(itemText, &model.driverRegistry);
+    const QString label = driver->label;
+    std::string line;
+    bool ended = !nextLine(in, line);
+    if (!ended && !line.empty() && line[0] == '@') {
+        int rgb[3];
+        if (line.size() > 2 && Fields(std::string_view(line).substr(2)).integer(rgb[0]).integer(rgb[1]).integer(rgb[2]).ok())
+            driver->setColor(QColor(qBound(0, rgb[0], 255), qBound(0, rgb[1], 255), qBound(0, rgb[2], 255)));
+        ended = !nextLine(in, line);
+    }
+    bool importLost = false;
+    if (!ended && !line.empty() && line[0] == '$') {
+        int flag = 0;
+        if (line.size() > 2 && leadingInt(std::string_view(line).substr(2), flag) && flag == 1) {
+            IrImportParams params;
+            if (readImportParams(params, in, driver->name8(), ctx.projectDir) == 0) {
+                params.color = driver->color;
+                driver->params = params;
+                anyImport = true;
+            } else {
+                importLost = true;
+            }
+        }
+        ended = !nextCountLine(in, line);
+    }
+
+    // The three file lists; each is complete when its count and all its paths were read.
+    bool hRead = false;
+    bool vRead = false;
+    bool impRead = false;
+    if (!ended) {
+        int hCount = 0;
+        if (!leadingInt(line, hCount) || hCount < 0)
+            hCount = 0;
+        driver->hFiles = readPaths(in, hCount, ctx.projectDir);
+        hRead = driver->hFiles.size() == hCount;
+    }
+    if (hRead) {
+        bool eof = false;
+        const int vCount = readCount(in, line, eof);
+        driver->vFiles = readPaths(in, vCount, ctx.projectDir);
+        vRead = !eof && driver->vFiles.size() == vCount;
+    }
+    if (vRead) {
+        bool eof = false;
+        const int impCount = readCount(in, line, eof);
+        impRead = !eof;
+        if (impRead && impCount > 0) {
+            impRead = nextLine(in, line);
+            if (impRead)
+                driver->impFile = pathFromFile(line, ctx.projectDir);
+        }
+    }
+    ended = !impRead;
+
+    if (ended) {
+        QStringList missing;
+        if (importLost)
+            missing << QStringLiteral("import settings (not applied)");
+        if (!hRead)
+            missing << QStringLiteral("horizontal response files");
+        if (!vRead)
+            missing << QStringLiteral("vertical response files");
+        missing << QStringLiteral("impedance file");
+        ctx.dropped->push_back(QStringLiteral("The file ends inside the block of driver \"%1\"; incomplete: %2.")
+                                   .arg(label, joinedList(missing)));
+    } else if (importLost) {
+        ctx.dropped->push_back(
+            QStringLiteral("The import settings of driver \"%1\" are incomplete and were not applied.").arg(label));
+    }
+
+    auto* d = static_cast<CanvasDriver*>(model.addPart(std::move(driver)));
+    if (!d->hFiles.isEmpty())
+        loadResponseFiles(*d, d->hFiles, 'H', ctx.responses, ctx.problems);
+    if (!d->vFiles.isEmpty())
+        loadResponseFiles(*d, d->vFiles, 'V', ctx.responses, ctx.problems);
+    if (!d->impFile.isEmpty())
+        loadImpedanceFile(*d, d->impFile, ctx.impedances, ctx.problems);
+    return !ended;
+}
+
+// Repeats the impulse-response import of every driver marked as imported, in part-list order,
+// into the simulation's stores. The curves get the driver's colour, label and batch path, as
+// curves read from data files do.
+void repeatImports(const SchematicModel& model, Simulation& sim, std::vector<ReadProblem>& problems)
+{
+    FftWorkspace workspace; // shared by all drivers, released on return
+    ResponseStore series;
+    for (const auto& p : model.parts) {
+        if (p->kind != KindDriver)
+            continue;
+        const auto& driver = static_cast<const CanvasDriver&>(*p);
+        if (!driver.params.imported)
+            continue;
+        const IrImportParams& params = driver.params;
+        series.clear();
+        ReadProblem problem;
+        const int read = readIrBatch(workspace, params, series, &problem);
+        if (!problem.reason.isEmpty()) {
+            // Also a file shorter than 100 ms, which is read with the rest counting as 0.
+            problem.path = driver.params.batchFile;
+            problems.push_back(problem);
+        }
+        if (read != 0)
+            continue;
+        bool madeImpedance = false;
+        processImpulseResponses(workspace, params, series, sim.measurementStore, sim.impedanceStore, sim.grid(),
+                                &madeImpedance);
+
+        const std::string stored = QFile::encodeName(driver.params.batchFile).toStdString();
+        auto mark = [&](ResponseCurve* c) {
+            if (!c)
+                return;
+            c->colour = driver.color;
+            c->name = driver.label;
+            c->sourcePath = stored;
+        };
+        for (const auto& entry : series.curves())
+            mark(sim.measurementStore.find(entry.first));
+        // Without the four impedance channels the driver's impedance file keeps its curve.
+        if (madeImpedance)
+            mark(sim.impedanceStore.find(keys::impedance(params.driverName)));
+    }
+}
+
+} // namespace
+
+bool isProjectHeader(std::string_view line)
+{
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.remove_suffix(1);
+    const std::string_view head = "# v";
+    const std::string_view tail = " Quillborne File";
+    return line.size() >= head.size() + tail.size() && line.substr(0, head.size()) == head
+        && line.substr(line.size() - tail.size()) == tail;
+}
+
+namespace {
+
+// Whether a line is an item line whose fields all read, as only a project has them.
+bool isCompleteItemLine(std::string_view line)
+{
+    if (line.empty())
+        return false;
+    const std::string rest(line.substr(1));
+    switch (line[0]) {
+    case 'R':
+    case 'C':
+    case 'L':
+    case 'S': return CanvasPart(letterKind(line[0])).fromLine(rest.c_str()) == 0;
+    case 'D': return CanvasDriver().fromLine(rest.c_str()) == 0;
+    case 'W': return CanvasWire(0, 0, 0, 0).fromLine(rest.c_str()) == 0;
+    case 'G': return CanvasGround(0, 0).fromLine(rest.c_str()) == 0;
+    default: return false;
+    }
+}
+
+// Control characters other than tab and line ends never occur in a project's text.
+bool isBinaryByte(unsigned char c)
+{
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r';
+}
+
+// Why the open file is not a project; empty when it is one (or could not be read: then
+// readError is set). The file is left at its start. The header alone does not decide: the
+// reader takes any first line, so a file with another first line counts when one of its lines
+// is an item line.
+QString whyNotAProject(QFile& file, QString& readError)
+{
+    // Raw blocks first: a binary file without line ends is never held whole.
+    std::vector<char> block(64 * 1024);
+    qint64 size = 0;
+    int line = 1;
+    qint64 got = 0;
+    while ((got = file.read(block.data(), static_cast<qint64>(block.size()))) > 0) {
+        for (qint64 k = 0; k < got; ++k) {
+            const auto c = static_cast<unsigned char>(block[static_cast<std::size_t>(k)]);
+            if (c == '\n')
+                ++line;
+            else if (isBinaryByte(c))
+                return QStringLiteral("it holds binary data (line %1)").arg(line);
+        }
+        size += got;
+    }
+    if (got < 0) {
+        readError = file.errorString();
+        return QString();
+    }
+    if (size == 0)
+        return QStringLiteral("the file is empty");
+
+    file.seek(0);
+    bool project = false;
+    {
+        LineScanner in(file);
+        std::string_view text;
+        project = in.next(text) && isProjectHeader(text);
+        while (!project && in.next(text))
+            project = isCompleteItemLine(text);
+    }
+    file.seek(0);
+    return project ? QString() : QStringLiteral("it has neither a project header nor a schematic item line");
+}
+
+} // namespace
+
+ProjectSource::ProjectSource() = default;
+ProjectSource::~ProjectSource() = default;
+
+int ProjectSource::open(const QString& path, QString* error)
+{
+    m_path = path;
+    m_file = std::make_unique<QFile>(path);
+    if (!m_file->open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open '%1': %2").arg(path, m_file->errorString());
+        m_file.reset();
+        return -1;
+    }
+    QString readError;
+    const QString why = whyNotAProject(*m_file, readError);
+    if (!readError.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Cannot read '%1': %2").arg(path, readError);
+        m_file.reset();
+        return -1;
+    }
+    if (!why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("'%1' is not a project: %2.").arg(path, why);
+        m_file.reset();
+        return -1;
+    }
+    return 0;
+}
+
+int loadProject(SchematicModel& model, Simulation& sim, const QString& path, LoadReport* report,
+                const RecalcHooks& hooks)
+{
+    ProjectSource source;
+    QString error;
+    if (source.open(path, &error) != 0) {
+        if (report)
+            report->error = error;
+        return -1;
+    }
+    return loadProject(model, sim, source, report, hooks);
+}
+
+int loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source, LoadReport* report,
+                const RecalcHooks& hooks)
+{
+    QFile* file = source.file();
+    if (!file || !file->isOpen()) {
+        if (report)
+            report->error = QStringLiteral("Cannot read '%1': it was not opened").arg(source.path());
+        return -1;
+    }
+    std::vector<ReadProblem> problems;
+    QStringList dropped;
+    const DataContext ctx{ReadTarget{sim.measurementStore, sim.grid(), sim.SPLref()},
+                          ReadTarget{sim.impedanceStore, sim.grid(), sim.SPLref()},
+                          QFileInfo(source.path()).absolutePath(), &problems, &dropped};
+
+    LineScanner in(*file);
+    std::string line;
+    nextLine(in, line); // header: any content
+    bool anyImport = false;
+    bool stop = false;
+    while (!stop && nextLine(in, line)) {
+        if (line.empty())
+            continue;
+        const char letter = line[0];
+        const char* rest = line.c_str() + 1;
+        switch (letter) {
+        case 'R':
+        case 'C':
+        case 'L':
+        case 'S':
+            model.addPart(std::make_unique<CanvasPart>(letterKind(letter), rest));
+            break;
+        case 'W':
+            model.addWire(std::make_unique<CanvasWire>(rest));
+            break;
+        case 'G':
+            model.addGround(std::make_unique<CanvasGround>(rest));
+            break;
+        case 'D':
+            stop = !readDriverBlock(model, in, rest, ctx, anyImport); // false: the file ended inside it
+            break;
+        default:
+            break;
+        }
+    }
+    if (in.failed())
+        dropped.push_back(QStringLiteral("Reading stopped after line %1: %2").arg(in.lineNumber()).arg(file->errorString()));
+    file->close();
+
+    if (anyImport)
+        repeatImports(model, sim, problems);
+    updateDisplay(sim.measurementStore, sim.SPLref());
+    updateDisplay(sim.impedanceStore, sim.SPLref());
+    if (report) {
+        report->dataFiles = std::move(problems);
+        report->dropped = std::move(dropped);
+    }
+    // Stored schematics have always come back with their wires cleaned up.
+    cleanUpWires(model);
+    recalculate(model, sim, true, hooks);
+    return 0;
+}
+
+} // namespace qb

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "IrImportParams.h"
+
+#include <QColor>
+#include <QPen>
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+namespace qb {
+
+class DriverRegistry;
+
+enum ItemKind : int {
+    KindWire = 1,
+    KindNode = 2,
+    KindGround = 3,
+    KindResistor = 4,
+    KindCapacitor = 5,
+    KindInductor = 6,
+    KindDriver = 7,
+    KindSource = 8,
+};
+
+// Project-file letter of a kind ('\0' for kinds without one: junction nodes, unknown kinds).
+char kindLetter(int kind);
+// Part kind of a project-file letter: C 5, D 7, L 6, R 4, S 8, anything else 0.
+int letterKind(char letter);
+
+// Labels, driver names and value texts are single whitespace-free tokens of at most 31
+// characters in the item line format.
+constexpr int MaxItemText = 31;
+// Largest magnitude of any integer field (position, offset, orientation, symbol) in an item line.
+constexpr int MaxCoordinate = 1 << 20;
+bool isValidItemText(const QString& text);
+
+// A value text as a number, as the simulation reads it: the leading decimal number in the C
+// locale; 0 when the text does not start with a number or the number is not finite.
+double valueNumber(const QString& text);
+
+// Pens and background shared by all items and the editor.
+struct SchematicStyle {
+    QPen normalPen;
+    QPen selectedPen;
+    QColor backgroundColor;
+    static const SchematicStyle& standard();
+};
+
+// Pixel position of grid point (row, col) at pitch g.
+inline int gridToPixelX(int col, int g) { return (col + 1) * g; }
+inline int gridToPixelY(int row, int g) { return (row + 1) * g; }
+
+class CanvasObject {
+public:
+    explicit CanvasObject(int kind);
+    virtual ~CanvasObject() = default;
+    CanvasObject(const CanvasObject&) = delete;
+    CanvasObject& operator=(const CanvasObject&) = delete;
+
+    // Pin position; the base gives the reference point whatever pin is.
+    virtual void pinAt(int pin, int& r, int& c) const;
+    // Paints at pitch g; row or col -1 means the item's own.
+    virtual void paint(QPainter* p, int g, int r = -1, int c = -1) const = 0;
+    virtual bool isInside(int row0, int col0, int row1, int col1) const;
+    // Quarter turn clockwise about (centerRow, centerCol); -1 means the item's own coordinate.
+    virtual void rotate(int centerRow, int centerCol);
+    virtual void scaleValue(double factor);
+    virtual std::string toLine() const;
+    // 0 when every field was read, -1 otherwise (fields read so far are kept).
+    virtual int fromLine(const char* text);
+
+    const QPen& pen() const;
+
+    int kind;
+    int row = 0;
+    int col = 0;
+    bool selected = false;
+    bool rotatable = true;
+};
+
+class CanvasNode : public CanvasObject {
+public:
+    CanvasNode(int r, int c);
+    void paint(QPainter* p, int g, int r = -1, int c = -1) const override;
+};
+
+class CanvasWire : public CanvasObject {
+public:
+    CanvasWire(int r0, int c0, int r1, int c1);
+    explicit CanvasWire(const char* line);
+
+    void pinAt(int pin, int& r, int& c) const override;
+    void paint(QPainter* p, int g, int r = -1, int c = -1) const override;
+    bool isInside(int row0, int col0, int row1, int col1) const override;
+    void rotate(int centerRow, int centerCol) override;
+    std::string toLine() const override;
+    int fromLine(const char* text) override;
+
+    int dRow = 0;
+    int dCol = 0;
+};
+
+class CanvasGround : public CanvasObject {
+public:
+    CanvasGround(int r, int c);
+    explicit CanvasGround(const char* line);
+
+    void pinAt(int pin, int& r, int& c) const override; // (row - 1, col)
+    void paint(QPainter* p, int g, int r = -1, int c = -1) const override;
+};
+
+struct PinOffset {
+    int dRow = 0;
+    int dCol = 0;
+};
+
+// Resistor, capacitor, inductor and source; base of the driver.
+class CanvasPart : public CanvasObject {
+public:
+    explicit CanvasPart(int kind);
+    CanvasPart(int kind, const char* line);
+
+    void pinAt(int pin, int& r, int& c) const override;
+    void paint(QPainter* p, int g, int r = -1, int c = -1) const override;
+    bool isInside(int row0, int col0, int row1, int col1) const override;
+    void rotate(int centerRow, int centerCol) override;
+    void scaleValue(double factor) override;
+    std::string toLine() const override;
+    int fromLine(const char* text) override;
+
+    void updateValueText();
+    // Values formatted with 2 significant digits ('g').
+    void setValues(double r, double c, double l);
+    // Sets the kind's primary value text (inductance for an inductor) and the value text.
+    void setPrimaryValue(const QString& text);
+
+    // Validated setters: refuse texts with white space or longer than 31 characters.
+    bool setLabel(const QString& text);
+    bool setResistance(const QString& text);
+    bool setCapacitance(const QString& text);
+    bool setInductance(const QString& text);
+
+    QString label = QStringLiteral("--");
+    PinOffset pins[2];
+    int orientation = 0; // quarter turns clockwise
+    QString resistance = QStringLiteral("0");  // ohm
+    QString capacitance = QStringLiteral("0"); // microfarad
+    QString inductance = QStringLiteral("0");  // millihenry
+    QString valueText;
+
+protected:
+    void paintLabels(QPainter* p, int g, int x, int y, int dx, int dy) const;
+};
+
+class CanvasDriver : public CanvasPart {
+public:
+    // Registers with registry (which may be null) and takes its next free colour.
+    explicit CanvasDriver(DriverRegistry* registry = nullptr);
+    CanvasDriver(const char* line, DriverRegistry* registry = nullptr);
+    ~CanvasDriver() override;
+
+    void paint(QPainter* p, int g, int r = -1, int c = -1) const override;
+    std::string toLine() const override;
+    int fromLine(const char* text) override;
+
+    void setColor(const QColor& c);
+    std::string name8() const; // label as 8-bit text
+
+    int symbol = 0;       // 0 woofer, 1 midrange, 2 tweeter, 3 waveguide
+    char polarity = '+';  // '+' normal, '-' inverted
+    QStringList hFiles;
+    QStringList vFiles;
+    QString impFile;
+    IrImportParams params;
+    QColor color;
+    QColor lightColor;
+
+private:
+    DriverRegistry* m_registry = nullptr;
+};
+
+// The live drivers of one schematic; used to give a new driver a colour no other driver has.
+class DriverRegistry {
+public:
+    void add(CanvasDriver* d);
+    void remove(CanvasDriver* d);
+    const std::vector<CanvasDriver*>& drivers() const { return m_drivers; }
+    // The first palette colour no registered driver has; the last when all are taken.
+    QColor nextDriverColor() const;
+    static const std::vector<QColor>& palette();
+
+private:
+    std::vector<CanvasDriver*> m_drivers;
+};
+
+} // namespace qb

@@ -1,0 +1,249 @@
+#include "MainWindow.h"
+
+#include "MainWindowSettings.h"
+#include "ProjectDocument.h"
+#include "WindowTitle.h"
+#include "SimSettings.h"
+#include "Simulation.h"
+#include "DriverDialog.h"
+#include "SchematicEditor.h"
+#include "ResponseWindow.h"
+#include "GainWindow.h"
+#include "ImpedanceWindow.h"
+#include "ResponseView.h"
+#include "ViewSettings.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace qb {
+
+namespace {
+
+QSettings settingsStore()
+{
+    return QSettings(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+}
+
+} // namespace
+
+MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& projectPath) : m_sim(sim)
+{
+    createActions();
+
+    auto* scrollArea = new QScrollArea(this);
+    scrollArea->setBackgroundRole(QPalette::Window);
+    m_canvas = new NetCanvas(model, sim, this);
+    const auto buildMap = [this](char plane) {
+        if (FRWindow* w = (plane == 'V' ? vfrWindow : hfrWindow).get())
+            w->viewFR()->buildMap();
+    };
+    m_canvas->setRecalcHooks(
+        RecalcHooks{[this](bool active, bool rebuild) { refreshViews(active, rebuild); }, buildMap});
+    m_canvas->setScrollArea(scrollArea);
+    scrollArea->setWidget(m_canvas);
+    setCentralWidget(scrollArea);
+    statusBar();
+
+    createToolBars();
+    restoreGeometryFromSettings();
+
+    m_document = std::make_unique<ProjectDocument>(model, sim, *m_canvas, *this);
+    // Converted measurement files go next to the project (the working directory when untitled).
+    m_canvas->setDriverDialogHook([this](CanvasDriver& driver) {
+        const QString& project = m_document->path();
+        return openDriverDialog(m_canvas, driver, m_sim, project.isEmpty() ? QString() : QFileInfo(project).absolutePath());
+    });
+    if (!projectPath.isEmpty())
+        m_document->openAtStart(projectPath);
+    updateTitle();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createActions()
+{
+    struct ActionRow {
+        QAction* MainWindow::*member;
+        const char* text;
+        const char* icon;
+        const char* shortcut;
+        void (MainWindow::*slot)();
+    };
+    const ActionRow rows[] = {
+        {&MainWindow::hfrAct, "H-FR", nullptr, nullptr, &MainWindow::viewHFR},
+        {&MainWindow::vfrAct, "V-FR", nullptr, nullptr, &MainWindow::viewVFR},
+        {&MainWindow::gainAct, "Gain", nullptr, nullptr, &MainWindow::viewGain},
+        {&MainWindow::impAct, "Imp", nullptr, nullptr, &MainWindow::viewImp},
+        {&MainWindow::newAct, "&New", nullptr, "Ctrl+N", &MainWindow::fileNew},
+        {&MainWindow::openAct, "&Open...", ":/images/tbOpen.png", "Ctrl+O", &MainWindow::fileOpen},
+        {&MainWindow::saveAct, "&Save", ":/images/tbSave.png", "Ctrl+S", &MainWindow::fileSave},
+        {&MainWindow::saveAsAct, "Save &As...", nullptr, "Ctrl+A", &MainWindow::fileSaveAs},
+    };
+    for (const ActionRow& s : rows) {
+        auto* action = new QAction(tr(s.text), this);
+        if (s.icon)
+            action->setIcon(QIcon(QString::fromLatin1(s.icon)));
+        if (s.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(s.shortcut)));
+        connect(action, &QAction::triggered, this, s.slot);
+        this->*s.member = action;
+    }
+    exitAct = new QAction(tr("Exit"), this);
+    connect(exitAct, &QAction::triggered, this, &QWidget::close);
+
+    fileMenu = menuBar()->addMenu(tr("&File"));
+    fileMenu->addActions({newAct, openAct, saveAct, saveAsAct});
+    fileMenu->addSeparator();
+    fileMenu->addAction(exitAct);
+}
+
+void MainWindow::createToolBars()
+{
+    fileToolBar = addToolBar(tr("File"));
+    fileToolBar->setObjectName(QStringLiteral("fileToolbar"));
+    fileToolBar->addActions({openAct, saveAct});
+
+    const NetCanvas& c = *m_canvas;
+    editToolBar = addToolBar(tr("Edit"));
+    editToolBar->setObjectName(QStringLiteral("editToolbar"));
+    editToolBar->addActions({c.actResistor, c.actCapacitor, c.actInductor, c.actDriver, c.actSource, c.actGround});
+    editToolBar->addSeparator();
+    editToolBar->addAction(c.actTweak);
+    editToolBar->addSeparator();
+    editToolBar->addActions({c.actZoomIn, c.actZoomOut});
+
+    viewToolBar = addToolBar(tr("View"));
+    viewToolBar->setObjectName(QStringLiteral("viewToolbar"));
+    viewToolBar->addActions({hfrAct, vfrAct, gainAct, impAct});
+}
+
+void MainWindow::restoreGeometryFromSettings()
+{
+    QSettings store = settingsStore();
+    const MainWindowGeometry g = settings::readMainWindowGeometry(store);
+    resize(g.size);
+    move(g.pos);
+    restoreState(g.state);
+}
+
+void MainWindow::saveGeometryToSettings(bool hfrVisible, bool vfrVisible)
+{
+    QSettings store = settingsStore();
+    settings::writeMainWindowGeometry(store, MainWindowGeometry{size(), pos(), saveState()});
+    settings::writeResponseWindowsShown(store, hfrVisible, vfrVisible);
+}
+
+std::vector<ViewWindow*> MainWindow::plotWindows() const
+{
+    return {hfrWindow.get(), vfrWindow.get(), gainWindow.get(), impWindow.get()};
+}
+
+void MainWindow::updateTitle() { setWindowTitle(mainWindowTitle(m_document->path())); }
+
+void MainWindow::refreshViews(bool active, bool rebuild)
+{
+    for (ViewWindow* w : plotWindows())
+        if (w && w->isVisible())
+            w->refresh(rebuild);
+    const QString inactive = tr("NETWORK INACTIVE");
+    if (!active)
+        statusBar()->showMessage(inactive, 3000);
+    else if (statusBar()->currentMessage() == inactive)
+        statusBar()->clearMessage(); // the network works (again): the notice no longer holds
+}
+
+void MainWindow::fileNew()
+{
+    if (m_document->newProject())
+        updateTitle();
+}
+
+void MainWindow::fileOpen()
+{
+    if (m_document->open())
+        updateTitle();
+}
+
+void MainWindow::fileSave()
+{
+    m_document->save();
+    updateTitle();
+}
+
+void MainWindow::fileSaveAs()
+{
+    m_document->saveAs();
+    updateTitle();
+}
+
+void MainWindow::showResponseWindow(std::unique_ptr<FRWindow>& window, int plane, const QString& title)
+{
+    if (!window)
+        window = std::make_unique<FRWindow>(m_sim, m_sim.resultStore, plane, title,
+                                            [this] { m_canvas->recalculate(false); });
+    window->show();
+    window->raise();
+    const bool h = plane == PlaneH;
+    (h ? m_sim.flags.hfrShown : m_sim.flags.vfrShown) = true;
+    if (window->viewFR()->mode() == 1)
+        (h ? m_sim.flags.hMapShown : m_sim.flags.vMapShown) = true;
+    m_canvas->recalculate(false);
+    window->view()->updateCurves(false);
+}
+
+void MainWindow::viewHFR() { showResponseWindow(hfrWindow, PlaneH, hfrWindowTitle()); }
+
+void MainWindow::viewVFR() { showResponseWindow(vfrWindow, PlaneV, vfrWindowTitle()); }
+
+void MainWindow::viewGain()
+{
+    // Gains are converted whether or not this window is open: no flag to set.
+    if (!gainWindow)
+        gainWindow = std::make_unique<GainWindow>(m_sim, m_sim.resultStore, gainWindowTitle());
+    gainWindow->show();
+    gainWindow->raise();
+    m_canvas->recalculate(false);
+    gainWindow->view()->updateCurves(false);
+}
+
+void MainWindow::viewImp()
+{
+    if (!impWindow)
+        impWindow = std::make_unique<ImpWindow>(m_sim, m_sim.impedanceStore, impWindowTitle());
+    impWindow->show();
+    impWindow->raise();
+    m_sim.flags.impShown = true;
+    m_canvas->recalculate(false);
+    impWindow->view()->updateCurves(false);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_document->maybeSave()) {
+        event->ignore();
+        return;
+    }
+    const bool hfrVisible = hfrWindow && hfrWindow->isVisible();
+    const bool vfrVisible = vfrWindow && vfrWindow->isVisible();
+    saveGeometryToSettings(hfrVisible, vfrVisible);
+    // Every plot window keeps its placement and ranges, the gain and impedance windows too
+    // when the program is closed while they are open.
+    for (ViewWindow* w : plotWindows())
+        if (w)
+            w->saveState();
+    hfrWindow.reset();
+    vfrWindow.reset();
+    gainWindow.reset();
+    impWindow.reset();
+    event->accept();
+}
+
+} // namespace qb

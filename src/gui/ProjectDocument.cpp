@@ -1,0 +1,182 @@
+#include "ProjectDocument.h"
+
+#include "FileChooser.h"
+#include "ProjectFile.h"
+#include "WindowTitle.h"
+#include "SchematicEditor.h"
+#include "SchematicModel.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace qb {
+
+namespace {
+
+// Texts of the commands belong to the main window's translation context.
+QString tr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
+
+QString fileFilter() { return tr("Crossover Network File (*.xvr)"); }
+
+constexpr const char* ProjectSuffix = ".xvr";
+
+// Busy cursor for the lifetime of the guard.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+ProjectDocument::ProjectDocument(SchematicModel& model, Simulation& sim, NetCanvas& canvas, QMainWindow& window)
+    : m_model(model), m_sim(sim), m_canvas(canvas), m_window(window),
+      m_chooser(std::make_unique<PlatformFileChooser>()), m_savedRevision(model.revision)
+{
+}
+
+ProjectDocument::~ProjectDocument() = default;
+
+void ProjectDocument::setFileChooser(std::unique_ptr<FileChooser> chooser) { m_chooser = std::move(chooser); }
+
+bool ProjectDocument::isModified() const { return m_model.revision != m_savedRevision; }
+
+void ProjectDocument::markClean() { m_savedRevision = m_model.revision; }
+
+void ProjectDocument::openAtStart(const QString& path)
+{
+    // A name that does not exist yet is the file of the new project; an existing file that
+    // could not be read is never saved over.
+    if (load(path, true) || !QFileInfo::exists(path))
+        m_path = path;
+}
+
+bool ProjectDocument::newProject()
+{
+    if (!maybeSave())
+        return false;
+    m_path.clear();
+    m_canvas.clearSchematic(true);
+    markClean();
+    return true;
+}
+
+bool ProjectDocument::open()
+{
+    const QString name = m_chooser->openFileName(&m_window, tr("Open File"), fileFilter());
+    if (name.isEmpty() || !maybeSave() || !load(name, false))
+        return false;
+    m_path = name;
+    return true;
+}
+
+bool ProjectDocument::save()
+{
+    if (m_path.isEmpty())
+        return saveAs();
+    return saveTo(m_path);
+}
+
+bool ProjectDocument::saveAs()
+{
+    const QString chosen = m_chooser->saveFileName(&m_window, tr("Save File As..."), fileFilter());
+    if (chosen.isEmpty())
+        return false;
+    // Without the extension the Open dialog would not show the file. The chooser asked about
+    // replacing the name it gave, not this one.
+    QString name = chosen;
+    if (!name.endsWith(QLatin1String(ProjectSuffix), Qt::CaseInsensitive)) {
+        name += QLatin1String(ProjectSuffix);
+        if (QFileInfo::exists(name)
+            && QMessageBox::question(&m_window, tr("Save File As..."),
+                                     tr("%1 already exists.\nDo you want to replace it?").arg(name),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                != QMessageBox::Yes)
+            return false;
+    }
+    if (!saveTo(name))
+        return false; // the project keeps its previous name
+    m_path = name;
+    return true;
+}
+
+bool ProjectDocument::saveTo(const QString& path)
+{
+    QString error;
+    if (saveProject(m_model, path, &error) != 0) {
+        report(tr("Save File"), error, false);
+        return false;
+    }
+    markClean();
+    m_window.statusBar()->showMessage(tr("File saved."), 3000);
+    return true;
+}
+
+bool ProjectDocument::maybeSave()
+{
+    if (!isModified())
+        return true;
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(productString()), tr("Save changes?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &m_window);
+    box.setInformativeText(m_path.isEmpty() ? tr("The new project has changes that were not saved.")
+                                            : tr("The project %1 has changes that were not saved.").arg(m_path));
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save: return save();
+    case QMessageBox::Discard: return true;
+    default: return false;
+    }
+}
+
+bool ProjectDocument::load(const QString& path, bool deferReport)
+{
+    // Checked before anything is cleared: a file that cannot be read, or is not a project,
+    // leaves the open document as it was.
+    ProjectSource source;
+    QString error;
+    if (source.open(path, &error) != 0) {
+        report(tr("Open File"), error, deferReport);
+        return false;
+    }
+    m_canvas.clearSchematic(false);
+    LoadReport loaded;
+    {
+        const BusyCursor busy;
+        loadProject(m_model, m_sim, source, &loaded, m_canvas.recalcHooks());
+    }
+    // The schematic now shows what the file gave: nothing to save.
+    markClean();
+    QStringList parts;
+    if (!loaded.dropped.isEmpty())
+        parts << tr("Parts of the project could not be read:") + QLatin1Char('\n') + loaded.dropped.join(QLatin1Char('\n'));
+    if (!loaded.dataFiles.empty()) {
+        QString text = tr("These measurement files could not be read:");
+        for (const ReadProblem& p : loaded.dataFiles)
+            text += QLatin1Char('\n') + p.text();
+        parts << text;
+    }
+    if (!parts.isEmpty())
+        report(tr("Open File"), parts.join(QStringLiteral("\n\n")), deferReport);
+    return true;
+}
+
+void ProjectDocument::report(const QString& title, const QString& text, bool defer)
+{
+    if (!defer) {
+        QMessageBox::warning(&m_window, title, text);
+        return;
+    }
+    // Shown once the event loop runs, over the visible main window.
+    QMainWindow* window = &m_window;
+    QTimer::singleShot(0, window, [window, title, text] { QMessageBox::warning(window, title, text); });
+}
+
+} // namespace qb

@@ -1,0 +1,458 @@
+#include "DriverDialog.h"
+
+#include "ui_DriverDialog.h"
+
+#include "DriverFiles.h"
+#include "MeasurementFiles.h"
+#include "Simulation.h"
+#include "Converter.h"
+#include "DataFileChooser.h"
+#include "ImportDialog.h"
+#include "PreviewRanges.h"
+#include "SchematicItems.h"
+#include "ResponseView.h"
+#include "ImpedanceView.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTableWidgetItem>
+#include <iterator>
+
+namespace qb {
+
+namespace {
+
+const char* const ResponseFilter = "Frequency Response File (*.txt *.frd)";
+const char* const ImpedanceFilter = "Impedance File (*.txt *.zma)";
+const char* const BatchFilter = "IR-Batch File (*.txt)";
+const char* const ExportFilter = "Measurement Export (*.txt *.csv *.frd *.zma *.dat);;All Files (*)";
+
+std::string to8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+// Copies every curve of from whose key begins with prefix and whose kind has a bit of mask.
+void copyCurves(ResponseStore& from, ResponseStore& to, const std::string& prefix, int mask)
+{
+    from.forPrefix(prefix, [&](const std::string& key, const ResponseCurve& c) {
+        if (c.kind & mask)
+            to.curves()[key] = c;
+    });
+}
+
+void eraseCurves(ResponseStore& store, const std::string& prefix)
+{
+    std::vector<std::string> doomed;
+    store.forPrefix(prefix, [&](const std::string& key, const ResponseCurve& c) {
+        if (c.kind != 0)
+            doomed.push_back(key);
+    });
+    for (const std::string& key : doomed)
+        store.erase(key);
+}
+
+void eraseBySource(ResponseStore& store, const std::string& path)
+{
+    auto& curves = store.curves();
+    for (auto it = curves.begin(); it != curves.end();)
+        it = it->second.sourcePath == path ? curves.erase(it) : std::next(it);
+}
+
+bool askYesNo(QWidget* parent, const QString& title, const QString& text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+} // namespace
+
+DriverDlg::DriverDlg(QWidget* parent, Simulation& sim)
+    : QDialog(parent), ui(std::make_unique<Ui::DlgEditDrv>()), m_sim(sim)
+{
+    ui->setupUi(this);
+
+    QTableWidget* t = ui->files;
+    t->setColumnWidth(0, 30);
+    t->setColumnWidth(1, 60);
+    t->verticalHeader()->setDefaultSectionSize(16);
+    // A row is one file: a click anywhere on it selects it whole.
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    // Previews of the working copies.
+    m_viewH = new ViewFR(ui->fr_h, m_sim, m_frStore, PlaneH);
+    m_viewV = new ViewFR(ui->fr_v, m_sim, m_frStore, PlaneV);
+    m_impView = new ViewImp(ui->imp, m_sim, m_impStore);
+    for (View* v : std::initializer_list<View*>{m_viewH, m_viewV, m_impView}) {
+        v->setOptions(previewOptions(false, true), false);
+        v->setGeometry(10, 10, 510, 270);
+    }
+
+    connect(ui->btnLoadIRB, &QPushButton::clicked, this, &DriverDlg::loadIRB);
+    connect(ui->btnLoadHFR, &QPushButton::clicked, this, &DriverDlg::loadHFR);
+    connect(ui->btnLoadVFR, &QPushButton::clicked, this, &DriverDlg::loadVFR);
+    connect(ui->btnLoadImp, &QPushButton::clicked, this, &DriverDlg::loadImp);
+    connect(ui->btnRemoveSel, &QPushButton::clicked, this, &DriverDlg::removeFileSel);
+    connect(ui->btnRemoveAll, &QPushButton::clicked, this, &DriverDlg::removeFileAll);
+    connect(ui->btnSelectColor, &QPushButton::clicked, this, &DriverDlg::selectColor);
+    connect(ui->btnConvert, &QPushButton::clicked, this, &DriverDlg::convertFiles);
+}
+
+DriverDlg::~DriverDlg() = default;
+
+std::string DriverDlg::prefix() const
+{
+    // With the separator, so that driver "W" does not take the curves of driver "Woofer".
+    return m_driver ? m_driver->name8() + '@' : std::string();
+}
+
+void DriverDlg::setDriver(CanvasDriver& driver, const QString& projectDir)
+{
+    m_driver = &driver;
+    m_projectDir = projectDir;
+    m_frStore.clear();
+    m_impStore.clear();
+    m_problems.clear();
+
+    setWindowTitle(tr("Edit Driver - %1").arg(driver.label));
+    ui->polarity->setChecked(driver.polarity == '-');
+    switch (driver.symbol) {
+    case 1: ui->midrange->setChecked(true); break;
+    case 2: ui->tweeter->setChecked(true); break;
+    case 3: ui->waveguide->setChecked(true); break;
+    default: ui->woofer->setChecked(true); break;
+    }
+
+    m_params = driver.params;
+    m_hFiles = driver.hFiles;
+    m_vFiles = driver.vFiles;
+    m_impFile = driver.impFile;
+
+    copyCurves(m_sim.measurementStore, m_frStore, prefix(), AllKinds);
+    copyCurves(m_sim.impedanceStore, m_impStore, prefix(), AllKinds);
+    rebuildAngleSets(m_frStore);
+    updatePreviews();
+    rescalePreviews();
+    fillTable();
+
+    m_color = driver.color;
+    paintColorLabel();
+    m_dataChanged = false;
+    m_colorChanged = false;
+}
+
+QStringList DriverDlg::chooseDataFiles(const QString& filter, bool multiple)
+{
+    DataFileChooser& chooser = dataFileChooser();
+    QStringList chosen;
+    if (multiple) {
+        chosen = chooser.openFileNames(this, tr("Select file(s)"), filter);
+    } else {
+        const QString one = chooser.openFileName(this, tr("Select file"), filter);
+        if (!one.isEmpty())
+            chosen << one;
+    }
+    return relativeToWorkingDir(chosen);
+}
+
+void DriverDlg::loadHFR()
+{
+    const QStringList paths = chooseDataFiles(QString::fromLatin1(ResponseFilter), true);
+    if (paths.isEmpty())
+        return;
+    loadResponses(paths, 'H');
+    completeAddition();
+}
+
+void DriverDlg::loadVFR()
+{
+    const QStringList paths = chooseDataFiles(QString::fromLatin1(ResponseFilter), true);
+    if (paths.isEmpty())
+        return;
+    loadResponses(paths, 'V');
+    completeAddition();
+}
+
+void DriverDlg::loadImp()
+{
+    const QStringList paths = chooseDataFiles(QString::fromLatin1(ImpedanceFilter), false);
+    if (paths.isEmpty())
+        return;
+    loadImpedance(paths.first());
+    completeAddition();
+}
+
+void DriverDlg::loadResponses(const QStringList& paths, char plane)
+{
+    std::vector<ReadProblem> problems;
+    for (const QString& p : paths)
+        m_problems.remove(p);
+    loadResponseFiles(*m_driver, paths, plane, ReadTarget{m_frStore, m_sim.grid(), m_sim.SPLref()}, &problems);
+    noteProblems(problems);
+    (plane == 'H' ? m_hFiles : m_vFiles) << paths;
+}
+
+void DriverDlg::loadImpedance(const QString& path)
+{
+    std::vector<ReadProblem> problems;
+    m_problems.remove(path);
+    loadImpedanceFile(*m_driver, path, ReadTarget{m_impStore, m_sim.grid(), m_sim.SPLref()}, &problems);
+    noteProblems(problems);
+    m_impFile = path;
+}
+
+void DriverDlg::noteProblems(const std::vector<ReadProblem>& problems)
+{
+    for (const ReadProblem& p : problems)
+        m_problems.insert(p.path, p.text());
+}
+
+void DriverDlg::loadIRB()
+{
+    if (!m_params.imported) {
+        const QStringList paths = chooseDataFiles(QString::fromLatin1(BatchFilter), false);
+        if (paths.isEmpty())
+            return;
+        m_params.batchFile = paths.first();
+        m_params.color = m_driver->color;
+        runImport();
+        completeAddition();
+    } else if (runImport()) {
+        completeAddition();
+    }
+}
+
+bool DriverDlg::runImport()
+{
+    // Always the driver's whole current name: its curves are found under it.
+    m_params.driverName = m_driver->name8();
+    dlgLoadDrv dlg(this, m_params, m_sim);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    m_params = dlg.params();
+    ResponseStore& out = dlg.outStore();
+    copyCurves(out, m_frStore, m_params.driverName + '@', AngleBearingKinds);
+    copyCurves(out, m_impStore, m_params.driverName + '@', KindMeasImpedance);
+    m_params.imported = true;
+    return true;
+}
+
+void DriverDlg::convertFiles()
+{
+    const QStringList inputs = chooseDataFiles(QString::fromLatin1(ExportFilter), true);
+    if (inputs.isEmpty())
+        return;
+    const QString outDir = m_projectDir.isEmpty() ? QDir::currentPath() : m_projectDir;
+    QSet<QString> claimed;
+    QString text;
+    QStringList hPaths, vPaths;
+    QString impPath;
+    for (const QString& in : inputs) {
+        // A file without angle columns is at the angle its name holds, as a response file
+        // loaded directly would be; a name without a number gives angle 0.
+        ConvertOptions options;
+        options.angleFromName = !angleFromPath(to8Bit(QFileInfo(in).fileName())).empty();
+        ConversionReport report;
+        convertFile(in, outDir, options, report, &claimed);
+        text += report.text() + QLatin1Char('\n');
+        for (const QString& written : relativeToWorkingDir(report.written)) {
+            const QString base = QFileInfo(written).completeBaseName();
+            if (written.endsWith(QLatin1String(".zma"), Qt::CaseInsensitive))
+                impPath = written; // one impedance per driver: the last one wins, as with "Impedance..."
+            else if (base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1).startsWith(QLatin1Char('v')))
+                vPaths << written;
+            else
+                hPaths << written;
+        }
+    }
+    if (!hPaths.isEmpty())
+        loadResponses(hPaths, 'H');
+    if (!vPaths.isEmpty())
+        loadResponses(vPaths, 'V');
+    if (!impPath.isEmpty())
+        loadImpedance(impPath);
+    if (!hPaths.isEmpty() || !vPaths.isEmpty() || !impPath.isEmpty())
+        completeAddition();
+
+    QMessageBox box(QMessageBox::Information, tr("Convert"), text.trimmed(), QMessageBox::Ok, this);
+    box.exec();
+}
+
+void DriverDlg::completeAddition()
+{
+    m_dataChanged = true;
+    rebuildAngleSets(m_frStore);
+    updateDisplay(m_frStore, m_sim.SPLref());
+    updateDisplay(m_impStore, m_sim.SPLref());
+    updatePreviews();
+    rescalePreviews();
+    fillTable();
+}
+
+void DriverDlg::removeFileSel()
+{
+    if (!askYesNo(this, tr("Remove Files"), tr("Remove selected driver files?")))
+        return;
+    QTableWidget* t = ui->files;
+    for (int row = 0; row < t->rowCount(); ++row) {
+        const QTableWidgetItem* type = t->item(row, 1);
+        const QTableWidgetItem* pathItem = t->item(row, 2);
+        const QTableWidgetItem* id = t->item(row, 0);
+        const bool selected = (id && id->isSelected()) || (type && type->isSelected()) || (pathItem && pathItem->isSelected());
+        if (!type || !pathItem || !selected)
+            continue;
+        const QString path = pathItem->text();
+        const std::string path8 = to8Bit(path);
+        const QString kind = type->text();
+        if (kind == QLatin1String("ALL-IR")) {
+            eraseBySource(m_frStore, path8);
+            eraseBySource(m_impStore, path8);
+            m_params.imported = false;
+        } else if (kind == QLatin1String("H-FR") || kind == QLatin1String("V-FR")) {
+            eraseBySource(m_frStore, path8);
+            (kind == QLatin1String("H-FR") ? m_hFiles : m_vFiles).removeAll(path);
+        } else {
+            eraseBySource(m_impStore, path8);
+            m_impFile.clear();
+        }
+    }
+    updatePreviews();
+    fillTable();
+    m_dataChanged = true;
+}
+
+void DriverDlg::removeFileAll()
+{
+    if (!askYesNo(this, tr("Remove All Files"), tr("Remove all driver files?")))
+        return;
+    m_params.imported = false;
+    m_impFile.clear();
+    m_hFiles.clear();
+    m_vFiles.clear();
+    ui->files->clearContents();
+    m_frStore.clear();
+    m_impStore.clear();
+    m_problems.clear();
+    updatePreviews();
+    m_dataChanged = true;
+}
+
+void DriverDlg::selectColor()
+{
+    const QColor c = QColorDialog::getColor(m_color, this);
+    if (!c.isValid())
+        return;
+    m_color = c;
+    paintColorLabel();
+    m_colorChanged = true;
+}
+
+void DriverDlg::applyToDriver()
+{
+    if (!m_driver)
+        return;
+    const std::string pre = prefix();
+    if (m_dataChanged) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        eraseCurves(m_sim.measurementStore, pre);
+        eraseCurves(m_sim.resultStore, pre);
+        eraseCurves(m_sim.impedanceStore, pre);
+        copyCurves(m_frStore, m_sim.measurementStore, pre, AllKinds);
+        copyCurves(m_impStore, m_sim.impedanceStore, pre, AllKinds);
+        rebuildAngleSets(m_sim.measurementStore);
+        m_driver->params = m_params;
+        m_driver->hFiles = m_hFiles;
+        m_driver->vFiles = m_vFiles;
+        m_driver->impFile = m_impFile;
+        QApplication::restoreOverrideCursor();
+    }
+    m_driver->polarity = ui->polarity->isChecked() ? '-' : '+';
+    m_driver->symbol = ui->midrange->isChecked() ? 1 : ui->tweeter->isChecked() ? 2 : ui->waveguide->isChecked() ? 3 : 0;
+    if (m_colorChanged) {
+        m_driver->setColor(m_color);
+        for (ResponseStore* s : {&m_sim.measurementStore, &m_sim.resultStore, &m_sim.impedanceStore})
+            s->forPrefix(pre, [this](const std::string&, ResponseCurve& c) { c.colour = m_color; });
+    }
+}
+
+void DriverDlg::updatePreviews()
+{
+    m_viewH->updateCurves(true);
+    m_viewV->updateCurves(true);
+    m_impView->updateCurves(true);
+}
+
+void DriverDlg::rescalePreviews()
+{
+    const double top = largestMaximum(m_frStore, KindMeasH | KindMeasV, 100.0) + 10.0;
+    m_viewH->setAmpRange(top - 70.0, top, true);
+    m_viewV->setAmpRange(top - 70.0, top, true);
+    m_impView->setAmpRange(0.0, largestMaximum(m_impStore, KindMeasImpedance, 100.0) + 5.0, true);
+}
+
+void DriverDlg::fillTable()
+{
+    QTableWidget* t = ui->files;
+    t->setSortingEnabled(false);
+    t->clearContents();
+    struct Row {
+        const char* type;
+        QString path;
+    };
+    std::vector<Row> rows;
+    if (m_params.imported)
+        rows.push_back({"ALL-IR", m_params.batchFile});
+    for (const QString& p : m_hFiles)
+        rows.push_back({"H-FR", p});
+    for (const QString& p : m_vFiles)
+        rows.push_back({"V-FR", p});
+    if (!m_impFile.isEmpty())
+        rows.push_back({"IMP", m_impFile});
+    t->setRowCount(int(rows.size()));
+
+    const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        auto* id = new QTableWidgetItem(QString::number(i));
+        auto* type = new QTableWidgetItem(QString::fromLatin1(rows[i].type));
+        auto* path = new QTableWidgetItem(rows[i].path);
+        id->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        type->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        const auto problem = m_problems.constFind(rows[i].path);
+        for (QTableWidgetItem* item : {id, type, path}) {
+            item->setFlags(flags);
+            if (problem != m_problems.constEnd()) {
+                item->setForeground(Qt::red);
+                item->setToolTip(*problem);
+            }
+        }
+        t->setItem(i, 0, id);
+        t->setItem(i, 1, type);
+        t->setItem(i, 2, path);
+    }
+    t->setSortingEnabled(true);
+}
+
+void DriverDlg::paintColorLabel()
+{
+    QPalette pal = ui->colorLabel->palette();
+    pal.setColor(QPalette::Window, m_color);
+    ui->colorLabel->setPalette(pal);
+    ui->colorLabel->setAutoFillBackground(true);
+}
+
+bool openDriverDialog(QWidget* parent, CanvasDriver& driver, Simulation& sim, const QString& projectDir)
+{
+    static QPointer<DriverDlg> shared;
+    if (shared && &shared->simulation() != &sim)
+        delete shared; // its previews read another simulation's grid
+    if (!shared)
+        shared = new DriverDlg(parent, sim);
+    shared->setDriver(driver, projectDir);
+    if (shared->exec() != QDialog::Accepted)
+        return false;
+    shared->applyToDriver();
+    return true;
+}
+
+} // namespace qb

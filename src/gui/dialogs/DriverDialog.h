@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ResponseStore.h"
+#include "IrImportParams.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QHash>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace Ui {
+class DlgEditDrv;
+}
+
+namespace qb {
+
+class CanvasDriver;
+class Simulation;
+class ViewFR;
+class ViewImp;
+struct ReadProblem;
+
+// Edits one driver: polarity, symbol, colour and the measurement files attached to it. Works on
+// private copies of the driver's curves; nothing in the Simulation changes before applyToDriver().
+class DriverDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    // sim gives the grid and SPLref and receives the curves on applyToDriver(); not owned, it
+    // must outlive the dialog.
+    DriverDlg(QWidget* parent, Simulation& sim);
+    ~DriverDlg() override;
+
+    Simulation& simulation() const { return m_sim; }
+
+    // Reinitialises the dialog from driver, whose curves are read from the simulation. The
+    // driver is not owned and must outlive the dialog's run and applyToDriver().
+    // projectDir receives converted files; empty means the working directory.
+    void setDriver(CanvasDriver& driver, const QString& projectDir = QString());
+    // Writes the dialog's state back into the driver and, when data changed, its curves into
+    // the Simulation's stores.
+    void applyToDriver();
+
+    // The files chosen with the given filter, relative to the working directory.
+    QStringList chooseDataFiles(const QString& filter, bool multiple);
+
+    const ResponseStore& frStore() const { return m_frStore; }
+    const ResponseStore& impStore() const { return m_impStore; }
+    const IrImportParams& params() const { return m_params; }
+    const QStringList& hFiles() const { return m_hFiles; }
+    const QStringList& vFiles() const { return m_vFiles; }
+    const QString& impFile() const { return m_impFile; }
+    QColor color() const { return m_color; }
+    ViewFR* viewH() const { return m_viewH; }
+    ViewFR* viewV() const { return m_viewV; }
+    ViewImp* impView() const { return m_impView; }
+
+public Q_SLOTS:
+    void loadIRB();
+    void loadHFR();
+    void loadVFR();
+    void loadImp();
+    void removeFileSel();
+    void removeFileAll();
+    void selectColor();
+    void convertFiles();
+
+private:
+    void loadResponses(const QStringList& paths, char plane);
+    void loadImpedance(const QString& path);
+    bool runImport();
+    void completeAddition();
+    void noteProblems(const std::vector<ReadProblem>& problems);
+    void updatePreviews();
+    void rescalePreviews();
+    void fillTable();
+    void paintColorLabel();
+    std::string prefix() const; // "<name>@": the keys of this driver's curves
+
+    std::unique_ptr<Ui::DlgEditDrv> ui;
+    CanvasDriver* m_driver = nullptr;
+    Simulation& m_sim;
+    QString m_projectDir;
+    ResponseStore m_frStore;
+    ResponseStore m_impStore;
+    IrImportParams m_params;
+    QStringList m_hFiles;
+    QStringList m_vFiles;
+    QString m_impFile;
+    QColor m_color;
+    bool m_dataChanged = false;
+    bool m_colorChanged = false;
+    QHash<QString, QString> m_problems; // path -> what went wrong reading it, for the table
+    ViewFR* m_viewH = nullptr;
+    ViewFR* m_viewV = nullptr;
+    ViewImp* m_impView = nullptr;
+};
+
+// Opens the one shared driver dialog (created on first use with parent, and again for another
+// simulation) for driver, and applies it when accepted. Returns whether it was; the caller then recalculates with rebuild.
+bool openDriverDialog(QWidget* parent, CanvasDriver& driver, Simulation& sim,
+                      const QString& projectDir = QString());
+
+} // namespace qb

@@ -1,0 +1,402 @@
+#include "ImportDialog.h"
+
+#include "ui_ImportDialog.h"
+
+#include "SimSettings.h"
+#include "Simulation.h"
+#include "DataFileChooser.h"
+#include "FormatDialog.h"
+#include "IrBatch.h"
+#include "PreviewRanges.h"
+#include "ResponseView.h"
+#include "ImpedanceView.h"
+#include "TimeView.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace qb {
+
+namespace {
+
+// The import settings of a driver that has not been imported yet.
+void readImportSettings(IrImportParams& params)
+{
+    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+    store.beginGroup(QStringLiteral("DriverFileImport"));
+    params.sampleRate = store.value(QStringLiteral("SamplingFreq"), QStringLiteral("48000")).toDouble();
+    params.format.clear();
+    const int n = store.beginReadArray(QStringLiteral("Format"));
+    for (int i = 0; i < n; ++i) {
+        store.setArrayIndex(i);
+        params.format.push_back({store.value(QStringLiteral("Type")).toInt(), store.value(QStringLiteral("Val")).toDouble()});
+    }
+    store.endArray();
+    if (params.format.empty())
+        params.format = defaultFormat();
+    params.smoothingH = store.value(QStringLiteral("hSmoothing"), QStringLiteral("2")).toInt();
+    params.smoothingV = store.value(QStringLiteral("vSmoothing"), QStringLiteral("2")).toInt();
+    store.endGroup();
+}
+
+} // namespace
+
+RememberedGates& rememberedGates()
+{
+    static RememberedGates gates;
+    return gates;
+}
+
+dlgLoadDrv::dlgLoadDrv(QWidget* parent, const IrImportParams& input, const Simulation& sim)
+    : QDialog(parent), ui(std::make_unique<Ui::dlgLoadDrvData>()), m_sim(sim), m_params(input)
+{
+    ui->setupUi(this);
+    setWindowTitle(m_params.batchFile);
+    m_viewH = new ViewFR(ui->tab, m_sim, m_outStore, PlaneH);
+    m_timeH = new ViewTime(ui->tab, m_sim, m_irStore, PlaneH);
+    m_viewV = new ViewFR(ui->tab_2, m_sim, m_outStore, PlaneV);
+    m_timeV = new ViewTime(ui->tab_2, m_sim, m_irStore, PlaneV);
+    m_impView = new ViewImp(ui->tab_3, m_sim, m_outStore);
+    for (View* v : allViews())
+        v->setOptions(previewOptions(true, false), false);
+    ui->layout_hr->addWidget(m_viewH);
+    ui->layout_hr->addWidget(m_timeH);
+    ui->layout_vr->addWidget(m_viewV);
+    ui->layout_vr->addWidget(m_timeV);
+    ui->layout_imp->addWidget(m_impView);
+    ui->lblProblem->hide();
+
+    for (ViewTime* t : {m_timeH, m_timeV}) {
+        connect(t, &ViewTime::updateLeftGate, this, &dlgLoadDrv::updateGate);
+        connect(t, &ViewTime::updateRightGate, this, &dlgLoadDrv::updateGate);
+    }
+    connect(ui->btnZoomUp, &QPushButton::clicked, this, &dlgLoadDrv::zoomIn);
+    connect(ui->btnZoomDown, &QPushButton::clicked, this, &dlgLoadDrv::zoomOut);
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, &dlgLoadDrv::changeTab);
+    connect(ui->btnOpen, &QPushButton::clicked, this, &dlgLoadDrv::openFile);
+    connect(ui->btnFormat, &QPushButton::clicked, this, &dlgLoadDrv::editFormat);
+    connect(ui->btnZoomTime0, &QPushButton::clicked, this, &dlgLoadDrv::zoomGate0);
+    connect(ui->btnZoomTime1, &QPushButton::clicked, this, &dlgLoadDrv::zoomGate1);
+    connect(ui->btnZoomGate, &QPushButton::clicked, this, &dlgLoadDrv::zoomGate);
+    connect(ui->chkShowPhase, &QCheckBox::toggled, this, &dlgLoadDrv::showPhase);
+
+    if (!m_params.imported)
+        readImportSettings(m_params);
+    // A stored rate that is not usable would read nothing; the default keeps the dialog working.
+    if (!isUsableSampleRate(m_params.sampleRate))
+        m_params.sampleRate = 48000.0;
+    readBatch();
+
+    RememberedGates& g = rememberedGates();
+    if (m_params.imported) {
+        g = {m_params.gateStartH, m_params.gateEndH, m_params.gateStartV, m_params.gateEndV};
+    } else {
+        if (g.startH < 0.0) {
+            const Gate d = detectGate(m_irStore, 'H', m_params.sampleRate).value_or(Gate{0.0, 4.0});
+            g.startH = d.start;
+            g.endH = d.end;
+        }
+        if (g.startV < 0.0) {
+            const Gate d = detectGate(m_irStore, 'V', m_params.sampleRate).value_or(Gate{0.0, 4.0});
+            g.startV = d.start;
+            g.endV = d.end;
+        }
+    }
+    // Also mends a stored gate that ends before it starts.
+    applyGate(0, g.startH, g.endH, false);
+    applyGate(1, g.startV, g.endV, false);
+
+    ui->smoothing->setCurrentIndex(m_params.smoothingH);
+    ui->sampleFreq->setEditText(QString::number(m_params.sampleRate, 'f', 0));
+
+    process();
+    refreshViews(false);
+    setTimeRanges();
+    updateFields();
+    setTimeAmpRange(m_timeH, 'H');
+    setTimeAmpRange(m_timeV, 'V');
+
+    connect(ui->timeFrom, &QLineEdit::editingFinished, this, &dlgLoadDrv::changeTimeRange);
+    connect(ui->timeTo, &QLineEdit::editingFinished, this, &dlgLoadDrv::changeTimeRange);
+    connect(ui->gateFrom, &QLineEdit::editingFinished, this, &dlgLoadDrv::setGate);
+    connect(ui->gateTo, &QLineEdit::editingFinished, this, &dlgLoadDrv::setGate);
+    connect(ui->smoothing, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &dlgLoadDrv::setSmoothing);
+    connect(ui->sampleFreq, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &dlgLoadDrv::setFs);
+    // An edited rate counts when the field is left, not only when an item is picked.
+    connect(ui->sampleFreq->lineEdit(), &QLineEdit::editingFinished, this, [this] { setFs(-1); });
+}
+
+dlgLoadDrv::~dlgLoadDrv()
+{
+    // The base destructor hides a dialog still shown, which confirms a field that has the focus:
+    // its slot would then work on members already destroyed.
+    for (QObject* field : {static_cast<QObject*>(ui->gateFrom), static_cast<QObject*>(ui->gateTo),
+                           static_cast<QObject*>(ui->timeFrom), static_cast<QObject*>(ui->timeTo),
+                           static_cast<QObject*>(ui->sampleFreq->lineEdit())})
+        disconnect(field, nullptr, this, nullptr);
+}
+
+QString dlgLoadDrv::problemText() const
+{
+    return m_problem.reason.isEmpty() ? QString() : m_problem.text();
+}
+
+void dlgLoadDrv::readBatch()
+{
+    m_problem = ReadProblem();
+    // Ok takes only a file that was read: the project loader would not repeat another import.
+    ui->pushButton->setEnabled(readIrBatch(m_workspace, m_params, m_irStore, &m_problem) == 0);
+    showProblem();
+}
+
+void dlgLoadDrv::showProblem()
+{
+    ui->lblProblem->setText(problemText());
+    ui->lblProblem->setVisible(!m_problem.reason.isEmpty());
+}
+
+void dlgLoadDrv::process()
+{
+    processImpulseResponses(m_workspace, m_params, m_irStore, m_outStore, m_outStore, m_sim.grid());
+    updateDisplay(m_outStore, m_sim.SPLref());
+    updateDisplay(m_irStore, m_sim.SPLref());
+}
+
+void dlgLoadDrv::reprocess()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    process();
+    refreshViews(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void dlgLoadDrv::refreshViews(bool repaint)
+{
+    for (View* v : allViews())
+        v->updateCurves(repaint);
+    const double mh = largestMaximum(m_outStore, KindMeasH, 100.0);
+    const double m = std::max(mh, largestMaximum(m_outStore, KindMeasV, mh));
+    m_viewH->setAmpRange(m - 45.0, m + 5.0, repaint);
+    m_viewV->setAmpRange(m - 45.0, m + 5.0, repaint);
+    m_impView->setAmpRange(0.0, largestMaximum(m_outStore, KindMeasImpedance, 100.0) + 10.0, repaint);
+}
+
+void dlgLoadDrv::setTimeRanges()
+{
+    const RememberedGates& g = rememberedGates();
+    m_timeH->setTimeRange(g.startH < 1.0 ? 0.0 : g.startH - 1.0, g.endH + 3.0, true);
+    m_timeV->setTimeRange(g.startV < 1.0 ? 0.0 : g.startV - 1.0, g.endV + 3.0, true);
+}
+
+void dlgLoadDrv::setTimeAmpRange(ViewTime* view, char plane)
+{
+    bool any = false;
+    double m = 0.0;
+    // Series that were not read have no display form; an all-zero series would give no range.
+    for (const auto& kv : m_irStore.curves()) {
+        if (kv.second.plane != plane || !kv.second.valid)
+            continue;
+        m = any ? std::max(m, kv.second.display.maximum) : kv.second.display.maximum;
+        any = true;
+    }
+    if (!any || !(m > 0.0))
+        m = 1.0;
+    view->setAmpRange(-1.1 * m, 1.1 * m, true);
+}
+
+void dlgLoadDrv::updateFields()
+{
+    const int t = ui->tabWidget->currentIndex();
+    ui->timeFrom->setEnabled(t == 0 || t == 1);
+    ui->timeTo->setEnabled(t == 0 || t == 1);
+    if (t != 0 && t != 1)
+        return;
+    const RememberedGates& g = rememberedGates();
+    const ViewTime* time = t == 0 ? m_timeH : m_timeV;
+    ui->gateFrom->setText(QString::number(t == 0 ? g.startH : g.startV, 'f', 3));
+    ui->gateTo->setText(QString::number(t == 0 ? g.endH : g.endV, 'f', 3));
+    ui->timeFrom->setText(QString::number(time->timeMin(), 'g', 4));
+    ui->timeTo->setText(QString::number(time->timeMax(), 'g', 4));
+}
+
+ViewTime* dlgLoadDrv::gateView() const
+{
+    return ui->tabWidget->currentIndex() == 0 ? m_timeH : m_timeV;
+}
+
+void dlgLoadDrv::changeTab() { updateFields(); }
+
+void dlgLoadDrv::applyGate(int plane, double start, double end, bool startMoved)
+{
+    // "inf" and "nan" read as numbers; like other text that is no number they count as 0.
+    start = std::isfinite(start) ? start : 0.0;
+    end = std::isfinite(end) ? end : 0.0;
+    // A gate that ends before it starts would select nothing: the plots would lose the curves.
+    const double sample = 1000.0 / m_params.sampleRate;
+    if (!(end - start >= sample)) {
+        if (startMoved)
+            start = end - sample;
+        else
+            end = start + sample;
+    }
+    RememberedGates& g = rememberedGates();
+    if (plane == 0) {
+        g.startH = m_params.gateStartH = start;
+        g.endH = m_params.gateEndH = end;
+        m_timeH->setGateTimes(start, end, true);
+    } else {
+        g.startV = m_params.gateStartV = start;
+        g.endV = m_params.gateEndV = end;
+        m_timeV->setGateTimes(start, end, true);
+    }
+    updateFields();
+}
+
+void dlgLoadDrv::updateGate()
+{
+    const int t = ui->tabWidget->currentIndex();
+    if (t != 0 && t != 1)
+        return;
+    const RememberedGates& g = rememberedGates();
+    const ViewTime* time = t == 0 ? m_timeH : m_timeV;
+    applyGate(t, time->gateStart(), time->gateEnd(), time->gateStart() != (t == 0 ? g.startH : g.startV));
+    reprocess();
+}
+
+void dlgLoadDrv::setGate()
+{
+    const int t = ui->tabWidget->currentIndex();
+    if (t != 0 && t != 1)
+        return;
+    const double from = ui->gateFrom->text().toDouble();
+    const double to = ui->gateTo->text().toDouble();
+    applyGate(t, from, to, sender() == ui->gateFrom);
+    reprocess();
+}
+
+void dlgLoadDrv::changeTimeRange()
+{
+    const int t = ui->tabWidget->currentIndex();
+    if (t != 0 && t != 1)
+        return;
+    gateView()->setTimeRange(ui->timeFrom->text().toDouble(), ui->timeTo->text().toDouble(), true);
+}
+
+void dlgLoadDrv::zoomIn()
+{
+    if (ui->tabWidget->currentIndex() != 2)
+        gateView()->zoomAmp(1.6);
+}
+
+void dlgLoadDrv::zoomOut()
+{
+    if (ui->tabWidget->currentIndex() != 2)
+        gateView()->zoomAmp(0.625);
+}
+
+void dlgLoadDrv::zoomGate0()
+{
+    const RememberedGates& g = rememberedGates();
+    const double s = ui->tabWidget->currentIndex() == 0 ? g.startH : g.startV;
+    gateView()->setTimeRange(s - 0.5, s + 0.5, true);
+    updateFields();
+}
+
+void dlgLoadDrv::zoomGate1()
+{
+    const RememberedGates& g = rememberedGates();
+    const double e = ui->tabWidget->currentIndex() == 0 ? g.endH : g.endV;
+    gateView()->setTimeRange(e - 0.5, e + 0.5, true);
+    updateFields();
+}
+
+void dlgLoadDrv::zoomGate()
+{
+    const RememberedGates& g = rememberedGates();
+    const bool h = ui->tabWidget->currentIndex() == 0;
+    gateView()->setTimeRange(h ? g.startH : g.startV, h ? g.endH : g.endV, true);
+    updateFields();
+}
+
+void dlgLoadDrv::setSmoothing(int index)
+{
+    if (index == m_params.smoothingH)
+        return;
+    m_params.smoothingH = index;
+    m_params.smoothingV = index;
+    reprocess();
+}
+
+void dlgLoadDrv::setFs(int)
+{
+    bool ok = false;
+    const double x = ui->sampleFreq->currentText().toDouble(&ok);
+    if (!ok || !isUsableSampleRate(x)) {
+        // Not a rate: keep the previous one and show it again.
+        ui->sampleFreq->setEditText(QString::number(m_params.sampleRate, 'f', 0));
+        return;
+    }
+    if (x == m_params.sampleRate)
+        return;
+    m_params.sampleRate = x;
+    readBatch();
+    RememberedGates& g = rememberedGates();
+    const Gate h = detectGate(m_irStore, 'H', x).value_or(Gate{0.0, 4.0});
+    const Gate v = detectGate(m_irStore, 'V', x).value_or(Gate{0.0, 4.0});
+    g = {h.start, h.end, v.start, v.end};
+    m_params.gateStartH = h.start;
+    m_params.gateEndH = h.end;
+    m_params.gateStartV = v.start;
+    m_params.gateEndV = v.end;
+    m_timeH->setGateTimes(h.start, h.end, true);
+    m_timeV->setGateTimes(v.start, v.end, true);
+    setTimeRanges();
+    reprocess();
+}
+
+void dlgLoadDrv::openFile()
+{
+    const QStringList chosen = relativeToWorkingDir(
+        dataFileChooser().openFileNames(this, tr("Select data file"), QStringLiteral("IR Batch File (*.txt)")));
+    if (chosen.isEmpty())
+        return;
+    m_params.batchFile = chosen.first();
+    m_irStore.clear();
+    m_outStore.clear();
+    readBatch();
+    process();
+    refreshViews(true);
+}
+
+void dlgLoadDrv::editFormat()
+{
+    dlgEditFormat editor(this, m_params.format, m_params.separator);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    m_params.format = editor.format();
+    m_params.separator = editor.separator();
+    m_irStore.clear();
+    m_outStore.clear();
+    readBatch();
+    process();
+    refreshViews(true);
+}
+
+void dlgLoadDrv::showPhase(bool on)
+{
+    m_viewH->state().hostPhase = on;
+    m_viewV->state().hostPhase = on;
+    m_viewH->update();
+    m_viewV->update();
+    update();
+}
+
+std::array<View*, 5> dlgLoadDrv::allViews() const
+{
+    return {m_viewH, m_viewV, m_timeH, m_timeV, m_impView};
+}
+
+} // namespace qb

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "MeasurementFiles.h"
+#include "ResponseStore.h"
+#include "IrImportParams.h"
+#include "IrProcessing.h"
+
+#include <QDialog>
+#include <array>
+#include <memory>
+
+namespace Ui {
+class dlgLoadDrvData;
+}
+
+namespace qb {
+
+class Simulation;
+class View;
+class ViewFR;
+class ViewImp;
+class ViewTime;
+
+// The last gates used per plane, in ms; -1 until a first import detects them. Shared by the
+// imports of all drivers for the whole run.
+struct RememberedGates {
+    double startH = -1.0;
+    double endH = -1.0;
+    double startV = -1.0;
+    double endV = -1.0;
+};
+RememberedGates& rememberedGates();
+
+// Imports the impulse responses of one driver from an IR-batch file and tunes the import.
+// The caller reads params() and outStore() after acceptance.
+class dlgLoadDrv : public QDialog {
+    Q_OBJECT
+
+public:
+    // sim gives the grid and SPLref; not owned, must outlive the dialog.
+    dlgLoadDrv(QWidget* parent, const IrImportParams& input, const Simulation& sim);
+    ~dlgLoadDrv() override;
+
+    const IrImportParams& params() const { return m_params; }
+    ResponseStore& outStore() { return m_outStore; }
+    const ResponseStore& irStore() const { return m_irStore; }
+    // What went wrong reading the batch file last time; empty when nothing did.
+    QString problemText() const;
+
+    ViewFR* viewH() const { return m_viewH; }
+    ViewFR* viewV() const { return m_viewV; }
+    ViewTime* timeH() const { return m_timeH; }
+    ViewTime* timeV() const { return m_timeV; }
+    ViewImp* impView() const { return m_impView; }
+
+public Q_SLOTS:
+    void changeTab();
+    void updateGate();
+    void setGate();
+    void changeTimeRange();
+    void zoomIn();
+    void zoomOut();
+    void zoomGate0();
+    void zoomGate1();
+    void zoomGate();
+    void setSmoothing(int index);
+    void setFs(int index);
+    void openFile();
+    void editFormat();
+    void showPhase(bool on);
+
+private:
+    void readBatch();
+    void reprocess();
+    void process();
+    void refreshViews(bool repaint);
+    void setTimeRanges();
+    void updateFields();
+    void setTimeAmpRange(ViewTime* view, char plane);
+    void showProblem();
+    // Keeps the gate of the plane shown (0 horizontal, 1 vertical) at least one sample long,
+    // moving the edge that was not just set, and hands it to the time view, the fields, the
+    // remembered gates and params.
+    void applyGate(int plane, double start, double end, bool startMoved);
+    ViewTime* gateView() const; // the time view the zoom-gate buttons act on
+    std::array<View*, 5> allViews() const;
+
+    std::unique_ptr<Ui::dlgLoadDrvData> ui;
+    const Simulation& m_sim;
+    FftWorkspace m_workspace;
+    IrImportParams m_params;
+    ResponseStore m_irStore;
+    ResponseStore m_outStore;
+    ViewFR* m_viewH = nullptr;
+    ViewFR* m_viewV = nullptr;
+    ViewTime* m_timeH = nullptr;
+    ViewTime* m_timeV = nullptr;
+    ViewImp* m_impView = nullptr;
+    ReadProblem m_problem;
+};
+
+} // namespace qb

@@ -1,0 +1,199 @@
+#include "PartDialog.h"
+
+#include "AutoLabel.h"
+#include "SchematicItems.h"
+#include "PositiveNumber.h"
+#include "SchematicEdits.h"
+#include "ui_CapacitorDialog.h"
+#include "ui_InductorDialog.h"
+#include "ui_ResistorDialog.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+namespace qb {
+
+namespace {
+
+const char* formName(int kind)
+{
+    switch (kind) {
+    case KindCapacitor: return "DlgEditCap";
+    case KindInductor: return "DlgEditInd";
+    default: return "DlgEditRes";
+    }
+}
+
+const QColor RefusedColor(0xb0, 0x00, 0x00);
+
+// Texts of project-file tokens: no white space. Length limits come from the line edits.
+QValidator* tokenValidator(QObject* parent)
+{
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\S*")), parent);
+}
+
+// Why a value field's text cannot be taken; empty when it can, or when the field is empty
+// (which needs no explanation, OK being disabled). Short: it has one line under the fields.
+QString valueProblem(const QLineEdit& field)
+{
+    const QString text = field.text();
+    if (text.trimmed().isEmpty() || parseNumber(text, NumberRange::NonNegative, field.validator()->locale()))
+        return QString();
+    if (parseNumber(text, field.validator()->locale()))
+        return QStringLiteral("Below 0");
+    return QStringLiteral("Not a number");
+}
+
+// A refused value is written in the colour of the reason, which tells the fields apart.
+void markRefused(QLineEdit& field, bool refused)
+{
+    QPalette palette = field.palette();
+    palette.setColor(QPalette::Text, refused ? RefusedColor : QApplication::palette(&field).color(QPalette::Text));
+    field.setPalette(palette);
+}
+
+bool validValue(const QLineEdit& field)
+{
+    return parseNumber(field.text(), NumberRange::NonNegative, field.validator()->locale()).has_value();
+}
+
+// The text a value field's number is stored as.
+QString storedValue(const QLineEdit& field) { return storedNumberText(field.text(), field.validator()->locale()); }
+
+bool runDialog(QWidget* parent, int kind, CanvasPart& part, bool isNew, const std::set<QString>& labels)
+{
+    auto* dialog = parent->findChild<PartDialog*>(QString::fromLatin1(formName(kind)), Qt::FindDirectChildrenOnly);
+    if (!dialog)
+        dialog = new PartDialog(kind, parent);
+    return dialog->run(part, isNew, isNew ? nextLabel(labels, kind) : QString());
+}
+
+} // namespace
+
+PartDialog::PartDialog(int kind, QWidget* parent) : QDialog(parent), m_kind(kind)
+{
+    if (kind == KindInductor) {
+        Ui::DlgEditInd ui;
+        ui.setupUi(this);
+        m_name = ui.name;
+        m_value = ui.value;
+        m_value2 = ui.value_2;
+        m_problem = ui.lblProblem;
+        m_buttons = ui.buttonBox;
+    } else if (kind == KindCapacitor) {
+        Ui::DlgEditCap ui;
+        ui.setupUi(this);
+        m_name = ui.name;
+        m_value = ui.value;
+        m_problem = ui.lblProblem;
+        m_buttons = ui.buttonBox;
+    } else {
+        Ui::DlgEditRes ui;
+        ui.setupUi(this);
+        m_name = ui.name;
+        m_value = ui.value;
+        m_problem = ui.lblProblem;
+        m_buttons = ui.buttonBox;
+    }
+    setModal(true);
+    m_name->setValidator(tokenValidator(m_name));
+    for (QLineEdit* edit : {m_name, m_value, m_value2}) {
+        if (!edit)
+            continue;
+        if (edit != m_name) {
+            edit->setValidator(new PositiveNumberValidator(edit, NumberRange::NonNegative));
+            edit->setMaxLength(MaxItemText);
+        }
+        connect(edit, &QLineEdit::textChanged, this, &PartDialog::updateOk);
+    }
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void PartDialog::updateOk()
+{
+    bool ok = isValidItemText(m_name->text());
+    QString problem;
+    for (QLineEdit* field : {m_value, m_value2}) {
+        if (!field)
+            continue;
+        ok = ok && validValue(*field);
+        const QString reason = valueProblem(*field);
+        markRefused(*field, !reason.isEmpty());
+        if (problem.isEmpty())
+            problem = reason;
+    }
+    m_problem->setText(problem);
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(ok);
+}
+
+bool PartDialog::run(CanvasPart& part, bool isNew, const QString& proposedLabel)
+{
+    if (isNew) {
+        m_name->setText(proposedLabel);
+        m_value->clear();
+        // A DC resistance is often not known or negligible: 0 until the user types one.
+        if (m_value2)
+            m_value2->setText(QStringLiteral("0"));
+    } else {
+        m_name->setText(part.label);
+        m_value->setText(primaryValue(part));
+        if (m_value2)
+            m_value2->setText(part.resistance);
+    }
+    updateOk();
+    m_value->selectAll();
+    m_value->setFocus();
+    if (exec() != QDialog::Accepted)
+        return false;
+
+    part.setLabel(m_name->text());
+    if (m_value2)
+        part.resistance = storedValue(*m_value2); // the inductor's DC resistance
+    part.setPrimaryValue(storedValue(*m_value));   // also refreshes the value text
+    return true;
+}
+
+bool editResistor(QWidget* parent, CanvasPart& part, bool isNew, const std::set<QString>& labels)
+{
+    return runDialog(parent, KindResistor, part, isNew, labels);
+}
+
+bool editCapacitor(QWidget* parent, CanvasPart& part, bool isNew, const std::set<QString>& labels)
+{
+    return runDialog(parent, KindCapacitor, part, isNew, labels);
+}
+
+bool editInductor(QWidget* parent, CanvasPart& part, bool isNew, const std::set<QString>& labels)
+{
+    return runDialog(parent, KindInductor, part, isNew, labels);
+}
+
+QString askDriverName(QWidget* parent, const std::set<QString>& labels)
+{
+    const QString prompt = QStringLiteral("Driver name:");
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("New Driver"));
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(QLineEdit::Normal);
+    dialog.setTextValue(nextLabel(labels, KindDriver));
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        const QString name = dialog.textValue();
+        if (name.isEmpty() || isValidItemText(name))
+            return name;
+        dialog.setLabelText(QStringLiteral("A driver name is one word of at most %1 characters, without blanks.\n")
+                                .arg(MaxItemText)
+                            + prompt);
+    }
+}
+
+} // namespace qb

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class TweakWidget;
+}
+
+namespace qb {
+
+class CanvasPart;
+struct Netlist;
+
+// Runs the tweak dialog for the resistors, capacitors and inductors among parts (others are
+// passed over; with none, no dialog opens). Every value change goes into the part's text and
+// into the element that netlist made from the part, then recalc runs (no netlist is rebuilt
+// while a slider moves); Cancel restores the texts the parts had and recalculates once more.
+void runTweak(QWidget* parent, const std::vector<CanvasPart*>& parts, const Netlist& netlist,
+              const std::function<void()>& recalc);
+
+// One tweaked component. The value is the part's main one: resistance (ohm) of a resistor,
+// capacitance (microfarad) of a capacitor, inductance (millihenry, not the DC resistance) of
+// an inductor.
+struct TweakEntry {
+    CanvasPart* part = nullptr; // not owned; must outlive the dialog
+    QString initialText;        // the main value text when the dialog opened
+    double value = 0.0;         // current value
+    double reference = 0.0;     // the value slider position 0 stands for
+};
+
+// One row: label, slider, current value and a button that makes the current value the
+// reference. Every slider move writes the value into the part and its element and calls recalc.
+class TweakWidget : public QWidget {
+    Q_OBJECT
+public:
+    // entry and netlist are not owned and must outlive the row.
+    TweakWidget(QWidget* parent, TweakEntry* entry, const Netlist& netlist, std::function<void()> recalc);
+    ~TweakWidget() override;
+
+public Q_SLOTS:
+    void updateValue(int i);
+    void setRef();
+
+private:
+    TweakEntry* m_entry;
+    const Netlist& m_netlist;
+    std::unique_ptr<Ui::TweakWidget> m_ui;
+    std::function<void()> m_recalc;
+};
+
+// The dialog: one row per entry (entries are owned by the caller), OK and Cancel.
+class TweakDlg : public QDialog {
+    Q_OBJECT
+public:
+    TweakDlg(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
+             const std::function<void()>& recalc);
+};
+
+} // namespace qb

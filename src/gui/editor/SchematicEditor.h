@@ -1,0 +1,148 @@
+#pragma once
+
+#include "Recalc.h"
+#include "EditorTools.h"
+#include "Selection.h"
+#include "StockSections.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QScrollArea;
+
+namespace qb {
+
+class CanvasDriver;
+class CanvasPart;
+class SchematicModel;
+class Simulation;
+
+// The schematic editor: paints the grid and the items of a SchematicModel and turns mouse
+// and key input into edits of it. Every edit that can change the results ends in a
+// recalculation of the Simulation. It owns neither: both must outlive it. Its interaction
+// states are handled by small tools (EditorTools.h); the widget only translates events.
+class NetCanvas : public QWidget, private EditorContext {
+    Q_OBJECT
+public:
+    NetCanvas(SchematicModel& model, Simulation& sim, QWidget* parent = nullptr);
+    ~NetCanvas() override;
+
+    // How recalculations report (refreshViews, buildMap); empty hooks report nothing.
+    void setRecalcHooks(RecalcHooks hooks) { m_hooks = std::move(hooks); }
+    const RecalcHooks& recalcHooks() const { return m_hooks; }
+    // The enclosing scroll area (not owned), scrolled to follow moved items.
+    void setScrollArea(QScrollArea* area) { m_scrollArea = area; }
+    // Opens the driver dialog for a double-clicked driver; true when it was accepted (the
+    // driver's data may have changed). Without a hook a double-click on a driver does nothing.
+    void setDriverDialogHook(std::function<bool(CanvasDriver&)> hook) { m_driverDialog = std::move(hook); }
+
+    int gridPitch() const override { return m_gridPitch; }
+    int editMode() const override { return m_editMode; }
+    void setMode(int mode, bool repaint) override;
+    Selection& selection() override { return m_selection; }
+
+    // The grid point nearest to pixel (x, y), written in every case; true when on the grid.
+    bool toGrid(int x, int y, int& row, int& col) const;
+    // toGrid of the mouse cursor's current position.
+    bool cursorGrid(int& row, int& col) const;
+    CanvasObject* itemAt(int x, int y) const;
+
+    // Starts placing a new component or driver at the cursor; its label joins `labels`.
+    void placeItem(std::unique_ptr<CanvasPart> part);
+    // Creates a stock section at the cursor (at (10, 10) when the cursor is off the grid)
+    // and starts placing it.
+    void placeGroup(const SectionTemplate& section);
+    // Empties the schematic and the stores for a new or loaded project; with createInitial
+    // the initial source and ground are created. The views are refreshed as inactive.
+    void clearSchematic(bool createInitial);
+    // Recalculates the network. With rebuild the wires are cleaned up first (an edit of the
+    // schematic) and the netlist is extracted anew.
+    int recalculate(bool rebuild);
+
+    QSize sizeHint() const override;
+
+    QAction* actSource = nullptr;
+    QAction* actGround = nullptr;
+    QAction* actResistor = nullptr;
+    QAction* actCapacitor = nullptr;
+    QAction* actInductor = nullptr;
+    QAction* actDriver = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+    QAction* actTweak = nullptr;
+    QAction* actHP = nullptr;
+    QAction* actLP = nullptr;
+    QAction* actSRLC = nullptr;
+    QAction* actPRLC = nullptr;
+
+public Q_SLOTS:
+    void addSource();
+    void addGround();
+    void addResistor();
+    void addCapacitor();
+    void addInductor();
+    void addDriver();
+    void zoomIn();
+    void zoomOut();
+    void tweak();
+    void addHP();
+    void addLP();
+    void addSRLC();
+    void addPRLC();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    // EditorContext
+    SchematicModel& model() override { return m_model; }
+    QWidget* widget() override { return this; }
+    CanvasObject* itemAt(const QPoint& pos) const override { return itemAt(pos.x(), pos.y()); }
+    void redraw() override { update(); }
+    void ensureVisible(const QPoint& pos) override;
+    bool rotateSelection(GridPoint point, bool repaint) override;
+    void schematicEdited(bool rebuild) override;
+    void startBand(const QPoint& pos) override;
+    void startWiring(GridPoint point) override;
+
+    // The wire clean-up (WireCleanup.h) applied to the schematic, the selection kept.
+    void cleanUpWires();
+    void createActions();
+    EditorTool& tool();
+    PointerEvent pointerEvent(const QMouseEvent& event) const;
+    // Starts placing items that already form the selection.
+    void startPlacing(OwnedItems items);
+    // Empties the selection, discarding items that were being placed.
+    void dropSelection();
+    void deleteSelection();
+    void scaleSelectedValue();
+    void zoomTo(int pitch);
+
+    SchematicModel& m_model;
+    Simulation& m_sim;
+    RecalcHooks m_hooks;
+    std::function<bool(CanvasDriver&)> m_driverDialog;
+    QScrollArea* m_scrollArea = nullptr;
+    QMenu* contextMenu = nullptr;
+    int m_gridPitch = InitialGridPitch;
+    int m_editMode = ModeIdle;
+    Selection m_selection;
+
+    IdleTool m_idleTool{*this};
+    BandTool m_bandTool{*this};
+    MoveTool m_moveTool{*this};
+    PlaceTool m_placeTool{*this};
+    WireTool m_wireTool{*this};
+};
+
+} // namespace qb

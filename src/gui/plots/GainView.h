@@ -1,0 +1,19 @@
+#pragma once
+
+#include "PlotView.h"
+
+namespace qb {
+
+// The voltage gain of the network to each driver in dB over frequency, with its phase.
+class ViewGain : public View {
+    Q_OBJECT
+
+public:
+    ViewGain(QWidget* parent, const Simulation& sim, const ResponseStore& store);
+    bool acceptCurve(const ResponseCurve& c) const override;
+
+protected:
+    void paintPlot(QPainter& p) override;
+};
+
+} // namespace qb

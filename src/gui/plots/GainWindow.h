@@ -1,0 +1,17 @@
+#pragma once
+
+#include "PlotWindow.h"
+
+namespace qb {
+
+class ResponseStore;
+
+// The network gain of every driver.
+class GainWindow : public ViewWindow {
+    Q_OBJECT
+
+public:
+    GainWindow(Simulation& sim, const ResponseStore& store, const QString& title);
+};
+
+} // namespace qb

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "PlotView.h"
+
+namespace qb {
+
+// Impedance in ohm over frequency with its phase: driver impedances and the input impedance.
+class ViewImp : public View {
+    Q_OBJECT
+
+public:
+    ViewImp(QWidget* parent, const Simulation& sim, const ResponseStore& store);
+    bool acceptCurve(const ResponseCurve& c) const override;
+
+protected:
+    void paintPlot(QPainter& p) override;
+};
+
+} // namespace qb

@@ -1,0 +1,65 @@
+#include "ResponseView.h"
+
+#include "ChartRenderer.h"
+#include "CurveSelection.h"
+#include "PolarMapRenderer.h"
+#include "Simulation.h"
+
+namespace qb {
+
+ViewFR::ViewFR(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane)
+    : View(parent, sim, store, ViewKindFR, plane)
+    , m_map(sim.polarMapAnglePoints(), static_cast<int>(sim.gridSize()))
+{
+    computeMapRows();
+}
+
+ViewFR::~ViewFR() = default;
+
+bool ViewFR::acceptCurve(const ResponseCurve& c) const { return acceptFrCurve(m_state, c); }
+
+int ViewFR::updateCurves(bool repaint)
+{
+    const int n = View::updateCurves(false);
+    if (m_mapRenderer)
+        m_map.updateTotals(m_store, m_state.plane);
+    if (repaint)
+        update();
+    return n;
+}
+
+void ViewFR::setMode(int mode)
+{
+    m_state.mode = mode;
+    if (mode != 1)
+        return;
+    if (!m_mapRenderer)
+        m_mapRenderer = std::make_unique<PolarMapRenderer>(m_map);
+    applyMapOptions();
+    updateCurves(false);
+    buildMap();
+}
+
+void ViewFR::buildMap() { m_map.build(m_store, m_state.plane); }
+
+void ViewFR::applyMapOptions()
+{
+    if (m_mapRenderer)
+        m_mapRenderer->applyMapOptions(m_map.options);
+}
+
+void ViewFR::computeMapRows() { m_map.computeRows(m_state.plane == PlaneV ? m_store.anglesV : m_store.anglesH); }
+
+void ViewFR::paintPlot(QPainter& p)
+{
+    if (m_state.curves.empty() && m_state.options.autoRefresh)
+        updateCurves(false);
+    if (m_state.mode == 1) {
+        if (m_mapRenderer)
+            m_mapRenderer->paint(p, m_state, m_scales, m_sim.grid());
+        return;
+    }
+    paintFrChart(p, m_state, m_scales);
+}
+
+} // namespace qb

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "PolarMap.h"
+#include "PlotView.h"
+
+#include <memory>
+
+namespace qb {
+
+class PolarMapRenderer;
+
+// Frequency responses of one plane (PlaneH or PlaneV): a chart of driver, net and total
+// curves with phase, or (mode 1) the polar map of the plane's totals over angle.
+class ViewFR : public View {
+    Q_OBJECT
+
+public:
+    ViewFR(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane);
+    ~ViewFR() override;
+
+    bool acceptCurve(const ResponseCurve& c) const override;
+    // Also gathers the map's totals once the map has been shown.
+    int updateCurves(bool repaint) override;
+
+    int mode() const { return m_state.mode; }
+    // 0 chart, 1 polar map. Switching to the map creates its renderer on first use, applies
+    // the map options, gathers the totals and builds the map.
+    void setMode(int mode);
+    // Fills the map from the totals (never while painting).
+    void buildMap();
+    // Passes the contour settings to the map renderer, when there is one.
+    void applyMapOptions();
+    // The map row of every angle of the plane.
+    void computeMapRows();
+
+    FrOptions& frOptions() { return m_state.fr; }
+    MapOptions& mapOptions() { return m_map.options; }
+    const PolarMap& polarMap() const { return m_map; }
+    bool hasMapRenderer() const { return m_mapRenderer != nullptr; }
+
+protected:
+    void paintPlot(QPainter& p) override;
+
+private:
+    PolarMap m_map;
+    std::unique_ptr<PolarMapRenderer> m_mapRenderer; // the spectrogram, once the map was shown
+};
+
+} // namespace qb

@@ -1,0 +1,137 @@
+#include "ResponseWindow.h"
+
+#include "ResponseOptionsDialog.h"
+#include "ResponseView.h"
+#include "Simulation.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QToolBar>
+
+namespace qb {
+
+FRWindow::FRWindow(Simulation& sim, const ResponseStore& store, int plane, const QString& title,
+                   std::function<void()> recalc)
+    : ViewWindow(sim, title)
+    , m_store(store)
+    , m_plane(plane)
+    , m_recalc(std::move(recalc))
+    , m_viewFR(new ViewFR(this, sim, store, plane))
+    , m_actChart(new QAction(QStringLiteral("Chart"), this))
+    , m_actMap(new QAction(QStringLiteral("Polar Map"), this))
+    , m_modeGroup(new QActionGroup(this))
+    , m_selector(new QComboBox(this))
+{
+    loadRanges(m_viewFR, title);
+
+    m_actChart->setObjectName(QStringLiteral("actChart"));
+    m_actMap->setObjectName(QStringLiteral("actMap"));
+    m_actChart->setCheckable(true);
+    m_actMap->setCheckable(true);
+    m_actChart->setChecked(true);
+    m_modeGroup->setExclusive(true);
+    m_modeGroup->addAction(m_actChart);
+    m_modeGroup->addAction(m_actMap);
+    connect(m_actChart, &QAction::triggered, this, &FRWindow::viewMulti);
+    connect(m_actMap, &QAction::triggered, this, &FRWindow::viewMap);
+
+    m_selector->setObjectName(QStringLiteral("polarSelector"));
+    m_selector->setFixedWidth(80);
+    connect(m_selector, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &FRWindow::selPol);
+
+    m_toolbar->addAction(m_actChart);
+    m_toolbar->addWidget(m_selector);
+    m_toolbar->addAction(m_actDrivers);
+    m_toolbar->addAction(m_actTotal);
+    m_toolbar->addAction(m_actAmp);
+    m_toolbar->addAction(m_actPhase);
+    m_toolbar->addAction(m_actAxes);
+    m_toolbar->addAction(m_actLabels);
+    m_toolbar->addSeparator();
+    m_toolbar->addAction(m_actMap);
+    m_toolbar->addSeparator();
+    m_toolbar->addAction(m_actOptions);
+    setView(m_viewFR);
+    connect(m_actAxes, &QAction::triggered, m_viewFR, &View::setAxis);
+    connect(m_actOptions, &QAction::triggered, this, &FRWindow::showOptions);
+
+    rebuildPolarList();
+}
+
+FRWindow::~FRWindow() = default;
+
+int& FRWindow::selectedPolar() { return m_plane == PlaneV ? m_sim.selectedPolarV : m_sim.selectedPolarH; }
+
+bool& FRWindow::mapShown() { return m_plane == PlaneV ? m_sim.flags.vMapShown : m_sim.flags.hMapShown; }
+
+void FRWindow::refresh(bool rebuild)
+{
+    if (rebuild)
+        rebuildPolarList(); // rebuilds the curve list first
+    m_viewFR->update();
+}
+
+void FRWindow::rebuildPolarList()
+{
+    m_viewFR->updateCurves(false);
+    const QString remembered = m_selector->currentText();
+    int index = 0;
+    {
+        // One selection change at the end instead of one per item.
+        const QSignalBlocker blocker(m_selector);
+        m_selector->clear();
+        m_selector->addItem(QStringLiteral("ALL"));
+        const AngleSet& angles = m_plane == PlaneV ? m_store.anglesV : m_store.anglesH;
+        for (const std::string& label : angles.labels)
+            m_selector->addItem(QString::fromStdString(label));
+        index = std::max(m_selector->findText(remembered), 0);
+        m_selector->setCurrentIndex(index);
+    }
+    m_viewFR->computeMapRows();
+    selPol(index);
+}
+
+void FRWindow::selPol(int index)
+{
+    selectedPolar() = index;
+    m_viewFR->updateCurves(true);
+}
+
+void FRWindow::viewMap()
+{
+    mapShown() = true;
+    m_viewFR->setMode(1);
+    if (m_recalc)
+        m_recalc();
+    m_viewFR->update();
+}
+
+void FRWindow::viewMulti()
+{
+    m_viewFR->setMode(0);
+    mapShown() = false;
+    m_viewFR->update();
+}
+
+void FRWindow::showOptions()
+{
+    FROptionsDialog dlg(this, m_viewFR->frOptions(), m_viewFR->mapOptions());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_viewFR->frOptions() = dlg.chartOptions();
+    m_viewFR->mapOptions() = dlg.mapOptions();
+    m_viewFR->applyMapOptions();
+    if (m_viewFR->mode() == 1)
+        m_viewFR->buildMap();
+    m_viewFR->update();
+}
+
+void FRWindow::clearFlags()
+{
+    (m_plane == PlaneV ? m_sim.flags.vfrShown : m_sim.flags.hfrShown) = false;
+    mapShown() = false;
+}
+
+} // namespace qb

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "PlotWindow.h"
+
+#include <functional>
+
+class QActionGroup;
+class QComboBox;
+
+namespace qb {
+
+class ResponseStore;
+class ViewFR;
+
+// The frequency response window of one plane: chart or polar map, the polar angle selector
+// and the options dialog. recalc runs a recalculation without netlist rebuild (it fills the
+// map when the map is switched on).
+class FRWindow : public ViewWindow {
+    Q_OBJECT
+
+public:
+    FRWindow(Simulation& sim, const ResponseStore& store, int plane, const QString& title,
+             std::function<void()> recalc);
+    ~FRWindow() override;
+
+    ViewFR* viewFR() const { return m_viewFR; }
+    QComboBox* polarSelector() const { return m_selector; }
+
+    // With rebuild also refills the polar selector.
+    void refresh(bool rebuild) override;
+    // Refills the polar selector with "ALL" and the plane's angles, keeping the selected
+    // angle by its label (else "ALL"), and recomputes the map rows.
+    void rebuildPolarList();
+
+public Q_SLOTS:
+    // Shows the angle at position index of the selector (0 for all).
+    void selPol(int index);
+    void viewMap();
+    void viewMulti();
+    void showOptions();
+
+protected:
+    void clearFlags() override;
+
+private:
+    int& selectedPolar();
+    bool& mapShown();
+
+    const ResponseStore& m_store;
+    int m_plane;
+    std::function<void()> m_recalc;
+    ViewFR* m_viewFR;
+    QAction* m_actChart;
+    QAction* m_actMap;
+    QActionGroup* m_modeGroup;
+    QComboBox* m_selector;
+};
+
+} // namespace qb

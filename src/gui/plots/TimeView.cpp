@@ -1,0 +1,121 @@
+#include "TimeView.h"
+
+#include "CurveSelection.h"
+#include "TimeRenderer.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <cstdlib>
+
+namespace qb {
+
+ViewTime::ViewTime(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane)
+    : View(parent, sim, store, ViewKindTime, plane)
+    , m_startMarker(new QRubberBand(QRubberBand::Rectangle, this))
+    , m_endMarker(new QRubberBand(QRubberBand::Rectangle, this))
+{
+    setMouseTracking(true);
+    calcScales();
+}
+
+bool ViewTime::acceptCurve(const ResponseCurve& c) const { return acceptTimeCurve(m_state, c); }
+
+void ViewTime::setGateTimes(double start, double end, bool repaint)
+{
+    TimeGate& g = m_state.gate;
+    g.gateStart = start;
+    g.gateEnd = end;
+    placeMarkers();
+    if (repaint)
+        update();
+}
+
+void ViewTime::setTimeRange(double t0, double t1, bool repaint)
+{
+    m_state.timeMin = t0;
+    m_state.timeMax = t1;
+    calcScales();
+    placeMarkers();
+    if (repaint)
+        update();
+}
+
+void ViewTime::placeMarkers()
+{
+    TimeGate& g = m_state.gate;
+    g.gateStartX = pixel(m_scales.xOfTime(g.gateStart));
+    g.gateEndX = pixel(m_scales.xOfTime(g.gateEnd));
+    m_startMarker->setGeometry(markerRect(g.gateStartX));
+    m_endMarker->setGeometry(markerRect(g.gateEndX));
+    m_startMarker->show();
+    m_endMarker->show();
+}
+
+QRect ViewTime::markerRect(int x) const { return QRect(x, m_scales.top, 1, m_scales.plotHeight); }
+
+void ViewTime::paintPlot(QPainter& p) { paintTime(p, m_state, m_scales); }
+
+void ViewTime::resizeEvent(QResizeEvent* event)
+{
+    View::resizeEvent(event);
+    placeMarkers();
+}
+
+void ViewTime::hover(int x)
+{
+    const TimeGate& g = m_state.gate;
+    int state = 0;
+    if (std::abs(x - g.gateStartX) <= MarkerReach)
+        state = 1;
+    else if (std::abs(x - g.gateEndX) <= MarkerReach)
+        state = 2;
+    if (state == g.dragState)
+        return;
+    m_state.gate.dragState = state;
+    setCursor(state == 0 ? Qt::ArrowCursor : Qt::SplitHCursor);
+}
+
+void ViewTime::mouseMoveEvent(QMouseEvent* event)
+{
+    const int x = event->pos().x();
+    if (event->buttons() == Qt::NoButton) {
+        hover(x);
+        return;
+    }
+    if (x <= m_scales.left)
+        return;
+    TimeGate& g = m_state.gate;
+    if (g.dragState == 1) {
+        g.gateStartX = x;
+        m_startMarker->move(x, m_startMarker->y());
+    } else if (g.dragState == 2) {
+        g.gateEndX = x;
+        m_endMarker->move(x, m_endMarker->y());
+    }
+}
+
+void ViewTime::mouseReleaseEvent(QMouseEvent* event)
+{
+    TimeGate& g = m_state.gate;
+    const auto timeAt = [this](int x) {
+        return m_scales.timeScale != 0.0 ? (x - m_scales.timeOffset) / m_scales.timeScale : m_state.timeMin;
+    };
+    if (g.dragState == 1 || g.dragState == 2) {
+        // The host recomputes the responses for the new gate; show that it is busy.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        if (g.dragState == 1) {
+            g.gateStart = timeAt(g.gateStartX);
+            Q_EMIT updateLeftGate();
+        } else {
+            g.gateEnd = timeAt(g.gateEndX);
+            Q_EMIT updateRightGate();
+        }
+        QGuiApplication::restoreOverrideCursor();
+    }
+    m_state.gate.dragState = 0;
+    repaint();
+    hover(event->pos().x());
+}
+
+} // namespace qb

@@ -1,0 +1,53 @@
+#include "ViewImage.h"
+
+#include "ChartRenderer.h"
+#include "CurveSelection.h"
+#include "PlotScales.h"
+#include "PlotState.h"
+#include "PolarMap.h"
+#include "PolarMapRenderer.h"
+#include "TimeRenderer.h"
+#include "Simulation.h"
+
+#include <QPainter>
+
+namespace qb {
+
+QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotState state, QSize size)
+{
+    state.networkActive = sim.solver.networkActive;
+    state.selectedPolar = state.plane == PlaneH ? sim.selectedPolarH : state.plane == PlaneV ? sim.selectedPolarV : 0;
+    const AngleSet& angles = state.plane == PlaneV ? store.anglesV : store.anglesH;
+    state.angleLabels = angles.labels;
+    state.curves = collectCurves(store, [&state](const ResponseCurve& c) { return acceptCurveOfKind(state, c); });
+    const PlotScales scales = computeScales(state, size.width(), size.height(), &sim.grid());
+
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    switch (state.viewKind) {
+    case ViewKindImpedance:
+        paintImpedance(p, state, scales);
+        break;
+    case ViewKindGain:
+        paintGain(p, state, scales);
+        break;
+    case ViewKindTime:
+        paintTime(p, state, scales);
+        break;
+    default:
+        if (state.mode == 1) {
+            PolarMap map(sim.polarMapAnglePoints(), static_cast<int>(sim.gridSize()));
+            map.computeRows(angles);
+            map.build(store, state.plane);
+            PolarMapRenderer renderer(map);
+            renderer.applyMapOptions(map.options);
+            renderer.paint(p, state, scales, sim.grid());
+        } else {
+            paintFrChart(p, state, scales);
+        }
+        break;
+    }
+    return image;
+}
+
+} // namespace qb

@@ -1,0 +1,270 @@
+#include "NumberText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+CliRun cli(const QStringList& args, const QString& cwd = QString())
+{
+    QProcess p;
+    if (!cwd.isEmpty())
+        p.setWorkingDirectory(cwd);
+    p.start(QStringLiteral(QB_CLI), args);
+    CliRun r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+QStringList lines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+const QString project = QStringLiteral(QB_TEST_DATA "/project/small.xvr");
+
+} // namespace
+
+TEST(CliExport, WritesOneFilePerCurveInDisplayForm)
+{
+    QTemporaryDir out;
+    const CliRun r = cli({QStringLiteral("export"), project, QStringLiteral("--out"), out.path(),
+                       QStringLiteral("--freq-points"), QStringLiteral("150")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    for (const char* name : {"Woofer_Meas_H0.frd", "Woofer_Meas_H30.frd", "Woofer_Imp.zma"}) {
+        const QStringList l = lines(out.filePath(QLatin1String(name)));
+        ASSERT_EQ(l.size(), 151) << name;
+        EXPECT_TRUE(l[0].startsWith(QStringLiteral("* Woofer@"))) << name;
+        const QStringList first = l[1].split(QLatin1Char(' '));
+        ASSERT_EQ(first.size(), 3);
+        EXPECT_DOUBLE_EQ(first[0].toDouble(), 20.0);
+    }
+    // Outside the file's span a new response curve is zero: the display floor SPLref - 200.
+    const QStringList h0 = lines(out.filePath(QStringLiteral("Woofer_Meas_H0.frd")));
+    EXPECT_DOUBLE_EQ(h0[1].split(QLatin1Char(' '))[1].toDouble(), -120.0);
+}
+
+TEST(CliExport, OptionsOverrideTheSettings)
+{
+    QTemporaryDir out;
+    const CliRun r = cli({QStringLiteral("export"), project, QStringLiteral("--out"), out.path(), QStringLiteral("--freq-min"),
+                       QStringLiteral("100"), QStringLiteral("--freq-max"), QStringLiteral("1000"),
+                       QStringLiteral("--spl-ref"), QStringLiteral("90")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList l = lines(out.filePath(QStringLiteral("Woofer_Meas_H0.frd")));
+    ASSERT_EQ(l.size(), 401);
+    const QStringList first = l[1].split(QLatin1Char(' '));
+    EXPECT_DOUBLE_EQ(first[0].toDouble(), 100.0);
+    // The grid starts on the file's first point, which stays empty: the floor SPLref - 200.
+    EXPECT_DOUBLE_EQ(first[1].toDouble(), -110.0);
+    // 86 dB at 1 kHz in the file stays 86 dB whatever the reference.
+    const QStringList last = l.last().split(QLatin1Char(' '));
+    EXPECT_NEAR(last[0].toDouble(), 1000.0, 1e-6);
+    EXPECT_NEAR(last[1].toDouble(), 86.0, 1e-6);
+}
+
+TEST(CliExport, ErrorsAndExitStatus)
+{
+    QTemporaryDir tmp;
+    const CliRun missing = cli({QStringLiteral("export"), tmp.filePath(QStringLiteral("none.xvr")), QStringLiteral("--out"),
+                             tmp.filePath(QStringLiteral("o"))});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("none.xvr")));
+
+    QFile f(tmp.filePath(QStringLiteral("p.xvr")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n1\ngone_h0.frd\n0\n0\n");
+    f.close();
+    const CliRun partial = cli({QStringLiteral("export"), f.fileName(), QStringLiteral("--out"), tmp.filePath(QStringLiteral("o"))});
+    // A lone driver without impedance data: the network is inactive.
+    EXPECT_EQ(partial.status, 2);
+    EXPECT_TRUE(partial.err.contains(QStringLiteral("gone_h0.frd")));
+    EXPECT_TRUE(partial.err.contains(QStringLiteral("inactive")));
+
+    EXPECT_EQ(cli({QStringLiteral("export"), project}).status, 64);
+    EXPECT_EQ(cli({QStringLiteral("frobnicate")}).status, 64);
+
+    // A file that is not a project: status 1 with the reason, nothing written.
+    const struct {
+        const char* command;
+        QByteArray text;
+        const char* reason;
+    } refused[] = {
+        {"export", "", "the file is empty"},
+        {"render", "just some notes\n", "it has neither a project header nor a schematic item line"},
+        {"export", QByteArray("\0\1\2\3", 4), "it holds binary data"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.reason);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        const QString out = tmp.filePath(QStringLiteral("refused"));
+        const CliRun r = cli({QLatin1String(c.command), f.fileName(), QStringLiteral("--out"), out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(f.fileName() + QStringLiteral("' is not a project: ") + QLatin1String(c.reason)))
+            << r.err.toStdString();
+        EXPECT_FALSE(QDir(out).exists());
+    }
+
+    // A project that ends inside a driver block: what was read is used, the rest is named.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n");
+    f.close();
+    const CliRun cut = cli({QStringLiteral("export"), f.fileName(), QStringLiteral("--out"), tmp.filePath(QStringLiteral("o"))});
+    EXPECT_EQ(cut.status, 2);
+    EXPECT_TRUE(cut.err.contains(QStringLiteral("The file ends inside the block of driver \"W\"")))
+        << cut.err.toStdString();
+}
+
+TEST(CliExport, ExampleResultsAreWritten)
+{
+    QTemporaryDir out;
+    const CliRun r = cli({QStringLiteral("export"), QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"), QStringLiteral("--out"),
+                          out.path()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    for (const char* name : {"_H0.frd", "_V-30.frd", "_imp.zma", "Woofer_NetGain.frd", "Tweeter_NetResp_H90.frd"})
+        EXPECT_EQ(lines(out.filePath(QLatin1String(name))).size(), 401) << name;
+    // The input impedance of a sensible crossover stays within a few ohm to a few tens of ohm.
+    for (const QString& line : lines(out.filePath(QStringLiteral("_imp.zma"))).mid(1)) {
+        const double ohm = line.split(QLatin1Char(' '))[1].toDouble();
+        EXPECT_GT(ohm, 3.0);
+        EXPECT_LT(ohm, 60.0);
+    }
+}
+
+// The IR example: the woofer's curves come from its impulse responses.
+TEST(CliExport, IrExampleExports)
+{
+    QTemporaryDir out;
+    const CliRun r = cli({QStringLiteral("export"), QStringLiteral(QB_EXAMPLES "/two-way-ir/two-way-ir.xvr"),
+                          QStringLiteral("--out"), out.path()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_EQ(lines(out.filePath(QStringLiteral("Woofer_NetResp_H0.frd"))).size(), 401);
+}
+
+TEST(CliConvert, SplitsAMultiAngleFileAndRefusesAnotherWithItsLine)
+{
+    QTemporaryDir out;
+    const QString multi = QStringLiteral(QB_TEST_DATA "/convert/multi_angle_phase.csv");
+    const QString ragged = QStringLiteral(QB_TEST_DATA "/convert/ragged.txt");
+    const CliRun r = cli({QStringLiteral("convert"), ragged, multi, QStringLiteral("--out"), out.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(ragged + QStringLiteral(":3: 2 columns where line 1 has 3"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(multi + QStringLiteral(": converted"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("separator ';', decimal mark ','")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("frequency, then 2 angles (0, -15)")));
+
+    const struct {
+        const char* name;
+        const char* first;
+    } files[] = {{"multi_angle_phase_h0.frd", "20 86.25 -12.5"}, {"multi_angle_phase_h-15.frd", "20 85.25 -22.5"}};
+    for (const auto& f : files) {
+        const QStringList l = lines(out.filePath(QLatin1String(f.name)));
+        ASSERT_EQ(l.size(), 5) << f.name;
+        EXPECT_EQ(l[0], QStringLiteral("* Converted from multi_angle_phase.csv, columns '%1 dB' and '%1 deg'")
+                            .arg(QLatin1String(f.name).contains(QLatin1String("-15")) ? QStringLiteral("-15")
+                                                                                        : QStringLiteral("0")));
+        EXPECT_EQ(l[1], QLatin1String(f.first));
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 2);
+
+    QTemporaryDir out2;
+    const CliRun two = cli({QStringLiteral("convert"), QStringLiteral(QB_TEST_DATA "/convert/two_columns.txt"),
+                            QStringLiteral("--out"), out2.path(), QStringLiteral("--kind"), QStringLiteral("impedance"),
+                            QStringLiteral("--tail-low"), QStringLiteral("0"), QStringLiteral("--tail-high"),
+                            QStringLiteral("-6")});
+    EXPECT_EQ(two.status, 0) << two.err.toStdString();
+    const QStringList z = lines(out2.filePath(QStringLiteral("two_columns.zma")));
+    ASSERT_EQ(z.size(), 6);
+    EXPECT_TRUE(z[0].endsWith(QStringLiteral("(tails 0 dB/oct low, -6 dB/oct high)")));
+}
+
+TEST(CliConvert, UsageErrors)
+{
+    const QString in = QStringLiteral(QB_TEST_DATA "/convert/comma_dot.csv");
+    QTemporaryDir out;
+    const QStringList convertTo = {QStringLiteral("convert"), in, QStringLiteral("--out"), out.path()};
+    const QStringList bad[] = {
+        {QStringLiteral("convert"), in},
+        {QStringLiteral("convert"), QStringLiteral("--out"), out.path()},
+        {QStringLiteral("convert"), in, QStringLiteral("--out")},
+        convertTo + QStringList{QStringLiteral("--kind"), QStringLiteral("spl")},
+        convertTo + QStringList{QStringLiteral("--tail-low"), QStringLiteral("x")},
+        convertTo + QStringList{QStringLiteral("--tail-high"), QStringLiteral("inf")},
+        convertTo + QStringList{QStringLiteral("--phase")},
+    };
+    for (const QStringList& args : bad) {
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.status, 64) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("quillborne-cli convert IN...")));
+    }
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+}
+
+// The commands share one argument parser: each refusal names its fault on standard error, ahead
+// of the usage text, and exits 64 before anything is read or written.
+TEST(CliUsage, RefusalsNameTheFault)
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.filePath(QStringLiteral("o"));
+    const struct {
+        QStringList args;
+        const char* problem;
+    } cases[] = {
+        {{"export", project, "--out"}, "--out needs a folder"},
+        {{"export", project, "--out", out, "--freq-min", "x"}, "--freq-min needs a number"},
+        {{"export", project, "--out", out, "--size", "700x300"}, "unknown option --size"},
+        {{"export", project, project, "--out", out}, "more than one project given"},
+        {{"export", "--no-optimize", "--out", out}, "export needs a project and --out DIR"},
+        {{"render", project, "--out"}, "--out needs a value"},
+        {{"render", project, "--out", out, "--size"}, "--size needs a value"},
+        {{"render", project, project, "--out", out}, "more than one project given"},
+        {{"convert", "--angle-from-name", "--out", out}, "convert needs input files and --out DIR"},
+        {{"convert", project, "--out", out, "--kind"}, "--kind needs response or impedance"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = cli(c.args);
+        const std::string args = c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(r.status, 64) << args;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("quillborne-cli: %1\n\nUsage:").arg(QLatin1String(c.problem))))
+            << args << "\n" << r.err.toStdString();
+    }
+    EXPECT_FALSE(QDir(out).exists());
+}
+
+// Exported and converted files are written without printf; they must read exactly as printf's.
+TEST(NumberText, WritesWhatPrintfWrites)
+{
+    const double values[] = {0.0, -0.0, 1.0, -1.0, 0.1, 1.0 / 3.0, 2.0 / 3.0, 19999.999999, 20000.0, 1e-5, 1e-4,
+                             9.9999999995e9, 1e10, 123456789012.0, 1e300, -1e-300, 4.9e-324, 2.2250738585072014e-308,
+                             0.5, 5e-7, 999999.5, 9999999999.5, -273.15, 85.123456789012, 179.99999999999};
+    for (int precision : {6, 10}) {
+        for (double v : values) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.*g", precision, v);
+            QByteArray got;
+            qb::appendNumber(got, v, precision);
+            EXPECT_EQ(got.toStdString(), std::string(expected)) << "precision " << precision;
+        }
+    }
+}

@@ -1,0 +1,300 @@
+#include "MeasurementFiles.h"
+#include "Recalc.h"
+#include "ResponseSum.h"
+#include "Simulation.h"
+#include "SchematicModel.h"
+#include "WireCleanup.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace qb;
+
+namespace {
+
+// A schematic with the source at (4,2) and drivers across it in a row: driver k at (4, 6 + 3k)
+// with its '+' pin on the top rail (row 3) and the other on the bottom rail (row 5).
+struct Bench {
+    SchematicModel model;
+    Simulation sim;
+    int refreshes = 0;
+    bool lastActive = false;
+    RecalcHooks hooks;
+
+    Bench()
+    {
+        hooks.refreshViews = [this](bool active, bool) {
+            ++refreshes;
+            lastActive = active;
+        };
+        sim.ensureTotals();
+        auto src = std::make_unique<CanvasPart>(KindSource);
+        src->row = 4;
+        src->col = 2;
+        model.addPart(std::move(src));
+    }
+
+    CanvasDriver* addDriver(const QString& name, char polarity)
+    {
+        const int k = static_cast<int>(model.parts.size()) - 1;
+        auto d = std::make_unique<CanvasDriver>(&model.driverRegistry);
+        d->row = 4;
+        d->col = 6 + 3 * k;
+        d->polarity = polarity;
+        d->setLabel(name);
+        const int from = k == 0 ? 2 : 6 + 3 * (k - 1);
+        model.addWire(std::make_unique<CanvasWire>(3, from, 3, d->col));
+        model.addWire(std::make_unique<CanvasWire>(5, from, 5, d->col));
+        return static_cast<CanvasDriver*>(model.addPart(std::move(d)));
+    }
+
+    // A measured response whose value at point i is (1 + i/N, angle/100): different per angle.
+    void addResponse(const std::string& driver, char plane, double angle)
+    {
+        const std::string label = keys::angleLabel(angle);
+        ResponseCurve& c = sim.measurementStore.curve(keys::measured(driver, plane, label));
+        c.kind = plane == 'H' ? KindMeasH : KindMeasV;
+        c.plane = plane;
+        c.values.resize(sim.gridSize());
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            c.values[i] = Complex(1.0 + double(i) / c.values.size(), angle / 100.0);
+        c.touch();
+    }
+
+    void addImpedance(const std::string& driver, double ohm)
+    {
+        ResponseCurve& c = sim.impedanceStore.curve(keys::impedance(driver));
+        c.kind = KindMeasImpedance;
+        c.values.assign(sim.gridSize(), Complex(ohm, 0.0));
+        c.touch();
+    }
+
+    // As the editor does: a rebuild cleans the wires up first.
+    int recalc(bool rebuild)
+    {
+        if (rebuild)
+            cleanUpWires(model);
+        return recalculate(model, sim, rebuild, hooks);
+    }
+};
+
+} // namespace
+
+TEST(Recalc, DriverAcrossTheSourceGivesItsMeasuredResponse)
+{
+    Bench b;
+    b.addDriver(QStringLiteral("W"), '+');
+    for (double a : {0.0, 15.0})
+        b.addResponse("W", 'H', a);
+    b.addImpedance("W", 8.0);
+    b.sim.flags.hfrShown = true;
+    b.sim.flags.impShown = true;
+    ASSERT_EQ(b.recalc(true), 0);
+    EXPECT_TRUE(b.sim.solver.networkActive);
+    EXPECT_EQ(b.refreshes, 1);
+    EXPECT_TRUE(b.lastActive);
+    for (const char* label : {"0", "15"}) {
+        const ResponseCurve* meas = b.sim.measurementStore.find(std::string("W@Meas@H") + label);
+        const ResponseCurve* net = b.sim.resultStore.find(std::string("W@NetResp@H") + label);
+        const ResponseCurve* total = b.sim.resultStore.find(std::string("@H") + label);
+        ASSERT_TRUE(meas && net && total);
+        EXPECT_TRUE(net->valid && total->valid);
+        for (std::size_t i = 0; i < b.sim.gridSize(); i += 37) {
+            EXPECT_NEAR(std::abs(net->values[i] - meas->values[i]), 0.0, 1e-12);
+            EXPECT_NEAR(std::abs(total->values[i] - net->values[i]), 0.0, 1e-12);
+        }
+        EXPECT_EQ(net->display.points.size(), b.sim.gridSize());
+    }
+    const ResponseCurve* gain = b.sim.resultStore.find("W@NetGain");
+    ASSERT_TRUE(gain && gain->valid);
+    EXPECT_NEAR(std::abs(gain->values[10] - Complex(1.0, 0.0)), 0.0, 1e-12);
+    const ResponseCurve* imp = b.sim.impedanceStore.find("@imp");
+    ASSERT_TRUE(imp && imp->valid);
+    EXPECT_NEAR(imp->values[5].real(), 8.0, 1e-9);
+    EXPECT_EQ(imp->display.points.size(), b.sim.gridSize());
+}
+
+TEST(Recalc, OppositePolaritiesCancel)
+{
+    Bench b;
+    b.addDriver(QStringLiteral("A"), '+');
+    b.addDriver(QStringLiteral("B"), '-');
+    for (const char* d : {"A", "B"}) {
+        b.addResponse(d, 'H', 0.0);
+        b.addImpedance(d, 8.0);
+    }
+    b.sim.flags.hfrShown = true;
+    ASSERT_EQ(b.recalc(true), 0);
+    const ResponseCurve* total = b.sim.resultStore.find("@H0");
+    ASSERT_TRUE(total && total->valid);
+    for (const Complex& v : total->values)
+        EXPECT_EQ(std::abs(v), 0.0);
+    EXPECT_DOUBLE_EQ(total->display.points[0].first, b.sim.SPLref() - 200.0);
+}
+
+TEST(Recalc, TotalsOnlyWhereEveryDriverWasMeasured)
+{
+    Bench b;
+    b.addDriver(QStringLiteral("Woofer"), '+');
+    b.addDriver(QStringLiteral("Tweeter"), '+');
+    for (double a : {0.0, 15.0, 30.0})
+        b.addResponse("Woofer", 'H', a);
+    for (double a : {0.0, 15.0})
+        b.addResponse("Tweeter", 'H', a);
+    b.addImpedance("Woofer", 8.0);
+    b.addImpedance("Tweeter", 6.0);
+    b.sim.flags.hfrShown = true;
+    ASSERT_EQ(b.recalc(true), 0);
+    EXPECT_TRUE(b.sim.resultStore.find("@H0")->valid);
+    EXPECT_TRUE(b.sim.resultStore.find("@H15")->valid);
+    const ResponseCurve* h30 = b.sim.resultStore.find("@H30");
+    ASSERT_NE(h30, nullptr);
+    EXPECT_FALSE(h30->valid);
+    EXPECT_EQ(h30->angleIndex, 3);
+}
+
+TEST(Recalc, DriverWithoutImpedanceLeavesTheNetworkInactive)
+{
+    Bench b;
+    b.addDriver(QStringLiteral("W"), '+');
+    b.addResponse("W", 'H', 0.0);
+    b.sim.flags.hfrShown = true;
+    EXPECT_EQ(b.recalc(true), 0); // the check passes, the solve fails
+    EXPECT_FALSE(b.sim.solver.networkActive);
+    const ResponseCurve* gain = b.sim.resultStore.find("W@NetGain");
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(std::abs(gain->values[3]), 0.0);
+}
+
+TEST(Recalc, OnlyASourceDoesNothing)
+{
+    Bench b;
+    EXPECT_EQ(b.recalc(true), 0);
+    EXPECT_EQ(b.refreshes, 0);
+}
+
+TEST(Recalc, FailedCheckReportsInactive)
+{
+    Bench b;
+    CanvasDriver* d = b.addDriver(QStringLiteral("W"), '+');
+    b.addImpedance("W", 8.0);
+    d->row = 20; // off the rails: its pins touch nothing
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(b.recalc(true), -1);
+    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+    EXPECT_EQ(b.refreshes, 1);
+    EXPECT_FALSE(b.lastActive);
+    EXPECT_FALSE(b.sim.solver.networkActive);
+    // Solving again without rebuild must not touch the records the rebuild deleted.
+    EXPECT_EQ(b.recalc(false), 0);
+    EXPECT_FALSE(b.sim.solver.networkActive);
+}
+
+TEST(Recalc, OpeningTheVerticalWindowFillsItsTotals)
+{
+    Bench b;
+    b.addDriver(QStringLiteral("W"), '+');
+    b.addResponse("W", 'V', -15.0);
+    b.addResponse("W", 'V', 0.0);
+    b.addImpedance("W", 8.0);
+    ASSERT_EQ(b.recalc(true), 0);
+    EXPECT_FALSE(b.sim.resultStore.find("@V-15")->valid);
+    b.sim.flags.vfrShown = true;
+    ASSERT_EQ(b.recalc(false), 0);
+    const ResponseCurve* total = b.sim.resultStore.find("@V-15");
+    ASSERT_TRUE(total && total->valid);
+    EXPECT_EQ(total->display.points.size(), b.sim.gridSize());
+    EXPECT_NEAR(std::abs(total->values[0] - Complex(1.0, -0.15)), 0.0, 1e-12);
+}
+
+TEST(Recalc, ValueTweakWithoutRebuildChangesTheGain)
+{
+    Bench b;
+    // A series resistor between the source's top rail and the driver.
+    CanvasDriver* d = b.addDriver(QStringLiteral("W"), '+');
+    b.addResponse("W", 'H', 0.0);
+    b.addImpedance("W", 8.0);
+    auto r = std::make_unique<CanvasPart>(KindResistor);
+    r->row = 3;
+    r->col = 4;
+    // Cut the top rail into (3,2)-(3,3) and (3,5)-(3,6) around the resistor.
+    b.model.wires.front() = std::make_unique<CanvasWire>(3, 2, 3, 3);
+    b.model.addWire(std::make_unique<CanvasWire>(3, 5, 3, d->col));
+    CanvasPart* res = b.model.addPart(std::move(r));
+    res->setResistance(QStringLiteral("8"));
+    ASSERT_EQ(b.recalc(true), 0);
+    const ResponseCurve* gain = b.sim.resultStore.find("W@NetGain");
+    EXPECT_NEAR(std::abs(gain->values[0]), 0.5, 1e-12);
+    res->setPrimaryValue(QStringLiteral("24"));
+    ASSERT_TRUE(updateElementValues(b.sim.netlist, *res));
+    ASSERT_EQ(b.recalc(false), 0);
+    EXPECT_NEAR(std::abs(gain->values[0]), 0.25, 1e-12);
+}
+
+TEST(Recalc, InputImpedanceStaysFiniteForFilesThatStopShort)
+{
+    // Impedance files ending at 19.9 kHz or starting at 302 Hz on the 20 Hz to 20 kHz grid.
+    for (const char* file : {"ends_19k9.zma", "starts_302.zma"}) {
+        SCOPED_TRACE(file);
+        Bench b;
+        b.addDriver(QStringLiteral("W"), '+');
+        b.addResponse("W", 'H', 0.0);
+        const ReadTarget target{b.sim.impedanceStore, b.sim.grid(), b.sim.SPLref()};
+        ASSERT_NE(readImpedanceFile("W@Imp", QStringLiteral(QB_TEST_DATA "/readers/") + QLatin1String(file), target),
+                  nullptr);
+        ASSERT_EQ(b.recalc(true), 0);
+        ASSERT_TRUE(b.sim.solver.networkActive);
+        const ResponseCurve* imp = b.sim.impedanceStore.find("@imp");
+        ASSERT_NE(imp, nullptr);
+        for (const Complex& z : imp->values) {
+            ASSERT_TRUE(std::isfinite(z.real()) && std::isfinite(z.imag()));
+            EXPECT_GT(std::abs(z), 1.0);
+            EXPECT_LT(std::abs(z), 100.0);
+        }
+    }
+}
+
+namespace {
+
+// Bit for bit, NaN matching NaN.
+void expectSameProduct(double got, double want)
+{
+    if (std::isnan(want))
+        EXPECT_TRUE(std::isnan(got));
+    else
+        EXPECT_EQ(got, want);
+}
+
+} // namespace
+
+// The products are those of std::complex at every lane position and in the remainder,
+// infinities included, and the total accumulates across drivers.
+TEST(ResponseSum, ProductsAsTheLibraryMakesThem)
+{
+    const double inf = INFINITY;
+    const std::vector<Complex> gain = {{0.5, -0.25}, {inf, inf}, {1e300, 1e300}, {0.0, 0.0}, {-2.0, 3.0},
+                                       {1.0, 1e-300}, {inf, 0.0}, {3.0, -1.0}, {0.1, 0.2}};
+    const std::vector<Complex> measured = {{2.0, 1.0}, {1.0, 0.0}, {1e10, -1e10}, {5.0, 5.0}, {0.5, 0.5},
+                                           {-1.0, 2.0}, {0.0, 1.0}, {1.0, 1.0}, {-0.3, 0.7}};
+    const std::size_t n = gain.size(); // not a multiple of the lanes: a remainder too
+    for (double sign : {1.0, -1.0}) {
+        std::vector<Complex> net(n), total(n, Complex(1.0, -1.0));
+        addDriverResponse(gain.data(), measured.data(), sign, net.data(), total.data(), n);
+        addDriverResponse(gain.data(), measured.data(), sign, net.data(), total.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(testing::Message() << "point " << i << ", sign " << sign);
+            const Complex want = gain[i] * (sign * measured[i]);
+            expectSameProduct(net[i].real(), want.real());
+            expectSameProduct(net[i].imag(), want.imag());
+            const Complex sum = Complex(1.0, -1.0) + want + want;
+            expectSameProduct(total[i].real(), sum.real());
+            expectSameProduct(total[i].imag(), sum.imag());
+        }
+    }
+    std::vector<Complex> net(n, Complex(7.0, 7.0)), total(n, Complex(1.0, 2.0));
+    addDriverResponse(nullptr, measured.data(), 1.0, net.data(), total.data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(net[i], Complex());
+        EXPECT_EQ(total[i], Complex(1.0, 2.0));
+    }
+}

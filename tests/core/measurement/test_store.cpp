@@ -1,0 +1,380 @@
+#include "FrequencyGrid.h"
+#include "ResponseStore.h"
+#include "SimSettings.h"
+#include "Simulation.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <iterator>
+
+using namespace qb;
+
+namespace {
+
+SimSettings readFrom(const QTemporaryDir& dir, const QVariantMap& values, QString* note = nullptr)
+{
+    QSettings s(dir.filePath("settings.ini"), QSettings::IniFormat);
+    s.clear();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        s.setValue(it.key(), it.value());
+    return settings::readSimSettings(s, note);
+}
+
+} // namespace
+
+TEST(Settings, DefaultsAndClamps)
+{
+    QTemporaryDir dir;
+    struct Case {
+        QVariantMap values;
+        double f0, f1;
+        int n;
+    } cases[] = {
+        {{}, 20.0, 20000.0, 400},
+        {{{"FreqPoints", 50}}, 20.0, 20000.0, 100},
+        {{{"FreqPoints", 5000}}, 20.0, 20000.0, 2000},
+        {{{"Freq0", 1}}, 5.0, 20000.0, 400},
+        {{{"Freq1", 40000}}, 20.0, 30000.0, 400},
+        {{{"FreqPoints", "lots"}}, 20.0, 20000.0, 100},
+        {{{"Freq0", 500}, {"Freq1", 100}}, 20.0, 20000.0, 400},
+        {{{"Freq1", "x"}}, 20.0, 20000.0, 400},
+    };
+    for (const auto& c : cases) {
+        const SimSettings s = readFrom(dir, c.values);
+        EXPECT_DOUBLE_EQ(s.freq0, c.f0);
+        EXPECT_DOUBLE_EQ(s.freq1, c.f1);
+        EXPECT_EQ(s.freqPoints, c.n);
+    }
+    const SimSettings d = readFrom(dir, {});
+    EXPECT_DOUBLE_EQ(d.splRef, 80.0);
+    EXPECT_TRUE(d.optimizeCircuit);
+    EXPECT_EQ(d.polarMapAnglePoints, 120);
+
+    QString note;
+    readFrom(dir, {{"Freq0", 500}, {"Freq1", 100}}, &note);
+    EXPECT_FALSE(note.isEmpty());
+}
+
+TEST(FrequencyGrid, DefaultEnds)
+{
+    Simulation sim;
+    ASSERT_EQ(sim.gridSize(), 400u);
+    EXPECT_DOUBLE_EQ(sim.grid()[0], 20.0);
+    EXPECT_NEAR(sim.grid()[399], 20000.0, 1e-9);
+    for (std::size_t i = 1; i < sim.gridSize(); ++i)
+        EXPECT_GT(sim.grid()[i], sim.grid()[i - 1]);
+}
+
+namespace {
+
+constexpr double SplRef = 80.0;
+constexpr double FloorDb = SplRef - 200.0;
+
+ResponseCurve curveOf(int kind, std::vector<Complex> values)
+{
+    ResponseCurve c;
+    c.kind = kind;
+    c.values = std::move(values);
+    c.touch();
+    return c;
+}
+
+} // namespace
+
+TEST(DisplayConversion, ValuesByKind)
+{
+    const double tiny = 1e-16; // negligible: both parts within 1e-15
+    struct Case {
+        const char* what;
+        int kind;
+        Complex value;
+        double first;
+        double second;
+    } cases[] = {
+        {"measured response at SPLref", KindMeasH, {1.0, 0.0}, SplRef, 0.0},
+        {"net response, 90 degrees", KindNetV, {0.0, 0.1}, SplRef - 20.0, 90.0},
+        {"total, phase 180 not -180", KindTotalH, {-1.0, 0.0}, SplRef, 180.0},
+        {"exact zero in a dB kind", KindMeasV, {0.0, 0.0}, FloorDb, 0.0},
+        {"negligible in a dB kind", KindTotalV, {tiny, -tiny}, FloorDb, 0.0},
+        {"below 1e-10 but not negligible", KindNetH, {1e-11, 0.0}, FloorDb, 0.0},
+        {"gain has no SPLref", KindNetGain, {0.5, 0.0}, 20.0 * std::log10(0.5), 0.0},
+        {"zero gain floor includes SPLref", KindNetGain, {0.0, 0.0}, FloorDb, 0.0},
+        {"impedance in ohm", KindMeasImpedance, {3.0, 4.0}, 5.0, 53.13010235415598},
+        {"zero impedance", KindTotalImpedance, {0.0, 0.0}, 0.0, 0.0},
+        {"negligible impedance", KindMeasImpedance, {tiny, tiny}, 0.0, 0.0},
+        {"time series: sample, time", KindTimeSeries, {2.5, -0.25}, -0.25, 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResponseCurve curve = curveOf(c.kind, {c.value});
+        convertToDisplay(curve, SplRef);
+        ASSERT_EQ(curve.display.points.size(), 1u);
+        EXPECT_NEAR(curve.display.points[0].first, c.first, 1e-9);
+        EXPECT_NEAR(curve.display.points[0].second, c.second, 1e-9);
+        EXPECT_DOUBLE_EQ(curve.display.maximum, curve.display.points[0].first);
+        EXPECT_EQ(curve.display.curve, &curve);
+    }
+}
+
+TEST(DisplayConversion, EmptyCurveKeepsFloorMaximum)
+{
+    ResponseCurve c = curveOf(KindMeasH, {});
+    convertToDisplay(c, SplRef);
+    EXPECT_TRUE(c.display.points.empty());
+    EXPECT_DOUBLE_EQ(c.display.maximum, -1000000.0);
+}
+
+TEST(DisplayConversion, UpdateOnlyValidChangedAndMasked)
+{
+    ResponseStore store;
+    store.curve("A@NetGain") = curveOf(KindNetGain, {{1.0, 0.0}});
+    store.curve("A@Meas@H0") = curveOf(KindMeasH, {{1.0, 0.0}});
+    ResponseCurve& invalid = store.curve("B@Meas@H0");
+    invalid = curveOf(KindMeasH, {{1.0, 0.0}});
+    invalid.valid = false;
+
+    updateDisplay(store, SplRef, std::string(), KindNetGain);
+    EXPECT_EQ(store.find("A@NetGain")->display.points.size(), 1u);
+    EXPECT_TRUE(store.find("A@Meas@H0")->display.points.empty());
+
+    updateDisplay(store, SplRef);
+    EXPECT_EQ(store.find("A@Meas@H0")->display.points.size(), 1u);
+    EXPECT_TRUE(invalid.display.points.empty());
+
+    // Unchanged counter: the values may differ, the display form stays.
+    ResponseCurve& gain = *store.find("A@NetGain");
+    gain.values[0] = Complex(10.0, 0.0);
+    updateDisplay(store, SplRef);
+    EXPECT_NEAR(gain.display.points[0].first, 0.0, 1e-12);
+    gain.touch();
+    updateDisplay(store, SplRef, "A");
+    EXPECT_NEAR(gain.display.points[0].first, 20.0, 1e-12);
+    EXPECT_EQ(gain.displayedCount, gain.changeCount);
+}
+
+TEST(ResponseStore, PrefixOfOneDriverAlsoSelectsLongerNames)
+{
+    ResponseStore store;
+    for (const char* driver : {"W", "W2", "T"}) {
+        store.curve(keys::measured(driver, 'H', "0"));
+        store.curve(keys::impedance(driver));
+    }
+    std::vector<std::string> seen;
+    store.forPrefix("W", [&](const std::string& key, ResponseCurve&) { seen.push_back(key); });
+    const std::vector<std::string> expected = {"W2@Imp", "W2@Meas@H0", "W@Imp", "W@Meas@H0"};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(AngleSets, LabelsIndicesAndLimits)
+{
+    ResponseStore store;
+    auto add = [&](const char* driver, char plane, double angle) -> ResponseCurve& {
+        ResponseCurve& c = store.curve(keys::measured(driver, plane, keys::angleLabel(angle)));
+        c.kind = plane == 'H' ? KindMeasH : KindMeasV;
+        c.plane = plane;
+        return c;
+    };
+    add("W", 'H', -30.0);
+    add("W", 'H', 0.0);
+    add("T", 'H', 0.0);
+    ResponseCurve& odd = add("W", 'H', 7.55);
+    add("W", 'H', 30.0);
+    ResponseCurve& vertical = add("W", 'V', 15.0);
+    ResponseCurve& impedance = store.curve(keys::impedance("W"));
+    impedance.kind = KindMeasImpedance;
+
+    rebuildAngleSets(store);
+
+    EXPECT_TRUE(store.contains("W@Meas@H7.55"));
+    EXPECT_EQ(store.anglesH.labels, (std::vector<std::string>{"-30", "0", "7.5", "30"}));
+    EXPECT_DOUBLE_EQ(store.anglesH.minimum, -30.0);
+    EXPECT_DOUBLE_EQ(store.anglesH.maximum, 30.0);
+    EXPECT_DOUBLE_EQ(store.anglesH.range, 60.0);
+    EXPECT_EQ(odd.angleTenths, 75);
+    EXPECT_EQ(odd.angleIndex, 3);
+    EXPECT_EQ(store.find("T@Meas@H0")->angleIndex, 2);
+    EXPECT_EQ(store.find("W@Meas@H-30")->angleTenths, -300);
+
+    EXPECT_EQ(store.anglesV.labels, std::vector<std::string>{"15"});
+    EXPECT_DOUBLE_EQ(store.anglesV.range, 0.0);
+    EXPECT_EQ(vertical.angleIndex, 1);
+    EXPECT_EQ(impedance.angleIndex, -1);
+
+    // A plane that loses all its curves keeps its previous limits.
+    store.erase(keys::measured("W", 'V', "15"));
+    rebuildAngleSets(store);
+    EXPECT_TRUE(store.anglesV.labels.empty());
+    EXPECT_DOUBLE_EQ(store.anglesV.minimum, 15.0);
+}
+
+namespace {
+
+std::vector<ImportPoint> flatPoints(double f0, double f1, double value, double phase = 0.0)
+{
+    return {{f0, value, phase}, {f1, value, phase}};
+}
+
+} // namespace
+
+TEST(MergeOntoGrid, SpanLeavesOutsideValues)
+{
+    const FrequencyGrid grid(20.0, 20000.0, 400);
+    ResponseCurve fresh;
+    ASSERT_EQ(mergeOntoGrid(flatPoints(100.0, 10000.0, 2.0), fresh, grid), 0);
+    ResponseCurve full;
+    ASSERT_EQ(mergeOntoGrid(flatPoints(10.0, 30000.0, 5.0), full, grid), 0);
+    ASSERT_EQ(mergeOntoGrid(flatPoints(100.0, 10000.0, 2.0), full, grid), 0);
+
+    ASSERT_EQ(fresh.values.size(), grid.size());
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        const bool inside = grid[i] > 100.0 && grid[i] <= 10000.0;
+        EXPECT_NEAR(std::abs(fresh.values[i]), inside ? 2.0 : 0.0, 1e-12) << grid[i];
+        EXPECT_NEAR(std::abs(full.values[i]), inside ? 2.0 : 5.0, 1e-12) << grid[i];
+    }
+}
+
+TEST(MergeOntoGrid, GridPointOnTheFirstPointStaysZero)
+{
+    const FrequencyGrid grid(100.0, 1000.0, 10);
+    ResponseCurve c;
+    ASSERT_EQ(mergeOntoGrid(flatPoints(100.0, 2000.0, 1.0), c, grid), 0);
+    EXPECT_EQ(c.values[0], Complex());
+    EXPECT_NEAR(std::abs(c.values[1]), 1.0, 1e-12);
+}
+
+TEST(MergeOntoGrid, LinearMagnitudeAndNearerPhase)
+{
+    const FrequencyGrid grid(100.0, 1000.0, 10); // grid[0] is exactly 100 Hz
+    struct Case {
+        double loFreq, hiFreq;
+        double magnitude; // expected at 100 Hz
+        double phase;     // degrees, expected at 100 Hz
+    } cases[] = {
+        {50.0, 150.0, 2.0, 40.0},  // midway: the upper point's phase
+        {60.0, 150.0, 1.0 + 2.0 * 40.0 / 90.0, 10.0},
+        {40.0, 150.0, 1.0 + 2.0 * 60.0 / 110.0, 40.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loFreq);
+        const std::vector<ImportPoint> points = {{c.loFreq, 1.0, 10.0}, {c.hiFreq, 3.0, 40.0}, {2000.0, 3.0, 40.0}};
+        ResponseCurve curve;
+        ASSERT_EQ(mergeOntoGrid(points, curve, grid), 0);
+        EXPECT_NEAR(std::abs(curve.values[0]), c.magnitude, 1e-12);
+        EXPECT_NEAR(std::arg(curve.values[0]) * 57.29577951308232, c.phase, 1e-9);
+    }
+}
+
+TEST(MergeOntoGrid, NoOverlapFailsAndKeepsValues)
+{
+    const FrequencyGrid grid(20.0, 20000.0, 400);
+    const std::vector<ImportPoint> cases[] = {
+        {},
+        flatPoints(25000.0, 40000.0, 1.0),
+        flatPoints(1.0, 10.0, 1.0),
+    };
+    for (const auto& points : cases) {
+        ResponseCurve fresh;
+        EXPECT_EQ(mergeOntoGrid(points, fresh, grid), -1);
+        EXPECT_EQ(fresh.values, std::vector<Complex>(grid.size()));
+
+        ResponseCurve held;
+        held.values.assign(grid.size(), Complex(7.0, 0.0));
+        EXPECT_EQ(mergeOntoGrid(points, held, grid), -1);
+        EXPECT_EQ(held.values, std::vector<Complex>(grid.size(), Complex(7.0, 0.0)));
+    }
+}
+
+namespace {
+
+AngleSet angleSet(std::vector<std::string> labels, double minimum, double maximum)
+{
+    AngleSet s;
+    s.labels = std::move(labels);
+    s.minimum = minimum;
+    s.maximum = maximum;
+    s.range = maximum - minimum;
+    return s;
+}
+
+} // namespace
+
+TEST(Totals, PolarRowsAndIndices)
+{
+    Simulation sim; // 120 polar-map rows
+    sim.setTotalAngles(angleSet({"-30", "0", "7.5", "30"}, -30.0, 30.0), angleSet({"15"}, 15.0, 15.0));
+    struct Case {
+        const char* key;
+        int kind;
+        int row;
+        int index;
+    } cases[] = {
+        {"@H-30", KindTotalH, 0, 1},
+        {"@H0", KindTotalH, 59, 2},
+        {"@H7.5", KindTotalH, 74, 3},
+        {"@H30", KindTotalH, 119, 4},
+        {"@V15", KindTotalV, 0, 1}, // a single angle has no range: row 0
+    };
+    EXPECT_EQ(sim.resultStore.size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const ResponseCurve* t = sim.resultStore.find(c.key);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->kind, c.kind);
+        EXPECT_EQ(t->polarRow, c.row);
+        EXPECT_EQ(t->angleIndex, c.index);
+        EXPECT_EQ(t->plane, c.key[1]);
+        EXPECT_EQ(t->lineWidth, 2);
+        EXPECT_EQ(t->name, QStringLiteral("Total"));
+        EXPECT_FALSE(t->valid);
+        EXPECT_EQ(t->values.size(), sim.gridSize());
+    }
+}
+
+TEST(Totals, EnsureTwiceKeepsTotalsButResetsInputImpedance)
+{
+    Simulation sim;
+    sim.setTotalAngles(angleSet({"0"}, 0.0, 0.0), AngleSet());
+    ResponseCurve& total = *sim.resultStore.find("@H0");
+    total.values.assign(sim.gridSize(), Complex(1.0, 0.0));
+    total.touch();
+    ResponseCurve& imp = *sim.impedanceStore.find("@imp");
+    imp.values.assign(sim.gridSize(), Complex(8.0, 0.0));
+    imp.touch();
+
+    sim.ensureTotals();
+
+    EXPECT_TRUE(total.valid);
+    EXPECT_EQ(total.values[0], Complex(1.0, 0.0));
+    EXPECT_EQ(&imp, sim.impedanceStore.find("@imp"));
+    EXPECT_FALSE(imp.valid);
+    EXPECT_EQ(imp.values, std::vector<Complex>(sim.gridSize()));
+    EXPECT_EQ(imp.kind, KindTotalImpedance);
+    EXPECT_EQ(imp.lineWidth, 2);
+}
+
+TEST(Totals, ClearAllStores)
+{
+    Simulation sim;
+    sim.setTotalAngles(angleSet({"0", "30"}, 0.0, 30.0), AngleSet());
+    sim.measurementStore.curve("W@Meas@H0").kind = KindMeasH;
+    sim.measurementStore.anglesH = angleSet({"0"}, 0.0, 0.0);
+    sim.solver.networkActive = true;
+    sim.solver.netlistChanged = false;
+
+    sim.clearAllStores(false);
+    EXPECT_TRUE(sim.measurementStore.empty());
+    EXPECT_TRUE(sim.measurementStore.anglesH.labels.empty());
+    EXPECT_TRUE(sim.resultStore.empty());
+    EXPECT_TRUE(sim.impedanceStore.empty());
+    EXPECT_FALSE(sim.impedanceStore.contains("@imp"));
+    EXPECT_FALSE(sim.solver.networkActive);
+    EXPECT_TRUE(sim.solver.netlistChanged);
+    EXPECT_EQ(sim.totalAnglesH.labels.size(), 2u);
+
+    sim.clearAllStores(true);
+    EXPECT_TRUE(sim.impedanceStore.contains("@imp"));
+    EXPECT_TRUE(sim.resultStore.contains("@H0"));
+    EXPECT_TRUE(sim.resultStore.contains("@H30"));
+}

@@ -1,0 +1,310 @@
+// The component edit dialogs and the driver name prompt.
+
+#include "desktop_support.h"
+
+#include "Netlist.h"
+#include "SchematicItems.h"
+#include "PartDialog.h"
+#include "SchematicEdits.h"
+
+#include <QColor>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPalette>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace qb;
+using qbtest::ModalAnswer;
+
+namespace {
+
+QLineEdit* edit(QWidget* dialog, const char* name) { return dialog->findChild<QLineEdit*>(name); }
+QPushButton* okButton(QWidget* dialog)
+{
+    return dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+}
+
+QWidget* nextTabStop(QWidget* w)
+{
+    do
+        w = w->nextInFocusChain();
+    while (!(w->focusPolicy() & Qt::TabFocus));
+    return w;
+}
+
+QString problem(QWidget* dialog) { return dialog->findChild<QLabel*>("lblProblem")->text(); }
+
+bool isMarked(QLineEdit* field) { return field->palette().color(QPalette::Text) == QColor(0xb0, 0x00, 0x00); }
+
+void retype(QLineEdit* field, const char* text)
+{
+    field->clear();
+    QTest::keyClicks(field, QString::fromLatin1(text));
+}
+
+// Sets the default locale (the one fields read numbers in) for a while.
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(m_previous); }
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+
+private:
+    QLocale m_previous;
+};
+
+bool (*const editors[])(QWidget*, CanvasPart&, bool, const std::set<QString>&) = {editResistor, editCapacitor,
+                                                                                   editInductor};
+
+bool runEditor(int kind, QWidget& parent, CanvasPart& part, bool isNew, const std::set<QString>& labels)
+{
+    return editors[kind - KindResistor](&parent, part, isNew, labels);
+}
+
+} // namespace
+
+TEST(PartDialogs, FormsHaveTheirNamesTextsAndGeometry)
+{
+    const struct {
+        int kind;
+        const char* form;
+        const char* title;
+        QSize size;
+        const char* valueLabel;
+        QRect valueGeometry;
+    } cases[] = {
+        {KindResistor, "DlgEditRes", "Edit Resistor", QSize(178, 128), "Resistance [ohm]:", QRect(110, 50, 51, 20)},
+        {KindCapacitor, "DlgEditCap", "Edit Capacitor", QSize(178, 126), "Capacitance [uF]:", QRect(110, 50, 51, 20)},
+        {KindInductor, "DlgEditInd", "Edit Inductor", QSize(181, 166), "Inductance [mH]:", QRect(120, 60, 51, 20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        QWidget parent;
+        PartDialog dialog(c.kind, &parent);
+        EXPECT_EQ(dialog.objectName(), c.form);
+        EXPECT_EQ(dialog.windowTitle(), c.title);
+        EXPECT_EQ(dialog.size(), c.size);
+        EXPECT_EQ(dialog.findChild<QLabel*>("label_3")->text(), "Label:");
+        EXPECT_EQ(dialog.findChild<QLabel*>("label")->text(), c.valueLabel);
+        EXPECT_EQ(edit(&dialog, "value")->geometry(), c.valueGeometry);
+        EXPECT_EQ(edit(&dialog, "name")->maxLength(), 10);
+        // Tab order: name, value, (value_2,) the buttons.
+        QWidget* w = nextTabStop(edit(&dialog, "name"));
+        EXPECT_EQ(w, edit(&dialog, "value"));
+        if (c.kind == KindInductor) {
+            w = nextTabStop(w);
+            EXPECT_EQ(w, edit(&dialog, "value_2"));
+        }
+        EXPECT_TRUE(dialog.findChild<QDialogButtonBox*>("buttonBox")->isAncestorOf(nextTabStop(w)));
+    }
+    QWidget parent;
+    PartDialog inductor(KindInductor, &parent);
+    EXPECT_EQ(inductor.findChild<QLabel*>("label_2")->text(), "DC resistance [ohm]:");
+    EXPECT_EQ(edit(&inductor, "value_2")->geometry(), QRect(120, 90, 51, 20));
+}
+
+TEST(PartDialogs, NewModeProposesALabelAndFocusesTheEmptyValue)
+{
+    const LocaleScope c(QLocale::c());
+    const struct {
+        int kind;
+        const char* label;
+        const char* valueText;
+    } cases[] = {{KindCapacitor, "C2", "4.7uF"}, {KindInductor, "L1", "4.7mH/0ohm"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        QWidget parent;
+        CanvasPart part(k.kind);
+        ModalAnswer answer([](QWidget* w) {
+            EXPECT_TRUE(edit(w, "value")->text().isEmpty());
+            EXPECT_EQ(w->focusWidget(), edit(w, "value")); // the focus once the window is active
+            // An empty value is refused without a reason to show; the DC resistance starts at 0.
+            EXPECT_FALSE(okButton(w)->isEnabled());
+            EXPECT_TRUE(problem(w).isEmpty());
+            if (QLineEdit* dcr = edit(w, "value_2")) {
+                EXPECT_EQ(dcr->text(), "0");
+            }
+            QTest::keyClicks(edit(w, "value"), "4.7");
+            okButton(w)->click();
+        });
+        ASSERT_TRUE(runEditor(k.kind, parent, part, true, {"C1", "R2"}));
+        EXPECT_EQ(part.label, k.label);
+        EXPECT_EQ(part.valueText, k.valueText);
+    }
+}
+
+TEST(PartDialogs, ValuesMustBeNumbersAtOrAbove0)
+{
+    const LocaleScope c(QLocale::c());
+    const struct {
+        int kind;
+        const char* field;
+        const char* other; // the dialog's other value field, if any
+    } fields[] = {
+        {KindResistor, "value", nullptr},
+        {KindCapacitor, "value", nullptr},
+        {KindInductor, "value", "value_2"},
+        {KindInductor, "value_2", "value"},
+    };
+    const struct {
+        const char* text;
+        const char* problem; // null: accepted; empty: refused, plainly enough without a reason
+    } cases[] = {
+        {"4.7", nullptr},          {"0", nullptr},          {"1e3", nullptr},           {".5", nullptr},
+        {"", ""},                  {"-3", "Below 0"},       {"-0", "Below 0"},          {"2.2u", "Not a number"},
+        {"4,7", "Not a number"},   {"1,000", "Not a number"}, {"4 7", "Not a number"}, {"inf", "Not a number"},
+        {"1e999", "Not a number"}, {"abc", "Not a number"},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(std::string(f.field) + " of kind " + std::to_string(f.kind));
+        QWidget parent;
+        CanvasPart part(f.kind);
+        part.label = "X1";
+        ModalAnswer answer([&](QWidget* w) {
+            QLineEdit* field = edit(w, f.field);
+            for (const auto& k : cases) {
+                retype(field, k.text);
+                EXPECT_EQ(okButton(w)->isEnabled(), k.problem == nullptr) << k.text;
+                EXPECT_EQ(problem(w), QString::fromLatin1(k.problem)) << k.text;
+                // The refused field is marked, the other one not.
+                EXPECT_EQ(isMarked(field), k.problem && *k.problem) << k.text;
+                if (f.other) {
+                    EXPECT_FALSE(isMarked(edit(w, f.other))) << k.text;
+                }
+                if (k.problem) { // Enter does not accept a refused value either
+                    QTest::keyClick(field, Qt::Key_Return);
+                    ASSERT_TRUE(w->isVisible()) << k.text;
+                }
+            }
+            retype(field, ".5");
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        ASSERT_TRUE(runEditor(f.kind, parent, part, false, {}));
+        EXPECT_EQ(f.field == std::string("value_2") ? part.resistance : primaryValue(part), ".5");
+    }
+}
+
+TEST(PartDialogs, TheLocaleDecimalCommaIsStoredAsAPoint)
+{
+    const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    QWidget parent;
+    CanvasPart part(KindInductor);
+    part.label = "L1";
+    ModalAnswer answer([](QWidget* w) {
+        retype(edit(w, "value"), "1.000,5"); // group separators are refused
+        EXPECT_FALSE(okButton(w)->isEnabled());
+        EXPECT_EQ(problem(w), "Not a number");
+        retype(edit(w, "value"), "-0,5");
+        EXPECT_EQ(problem(w), "Below 0");
+        retype(edit(w, "value"), "4,7");
+        retype(edit(w, "value_2"), "0.3"); // the point is read in every locale
+        EXPECT_TRUE(problem(w).isEmpty());
+        okButton(w)->click();
+    });
+    ASSERT_TRUE(editInductor(&parent, part, false, {}));
+    EXPECT_EQ(part.inductance, "4.7");
+    EXPECT_EQ(part.resistance, "0.3");
+    EXPECT_EQ(part.valueText, "4.7mH/0.3ohm");
+    Element e;
+    ASSERT_TRUE(describeElement(part, e));
+    EXPECT_DOUBLE_EQ(e.L, 4.7e-3);
+    EXPECT_DOUBLE_EQ(e.R, 0.3);
+}
+
+TEST(PartDialogs, EditModeShowsAndWritesBothInductorValues)
+{
+    QWidget parent;
+    CanvasPart part(KindInductor);
+    part.label = "L4";
+    part.inductance = "0.56";
+    part.resistance = "0.3";
+    ModalAnswer answer([](QWidget* w) {
+        EXPECT_EQ(edit(w, "name")->text(), "L4");
+        EXPECT_EQ(edit(w, "value")->text(), "0.56");
+        EXPECT_EQ(edit(w, "value")->selectedText(), "0.56");
+        EXPECT_EQ(edit(w, "value_2")->text(), "0.3");
+        edit(w, "value")->setText("0.68");
+        okButton(w)->click();
+    });
+    ASSERT_TRUE(editInductor(&parent, part, false, {"L4"}));
+    EXPECT_EQ(part.inductance, "0.68");
+    EXPECT_EQ(part.resistance, "0.3");
+    EXPECT_EQ(part.valueText, "0.68mH/0.3ohm");
+}
+
+TEST(PartDialogs, CancelLeavesThePartAsItWas)
+{
+    for (int kind : {KindResistor, KindCapacitor, KindInductor}) {
+        QWidget parent;
+        CanvasPart part(kind);
+        part.label = "X1";
+        ModalAnswer answer([](QWidget* w) {
+            edit(w, "name")->setText("Y1");
+            edit(w, "value")->setText("99");
+            w->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        });
+        EXPECT_FALSE(runEditor(kind, parent, part, false, {}));
+        EXPECT_EQ(part.label, "X1");
+        EXPECT_EQ(part.resistance, "0");
+        EXPECT_EQ(part.capacitance, "0");
+        EXPECT_EQ(part.inductance, "0");
+    }
+}
+
+TEST(PartDialogs, TextsThatAProjectFileCannotHoldAreRefusedWhereTyped)
+{
+    QWidget parent;
+    CanvasPart part(KindResistor);
+    ModalAnswer answer([](QWidget* w) {
+        QLineEdit* name = edit(w, "name");
+        QLineEdit* value = edit(w, "value");
+        QTest::keyClicks(value, QString(40, '1'));
+        EXPECT_EQ(value->text().size(), MaxItemText);
+        name->clear();
+        EXPECT_FALSE(okButton(w)->isEnabled()); // a label must not be empty
+        QTest::keyClicks(name, "Rx 12345678901");
+        EXPECT_EQ(name->text(), "Rx12345678"); // no blanks, at most 10 characters
+        EXPECT_TRUE(okButton(w)->isEnabled());
+        okButton(w)->click();
+    });
+    ASSERT_TRUE(editResistor(&parent, part, true, {}));
+    EXPECT_EQ(part.label, "Rx12345678");
+    EXPECT_TRUE(isValidItemText(part.resistance));
+}
+
+TEST(DriverNamePrompt, ProposesAsksAgainWithTheReasonOrIsCancelled)
+{
+    QWidget parent;
+    ModalAnswer answers({
+        [](QWidget* w) {
+            auto* d = qobject_cast<QInputDialog*>(w);
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->windowTitle(), "New Driver");
+            EXPECT_EQ(d->labelText(), "Driver name:");
+            EXPECT_EQ(d->textValue(), "D2");
+            d->setTextValue("My Woofer");
+            d->accept();
+        },
+        [](QWidget* w) {
+            auto* d = qobject_cast<QInputDialog*>(w);
+            ASSERT_TRUE(d);
+            EXPECT_TRUE(d->labelText().contains("at most 31 characters, without blanks"));
+            EXPECT_TRUE(d->labelText().endsWith("Driver name:"));
+            EXPECT_EQ(d->textValue(), "My Woofer");
+            d->setTextValue("Woofer");
+            d->accept();
+        },
+    });
+    EXPECT_EQ(askDriverName(&parent, {"D1"}), "Woofer");
+    EXPECT_EQ(answers.count(), 2u);
+
+    ModalAnswer cancel([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_TRUE(askDriverName(&parent, {}).isEmpty());
+}

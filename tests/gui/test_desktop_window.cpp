@@ -1,0 +1,488 @@
+// The main window: first start, title, toolbars, settings, the unsaved-changes question and
+// the file commands, and a screenshot of the example project.
+
+#include "desktop_support.h"
+
+#include "MainWindow.h"
+#include "ProjectDocument.h"
+#include "SimSettings.h"
+#include "Simulation.h"
+#include "SchematicItems.h"
+#include "SchematicEditor.h"
+#include "SchematicModel.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace qb;
+using qbtest::ModalAnswer;
+using qbtest::ScriptedChooser;
+
+namespace {
+
+QSettings appSettings()
+{
+    return QSettings(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+}
+
+QStringList actionTexts(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (const QAction* a : actions)
+        texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    return texts;
+}
+
+// Clicks a button of the message box; checks its text first when `text` is given.
+ModalAnswer::Answer pressButton(QMessageBox::StandardButton button, const QString& text = QString())
+{
+    return [button, text](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            ADD_FAILURE() << "not a message box";
+            w->close();
+            return;
+        }
+        if (!text.isEmpty()) {
+            EXPECT_TRUE(box->text().contains(text) || box->informativeText().contains(text))
+                << box->text().toStdString();
+        }
+        box->button(button)->click();
+    };
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override { appSettings().clear(); }
+
+    MainWindow& open(const QString& path = QString())
+    {
+        window = std::make_unique<MainWindow>(model, sim, path);
+        auto c = std::make_unique<ScriptedChooser>();
+        chooser = c.get();
+        window->document().setFileChooser(std::move(c));
+        return *window;
+    }
+
+    // Types a shortcut into the main window, made active first (a closed message box may have
+    // left no window active).
+    void shortcut(const char* keys)
+    {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(keys)));
+    }
+
+    // An edit as the editor makes it: a wire, counted as unsaved.
+    void edit()
+    {
+        model.addWire(std::make_unique<CanvasWire>(1, 1, 1, 4));
+        model.markModified();
+    }
+
+    QTemporaryDir dir;
+    Simulation sim;
+    SchematicModel model;
+    std::unique_ptr<MainWindow> window;
+    ScriptedChooser* chooser = nullptr;
+};
+
+} // namespace
+
+TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
+{
+    open();
+    EXPECT_EQ(window->size(), QSize(650, 450));
+    EXPECT_EQ(window->pos(), QPoint(200, 200));
+    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
+
+    const QList<QAction*> menus = window->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
+              (QStringList{"&New", "&Open...", "&Save", "Save &As...", "|", "Exit"}));
+
+    const struct {
+        const char* name;
+        const char* title;
+        QStringList actions;
+    } bars[] = {
+        {"fileToolbar", "File", {"&Open...", "&Save"}},
+        {"editToolbar", "Edit",
+         {"Add &Resistor", "Add &Capacitor", "Add &Inductor", "Add &Driver", "Add &Source", "Add &Ground", "|", "Tweak",
+          "|", "[+]", "[-]"}},
+        {"viewToolbar", "View", {"H-FR", "V-FR", "Gain", "Imp"}},
+    };
+    for (const auto& b : bars) {
+        const auto* bar = window->findChild<QToolBar*>(b.name);
+        ASSERT_TRUE(bar) << b.name;
+        EXPECT_EQ(bar->windowTitle(), b.title);
+        EXPECT_EQ(actionTexts(bar->actions()), b.actions) << b.name;
+    }
+    for (QAction* a : window->findChild<QToolBar*>("editToolbar")->actions().mid(0, 6))
+        EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+
+    const QList<QAction*> file = menus[0]->menu()->actions();
+    EXPECT_EQ(file[3]->shortcut(), QKeySequence("Ctrl+A")); // Save As, not select-all
+    EXPECT_EQ(file[0]->shortcut(), QKeySequence("Ctrl+N"));
+}
+
+TEST_F(Window, ClosingStoresTheGeometryAndTheNextStartRestoresIt)
+{
+    open();
+    window->resize(700, 520);
+    window->show();
+    ASSERT_TRUE(window->close());
+    QSettings store = appSettings();
+    EXPECT_EQ(store.value("MainWindow/size").toSize(), QSize(700, 520));
+    EXPECT_TRUE(store.contains("MainWindow/pos"));
+    EXPECT_FALSE(store.value("MainWindow/state").toByteArray().isEmpty());
+    EXPECT_EQ(store.value("showFRH").toInt(), 0);
+    EXPECT_EQ(store.value("showFRV").toInt(), 0);
+
+    window.reset();
+    open();
+    EXPECT_EQ(window->size(), QSize(700, 520));
+}
+
+// A start path that does not exist names the new project; an existing file that is not a
+// project is reported and never saved over.
+TEST_F(Window, StartPathThatCannotBeOpened)
+{
+    const struct {
+        const char* name;
+        const char* content; // null: no such file
+        const char* reason;
+        bool named;
+    } cases[] = {
+        {"missing.xvr", nullptr, "Cannot open", true},
+        {"notes.xvr", "my notes\n", "is not a project", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.clear();
+        const QString path = dir.filePath(c.name);
+        if (c.content)
+            ASSERT_TRUE(writeFile(path, c.content));
+        ModalAnswer report(pressButton(QMessageBox::Ok, c.reason));
+        open(path);
+        EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + (c.named ? path : QString("untitled")) + "]");
+        EXPECT_EQ(model.parts.size(), 1u); // the new project's source
+        window->show();
+        EXPECT_TRUE(QTest::qWaitFor([&report] { return report.answered(); }, 2000));
+        window->fileSave(); // untitled: asks for a name, and the dialog is cancelled
+        if (c.content)
+            EXPECT_EQ(readFile(path), c.content);
+        window.reset();
+    }
+}
+
+TEST_F(Window, StartPathOpensTheProject)
+{
+    open(QStringLiteral(QB_TEST_DATA "/project/small.xvr"));
+    EXPECT_TRUE(window->windowTitle().endsWith("small.xvr]"));
+    EXPECT_EQ(model.parts.size(), 3u);
+    EXPECT_FALSE(window->document().isModified());
+    EXPECT_FALSE(model.drawList.empty()); // recalculated after loading
+}
+
+TEST_F(Window, UnsavedChangesAreNotDiscardedWithoutAQuestion)
+{
+    const struct {
+        QMessageBox::StandardButton answer;
+        bool cleared;
+        bool saved;
+    } cases[] = {
+        {QMessageBox::Cancel, false, false},
+        {QMessageBox::Discard, true, false},
+        {QMessageBox::Save, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        model.clear();
+        open();
+        const QString target = dir.filePath(QString("saved%1.xvr").arg(c.answer));
+        chooser->saveName = target;
+        edit();
+        ModalAnswer question(pressButton(c.answer, "The new project has changes that were not saved."));
+        window->fileNew();
+        EXPECT_TRUE(question.answered());
+        EXPECT_EQ(model.wires.empty(), c.cleared);
+        EXPECT_EQ(QFile::exists(target), c.saved);
+        EXPECT_EQ(window->document().isModified(), !c.cleared);
+        window.reset();
+    }
+
+    // Nothing changed: no question.
+    open();
+    window->fileNew();
+    EXPECT_EQ(model.parts.size(), 1u);
+}
+
+TEST_F(Window, OpenAsksFirstThenReportsAFileThatCannotBeRead)
+{
+    open();
+    edit();
+    chooser->openName = dir.filePath("absent.xvr");
+    ModalAnswer answers({pressButton(QMessageBox::Discard, "Save changes?"), pressButton(QMessageBox::Ok, "absent.xvr")});
+    window->fileOpen();
+    EXPECT_EQ(answers.count(), 2u);
+    EXPECT_EQ(chooser->captions, QStringList{"Open File"});
+    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
+    // The project stays as it was, unsaved changes included.
+    EXPECT_EQ(model.wires.size(), 1u);
+    EXPECT_TRUE(window->document().isModified());
+}
+
+// Open (Ctrl+O) on a file that is not a project changes nothing, so a following Ctrl+S writes
+// the open project back as it was. A project cut short opens with a note of what it lost.
+TEST_F(Window, AFailedOpenLeavesTheOpenProjectAndItsFile)
+{
+    for (const char* name : {"small.xvr", "woofer_h0.frd", "woofer_h30.frd", "woofer.zma"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_DATA "/project/") + name, dir.filePath(name)));
+    const QString project = dir.filePath("small.xvr");
+    const QByteArray original = readFile(project);
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* message;
+        bool opens;
+    } cases[] = {
+        {"empty", "", "is not a project: the file is empty.", false},
+        {"garbage", "Shopping list\nmilk\n", "is not a project: it has neither a project header nor", false},
+        {"binary", QByteArray("\x7f" "ELF\2\1\1\0\0\0", 10), "is not a project: it holds binary data", false},
+        {"cut in a driver block", "# v2.0.2 Quillborne File\nS -- 4 2 1 0 -1 0 0 0 0 0\nD Tw 5 8 1 0 -1 0 0 0 +\n@ 1",
+         "The file ends inside the block of driver \"Tw\"", true},
+        {"cut in an import block",
+         "# v2.0.2 Quillborne File\nD Tw 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\nrun.irb\n17\n1 0.000000\n",
+         "incomplete: import settings (not applied)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.clear();
+        open(project);
+        ASSERT_EQ(model.parts.size(), 3u);
+
+        const QString bad = dir.filePath(QString(c.name) + ".xvr");
+        ASSERT_TRUE(writeFile(bad, c.content));
+        chooser->openName = bad;
+        QString text;
+        {
+            ModalAnswer report([&text](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_TRUE(box);
+                text = box->text();
+                box->button(QMessageBox::Ok)->click();
+            });
+            shortcut("Ctrl+O");
+            EXPECT_TRUE(report.answered());
+        }
+        EXPECT_TRUE(text.contains(c.message)) << text.toStdString();
+        EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + (c.opens ? bad : project) + "]");
+        EXPECT_EQ(readFile(bad), c.content);
+        if (c.opens) {
+            ASSERT_EQ(model.parts.size(), c.content.contains("\nS ") ? 2u : 1u);
+            EXPECT_EQ(model.parts.back()->toLine(), "Tw 5 8 1 0 -1 0 0 0 +");
+        } else {
+            EXPECT_EQ(model.parts.size(), 3u);
+            shortcut("Ctrl+S");
+            EXPECT_EQ(window->statusBar()->currentMessage(), "File saved.");
+            EXPECT_EQ(readFile(project), original);
+        }
+        window.reset();
+    }
+}
+
+TEST_F(Window, OpenListsTheMeasurementFilesThatCouldNotBeRead)
+{
+    const QString project = dir.filePath("broken.xvr");
+    QFile f(project);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# v2.0.2 Quillborne File\nD Woofer 5 8 1 0 -1 0 0 0 +\n@ 40 40 160\n$ 0\n1\nnowhere_h0.frd\n0\n1\n"
+            "nowhere.zma\n");
+    f.close();
+    open();
+    chooser->openName = project;
+    QString text;
+    ModalAnswer report([&text](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    window->fileOpen();
+    EXPECT_TRUE(text.contains("nowhere_h0.frd"));
+    EXPECT_TRUE(text.contains("nowhere.zma"));
+    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + project + "]");
+}
+
+TEST_F(Window, SaveOnAnUntitledProjectAsksForAName)
+{
+    open();
+    window->fileSave(); // cancelled: nothing saved
+    EXPECT_EQ(chooser->captions, QStringList{"Save File As..."});
+    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+
+    const QString target = dir.filePath("new.xvr");
+    chooser->saveName = target;
+    edit();
+    window->fileSave();
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + target + "]");
+    EXPECT_EQ(window->statusBar()->currentMessage(), "File saved.");
+    EXPECT_FALSE(window->document().isModified());
+}
+
+TEST_F(Window, ASaveThatFailsIsReported)
+{
+    open();
+    chooser->saveName = dir.filePath("no/such/folder/x.xvr");
+    ModalAnswer report(pressButton(QMessageBox::Ok, "x.xvr"));
+    window->fileSaveAs();
+    EXPECT_TRUE(report.answered());
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
+}
+
+// A Save As (Ctrl+A) that fails keeps the project's name: the title shows it and Ctrl+S
+// writes to it.
+TEST_F(Window, AFailedSaveAsKeepsTheName)
+{
+    const QString project = dir.filePath("p.xvr");
+    open();
+    chooser->saveName = project;
+    window->fileSaveAs();
+
+    chooser->saveName = dir.filePath("no/such/folder/x.xvr");
+    {
+        ModalAnswer report(pressButton(QMessageBox::Ok, "x.xvr"));
+        shortcut("Ctrl+A");
+        EXPECT_TRUE(report.answered());
+    }
+    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + project + "]");
+    EXPECT_EQ(window->document().path(), project);
+
+    edit();
+    window->statusBar()->clearMessage();
+    shortcut("Ctrl+S");
+    EXPECT_EQ(window->statusBar()->currentMessage(), "File saved.");
+    EXPECT_TRUE(readFile(project).contains("W 1 1 0 3"));
+    EXPECT_EQ(chooser->captions.size(), 2); // the first Save As and the failed one only
+}
+
+// A name typed without the extension gets ".xvr", so that the Open dialog shows the file; a
+// file of that name is replaced only when the user agrees.
+TEST_F(Window, SaveAsAddsTheExtension)
+{
+    ASSERT_TRUE(writeFile(dir.filePath("taken.xvr"), "kept\n"));
+    const struct {
+        const char* typed;
+        const char* saved; // null: nothing saved
+        QMessageBox::StandardButton replace; // answer to the question, NoButton: none asked
+    } cases[] = {
+        {"plain", "plain.xvr", QMessageBox::NoButton},
+        {"named.xvr", "named.xvr", QMessageBox::NoButton},
+        {"upper.XVR", "upper.XVR", QMessageBox::NoButton},
+        {"version.2", "version.2.xvr", QMessageBox::NoButton},
+        {"taken", nullptr, QMessageBox::No},
+        {"taken", "taken.xvr", QMessageBox::Yes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        open();
+        chooser->saveName = dir.filePath(c.typed);
+        std::unique_ptr<ModalAnswer> question;
+        if (c.replace != QMessageBox::NoButton)
+            question = std::make_unique<ModalAnswer>(pressButton(c.replace, "taken.xvr already exists."));
+        window->fileSaveAs();
+        if (question)
+            EXPECT_TRUE(question->answered());
+        if (c.saved) {
+            EXPECT_EQ(window->document().path(), dir.filePath(c.saved));
+            EXPECT_TRUE(readFile(dir.filePath(c.saved)).startsWith("# v2.0.2 Quillborne File\n"));
+        } else {
+            EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
+            EXPECT_EQ(readFile(dir.filePath("taken.xvr")), "kept\n");
+        }
+        window.reset();
+        model.clear();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("plain")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("upper.XVR.xvr")));
+}
+
+TEST_F(Window, ClosingWithChangesCanBeCancelled)
+{
+    open();
+    window->show();
+    edit();
+    {
+        ModalAnswer cancel(pressButton(QMessageBox::Cancel));
+        EXPECT_FALSE(window->close());
+        EXPECT_TRUE(window->isVisible());
+    }
+    ModalAnswer discard(pressButton(QMessageBox::Discard));
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(Window, NewProjectShowsTheInactiveNoticeAndViewCommandsSetTheirFlags)
+{
+    open();
+    window->fileNew();
+    EXPECT_EQ(window->statusBar()->currentMessage(), "NETWORK INACTIVE");
+    window->viewHFR();
+    window->viewVFR();
+    window->viewImp();
+    window->viewGain();
+    EXPECT_TRUE(sim.flags.hfrShown);
+    EXPECT_TRUE(sim.flags.vfrShown);
+    EXPECT_TRUE(sim.flags.impShown);
+    EXPECT_FALSE(sim.flags.hMapShown || sim.flags.vMapShown);
+}
+
+TEST_F(Window, OpeningAWorkingProjectEndsTheInactiveNotice)
+{
+    open();
+    chooser->openName = QStringLiteral(QB_TEST_DATA "/project/small.xvr");
+    window->fileOpen();
+    EXPECT_TRUE(sim.solver.networkActive);
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(Window, ScreenshotOfTheTwoWayExample)
+{
+    open(QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
+    window->resize(820, 760);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(model.parts.size(), 11u);
+    const QImage shot = window->grab().toImage();
+    ASSERT_TRUE(shot.save(QStringLiteral(QB_SCREENSHOT_DIR "/main-window.png")));
+    // The schematic's background shows where no grid dot or item lies.
+    const QPoint onCanvas = window->canvas().mapTo(window.get(), QPoint(37, 37));
+    EXPECT_EQ(shot.pixelColor(onCanvas), QColor("#f0eae5"));
+}

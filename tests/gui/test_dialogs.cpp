@@ -1,0 +1,365 @@
+#include "Netlist.h"
+#include "SchematicItems.h"
+#include "StockDialogs.h"
+#include "TweakDialog.h"
+#include "dialog_helpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace qb;
+using qbtest::child;
+using qbtest::whenShown;
+
+namespace {
+
+QPushButton* button(QDialog& dlg, QDialogButtonBox::StandardButton which)
+{
+    auto* box = dlg.findChild<QDialogButtonBox*>();
+    return box ? box->button(which) : nullptr;
+}
+
+void retype(QLineEdit* edit, const char* text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, QString::fromLatin1(text));
+}
+
+} // namespace
+
+TEST(StockDialogs, FilterOkOnlyForPositiveNumbers)
+{
+    whenShown([](QDialog& dlg) {
+        EXPECT_EQ(dlg.windowTitle().toStdString(), "Stock Low-Pass Filter");
+        EXPECT_EQ(dlg.size(), QSize(431, 124));
+        QLineEdit* f0 = child<QLineEdit>(dlg, "f0");
+        QLineEdit* rnom = child<QLineEdit>(dlg, "Rnom");
+        QPushButton* ok = button(dlg, QDialogButtonBox::Ok);
+        ASSERT_TRUE(f0 && rnom && ok);
+        EXPECT_FALSE(ok->isEnabled()) << "empty fields";
+        struct Case {
+            const char* f0;
+            const char* rnom;
+            bool enabled;
+        } cases[] = {
+            {"3000", "", false},      {"", "8", false},      {"0", "8", false},     {"3000", "0", false},
+            {"-3000", "8", false},    {"3000", "-8", false}, {"abc", "8", false},   {"3000", "8ohm", false},
+            {"3000", "1e999", false}, {"3000", "8", true},   {"3e3", "8.0", true},  {"3000", "4.7", true},
+            // Positive, but the inductance R / f would be infinite.
+            {"1e-300", "1e300", false},
+        };
+        for (const Case& k : cases) {
+            retype(f0, k.f0);
+            retype(rnom, k.rnom);
+            EXPECT_EQ(ok->isEnabled(), k.enabled) << "f0 '" << k.f0 << "', Rnom '" << k.rnom << "'";
+        }
+        // Enter while OK is disabled does not accept.
+        retype(rnom, "0");
+        QTest::keyClick(rnom, Qt::Key_Return);
+        EXPECT_TRUE(dlg.isVisible());
+    });
+    EXPECT_TRUE(askFilterSection(nullptr, false).empty());
+}
+
+TEST(StockDialogs, FilterReturnsTheChosenSection)
+{
+    whenShown([](QDialog& dlg) {
+        auto* filter = child<QComboBox>(dlg, "filter");
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(filter->count(), 6);
+        EXPECT_EQ(filter->currentIndex(), 0);
+        QTest::keyClick(filter, Qt::Key_Down);
+        EXPECT_EQ(filter->currentText().toStdString(), "2nd order Butterworth");
+        QTest::keyClicks(child<QLineEdit>(dlg, "f0"), "3000");
+        QTest::keyClicks(child<QLineEdit>(dlg, "Rnom"), "8");
+        QTest::mouseClick(button(dlg, QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    const SectionTemplate lp = askFilterSection(nullptr, false);
+    ASSERT_EQ(lp.size(), 5u);
+    EXPECT_DOUBLE_EQ(lp[0].l, 225.1 * 8 / 3000);
+    EXPECT_DOUBLE_EQ(lp[1].c, 112500 / (8.0 * 3000));
+
+    whenShown([](QDialog& dlg) {
+        EXPECT_EQ(dlg.windowTitle().toStdString(), "Stock High-Pass Filter");
+        QTest::keyClicks(child<QLineEdit>(dlg, "f0"), "3000");
+        QTest::keyClicks(child<QLineEdit>(dlg, "Rnom"), "8");
+        QTest::keyClick(child<QLineEdit>(dlg, "Rnom"), Qt::Key_Return);
+    });
+    const SectionTemplate hp = askFilterSection(nullptr, true);
+    ASSERT_EQ(hp.size(), 1u);
+    EXPECT_EQ(hp[0].kind, KindCapacitor);
+    EXPECT_DOUBLE_EQ(hp[0].c, 159000 / (8.0 * 3000));
+}
+
+TEST(StockDialogs, CancelReturnsNothing)
+{
+    whenShown([](QDialog& dlg) {
+        QTest::keyClicks(child<QLineEdit>(dlg, "f0"), "1000");
+        QTest::keyClicks(child<QLineEdit>(dlg, "Q"), "1");
+        QTest::keyClicks(child<QLineEdit>(dlg, "Rmin"), "8");
+        QTest::mouseClick(button(dlg, QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    EXPECT_TRUE(askSeriesRlc(nullptr).empty());
+}
+
+TEST(StockDialogs, RlcOkOnlyForPositiveNumbers)
+{
+    struct Dialog {
+        std::function<SectionTemplate()> ask;
+        const char* title;
+        const char* resistance;
+        SectionTemplate expected;
+    } dialogs[] = {
+        {[] { return askSeriesRlc(nullptr); }, "Series RLC", "Rmin", seriesRlcTemplate(1000, 1, 8)},
+        {[] { return askParallelRlc(nullptr); }, "Paralel RLC", "Rmax", parallelRlcTemplate(1000, 1, 8)},
+    };
+    for (const Dialog& d : dialogs) {
+        whenShown([&d](QDialog& dlg) {
+            EXPECT_EQ(dlg.windowTitle().toStdString(), d.title);
+            EXPECT_EQ(dlg.size(), QSize(298, 100));
+            QLineEdit* f0 = child<QLineEdit>(dlg, "f0");
+            QLineEdit* q = child<QLineEdit>(dlg, "Q");
+            QLineEdit* r = child<QLineEdit>(dlg, d.resistance);
+            QPushButton* ok = button(dlg, QDialogButtonBox::Ok);
+            ASSERT_TRUE(f0 && q && r && ok);
+            EXPECT_FALSE(ok->isEnabled());
+            struct Case {
+                const char* f0;
+                const char* q;
+                const char* r;
+                bool enabled;
+            } cases[] = {
+                {"1000", "0", "8", false}, {"1000", "1", "", false},  {"0", "1", "8", false},
+                {"1000", "x", "8", false}, {"1000", "-1", "8", false}, {"1e3", "1", "8", true},
+            };
+            for (const Case& k : cases) {
+                retype(f0, k.f0);
+                retype(q, k.q);
+                retype(r, k.r);
+                EXPECT_EQ(ok->isEnabled(), k.enabled) << d.title << ": " << k.f0 << " " << k.q << " " << k.r;
+            }
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        const SectionTemplate t = d.ask();
+        ASSERT_EQ(t.size(), d.expected.size()) << d.title;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            EXPECT_EQ(t[i].kind, d.expected[i].kind);
+            EXPECT_EQ(t[i].r, d.expected[i].r);
+            EXPECT_EQ(t[i].l, d.expected[i].l);
+            EXPECT_EQ(t[i].c, d.expected[i].c);
+        }
+    }
+}
+
+TEST(StockDialogs, AcceptsTheLocaleDecimalComma)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    whenShown([](QDialog& dlg) {
+        QTest::keyClicks(child<QLineEdit>(dlg, "f0"), "1000");
+        QTest::keyClicks(child<QLineEdit>(dlg, "Q"), "0,5");
+        QTest::keyClicks(child<QLineEdit>(dlg, "Rmax"), "8.2");
+        QTest::mouseClick(button(dlg, QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    const SectionTemplate t = askParallelRlc(nullptr);
+    QLocale::setDefault(QLocale::c());
+    ASSERT_EQ(t.size(), 11u);
+    EXPECT_DOUBLE_EQ(t[0].r, 8.2);
+    EXPECT_DOUBLE_EQ(t[1].l, 1000 * 8.2 / (0.5 * 6.283185307179586 * 1000));
+}
+
+namespace {
+
+// A resistor, capacitor and inductor (and a driver that is passed over), linked to elements
+// the way the recalculation links them.
+struct Parts {
+    std::unique_ptr<CanvasPart> resistor = std::make_unique<CanvasPart>(KindResistor);
+    std::unique_ptr<CanvasPart> capacitor = std::make_unique<CanvasPart>(KindCapacitor);
+    std::unique_ptr<CanvasPart> inductor = std::make_unique<CanvasPart>(KindInductor);
+    std::unique_ptr<CanvasDriver> driver = std::make_unique<CanvasDriver>();
+    Element resistorElement, capacitorElement, inductorElement;
+    Netlist netlist; // maps the parts to the elements above
+    int recalcs = 0;
+    std::function<void()> recalc = [this] { ++recalcs; };
+
+    Parts()
+    {
+        resistor->label = "R1";
+        resistor->resistance = "10";
+        capacitor->label = "C1";
+        capacitor->capacitance = "4.7";
+        inductor->label = "L1";
+        inductor->inductance = "0.56";
+        inductor->resistance = "0.3";
+        driver->label = "Woofer";
+        for (CanvasPart* p : {resistor.get(), capacitor.get(), inductor.get()})
+            p->updateValueText();
+        netlist.partElements[resistor.get()] = &resistorElement;
+        netlist.partElements[capacitor.get()] = &capacitorElement;
+        netlist.partElements[inductor.get()] = &inductorElement;
+    }
+
+    std::vector<CanvasPart*> all() const { return {driver.get(), resistor.get(), capacitor.get(), inductor.get()}; }
+};
+
+QSlider* sliderOfRow(QDialog& dlg, int row)
+{
+    const auto sliders = dlg.findChildren<QSlider*>(QStringLiteral("slider"));
+    EXPECT_GT(sliders.size(), row);
+    return sliders.value(row);
+}
+
+QString valueOfRow(QDialog& dlg, int row)
+{
+    const auto values = dlg.findChildren<QLineEdit*>(QStringLiteral("value"));
+    return row < values.size() ? values[row]->text() : QString();
+}
+
+} // namespace
+
+TEST(TweakDialog, RowsForResistorsCapacitorsAndInductors)
+{
+    Parts parts;
+    QWidget window;
+    window.show();
+    whenShown([&](QDialog& dlg) {
+        EXPECT_EQ(dlg.windowTitle().toStdString(), "Tweak");
+        EXPECT_EQ(dlg.windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dlg.parentWidget(), &window);
+        EXPECT_EQ(dlg.size(), QSize(345, 35 * 3 + 60));
+        QStringList names, values;
+        for (QLineEdit* e : dlg.findChildren<QLineEdit*>(QStringLiteral("name")))
+            names << e->text();
+        for (int row = 0; row < 3; ++row)
+            values << valueOfRow(dlg, row);
+        EXPECT_EQ(names, QStringList({"R1", "C1", "L1"}));
+        EXPECT_EQ(values, QStringList({"10", "4.7", "0.56"}));
+    });
+    runTweak(&window, parts.all(), parts.netlist, parts.recalc);
+    EXPECT_EQ(parts.recalcs, 1) << "Cancel recalculates once";
+}
+
+TEST(TweakDialog, SliderMovesWriteRoundedValues)
+{
+    Parts parts;
+    whenShown([&](QDialog& dlg) {
+        QSlider* slider = sliderOfRow(dlg, 0);
+        ASSERT_NE(slider, nullptr);
+        // 25 steps: two page steps and five single steps, one recalculation each.
+        QTest::keyClick(slider, Qt::Key_PageUp);
+        QTest::keyClick(slider, Qt::Key_PageUp);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(slider, Qt::Key_Right);
+        EXPECT_EQ(slider->value(), 25);
+        EXPECT_EQ(parts.recalcs, 7);
+        EXPECT_EQ(valueOfRow(dlg, 0).toStdString(), "12");
+        EXPECT_EQ(parts.resistor->resistance.toStdString(), "12");
+        EXPECT_EQ(parts.resistor->valueText.toStdString(), "12ohm");
+        EXPECT_EQ(parts.resistorElement.R, 12.0);
+
+        QTest::keyClick(slider, Qt::Key_Home);
+        EXPECT_EQ(parts.resistor->resistance.toStdString(), "2");
+        QTest::keyClick(slider, Qt::Key_End);
+        EXPECT_EQ(parts.resistor->resistance.toStdString(), "18");
+
+        QSlider* cap = sliderOfRow(dlg, 1);
+        QTest::keyClick(cap, Qt::Key_Right);
+        EXPECT_EQ(valueOfRow(dlg, 1).toStdString(), "4.74");
+        EXPECT_EQ(parts.capacitor->valueText.toStdString(), "4.74uF");
+
+        QSlider* coil = sliderOfRow(dlg, 2);
+        QTest::keyClick(coil, Qt::Key_PageDown);
+        EXPECT_EQ(parts.inductor->valueText.toStdString(), "0.515mH/0.3ohm");
+        EXPECT_DOUBLE_EQ(parts.inductorElement.L, 0.515e-3);
+        EXPECT_DOUBLE_EQ(parts.inductorElement.R, 0.3);
+
+        QTest::mouseClick(button(dlg, QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
+    EXPECT_EQ(parts.recalcs, 7 + 2 + 1 + 1) << "OK adds no recalculation";
+    EXPECT_EQ(parts.resistor->resistance.toStdString(), "18");
+    EXPECT_EQ(parts.capacitor->capacitance.toStdString(), "4.74");
+    EXPECT_EQ(parts.inductor->inductance.toStdString(), "0.515");
+}
+
+TEST(TweakDialog, ResetMakesTheCurrentValueTheReference)
+{
+    Parts parts;
+    whenShown([&](QDialog& dlg) {
+        QSlider* slider = sliderOfRow(dlg, 0);
+        ASSERT_NE(slider, nullptr);
+        slider->setValue(25);
+        EXPECT_EQ(valueOfRow(dlg, 0).toStdString(), "12");
+        const int before = parts.recalcs;
+        auto* reset = dlg.findChildren<QToolButton*>(QStringLiteral("btn")).value(0);
+        ASSERT_NE(reset, nullptr);
+        QTest::mouseClick(reset, Qt::LeftButton);
+        EXPECT_EQ(slider->value(), 0);
+        EXPECT_EQ(valueOfRow(dlg, 0).toStdString(), "12");
+        EXPECT_EQ(parts.recalcs, before + 1) << "the slider's return writes the value once more";
+        slider->setValue(25);
+        EXPECT_EQ(valueOfRow(dlg, 0).toStdString(), "14.4");
+        // At 0 already, a reset moves nothing and recalculates nothing.
+        slider->setValue(0);
+        const int atZero = parts.recalcs;
+        QTest::mouseClick(reset, Qt::LeftButton);
+        EXPECT_EQ(parts.recalcs, atZero);
+        QTest::mouseClick(button(dlg, QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
+    EXPECT_EQ(parts.resistor->resistance.toStdString(), "12");
+}
+
+TEST(TweakDialog, CancelRestoresTheExactTexts)
+{
+    Parts parts;
+    parts.resistor->resistance = "10.00";
+    parts.capacitor->capacitance = "n/a";
+    parts.capacitor->updateValueText();
+    whenShown([&](QDialog& dlg) {
+        for (int row = 0; row < 3; ++row)
+            sliderOfRow(dlg, row)->setValue(40);
+        EXPECT_EQ(parts.resistor->resistance.toStdString(), "13.2");
+        // Not a number: counts as 0 and stays 0.
+        EXPECT_EQ(parts.capacitor->capacitance.toStdString(), "0");
+        EXPECT_EQ(parts.inductor->inductance.toStdString(), "0.739");
+        QTest::mouseClick(button(dlg, QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
+    EXPECT_EQ(parts.recalcs, 3 + 1);
+    EXPECT_EQ(parts.resistor->resistance.toStdString(), "10.00");
+    EXPECT_EQ(parts.capacitor->capacitance.toStdString(), "n/a");
+    EXPECT_EQ(parts.capacitor->valueText.toStdString(), "n/auF");
+    EXPECT_EQ(parts.inductor->valueText.toStdString(), "0.56mH/0.3ohm");
+    EXPECT_EQ(parts.resistorElement.R, 10.0);
+    EXPECT_EQ(parts.capacitorElement.C, 0.0);
+    EXPECT_DOUBLE_EQ(parts.inductorElement.L, 0.56e-3);
+}
+
+TEST(TweakDialog, NoDialogWithoutTweakableParts)
+{
+    Parts parts;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            dlg->reject();
+        }
+    });
+    runTweak(nullptr, {parts.driver.get()}, parts.netlist, parts.recalc);
+    runTweak(nullptr, {}, parts.netlist, parts.recalc);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(parts.recalcs, 0);
+}

@@ -1,0 +1,165 @@
+// The example project through the plot windows, wired to the recalculation the way the main
+// window wires them. Also leaves pictures of the windows in the build folder.
+#include "ProjectFile.h"
+#include "Recalc.h"
+#include "Simulation.h"
+#include "SchematicModel.h"
+#include "WireCleanup.h"
+#include "ResponseWindow.h"
+#include "GainWindow.h"
+#include "ImpedanceWindow.h"
+#include "PolarMap.h"
+#include "ResponseView.h"
+#include "ViewSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qb;
+
+namespace {
+
+struct Desk {
+    Simulation sim;
+    SchematicModel model;
+    std::unique_ptr<FRWindow> hfr;
+    std::unique_ptr<FRWindow> vfr;
+    std::unique_ptr<GainWindow> gain;
+    std::unique_ptr<ImpWindow> imp;
+    RecalcHooks hooks;
+
+    Desk()
+    {
+        hooks.buildMap = [this](char plane) { (plane == 'H' ? hfr : vfr)->viewFR()->buildMap(); };
+        hooks.refreshViews = [this](bool, bool rebuild) {
+            for (FRWindow* w : {hfr.get(), vfr.get()}) {
+                if (!w || !w->isVisible())
+                    continue;
+                if (rebuild) {
+                    w->view()->updateCurves(false);
+                    w->rebuildPolarList();
+                }
+                w->update();
+            }
+            for (ViewWindow* w : {static_cast<ViewWindow*>(gain.get()), static_cast<ViewWindow*>(imp.get())}) {
+                if (!w || !w->isVisible())
+                    continue;
+                if (rebuild)
+                    w->view()->updateCurves(false);
+                w->update();
+            }
+        };
+    }
+
+    int recalc(bool rebuild)
+    {
+        if (rebuild)
+            cleanUpWires(model);
+        return recalculate(model, sim, rebuild, hooks);
+    }
+
+    template <typename W>
+    void open(std::unique_ptr<W>& w, std::function<W*()> make)
+    {
+        if (!w)
+            w.reset(make());
+        w->resize(760, 340);
+        w->show();
+        recalc(false);
+        w->view()->updateCurves(false);
+    }
+};
+
+// Presses a toolbar button of the window.
+void press(QWidget* window, const char* action)
+{
+    QAction* a = window->findChild<QAction*>(QLatin1String(action));
+    ASSERT_NE(a, nullptr) << action;
+    a->trigger();
+}
+
+void save(QWidget* w, const char* name)
+{
+#ifdef QB_SCREENSHOTS
+    QDir().mkpath(QStringLiteral(QB_SCREENSHOTS));
+    w->grab().save(QDir(QStringLiteral(QB_SCREENSHOTS)).filePath(QLatin1String(name)));
+#else
+    Q_UNUSED(w);
+    Q_UNUSED(name);
+#endif
+}
+
+} // namespace
+
+TEST(ExampleProject, ResultsInEveryWindow)
+{
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    // The size a desktop uses, rather than the offscreen platform's large default.
+    const QFont appFont = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+
+    Desk d;
+    d.sim.ensureTotals();
+    ASSERT_EQ(loadProject(d.model, d.sim, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr")), 0);
+    ASSERT_EQ(d.recalc(true), 0);
+    ASSERT_TRUE(d.sim.solver.networkActive);
+
+    d.sim.flags.hfrShown = true;
+    d.open<FRWindow>(d.hfr, [&] {
+        return new FRWindow(d.sim, d.sim.resultStore, PlaneH, hfrWindowTitle(), [&] { d.recalc(false); });
+    });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.hfr.get()));
+    d.hfr->rebuildPolarList();
+    EXPECT_EQ(d.hfr->polarSelector()->count(), 8); // ALL and seven angles
+    // Two drivers' net responses and the total at each of the seven angles.
+    EXPECT_EQ(d.hfr->view()->curves().size(), 21u);
+    press(d.hfr.get(), "actLabels");
+    EXPECT_TRUE(d.hfr->view()->state().showLabels);
+    save(d.hfr.get(), "hfr.png");
+
+    // Half a plane of angles, 0 to 90 degrees: the mirror layout shows the whole plane.
+    d.hfr->viewFR()->mapOptions().layout = MapLayoutMirror;
+    press(d.hfr.get(), "actMap");
+    EXPECT_TRUE(d.sim.flags.hMapShown);
+    EXPECT_TRUE(d.hfr->viewFR()->polarMap().raster().valid);
+    EXPECT_EQ(d.hfr->viewFR()->polarMap().mapTotals().size(), 7u);
+    save(d.hfr.get(), "hmap.png");
+
+    d.sim.flags.vfrShown = true;
+    d.open<FRWindow>(d.vfr, [&] {
+        return new FRWindow(d.sim, d.sim.resultStore, PlaneV, vfrWindowTitle(), [&] { d.recalc(false); });
+    });
+    d.vfr->rebuildPolarList();
+    d.vfr->polarSelector()->setCurrentText(QStringLiteral("0"));
+    EXPECT_EQ(d.sim.selectedPolarV, 3);
+    EXPECT_EQ(d.vfr->view()->curves().size(), 3u);
+    press(d.vfr.get(), "actPhase");
+    press(d.vfr.get(), "actLabels");
+    save(d.vfr.get(), "vfr.png");
+    press(d.vfr.get(), "actMap");
+    EXPECT_TRUE(d.vfr->viewFR()->polarMap().raster().valid);
+    save(d.vfr.get(), "vmap.png");
+
+    d.open<GainWindow>(d.gain, [&] { return new GainWindow(d.sim, d.sim.resultStore, gainWindowTitle()); });
+    EXPECT_EQ(d.gain->view()->curves().size(), 2u);
+    press(d.gain.get(), "actLabels");
+    save(d.gain.get(), "gain.png");
+
+    d.open<ImpWindow>(d.imp, [&] { return new ImpWindow(d.sim, d.sim.impedanceStore, impWindowTitle()); });
+    EXPECT_TRUE(d.sim.flags.impShown);
+    EXPECT_EQ(d.imp->view()->curves().size(), 3u); // two drivers and the input impedance
+    press(d.imp.get(), "actLabels");
+    save(d.imp.get(), "impedance.png");
+
+    // A tweak-like recalculation keeps every window's curves.
+    EXPECT_EQ(d.recalc(false), 0);
+    EXPECT_EQ(d.gain->view()->curves().size(), 2u);
+    QApplication::setFont(appFont);
+}

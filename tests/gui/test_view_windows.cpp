@@ -1,0 +1,420 @@
+// The plot windows and their views as widgets: stored geometry and ranges, window flags, the
+// polar selector, the toolbar switches, the options and axis dialogs, the time view's gate
+// markers, and that a view paints exactly what its renderer paints into an image.
+#include "SimSettings.h"
+#include "Simulation.h"
+#include "AxisDialog.h"
+#include "ResponseOptionsDialog.h"
+#include "ResponseWindow.h"
+#include "GainWindow.h"
+#include "ImpedanceWindow.h"
+#include "PolarMap.h"
+#include "ResponseView.h"
+#include "ViewImage.h"
+#include "ViewSettings.h"
+#include "TimeView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace qb;
+
+namespace {
+
+// Every test gets its own settings store in a temporary folder.
+class Windows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    }
+
+    // Totals and one driver's net responses at the given angles of plane H, converted for
+    // display: level falling with angle and frequency index.
+    void setAngles(const std::vector<double>& angles)
+    {
+        ResponseStore& store = sim.resultStore;
+        store.clear();
+        AngleSet set;
+        set.minimum = *std::min_element(angles.begin(), angles.end());
+        set.maximum = *std::max_element(angles.begin(), angles.end());
+        set.range = set.maximum - set.minimum;
+        for (double a : angles) {
+            const std::string label = keys::angleLabel(a);
+            for (const std::string& key : {keys::total('H', label), keys::netResponse("W", 'H', label)}) {
+                ResponseCurve& c = store.curve(key);
+                c.kind = key[0] == '@' ? KindTotalH : KindNetH;
+                c.plane = 'H';
+                c.name = key[0] == '@' ? QStringLiteral("Total") : QStringLiteral("W");
+                c.colour = QColor(200, 0, 0);
+                c.polarRow = mapRow(a, set, sim.polarMapAnglePoints());
+                c.values.resize(sim.gridSize());
+                for (std::size_t i = 0; i < c.values.size(); ++i)
+                    c.values[i] = std::pow(10.0, -(std::fabs(a) / 30.0 + double(i) / sim.gridSize()) / 2.0);
+                c.touch();
+            }
+        }
+        rebuildAngleSets(store);
+        updateDisplay(store, sim.SPLref());
+        sim.solver.networkActive = true;
+    }
+
+    static std::function<void()> noRecalc() { return {}; }
+
+    QTemporaryDir m_dir;
+    Simulation sim;
+};
+
+// Runs f on the modal dialog that exec() opens next, once it is up.
+template <typename Dialog>
+void onDialog(std::function<void(Dialog*)> f)
+{
+    QTimer::singleShot(0, [f] {
+        auto* dlg = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        f(dlg);
+    });
+}
+
+template <typename W>
+W* child(QObject* parent, const char* name)
+{
+    W* w = parent->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+} // namespace
+
+TEST_F(Windows, FirstRunDefaultsThenRestoredAfterARestart)
+{
+    {
+        FRWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+        EXPECT_EQ(w.windowTitle(), "Horizontal Frequency Response");
+        EXPECT_EQ(w.size(), QSize(600, 250));
+        EXPECT_EQ(w.pos(), QPoint(20, 20));
+        const PlotState& s = w.view()->state();
+        EXPECT_EQ(s.freqMin, 50);
+        EXPECT_EQ(s.freqMax, 20000);
+        EXPECT_EQ(s.ampMin, 60);
+        EXPECT_EQ(s.ampMax, 120);
+
+        w.show();
+        w.resize(640, 320);
+        w.move(70, 80);
+        w.view()->setFreqRange(100, 10000, false);
+        w.view()->setAmpRange(40, 100, true);
+        w.close();
+        EXPECT_FALSE(w.isVisible());
+    }
+    FRWindow again(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    EXPECT_EQ(again.size(), QSize(640, 320));
+    EXPECT_EQ(again.pos(), QPoint(70, 80));
+    const PlotState& s = again.view()->state();
+    EXPECT_EQ(s.freqMin, 100);
+    EXPECT_EQ(s.freqMax, 10000);
+    EXPECT_EQ(s.ampMin, 40);
+    EXPECT_EQ(s.ampMax, 100);
+    // Each window has its own group.
+    GainWindow gain(sim, sim.resultStore, gainWindowTitle());
+    EXPECT_EQ(gain.view()->state().ampMax, 10);
+    EXPECT_EQ(gain.view()->state().freqMin, 50);
+}
+
+TEST_F(Windows, WindowFlags)
+{
+    sim.flags.impShown = false;
+    ImpWindow imp(sim, sim.impedanceStore, impWindowTitle());
+    EXPECT_TRUE(sim.flags.impShown);
+    EXPECT_TRUE(imp.view()->state().showPhase);
+    EXPECT_TRUE(child<QAction>(&imp, "actPhase")->isChecked());
+    imp.show();
+    imp.close();
+    EXPECT_FALSE(sim.flags.impShown); // the recalculation stops converting impedances
+
+    int recalcs = 0;
+    FRWindow fr(sim, sim.resultStore, PlaneV, vfrWindowTitle(), [&] { ++recalcs; });
+    sim.flags.vfrShown = true;
+    fr.show();
+    child<QAction>(&fr, "actMap")->trigger();
+    EXPECT_TRUE(sim.flags.vMapShown);
+    EXPECT_FALSE(sim.flags.hMapShown);
+    EXPECT_EQ(fr.viewFR()->mode(), 1);
+    EXPECT_EQ(recalcs, 1);
+    child<QAction>(&fr, "actChart")->trigger();
+    EXPECT_FALSE(sim.flags.vMapShown);
+    EXPECT_EQ(fr.viewFR()->mode(), 0);
+    child<QAction>(&fr, "actMap")->trigger();
+    fr.close();
+    EXPECT_FALSE(sim.flags.vfrShown);
+    EXPECT_FALSE(sim.flags.vMapShown);
+}
+
+TEST_F(Windows, PolarSelectorKeepsTheAngleByLabel)
+{
+    setAngles({0, 15, 30});
+    FRWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    QComboBox* sel = w.polarSelector();
+    ASSERT_EQ(sel->count(), 4);
+    EXPECT_EQ(sel->itemText(0), "ALL");
+    EXPECT_EQ(w.viewFR()->curves().size(), 6u);
+    sel->setCurrentIndex(3);
+    EXPECT_EQ(sim.selectedPolarH, 3);
+    EXPECT_EQ(w.viewFR()->curves().size(), 2u); // net and total at 30 degrees
+
+    setAngles({-15, 0, 15, 30, 45}); // 30 is now the fourth angle
+    w.rebuildPolarList();
+    EXPECT_EQ(sel->currentText(), "30");
+    EXPECT_EQ(sim.selectedPolarH, 4);
+    for (const DisplayBlock* b : w.viewFR()->curves())
+        EXPECT_EQ(b->curve->angleIndex, 4);
+
+    setAngles({0, 15}); // 30 is gone
+    w.rebuildPolarList();
+    EXPECT_EQ(sel->currentText(), "ALL");
+    EXPECT_EQ(sim.selectedPolarH, 0);
+    EXPECT_EQ(w.viewFR()->curves().size(), 4u);
+}
+
+TEST_F(Windows, DriversTwiceShowsTheSameCurves)
+{
+    setAngles({0, 15, 30});
+    FRWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    const std::vector<const DisplayBlock*> before = w.viewFR()->curves();
+    QAction* drivers = child<QAction>(&w, "actDrivers");
+    drivers->trigger();
+    EXPECT_EQ(w.viewFR()->curves().size(), 3u); // totals only
+    drivers->trigger();
+    EXPECT_EQ(w.viewFR()->curves(), before);
+    EXPECT_TRUE(drivers->isChecked());
+}
+
+TEST_F(Windows, OptionsDialogFieldsFollowTheirSwitches)
+{
+    FRWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    w.viewFR()->frOptions().hidePhase = false;
+    w.viewFR()->mapOptions().refSPL = 105;
+    bool checked = false;
+    onDialog<FROptionsDialog>([&](FROptionsDialog* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), "Frequency Response View - Options");
+        auto* hide = child<QCheckBox>(dlg, "chkHidePhase");
+        auto* threshold = child<QLineEdit>(dlg, "hidePhaseTreshold");
+        EXPECT_EQ(hide->text(), "Hide phase for gain below:");
+        EXPECT_FALSE(hide->isChecked());
+        EXPECT_FALSE(threshold->isEnabled());
+        EXPECT_EQ(threshold->text(), "-30");
+        hide->click();
+        EXPECT_TRUE(threshold->isEnabled());
+
+        // Each field with its switch, from the start and after every toggle.
+        const std::pair<const char*, const char*> pairs[] = {
+            {"chkOffsetPol", "polOffset"},      {"chkHidePhase", "hidePhaseTreshold"},
+            {"chkDrawContours", "countourStep"}, {"btnFixedMap", "maxFixed"},
+            {"btnFixedMap", "minFixed"},         {"btnFixedMap", "refSPL"},
+            {"btnAutoMap", "autoRange"},
+        };
+        for (const auto& [box, field] : pairs)
+            EXPECT_EQ(child<QAbstractButton>(dlg, box)->isChecked(), child<QLineEdit>(dlg, field)->isEnabled()) << field;
+        child<QRadioButton>(dlg, "btnFixedMap")->click();
+        child<QCheckBox>(dlg, "chkDrawContours")->click();
+        for (const auto& [box, field] : pairs)
+            EXPECT_EQ(child<QAbstractButton>(dlg, box)->isChecked(), child<QLineEdit>(dlg, field)->isEnabled()) << field;
+
+        auto* ref = child<QLineEdit>(dlg, "refSPL");
+        EXPECT_EQ(ref->text(), "1e+02");
+        EXPECT_EQ(child<QLineEdit>(dlg, "minFixed")->text(), "-33");
+        EXPECT_EQ(child<QLineEdit>(dlg, "polOffset")->text(), "1");
+        child<QLineEdit>(dlg, "countourStep")->setText("six");
+        child<QComboBox>(dlg, "layout")->setCurrentIndex(MapLayoutMirror);
+        checked = true;
+        dlg->accept();
+    });
+    w.showOptions();
+    ASSERT_TRUE(checked);
+    const MapOptions& m = w.viewFR()->mapOptions();
+    EXPECT_EQ(m.refSPL, 100);
+    EXPECT_FALSE(m.autoScale);
+    EXPECT_FALSE(m.drawContours);
+    EXPECT_EQ(m.contourStep, 0); // not a number
+    EXPECT_EQ(m.layout, MapLayoutMirror);
+    EXPECT_TRUE(w.viewFR()->frOptions().hidePhase);
+
+    onDialog<FROptionsDialog>([](FROptionsDialog* dlg) {
+        child<QCheckBox>(dlg, "chkDrawGrid")->click();
+        dlg->reject();
+    });
+    w.showOptions();
+    EXPECT_TRUE(w.viewFR()->mapOptions().drawGrid); // Cancel changes nothing
+}
+
+TEST_F(Windows, AxisDialogRefusesRangesThatCannotBeDrawn)
+{
+    GainWindow w(sim, sim.resultStore, gainWindowTitle());
+    View* view = w.view();
+    onDialog<AxisDialog>([](AxisDialog* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), "Axis Ranges");
+        EXPECT_EQ(child<QComboBox>(dlg, "freq_min")->currentText(), "50");
+        EXPECT_EQ(child<QComboBox>(dlg, "freq_max")->count(), 13);
+        EXPECT_EQ(child<QSpinBox>(dlg, "amp_max")->value(), 10);
+        child<QComboBox>(dlg, "freq_min")->setEditText("0");
+        dlg->reject();
+    });
+    view->setAxis();
+    EXPECT_EQ(view->state().freqMin, 50); // cancelled
+
+    int refusals = 0;
+    onDialog<AxisDialog>([&](AxisDialog* dlg) {
+        auto* fmin = child<QComboBox>(dlg, "freq_min");
+        auto* problem = child<QLabel>(dlg, "lblProblem");
+        for (const char* text : {"0", "abc", "20000", "-5"}) {
+            fmin->setEditText(QString::fromLatin1(text));
+            dlg->accept();
+            EXPECT_TRUE(dlg->isVisible()) << text;
+            EXPECT_FALSE(problem->text().isEmpty()) << text;
+            ++refusals;
+        }
+        fmin->setEditText("100");
+        child<QSpinBox>(dlg, "amp_min")->setValue(10); // equal to the maximum
+        dlg->accept();
+        EXPECT_TRUE(dlg->isVisible());
+        child<QSpinBox>(dlg, "amp_min")->setValue(-30);
+        dlg->accept();
+    });
+    view->setAxis();
+    EXPECT_EQ(refusals, 4);
+    EXPECT_EQ(view->state().freqMin, 100);
+    EXPECT_EQ(view->state().ampMin, -30);
+    EXPECT_EQ(view->state().ampMax, 10);
+}
+
+TEST_F(Windows, ImagesShowWhatTheWindowsShow)
+{
+    // A fresh window's view against an image rendered from the stored ranges alone, the way
+    // quillborne-cli render does it.
+    setAngles({0, 15, 30, 45, 60});
+    ResponseCurve& imp = sim.impedanceStore.curve(keys::inputImpedance());
+    imp.kind = KindTotalImpedance;
+    imp.values.assign(sim.gridSize(), Complex(6.0, 2.0));
+    imp.touch();
+    updateDisplay(sim.impedanceStore, sim.SPLref());
+    {
+        QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+        store.setValue("Horizontal Frequency Response/amp_min", 40);
+        store.setValue("Impedance/amp_max", 20);
+    }
+    FRWindow fr(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    GainWindow gain(sim, sim.resultStore, gainWindowTitle());
+    ImpWindow impWindow(sim, sim.impedanceStore, impWindowTitle());
+    struct Case {
+        ViewWindow* window;
+        const ResponseStore& store;
+        int kind, mode;
+    } cases[] = {
+        {&fr, sim.resultStore, ViewKindFR, 0},
+        {&fr, sim.resultStore, ViewKindFR, 1},
+        {&gain, sim.resultStore, ViewKindGain, 0},
+        {&impWindow, sim.impedanceStore, ViewKindImpedance, 0},
+    };
+    for (const Case& c : cases) {
+        c.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
+        if (c.mode == 1)
+            fr.viewMap();
+        View* view = c.window->view();
+        const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        PlotState s = makePlotState(c.kind, c.kind == ViewKindFR ? PlaneH : 0);
+        QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+        loadRanges(store, c.window->title(), s);
+        s.mode = c.mode;
+        EXPECT_EQ(renderViewImage(sim, c.store, s, view->size()), shown) << c.window->title().toStdString() << " " << c.mode;
+    }
+}
+
+TEST_F(Windows, MapNeedsFourTotals)
+{
+    setAngles({0, 30, 60});
+    FRWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    w.resize(700, 340);
+    w.viewMap();
+    EXPECT_FALSE(w.viewFR()->polarMap().raster().valid);
+    const PlotScales& sc = w.view()->scales();
+    QImage img = w.view()->grab().toImage();
+    const QPoint centre(sc.left + sc.plotWidth / 2, sc.top + sc.plotHeight / 2);
+    EXPECT_EQ(img.pixelColor(sc.left + 5, sc.top + 5), QColor(Qt::darkBlue));
+    EXPECT_EQ(img.pixelColor(centre + QPoint(-75, -12)), QColor(Qt::white));
+
+    setAngles({0, 30, 60, 90});
+    w.viewMulti();
+    w.viewMap(); // switching back to the map rebuilds it from the current totals
+    EXPECT_TRUE(w.viewFR()->polarMap().raster().valid);
+    img = w.view()->grab().toImage();
+    EXPECT_NE(img.pixelColor(centre + QPoint(-75, -12)), QColor(Qt::white));
+}
+
+TEST_F(Windows, ClearedStoreIsNotPaintedFromStaleCurves)
+{
+    setAngles({0, 15, 30, 45});
+    FRWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    w.viewMap();
+    sim.clearAllStores(false); // as File New does before any refresh
+    w.viewFR()->buildMap();
+    EXPECT_FALSE(w.viewFR()->polarMap().raster().valid);
+    w.viewMulti();
+    w.view()->grab();
+    EXPECT_TRUE(w.view()->curves().empty());
+}
+
+TEST(TimeView, HoverReachAndReleaseSignals)
+{
+    Simulation sim;
+    ResponseStore store;
+    QWidget host;
+    auto* view = new ViewTime(&host, sim, store, PlaneH);
+    view->resize(700, 300);
+    host.resize(700, 300);
+    view->setGateTimes(2, 7.5, false);
+    view->placeMarkers();
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const int startX = view->state().gate.gateStartX;
+    const int endX = view->state().gate.gateEndX;
+    const int y = 100;
+
+    QTest::mouseMove(view, QPoint(startX + 5, y));
+    EXPECT_EQ(view->dragState(), 1);
+    EXPECT_EQ(view->cursor().shape(), Qt::SplitHCursor);
+    QTest::mouseMove(view, QPoint(startX + 6, y));
+    EXPECT_EQ(view->dragState(), 0);
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(view, QPoint(endX - 5, y));
+    EXPECT_EQ(view->dragState(), 2);
+
+    QSignalSpy left(view, &ViewTime::updateLeftGate);
+    QSignalSpy right(view, &ViewTime::updateRightGate);
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(endX - 5, y));
+    QTest::mouseMove(view, QPoint(endX + 40, y));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(endX + 40, y));
+    EXPECT_EQ(left.count(), 0);
+    EXPECT_EQ(right.count(), 1);
+    const PlotScales& sc = view->scales();
+    EXPECT_NEAR(view->gateEnd(), (endX + 40 - sc.timeOffset) / sc.timeScale, 1e-9);
+    EXPECT_EQ(view->gateStart(), 2);
+    EXPECT_EQ(view->dragState(), 2); // still over the marker it dropped
+}
