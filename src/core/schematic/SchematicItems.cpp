@@ -2,9 +2,6 @@
 
 #include "DriverName.h"
 
-#include <QPainter>
-#include <QPointF>
-#include <QRectF>
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -99,74 +96,6 @@ std::string latin1(const QString& text) { return text.toLatin1().toStdString(); 
 // An empty value cannot be a token of the line; it counts as 0, so 0 is written.
 std::string valueToken(const QString& text) { return text.isEmpty() ? std::string("0") : latin1(text); }
 
-// Draws with an item's pen and gives the painter its previous pen back afterwards, so the
-// caller's pen (used for the part labels) never depends on what was painted before.
-class PenScope {
-public:
-    PenScope(QPainter* p, const QPen& pen) : m_p(p), m_previous(p->pen()) { p->setPen(pen); }
-    ~PenScope() { m_p->setPen(m_previous); }
-    PenScope(const PenScope&) = delete;
-    PenScope& operator=(const PenScope&) = delete;
-
-private:
-    QPainter* m_p;
-    QPen m_previous;
-};
-
-int quarterTurns(int orientation) { return ((orientation % 4) + 4) % 4; }
-
-// Painter set up for drawing a part symbol in symbol units (100 per grid step), turned by
-// the part's orientation; restores the painter's state when it goes out of scope.
-class SymbolFrame {
-public:
-    SymbolFrame(QPainter* p, int x, int y, int g, int orientation, const QPen& pen) : m_p(p)
-    {
-        const double s = 0.01 * g;
-        p->save();
-        p->translate(x, y);
-        p->scale(s, s);
-        p->rotate(90.0 * quarterTurns(orientation));
-        // Covers the grid dot under the centre, which the symbols leave open.
-        QPen background(SchematicStyle::standard().backgroundColor, pen.widthF());
-        background.setCosmetic(true);
-        p->setPen(background);
-        p->drawPoint(QPointF(0, 0));
-        p->setPen(pen);
-        p->setBrush(Qt::NoBrush);
-    }
-    ~SymbolFrame() { m_p->restore(); }
-    SymbolFrame(const SymbolFrame&) = delete;
-    SymbolFrame& operator=(const SymbolFrame&) = delete;
-
-private:
-    QPainter* m_p;
-};
-
-void segment(QPainter* p, double x0, double y0, double x1, double y1) { p->drawLine(QPointF(x0, y0), QPointF(x1, y1)); }
-
-void paintDriverShape(QPainter* p, int symbol)
-{
-    if (symbol <= 0) {
-        segment(p, 20, -40, 70, -90);
-        segment(p, 75, -90, 75, 90);
-        segment(p, 20, 40, 70, 90);
-    } else if (symbol == 1) {
-        segment(p, 20, -30, 60, -70);
-        segment(p, 65, -70, 65, 70);
-        segment(p, 20, 30, 60, 70);
-    } else if (symbol == 2) {
-        p->drawArc(QRectF(0, -30, 40, 60), -90 * 16, 180 * 16);
-    } else if (symbol == 3) {
-        for (int m : {1, -1}) {
-            segment(p, 20, -20 * m, 30, -20 * m);
-            segment(p, 30, -20 * m, 50, -35 * m);
-            segment(p, 50, -35 * m, 100, -110 * m);
-            segment(p, 100, -110 * m, 110, -130 * m);
-        }
-        segment(p, 110, -130, 110, 130);
-    }
-}
-
 } // namespace
 
 double valueNumber(const QString& text)
@@ -218,20 +147,6 @@ bool isValidItemText(const QString& text)
     return std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.isSpace(); });
 }
 
-const SchematicStyle& SchematicStyle::standard()
-{
-    static const SchematicStyle style = [] {
-        SchematicStyle s;
-        s.normalPen = QPen(Qt::black, 2, Qt::SolidLine);
-        s.normalPen.setCosmetic(true);
-        s.selectedPen = QPen(Qt::blue, 2, Qt::SolidLine);
-        s.selectedPen.setCosmetic(true);
-        s.backgroundColor = QColor(QStringLiteral("#f0eae5"));
-        return s;
-    }();
-    return style;
-}
-
 // ---- CanvasObject
 
 CanvasObject::CanvasObject(int kind) : kind(kind) {}
@@ -269,26 +184,12 @@ int CanvasObject::fromLine(const char* text)
     return ItemLineReader(text).integer(row).integer(col).ok() ? 0 : -1;
 }
 
-const QPen& CanvasObject::pen() const
-{
-    const SchematicStyle& style = SchematicStyle::standard();
-    return selected ? style.selectedPen : style.normalPen;
-}
-
 // ---- CanvasNode
 
 CanvasNode::CanvasNode(int r, int c) : CanvasObject(KindNode)
 {
     row = r;
     col = c;
-}
-
-void CanvasNode::paint(QPainter* p, int g, int r, int c) const
-{
-    const int x = gridToPixelX(c == -1 ? col : c, g);
-    const int y = gridToPixelY(r == -1 ? row : r, g);
-    const PenScope scope(p, pen());
-    p->drawRect(QRect(QPoint(x - 2, y - 2), QPoint(x + 1, y + 1)));
 }
 
 // ---- CanvasWire
@@ -308,16 +209,6 @@ void CanvasWire::pinAt(int pin, int& r, int& c) const
 {
     r = pin == 0 ? row : row + dRow;
     c = pin == 0 ? col : col + dCol;
-}
-
-void CanvasWire::paint(QPainter* p, int g, int r, int c) const
-{
-    if (r == -1)
-        r = row;
-    if (c == -1)
-        c = col;
-    const PenScope scope(p, pen());
-    p->drawLine(gridToPixelX(c, g), gridToPixelY(r, g), gridToPixelX(c + dCol, g), gridToPixelY(r + dRow, g));
 }
 
 bool CanvasWire::isInside(int row0, int col0, int row1, int col1) const
@@ -367,18 +258,6 @@ void CanvasGround::pinAt(int, int& r, int& c) const
     c = col;
 }
 
-void CanvasGround::paint(QPainter* p, int g, int r, int c) const
-{
-    const int x = gridToPixelX(c == -1 ? col : c, g);
-    const int y = gridToPixelY(r == -1 ? row : r, g);
-    const int h = g / 2 - 1;
-    const PenScope scope(p, pen());
-    p->drawLine(x, y - g, x, y);
-    p->drawLine(x - h, y, x + h, y);
-    p->drawLine(x - h, y, x, y + h);
-    p->drawLine(x, y + h, x + h, y);
-}
-
 // ---- CanvasPart
 
 CanvasPart::CanvasPart(int kind) : CanvasObject(kind)
@@ -403,52 +282,6 @@ void CanvasPart::pinAt(int pin, int& r, int& c) const
     const PinOffset& o = pins[pin == 0 ? 0 : 1];
     r = row + o.dRow;
     c = col + o.dCol;
-}
-
-void CanvasPart::paint(QPainter* p, int g, int r, int c) const
-{
-    const int x = gridToPixelX(c == -1 ? col : c, g);
-    const int y = gridToPixelY(r == -1 ? row : r, g);
-    {
-        const SymbolFrame frame(p, x, y, g, orientation, pen());
-        switch (kind) {
-        case KindResistor:
-            p->drawRect(QRectF(-50, -20, 100, 40));
-            segment(p, -100, 0, -50, 0);
-            segment(p, 50, 0, 100, 0);
-            break;
-        case KindCapacitor:
-            segment(p, -15, -40, -15, 40);
-            segment(p, 15, -40, 15, 40);
-            segment(p, -100, 0, -20, 0);
-            segment(p, 20, 0, 100, 0);
-            break;
-        case KindInductor:
-            segment(p, -100, 0, -60, 0);
-            segment(p, 60, 0, 100, 0);
-            for (int ax : {-60, -20, 20})
-                p->drawArc(QRectF(ax, -30, 40, 60), 0, 180 * 16);
-            break;
-        case KindSource:
-            p->drawEllipse(QRectF(-40, -40, 80, 80));
-            segment(p, 0, -100, 0, -40);
-            segment(p, 0, 40, 0, 100);
-            p->fillRect(QRectF(-40, -85, 15, 15), pen().color());
-            break;
-        default:
-            break;
-        }
-    }
-    if (kind < KindResistor || kind > KindInductor)
-        return;
-    const bool sideways = quarterTurns(orientation) % 2 == 1;
-    if (sideways) {
-        paintLabels(p, g, x, y, 50, -20);
-    } else {
-        static const int upright[3][2] = {{-50, -80}, {-50, -100}, {-100, -90}};
-        const int* o = upright[kind - KindResistor];
-        paintLabels(p, g, x, y, o[0], o[1]);
-    }
 }
 
 bool CanvasPart::isInside(int row0, int col0, int row1, int col1) const
@@ -554,14 +387,6 @@ bool CanvasPart::setCapacitance(const QString& text) { return setValueText(capac
 
 bool CanvasPart::setInductance(const QString& text) { return setValueText(inductance, text); }
 
-void CanvasPart::paintLabels(QPainter* p, int g, int x, int y, int dx, int dy) const
-{
-    const double s = 0.01 * g;
-    const int tx = static_cast<int>(x + s * dx);
-    const int ty = static_cast<int>(y + s * dy);
-    p->drawText(tx, ty, label);
-    p->drawText(tx, ty + 12, valueText);
-}
 
 // ---- CanvasDriver
 
@@ -583,25 +408,6 @@ CanvasDriver::~CanvasDriver()
         m_registry->remove(this);
 }
 
-void CanvasDriver::paint(QPainter* p, int g, int r, int c) const
-{
-    const int x = gridToPixelX(c == -1 ? col : c, g);
-    const int y = gridToPixelY(r == -1 ? row : r, g);
-    {
-        const SymbolFrame frame(p, x, y, g, orientation, pen());
-        p->drawRect(QRectF(-20, -60, 40, 120));
-        segment(p, 0, -100, 0, -60);
-        segment(p, 0, 60, 0, 100);
-        p->fillRect(QRectF(-40, polarity == '+' ? -85 : 75, 15, 15), pen().color());
-        paintDriverShape(p, symbol);
-    }
-    const int shift = symbol == 3 ? 25 : 0;
-    switch (quarterTurns(orientation)) {
-    case 1: paintLabels(p, g, x, y, shift, -70); break;
-    case 3: paintLabels(p, g, x, y, shift, 70); break;
-    default: paintLabels(p, g, x, y, 100 + shift, -20); break;
-    }
-}
 
 std::string CanvasDriver::toLine() const
 {

@@ -3,13 +3,10 @@
 #include "IrImportParams.h"
 
 #include <QColor>
-#include <QPen>
 #include <QString>
 #include <QStringList>
 #include <string>
 #include <vector>
-
-class QPainter;
 
 namespace qb {
 
@@ -42,13 +39,8 @@ bool isValidItemText(const QString& text);
 // locale; 0 when the text does not start with a number or the number is not finite.
 double valueNumber(const QString& text);
 
-// Pens and background shared by all items and the editor.
-struct SchematicStyle {
-    QPen normalPen;
-    QPen selectedPen;
-    QColor backgroundColor;
-    static const SchematicStyle& standard();
-};
+// An orientation as 0 ... 3 quarter turns clockwise, whatever its sign and size.
+inline int quarterTurns(int orientation) { return ((orientation % 4) + 4) % 4; }
 
 // Pixel position of grid point (row, col) at pitch g.
 inline int gridToPixelX(int col, int g) { return (col + 1) * g; }
@@ -63,8 +55,6 @@ public:
 
     // Pin position; the base gives the reference point whatever pin is.
     virtual void pinAt(int pin, int& r, int& c) const;
-    // Paints at pitch g; row or col -1 means the item's own.
-    virtual void paint(QPainter* p, int g, int r = -1, int c = -1) const = 0;
     virtual bool isInside(int row0, int col0, int row1, int col1) const;
     // Quarter turn clockwise about (centerRow, centerCol); -1 means the item's own coordinate.
     virtual void rotate(int centerRow, int centerCol);
@@ -72,8 +62,6 @@ public:
     virtual std::string toLine() const;
     // 0 when every field was read, -1 otherwise (fields read so far are kept).
     virtual int fromLine(const char* text);
-
-    const QPen& pen() const;
 
     int kind;
     int row = 0;
@@ -85,7 +73,6 @@ public:
 class CanvasNode : public CanvasObject {
 public:
     CanvasNode(int r, int c);
-    void paint(QPainter* p, int g, int r = -1, int c = -1) const override;
 };
 
 class CanvasWire : public CanvasObject {
@@ -94,7 +81,6 @@ public:
     explicit CanvasWire(const char* line);
 
     void pinAt(int pin, int& r, int& c) const override;
-    void paint(QPainter* p, int g, int r = -1, int c = -1) const override;
     bool isInside(int row0, int col0, int row1, int col1) const override;
     void rotate(int centerRow, int centerCol) override;
     std::string toLine() const override;
@@ -110,7 +96,6 @@ public:
     explicit CanvasGround(const char* line);
 
     void pinAt(int pin, int& r, int& c) const override; // (row - 1, col)
-    void paint(QPainter* p, int g, int r = -1, int c = -1) const override;
 };
 
 struct PinOffset {
@@ -125,7 +110,6 @@ public:
     CanvasPart(int kind, const char* line);
 
     void pinAt(int pin, int& r, int& c) const override;
-    void paint(QPainter* p, int g, int r = -1, int c = -1) const override;
     bool isInside(int row0, int col0, int row1, int col1) const override;
     void rotate(int centerRow, int centerCol) override;
     void scaleValue(double factor) override;
@@ -151,9 +135,6 @@ public:
     QString capacitance = QStringLiteral("0"); // microfarad
     QString inductance = QStringLiteral("0");  // millihenry
     QString valueText;
-
-protected:
-    void paintLabels(QPainter* p, int g, int x, int y, int dx, int dy) const;
 };
 
 class CanvasDriver : public CanvasPart {
@@ -163,7 +144,6 @@ public:
     CanvasDriver(const char* line, DriverRegistry* registry = nullptr);
     ~CanvasDriver() override;
 
-    void paint(QPainter* p, int g, int r = -1, int c = -1) const override;
     std::string toLine() const override;
     int fromLine(const char* text) override;
 

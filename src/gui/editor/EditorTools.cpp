@@ -1,5 +1,6 @@
 #include "EditorTools.h"
 
+#include "ItemPainter.h"
 #include "SchematicItems.h"
 #include "SchematicModel.h"
 #include "Selection.h"
@@ -188,8 +189,9 @@ void PlaceTool::release(const PointerEvent& e)
 
 void PlaceTool::paint(QPainter& p) const
 {
+    const ItemPainter items(p, m_ctx.gridPitch());
     for (const SelectionEntry& e : m_ctx.selection().entries())
-        e.item->paint(&p, m_ctx.gridPitch());
+        items.paint(*e.item);
 }
 
 // ---- WireTool

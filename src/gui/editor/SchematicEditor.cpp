@@ -2,6 +2,7 @@
 
 #include "SchematicItems.h"
 #include "HitTest.h"
+#include "ItemPainter.h"
 #include "PartDialog.h"
 #include "SchematicModel.h"
 #include "StockDialogs.h"
@@ -409,8 +410,9 @@ void NetCanvas::paintEvent(QPaintEvent*)
             p.drawPoint(gridPixel(m_gridPitch, GridPoint{r, c}));
     }
     p.setRenderHint(QPainter::Antialiasing);
+    const ItemPainter items(p, m_gridPitch);
     for (const CanvasObject* item : m_model.drawList)
-        item->paint(&p, m_gridPitch);
+        items.paint(*item);
     tool().paint(p);
 }
 
