@@ -50,7 +50,7 @@ void BM_LoadResponseFiles(benchmark::State& state)
 {
     static const ResponseFileSet files;
     const qb::FrequencyGrid grid(20.0, 20000.0, 400);
-    qb::CanvasDriver driver;
+    qb::DriverItem driver;
     driver.setLabel(QStringLiteral("W"));
     for (auto _ : state) {
         qb::ResponseStore store;

@@ -30,7 +30,7 @@ void BM_TweakToResults(benchmark::State& state)
         state.SkipWithError("the example network does not check");
         return;
     }
-    qb::CanvasPart* c1 = nullptr;
+    qb::PartItem* c1 = nullptr;
     for (const auto& p : model.parts) {
         if (p->label == QLatin1String("C1"))
             c1 = p.get();

@@ -40,9 +40,9 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
 
     auto* scrollArea = new QScrollArea(this);
     scrollArea->setBackgroundRole(QPalette::Window);
-    m_canvas = new NetCanvas(model, sim, this);
+    m_canvas = new SchematicEditor(model, sim, this);
     const auto buildMap = [this](char plane) {
-        if (FRWindow* w = (plane == 'V' ? vfrWindow : hfrWindow).get())
+        if (ResponseWindow* w = (plane == 'V' ? vfrWindow : hfrWindow).get())
             w->viewFR()->buildMap();
     };
     m_canvas->setRecalcHooks(
@@ -57,7 +57,7 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
 
     m_document = std::make_unique<ProjectDocument>(model, sim, *m_canvas, *this);
     // Converted measurement files go next to the project (the working directory when untitled).
-    m_canvas->setDriverDialogHook([this](CanvasDriver& driver) {
+    m_canvas->setDriverDialogHook([this](DriverItem& driver) {
         const QString& project = m_document->path();
         return openDriverDialog(m_canvas, driver, m_sim, project.isEmpty() ? QString() : QFileInfo(project).absolutePath());
     });
@@ -111,7 +111,7 @@ void MainWindow::createToolBars()
     fileToolBar->setObjectName(QStringLiteral("fileToolbar"));
     fileToolBar->addActions({openAct, saveAct});
 
-    const NetCanvas& c = *m_canvas;
+    const SchematicEditor& c = *m_canvas;
     editToolBar = addToolBar(tr("Edit"));
     editToolBar->setObjectName(QStringLiteral("editToolbar"));
     editToolBar->addActions({c.actResistor, c.actCapacitor, c.actInductor, c.actDriver, c.actSource, c.actGround});
@@ -141,7 +141,7 @@ void MainWindow::saveGeometryToSettings(bool hfrVisible, bool vfrVisible)
     settings::writeResponseWindowsShown(store, hfrVisible, vfrVisible);
 }
 
-std::vector<ViewWindow*> MainWindow::plotWindows() const
+std::vector<PlotWindow*> MainWindow::plotWindows() const
 {
     return {hfrWindow.get(), vfrWindow.get(), gainWindow.get(), impWindow.get()};
 }
@@ -150,7 +150,7 @@ void MainWindow::updateTitle() { setWindowTitle(mainWindowTitle(m_document->path
 
 void MainWindow::refreshViews(bool active, bool rebuild)
 {
-    for (ViewWindow* w : plotWindows())
+    for (PlotWindow* w : plotWindows())
         if (w && w->isVisible())
             w->refresh(rebuild);
     const QString inactive = tr("NETWORK INACTIVE");
@@ -184,10 +184,10 @@ void MainWindow::fileSaveAs()
     updateTitle();
 }
 
-void MainWindow::showResponseWindow(std::unique_ptr<FRWindow>& window, int plane, const QString& title)
+void MainWindow::showResponseWindow(std::unique_ptr<ResponseWindow>& window, int plane, const QString& title)
 {
     if (!window)
-        window = std::make_unique<FRWindow>(m_sim, m_sim.resultStore, plane, title,
+        window = std::make_unique<ResponseWindow>(m_sim, m_sim.resultStore, plane, title,
                                             [this] { m_canvas->recalculate(false); });
     window->show();
     window->raise();
@@ -217,7 +217,7 @@ void MainWindow::viewGain()
 void MainWindow::viewImp()
 {
     if (!impWindow)
-        impWindow = std::make_unique<ImpWindow>(m_sim, m_sim.impedanceStore, impWindowTitle());
+        impWindow = std::make_unique<ImpedanceWindow>(m_sim, m_sim.impedanceStore, impWindowTitle());
     impWindow->show();
     impWindow->raise();
     m_sim.flags.impShown = true;
@@ -236,7 +236,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     saveGeometryToSettings(hfrVisible, vfrVisible);
     // Every plot window keeps its placement and ranges, the gain and impedance windows too
     // when the program is closed while they are open.
-    for (ViewWindow* w : plotWindows())
+    for (PlotWindow* w : plotWindows())
         if (w)
             w->saveState();
     hfrWindow.reset();

@@ -10,17 +10,17 @@ class QToolBar;
 
 namespace qb {
 
-class FRWindow;
+class ResponseWindow;
 class GainWindow;
-class ImpWindow;
-class NetCanvas;
+class ImpedanceWindow;
+class SchematicEditor;
 class ProjectDocument;
 class SchematicModel;
 class Simulation;
-class ViewWindow;
+class PlotWindow;
 
 // The application's main window: the schematic editor in a scroll area, the File menu, the
-// File, Edit and View toolbars, the project in the title and the status bar messages. Model
+// File, Edit and PlotView toolbars, the project in the title and the status bar messages. Model
 // and simulation are not owned and must outlive the window.
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
     MainWindow(SchematicModel& model, Simulation& sim, const QString& projectPath = QString());
     ~MainWindow() override;
 
-    NetCanvas& canvas() const { return *m_canvas; }
+    SchematicEditor& canvas() const { return *m_canvas; }
     ProjectDocument& document() const { return *m_document; }
 
     // Repaints the open result windows after a recalculation; active false also shows
@@ -58,9 +58,9 @@ private:
     // Geometry, and whether each response window was visible at closing.
     void saveGeometryToSettings(bool hfrVisible, bool vfrVisible);
     // Shows (creating on first use) the response window of a plane and fills it.
-    void showResponseWindow(std::unique_ptr<FRWindow>& window, int plane, const QString& title);
+    void showResponseWindow(std::unique_ptr<ResponseWindow>& window, int plane, const QString& title);
     // The plot windows in refresh order: horizontal, vertical, gain, impedance (absent ones null).
-    std::vector<ViewWindow*> plotWindows() const;
+    std::vector<PlotWindow*> plotWindows() const;
 
     Simulation& m_sim;
     QMenu* fileMenu = nullptr;
@@ -76,13 +76,13 @@ private:
     QToolBar* fileToolBar = nullptr;
     QToolBar* editToolBar = nullptr;
     QToolBar* viewToolBar = nullptr;
-    NetCanvas* m_canvas = nullptr;
+    SchematicEditor* m_canvas = nullptr;
     std::unique_ptr<ProjectDocument> m_document;
     // The plot windows: created on first use, parentless, hidden (not destroyed) when closed.
-    std::unique_ptr<FRWindow> hfrWindow;
-    std::unique_ptr<FRWindow> vfrWindow;
+    std::unique_ptr<ResponseWindow> hfrWindow;
+    std::unique_ptr<ResponseWindow> vfrWindow;
     std::unique_ptr<GainWindow> gainWindow;
-    std::unique_ptr<ImpWindow> impWindow;
+    std::unique_ptr<ImpedanceWindow> impWindow;
 };
 
 } // namespace qb

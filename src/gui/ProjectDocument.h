@@ -8,7 +8,7 @@ class QMainWindow;
 namespace qb {
 
 class FileChooser;
-class NetCanvas;
+class SchematicEditor;
 class SchematicModel;
 class Simulation;
 
@@ -19,7 +19,7 @@ class Simulation;
 // canvas and window must outlive it.
 class ProjectDocument {
 public:
-    ProjectDocument(SchematicModel& model, Simulation& sim, NetCanvas& canvas, QMainWindow& window);
+    ProjectDocument(SchematicModel& model, Simulation& sim, SchematicEditor& canvas, QMainWindow& window);
     ~ProjectDocument();
 
     // Replaces the file dialogs (tests answer through it).
@@ -56,7 +56,7 @@ private:
 
     SchematicModel& m_model;
     Simulation& m_sim;
-    NetCanvas& m_canvas;
+    SchematicEditor& m_canvas;
     QMainWindow& m_window;
     std::unique_ptr<FileChooser> m_chooser;
     QString m_path;

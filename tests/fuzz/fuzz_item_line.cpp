@@ -10,7 +10,7 @@
 
 namespace {
 
-void checkLine(qb::CanvasObject& item, qb::CanvasObject& copy, const std::string& line)
+void checkLine(qb::SchematicItem& item, qb::SchematicItem& copy, const std::string& line)
 {
     item.fromLine(line.c_str());
     const std::string written = item.toLine();
@@ -26,16 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line(reinterpret_cast<const char*>(data), size);
     const std::string text = line.substr(0, line.find('\0'));
 
-    qb::CanvasWire wire(0, 0, 0, 0), wireCopy(0, 0, 0, 0);
+    qb::WireItem wire(0, 0, 0, 0), wireCopy(0, 0, 0, 0);
     checkLine(wire, wireCopy, text);
-    qb::CanvasGround ground(0, 0), groundCopy(0, 0);
+    qb::GroundItem ground(0, 0), groundCopy(0, 0);
     checkLine(ground, groundCopy, text);
     for (int kind : {qb::KindResistor, qb::KindCapacitor, qb::KindInductor, qb::KindSource}) {
-        qb::CanvasPart part(kind), partCopy(kind);
+        qb::PartItem part(kind), partCopy(kind);
         checkLine(part, partCopy, text);
     }
     qb::DriverRegistry registry;
-    qb::CanvasDriver driver(&registry), driverCopy(&registry);
+    qb::DriverItem driver(&registry), driverCopy(&registry);
     checkLine(driver, driverCopy, text);
     return 0;
 }

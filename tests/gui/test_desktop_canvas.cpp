@@ -43,7 +43,7 @@ struct GridPos {
     int col;
 };
 
-GridPos posOf(const CanvasObject& o) { return GridPos{o.row, o.col}; }
+GridPos posOf(const SchematicItem& o) { return GridPos{o.row, o.col}; }
 
 bool operator==(const GridPos& a, const GridPos& b) { return a.row == b.row && a.col == b.col; }
 std::ostream& operator<<(std::ostream& os, const GridPos& p) { return os << '(' << p.row << ", " << p.col << ')'; }
@@ -51,17 +51,17 @@ std::ostream& operator<<(std::ostream& os, const GridPos& p) { return os << '(' 
 class Editor : public ::testing::Test {
 protected:
     // Creates and shows the editor; the model gets the initial schematic when still empty.
-    NetCanvas& open()
+    SchematicEditor& open()
     {
-        canvas = std::make_unique<NetCanvas>(model, sim);
+        canvas = std::make_unique<SchematicEditor>(model, sim);
         canvas->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
         return *canvas;
     }
 
-    CanvasPart* addPart(int kind, const QString& label, int row, int col, const QString& value = "10")
+    PartItem* addPart(int kind, const QString& label, int row, int col, const QString& value = "10")
     {
-        auto p = std::make_unique<CanvasPart>(kind);
+        auto p = std::make_unique<PartItem>(kind);
         p->label = label;
         p->row = row;
         p->col = col;
@@ -116,7 +116,7 @@ protected:
 
     Simulation sim;
     SchematicModel model;
-    std::unique_ptr<NetCanvas> canvas;
+    std::unique_ptr<SchematicEditor> canvas;
 };
 
 } // namespace
@@ -125,16 +125,16 @@ TEST_F(Editor, PlacesEachKindAtTheCursorAndCommitsOnClick)
 {
     const struct {
         const char* name;
-        void (NetCanvas::*add)();
+        void (SchematicEditor::*add)();
         int kind;
         std::function<void(QWidget*)> answer;
     } cases[] = {
-        {"source", &NetCanvas::addSource, KindSource, {}},
-        {"ground", &NetCanvas::addGround, KindGround, {}},
-        {"resistor", &NetCanvas::addResistor, KindResistor, acceptValue("6.8")},
-        {"capacitor", &NetCanvas::addCapacitor, KindCapacitor, acceptValue("4.7")},
-        {"inductor", &NetCanvas::addInductor, KindInductor, acceptValue("0.56")},
-        {"driver", &NetCanvas::addDriver, KindDriver,
+        {"source", &SchematicEditor::addSource, KindSource, {}},
+        {"ground", &SchematicEditor::addGround, KindGround, {}},
+        {"resistor", &SchematicEditor::addResistor, KindResistor, acceptValue("6.8")},
+        {"capacitor", &SchematicEditor::addCapacitor, KindCapacitor, acceptValue("4.7")},
+        {"inductor", &SchematicEditor::addInductor, KindInductor, acceptValue("0.56")},
+        {"driver", &SchematicEditor::addDriver, KindDriver,
          [](QWidget* w) {
              auto* d = static_cast<QInputDialog*>(w);
              d->setTextValue("Woofer");
@@ -153,7 +153,7 @@ TEST_F(Editor, PlacesEachKindAtTheCursorAndCommitsOnClick)
 
         ASSERT_EQ(canvas->editMode(), ModePlacing);
         ASSERT_EQ(canvas->selection().size(), 1u);
-        CanvasObject* item = canvas->selection().entries()[0].item;
+        SchematicItem* item = canvas->selection().entries()[0].item;
         EXPECT_EQ(item->kind, c.kind);
         EXPECT_EQ(posOf(*item), (GridPos{10, 10}));
         EXPECT_EQ(model.parts.size(), partsBefore); // not part of the schematic yet
@@ -178,13 +178,13 @@ TEST_F(Editor, PlacesEachKindAtTheCursorAndCommitsOnClick)
 
 TEST_F(Editor, BandSelectsTheItemsOfRowsAndColumnsOneToThree)
 {
-    CanvasPart* r1 = addPart(KindResistor, "R1", 1, 1);
-    CanvasPart* r2 = addPart(KindResistor, "R2", 3, 3);
-    CanvasPart* r3 = addPart(KindResistor, "R3", 4, 4);
+    PartItem* r1 = addPart(KindResistor, "R1", 1, 1);
+    PartItem* r2 = addPart(KindResistor, "R2", 3, 3);
+    PartItem* r3 = addPart(KindResistor, "R3", 4, 4);
     addPart(KindResistor, "R4", 0, 2);
-    CanvasGround* g = model.addGround(std::make_unique<CanvasGround>(2, 3));
-    CanvasWire* inside = model.addWire(std::make_unique<CanvasWire>(2, 1, 3, 1));
-    model.addWire(std::make_unique<CanvasWire>(5, 1, 5, 3));
+    GroundItem* g = model.addGround(std::make_unique<GroundItem>(2, 3));
+    WireItem* inside = model.addWire(std::make_unique<WireItem>(2, 1, 3, 1));
+    model.addWire(std::make_unique<WireItem>(5, 1, 5, 3));
     cleanUpWires(model);
     open();
 
@@ -199,10 +199,10 @@ TEST_F(Editor, BandSelectsTheItemsOfRowsAndColumnsOneToThree)
     QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, QPoint(80, 80));
 
     EXPECT_EQ(canvas->editMode(), ModeIdle);
-    std::set<CanvasObject*> selected;
+    std::set<SchematicItem*> selected;
     for (const SelectionEntry& e : canvas->selection().entries())
         selected.insert(e.item);
-    EXPECT_EQ(selected, (std::set<CanvasObject*>{r1, r2, g, inside}));
+    EXPECT_EQ(selected, (std::set<SchematicItem*>{r1, r2, g, inside}));
 
     // With several selected they stay highlighted until the release, when the band's
     // contents (here nothing) replace them.
@@ -219,14 +219,14 @@ TEST_F(Editor, SpaceTurnsABandSelectionAndKeepsItsWiresSelectedAcrossTheRebuild)
     // A source and ground, an L of wires to the resistor's left pin, and to its right a run of
     // two wires with a branch down to a ground at their junction (5, 8).
     addPart(KindSource, "--", 4, 2);
-    model.addGround(std::make_unique<CanvasGround>(6, 2));
-    model.addWire(std::make_unique<CanvasWire>(3, 2, 3, 4));
-    model.addWire(std::make_unique<CanvasWire>(3, 4, 5, 4));
-    CanvasPart* r = addPart(KindResistor, "R1", 5, 5);
-    model.addWire(std::make_unique<CanvasWire>(5, 6, 5, 8));
-    model.addWire(std::make_unique<CanvasWire>(5, 8, 5, 10));
-    model.addWire(std::make_unique<CanvasWire>(5, 8, 8, 8));
-    model.addGround(std::make_unique<CanvasGround>(9, 8));
+    model.addGround(std::make_unique<GroundItem>(6, 2));
+    model.addWire(std::make_unique<WireItem>(3, 2, 3, 4));
+    model.addWire(std::make_unique<WireItem>(3, 4, 5, 4));
+    PartItem* r = addPart(KindResistor, "R1", 5, 5);
+    model.addWire(std::make_unique<WireItem>(5, 6, 5, 8));
+    model.addWire(std::make_unique<WireItem>(5, 8, 5, 10));
+    model.addWire(std::make_unique<WireItem>(5, 8, 8, 8));
+    model.addGround(std::make_unique<GroundItem>(9, 8));
     cleanUpWires(model);
     const Lines before = wireLines(false);
     open();
@@ -268,8 +268,8 @@ TEST_F(Editor, SpaceTurnsABandSelectionAndKeepsItsWiresSelectedAcrossTheRebuild)
 
 TEST_F(Editor, DragMovesTheSelectionKeepingItsShape)
 {
-    CanvasPart* a = addPart(KindResistor, "R1", 5, 5);
-    CanvasPart* b = addPart(KindResistor, "R2", 5, 8);
+    PartItem* a = addPart(KindResistor, "R1", 5, 5);
+    PartItem* b = addPart(KindResistor, "R2", 5, 8);
     open();
     click(5, 5);
     click(5, 8, Qt::ShiftModifier);
@@ -287,8 +287,8 @@ TEST_F(Editor, DragMovesTheSelectionKeepingItsShape)
 
 TEST_F(Editor, DragOnAnUnselectedItemMovesOnlyThatOneToTheCursor)
 {
-    CanvasPart* a = addPart(KindResistor, "R1", 5, 5);
-    CanvasPart* b = addPart(KindResistor, "R2", 5, 8);
+    PartItem* a = addPart(KindResistor, "R1", 5, 5);
+    PartItem* b = addPart(KindResistor, "R2", 5, 8);
     open();
     click(5, 5);
     // The press lies off b's grid point by a few pixels; b's centre jumps to the cursor's.
@@ -313,8 +313,8 @@ TEST_F(Editor, PlacedSectionRotatesWithRightButtonAndSpaceUnlessItHasAGround)
     canvas->placeGroup(series);
     ASSERT_EQ(canvas->editMode(), ModePlacing);
     ASSERT_EQ(canvas->selection().size(), 3u);
-    auto* r = static_cast<CanvasPart*>(canvas->selection().entries()[0].item);
-    auto* c = static_cast<CanvasPart*>(canvas->selection().entries()[2].item);
+    auto* r = static_cast<PartItem*>(canvas->selection().entries()[0].item);
+    auto* c = static_cast<PartItem*>(canvas->selection().entries()[2].item);
     EXPECT_EQ(r->label, "R1");
     EXPECT_EQ(posOf(*r), (GridPos{8, 10}));
 
@@ -337,7 +337,7 @@ TEST_F(Editor, PlacedSectionRotatesWithRightButtonAndSpaceUnlessItHasAGround)
     };
     pointAt(10, 10);
     canvas->placeGroup(withGround);
-    auto* l = static_cast<CanvasPart*>(canvas->selection().entries()[0].item);
+    auto* l = static_cast<PartItem*>(canvas->selection().entries()[0].item);
     click(10, 10, {}, Qt::RightButton);
     QTest::keyClick(canvas.get(), Qt::Key_Space);
     EXPECT_EQ(posOf(*l), (GridPos{10, 10}));
@@ -426,10 +426,10 @@ TEST_F(Editor, CtrlDragDrawsAWireAndEachClickJoinsToThePreviousEnd)
 TEST_F(Editor, ZoomStopsAt51And8)
 {
     const struct {
-        void (NetCanvas::*zoom)();
+        void (SchematicEditor::*zoom)();
         int steps;
         int last;
-    } cases[] = {{&NetCanvas::zoomIn, 4, 51}, {&NetCanvas::zoomOut, 5, 8}};
+    } cases[] = {{&SchematicEditor::zoomIn, 4, 51}, {&SchematicEditor::zoomOut, 5, 8}};
     for (const auto& c : cases) {
         open(); // at the initial pitch of 25
         for (int k = 0; k < c.steps; ++k)
@@ -456,7 +456,7 @@ TEST_F(Editor, PlusKeyScalesOnlyAResistor)
         const auto revision = model.revision;
         click(3, 3 * c.kind);
         QTest::keyClick(canvas.get(), Qt::Key_Plus);
-        const auto& part = static_cast<const CanvasPart&>(*canvas->selection().entries()[0].item);
+        const auto& part = static_cast<const PartItem&>(*canvas->selection().entries()[0].item);
         EXPECT_EQ(part.resistance, c.kind == KindResistor ? c.after : "10");
         EXPECT_EQ(part.capacitance, "10");
         EXPECT_EQ(part.inductance, "10");
@@ -469,7 +469,7 @@ TEST_F(Editor, PlusKeyResultsFollow)
     ASSERT_EQ(loadProject(model, sim, QStringLiteral(QB_TEST_DATA "/project/small.xvr")), 0);
     open();
     ASSERT_EQ(canvas->recalculate(true), 0);
-    CanvasPart* r1 = model.parts[1].get();
+    PartItem* r1 = model.parts[1].get();
     ASSERT_EQ(r1->label, "R1");
     r1->setPrimaryValue("10");
     updateElementValues(sim.netlist, *r1);
@@ -493,8 +493,8 @@ TEST_F(Editor, PlusKeyResultsFollow)
 TEST_F(Editor, DoubleClickOpensOnlyComponentDialogs)
 {
     addPart(KindResistor, "R1", 3, 5, "8");
-    model.addWire(std::make_unique<CanvasWire>(8, 2, 8, 6));
-    model.addGround(std::make_unique<CanvasGround>(6, 2));
+    model.addWire(std::make_unique<WireItem>(8, 2, 8, 6));
+    model.addGround(std::make_unique<GroundItem>(6, 2));
     addPart(KindSource, "--", 4, 2);
     open();
 

@@ -60,10 +60,10 @@ private:
     QLocale m_previous;
 };
 
-bool (*const editors[])(QWidget*, CanvasPart&, bool, const std::set<QString>&) = {editResistor, editCapacitor,
+bool (*const editors[])(QWidget*, PartItem&, bool, const std::set<QString>&) = {editResistor, editCapacitor,
                                                                                    editInductor};
 
-bool runEditor(int kind, QWidget& parent, CanvasPart& part, bool isNew, const std::set<QString>& labels)
+bool runEditor(int kind, QWidget& parent, PartItem& part, bool isNew, const std::set<QString>& labels)
 {
     return editors[kind - KindResistor](&parent, part, isNew, labels);
 }
@@ -121,7 +121,7 @@ TEST(PartDialogs, NewModeProposesALabelAndFocusesTheEmptyValue)
     for (const auto& k : cases) {
         SCOPED_TRACE(k.label);
         QWidget parent;
-        CanvasPart part(k.kind);
+        PartItem part(k.kind);
         ModalAnswer answer([](QWidget* w) {
             EXPECT_TRUE(edit(w, "value")->text().isEmpty());
             EXPECT_EQ(w->focusWidget(), edit(w, "value")); // the focus once the window is active
@@ -165,7 +165,7 @@ TEST(PartDialogs, ValuesMustBeNumbersAtOrAbove0)
     for (const auto& f : fields) {
         SCOPED_TRACE(std::string(f.field) + " of kind " + std::to_string(f.kind));
         QWidget parent;
-        CanvasPart part(f.kind);
+        PartItem part(f.kind);
         part.label = "X1";
         ModalAnswer answer([&](QWidget* w) {
             QLineEdit* field = edit(w, f.field);
@@ -195,7 +195,7 @@ TEST(PartDialogs, TheLocaleDecimalCommaIsStoredAsAPoint)
 {
     const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
     QWidget parent;
-    CanvasPart part(KindInductor);
+    PartItem part(KindInductor);
     part.label = "L1";
     ModalAnswer answer([](QWidget* w) {
         retype(edit(w, "value"), "1.000,5"); // group separators are refused
@@ -221,7 +221,7 @@ TEST(PartDialogs, TheLocaleDecimalCommaIsStoredAsAPoint)
 TEST(PartDialogs, EditModeShowsAndWritesBothInductorValues)
 {
     QWidget parent;
-    CanvasPart part(KindInductor);
+    PartItem part(KindInductor);
     part.label = "L4";
     part.inductance = "0.56";
     part.resistance = "0.3";
@@ -243,7 +243,7 @@ TEST(PartDialogs, CancelLeavesThePartAsItWas)
 {
     for (int kind : {KindResistor, KindCapacitor, KindInductor}) {
         QWidget parent;
-        CanvasPart part(kind);
+        PartItem part(kind);
         part.label = "X1";
         ModalAnswer answer([](QWidget* w) {
             edit(w, "name")->setText("Y1");
@@ -261,7 +261,7 @@ TEST(PartDialogs, CancelLeavesThePartAsItWas)
 TEST(PartDialogs, TextsThatAProjectFileCannotHoldAreRefusedWhereTyped)
 {
     QWidget parent;
-    CanvasPart part(KindResistor);
+    PartItem part(KindResistor);
     ModalAnswer answer([](QWidget* w) {
         QLineEdit* name = edit(w, "name");
         QLineEdit* value = edit(w, "value");

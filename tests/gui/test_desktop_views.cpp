@@ -56,9 +56,9 @@ protected:
 
 TEST_F(PlotWindows, OpenedOnceShownAgainAndFilled)
 {
-    EXPECT_EQ(plotWindow<FRWindow>("Horizontal Frequency Response"), nullptr);
+    EXPECT_EQ(plotWindow<ResponseWindow>("Horizontal Frequency Response"), nullptr);
     window->viewHFR();
-    FRWindow* hfr = plotWindow<FRWindow>("Horizontal Frequency Response");
+    ResponseWindow* hfr = plotWindow<ResponseWindow>("Horizontal Frequency Response");
     ASSERT_NE(hfr, nullptr);
     EXPECT_TRUE(hfr->isVisible());
     EXPECT_TRUE(sim.flags.hfrShown);
@@ -69,7 +69,7 @@ TEST_F(PlotWindows, OpenedOnceShownAgainAndFilled)
     hfr->close();
     EXPECT_FALSE(sim.flags.hfrShown);
     window->viewHFR(); // the same window with its previous state
-    EXPECT_EQ(plotWindow<FRWindow>("Horizontal Frequency Response"), hfr);
+    EXPECT_EQ(plotWindow<ResponseWindow>("Horizontal Frequency Response"), hfr);
     EXPECT_TRUE(hfr->isVisible());
     EXPECT_EQ(hfr->polarSelector()->currentIndex(), 1);
     EXPECT_EQ(hfr->view()->curves().size(), 3u);
@@ -78,7 +78,7 @@ TEST_F(PlotWindows, OpenedOnceShownAgainAndFilled)
 TEST_F(PlotWindows, PolarMapFollowsTheRecalculation)
 {
     window->viewVFR();
-    FRWindow* vfr = plotWindow<FRWindow>("Vertical Frequency Response");
+    ResponseWindow* vfr = plotWindow<ResponseWindow>("Vertical Frequency Response");
     ASSERT_NE(vfr, nullptr);
     vfr->findChild<QAction*>(QStringLiteral("actMap"))->trigger();
     EXPECT_TRUE(sim.flags.vMapShown);
@@ -95,7 +95,7 @@ TEST_F(PlotWindows, PolarMapFollowsTheRecalculation)
 TEST_F(PlotWindows, ClosedImpedanceWindowStopsItsConversions)
 {
     window->viewImp();
-    ImpWindow* imp = plotWindow<ImpWindow>("Impedance");
+    ImpedanceWindow* imp = plotWindow<ImpedanceWindow>("Impedance");
     ASSERT_NE(imp, nullptr);
     EXPECT_EQ(imp->view()->curves().size(), 3u);
     const ResponseCurve* input = sim.impedanceStore.find(keys::inputImpedance());
@@ -117,7 +117,7 @@ TEST_F(PlotWindows, ClosingTheMainWindowStoresTheWindows)
     window->viewHFR();
     window->viewVFR();
     window->viewGain();
-    plotWindow<FRWindow>("Horizontal Frequency Response")->close();
+    plotWindow<ResponseWindow>("Horizontal Frequency Response")->close();
     QWidget* gain = plotWindow<QWidget>("Net Gain");
     ASSERT_NE(gain, nullptr);
     gain->resize(640, 330);

@@ -100,7 +100,7 @@ protected:
     // An edit as the editor makes it: a wire, counted as unsaved.
     void edit()
     {
-        model.addWire(std::make_unique<CanvasWire>(1, 1, 1, 4));
+        model.addWire(std::make_unique<WireItem>(1, 1, 1, 4));
         model.markModified();
     }
 

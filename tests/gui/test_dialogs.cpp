@@ -184,10 +184,10 @@ namespace {
 // A resistor, capacitor and inductor (and a driver that is passed over), linked to elements
 // the way the recalculation links them.
 struct Parts {
-    std::unique_ptr<CanvasPart> resistor = std::make_unique<CanvasPart>(KindResistor);
-    std::unique_ptr<CanvasPart> capacitor = std::make_unique<CanvasPart>(KindCapacitor);
-    std::unique_ptr<CanvasPart> inductor = std::make_unique<CanvasPart>(KindInductor);
-    std::unique_ptr<CanvasDriver> driver = std::make_unique<CanvasDriver>();
+    std::unique_ptr<PartItem> resistor = std::make_unique<PartItem>(KindResistor);
+    std::unique_ptr<PartItem> capacitor = std::make_unique<PartItem>(KindCapacitor);
+    std::unique_ptr<PartItem> inductor = std::make_unique<PartItem>(KindInductor);
+    std::unique_ptr<DriverItem> driver = std::make_unique<DriverItem>();
     Element resistorElement, capacitorElement, inductorElement;
     Netlist netlist; // maps the parts to the elements above
     int recalcs = 0;
@@ -203,14 +203,14 @@ struct Parts {
         inductor->inductance = "0.56";
         inductor->resistance = "0.3";
         driver->label = "Woofer";
-        for (CanvasPart* p : {resistor.get(), capacitor.get(), inductor.get()})
+        for (PartItem* p : {resistor.get(), capacitor.get(), inductor.get()})
             p->updateValueText();
         netlist.partElements[resistor.get()] = &resistorElement;
         netlist.partElements[capacitor.get()] = &capacitorElement;
         netlist.partElements[inductor.get()] = &inductorElement;
     }
 
-    std::vector<CanvasPart*> all() const { return {driver.get(), resistor.get(), capacitor.get(), inductor.get()}; }
+    std::vector<PartItem*> all() const { return {driver.get(), resistor.get(), capacitor.get(), inductor.get()}; }
 };
 
 QSlider* sliderOfRow(QDialog& dlg, int row)

@@ -89,7 +89,7 @@ void moveMouse(QWidget* w, QPoint pos, Qt::MouseButtons buttons)
 }
 
 // Drags the gate marker at column fromX of the time view to column toX.
-void dragMarker(ViewTime* time, int fromX, int toX)
+void dragMarker(TimeView* time, int fromX, int toX)
 {
     const int y = time->height() / 2;
     moveMouse(time, QPoint(fromX, y), Qt::NoButton);
@@ -173,12 +173,12 @@ protected:
     QString m_oldCwd;
     ScriptedChooser chooser;
     Simulation sim;
-    CanvasDriver driver;
+    DriverItem driver;
 };
 
 TEST_F(DriverDialogTest, OpeningWithoutDataShowsEmptyPreviewsAtTheDefaultRanges)
 {
-    DriverDlg dlg(nullptr, sim);
+    DriverDialog dlg(nullptr, sim);
     dlg.setDriver(driver);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Edit Driver - woofer"));
     EXPECT_EQ(dlg.size(), QSize(554, 566));
@@ -191,7 +191,7 @@ TEST_F(DriverDialogTest, OpeningWithoutDataShowsEmptyPreviewsAtTheDefaultRanges)
 
 TEST_F(DriverDialogTest, AddsAndRemovesResponseAndImpedanceFiles)
 {
-    DriverDlg dlg(nullptr, sim);
+    DriverDialog dlg(nullptr, sim);
     dlg.setDriver(driver);
     auto* files = child<QTableWidget>(dlg, "files");
     ASSERT_NE(files, nullptr);
@@ -235,7 +235,7 @@ TEST_F(DriverDialogTest, AddsAndRemovesResponseAndImpedanceFiles)
 
 TEST_F(DriverDialogTest, TheSameFileTwiceGivesOneCurveAndTwoRowsRemovedTogether)
 {
-    DriverDlg dlg(nullptr, sim);
+    DriverDialog dlg(nullptr, sim);
     dlg.setDriver(driver);
     auto* files = child<QTableWidget>(dlg, "files");
     chooser.answers = {{path("woofer_h0.frd")}, {path("woofer_h0.frd")}};
@@ -252,7 +252,7 @@ TEST_F(DriverDialogTest, TheSameFileTwiceGivesOneCurveAndTwoRowsRemovedTogether)
 
 TEST_F(DriverDialogTest, AnUnreadableFileIsListedAndMarked)
 {
-    DriverDlg dlg(nullptr, sim);
+    DriverDialog dlg(nullptr, sim);
     dlg.setDriver(driver);
     chooser.answers = {{path("woofer_h0.frd"), path("broken_h45.frd")}};
     click(dlg, "btnLoadHFR");
@@ -330,7 +330,7 @@ TEST_F(DriverDialogTest, ConvertWritesIntoTheProjectFolderAndAddsTheResult)
 {
     QTemporaryDir project;
     ASSERT_TRUE(project.isValid());
-    DriverDlg dlg(nullptr, sim);
+    DriverDialog dlg(nullptr, sim);
     dlg.setDriver(driver, project.path());
     chooser.answers = {{QStringLiteral(QB_TEST_DATA "/convert/comma_dot.csv")}};
     QString report;
@@ -355,7 +355,7 @@ TEST_F(DriverDialogTest, ConvertTakesTheAngleFromTheFileName)
     ASSERT_TRUE(QFile::copy(source, path("test_h7.csv")));
     ASSERT_TRUE(QFile::copy(semicolons, path("woofer_h15_semicolon.txt")));
     ASSERT_TRUE(QFile::copy(source, path("plain.csv")));
-    DriverDlg dlg(nullptr, sim);
+    DriverDialog dlg(nullptr, sim);
     dlg.setDriver(driver, m_dir.path());
     chooser.answers = {{path("test_h7.csv"), path("woofer_h15_semicolon.txt"), path("plain.csv")}};
     whenShown<QMessageBox>([](QMessageBox& box) { box.accept(); });
@@ -372,11 +372,11 @@ TEST_F(DriverDialogTest, ConvertTakesTheAngleFromTheFileName)
 TEST_F(DriverDialogTest, AnAcceptedImpulseResponseImportAddsItsCurvesAndRow)
 {
     write("woofer_ir.txt", impulseBatch());
-    DriverDlg dlg(nullptr, sim);
+    DriverDialog dlg(nullptr, sim);
     dlg.setDriver(driver);
     chooser.answers = {{path("woofer_h0.frd")}, {path("woofer_ir.txt")}};
     click(dlg, "btnLoadHFR");
-    whenShown<dlgLoadDrv>([](dlgLoadDrv& import) {
+    whenShown<ImportDialog>([](ImportDialog& import) {
         EXPECT_EQ(import.windowTitle(), QStringLiteral("woofer_ir.txt"));
         EXPECT_EQ(import.params().format, defaultFormat()) << "no stored format: the default";
         EXPECT_EQ(import.params().smoothingH, 2);
@@ -420,7 +420,7 @@ TEST_F(DriverDialogTest, AnImportKeepsTheDriversWholeName)
         chooser.answers = {{path("ir.txt")}};
         QString shownName;
         whenShown([&shownName](QDialog& dlg) {
-            whenShown<dlgLoadDrv>([&shownName](dlgLoadDrv& import) {
+            whenShown<ImportDialog>([&shownName](ImportDialog& import) {
                 const ResponseCurve* h0 = import.outStore().find(keys::measured(import.params().driverName, 'H', "0"));
                 shownName = h0 ? h0->name : QString();
                 import.accept();
@@ -451,8 +451,8 @@ TEST_F(DriverDialogTest, RowsPickedByAClickRemoveTheirOwnCurvesAfterALoad)
     SchematicModel model;
     ASSERT_EQ(loadProject(model, sim, path("p.xvr")), 0);
     ASSERT_EQ(model.parts.size(), 1u);
-    DriverDlg dlg(nullptr, sim);
-    dlg.setDriver(static_cast<CanvasDriver&>(*model.parts.front()));
+    DriverDialog dlg(nullptr, sim);
+    dlg.setDriver(static_cast<DriverItem&>(*model.parts.front()));
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     auto* files = child<QTableWidget>(dlg, "files");
@@ -488,21 +488,21 @@ TEST_F(DriverDialogTest, RowsPickedByAClickRemoveTheirOwnCurvesAfterALoad)
 TEST_F(DriverDialogTest, DoubleClickingADriverInTheEditorOpensTheDialog)
 {
     SchematicModel model;
-    auto part = std::make_unique<CanvasDriver>(&model.driverRegistry);
+    auto part = std::make_unique<DriverItem>(&model.driverRegistry);
     part->label = QStringLiteral("woofer");
     part->row = 4;
     part->col = 6;
-    CanvasDriver* woofer = part.get();
+    DriverItem* woofer = part.get();
     model.addPart(std::move(part));
     MainWindow window(model, sim);
-    auto* canvas = window.findChild<NetCanvas*>();
+    auto* canvas = window.findChild<SchematicEditor*>();
     ASSERT_NE(canvas, nullptr);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     chooser.answers = {{path("woofer_h0.frd")}};
     QString title;
-    whenShown<DriverDlg>([&title](DriverDlg& dlg) {
+    whenShown<DriverDialog>([&title](DriverDialog& dlg) {
         title = dlg.windowTitle();
         click(dlg, "btnLoadHFR");
         dlg.accept();
@@ -520,7 +520,7 @@ TEST_F(DriverDialogTest, AnImportWithADraggedGateChangesTheNetworkResults)
     SchematicModel model;
     rememberedGates() = RememberedGates();
     MainWindow window(model, sim, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
-    auto* canvas = window.findChild<NetCanvas*>();
+    auto* canvas = window.findChild<SchematicEditor*>();
     ASSERT_NE(canvas, nullptr);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -535,17 +535,17 @@ TEST_F(DriverDialogTest, AnImportWithADraggedGateChangesTheNetworkResults)
     const auto before = netCurves();
     ASSERT_FALSE(before.empty());
 
-    const CanvasDriver* woofer = nullptr;
+    const DriverItem* woofer = nullptr;
     for (const auto& part : model.parts)
         if (part->label == QLatin1String("Woofer"))
-            woofer = static_cast<const CanvasDriver*>(part.get());
+            woofer = static_cast<const DriverItem*>(part.get());
     ASSERT_NE(woofer, nullptr);
 
     chooser.answers = {{QStringLiteral(QB_EXAMPLES "/two-way-ir/data/woofer_ir.csv")}};
     double draggedEnd = 0.0;
-    whenShown<DriverDlg>([&draggedEnd](DriverDlg& dlg) {
-        whenShown<dlgLoadDrv>([&draggedEnd](dlgLoadDrv& import) {
-            ViewTime* time = import.timeH();
+    whenShown<DriverDialog>([&draggedEnd](DriverDialog& dlg) {
+        whenShown<ImportDialog>([&draggedEnd](ImportDialog& import) {
+            TimeView* time = import.timeH();
             const double detected = import.params().gateEndH;
             const int endX = time->state().gate.gateEndX;
             dragMarker(time, endX, endX - 40);
@@ -575,7 +575,7 @@ QComboBox* typeCombo(QTableWidget* t, int row) { return qobject_cast<QComboBox*>
 
 TEST(FormatEditor, ShowsTheDefaultFormat)
 {
-    dlgEditFormat dlg(nullptr, defaultFormat(), ',');
+    FormatDialog dlg(nullptr, defaultFormat(), ',');
     auto* t = child<QTableWidget>(dlg, "table");
     ASSERT_EQ(t->rowCount(), 17);
     EXPECT_EQ(typeCombo(t, 0)->currentText(), QStringLiteral("H-FR [deg]"));
@@ -587,7 +587,7 @@ TEST(FormatEditor, ShowsTheDefaultFormat)
 
 TEST(FormatEditor, EditsAreTakenFromTheTable)
 {
-    dlgEditFormat dlg(nullptr, {{ColHorizontal, 112.25}, {ColImpMeasRef, 0.0}}, ';');
+    FormatDialog dlg(nullptr, {{ColHorizontal, 112.25}, {ColImpMeasRef, 0.0}}, ';');
     auto* t = child<QTableWidget>(dlg, "table");
     EXPECT_EQ(t->item(0, 2)->text(), QStringLiteral("112"));
     typeCombo(t, 1)->setCurrentIndex(ColVertical);
@@ -600,7 +600,7 @@ TEST(FormatEditor, EditsAreTakenFromTheTable)
 
 TEST(FormatEditor, AddRemoveAndNew)
 {
-    dlgEditFormat dlg(nullptr, {{ColHorizontal, 0.0}, {ColHorizontal, 15.0}, {ColHorizontal, 30.0}}, ',');
+    FormatDialog dlg(nullptr, {{ColHorizontal, 0.0}, {ColHorizontal, 15.0}, {ColHorizontal, 30.0}}, ',');
     auto* t = child<QTableWidget>(dlg, "table");
     click(dlg, "btnAdd");
     ASSERT_EQ(dlg.format().size(), 4u);
@@ -636,7 +636,7 @@ TEST(FormatEditor, SavesAndOpensFormatFilesAndRefusesOthers)
     }
     const std::vector<FormatEntry> two = {{ColVertical, 22.5}, {ColImpCalLoad, 8.0}};
     {
-        dlgEditFormat dlg(nullptr, two, ',');
+        FormatDialog dlg(nullptr, two, ',');
         chooser.answers = {{fmt}};
         click(dlg, "btnSave");
     }
@@ -644,7 +644,7 @@ TEST(FormatEditor, SavesAndOpensFormatFilesAndRefusesOthers)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("2\n2 22.500000\n4 8.000000\n"));
 
-    dlgEditFormat dlg(nullptr, defaultFormat(), ',');
+    FormatDialog dlg(nullptr, defaultFormat(), ',');
     chooser.answers = {{bad}};
     QString message;
     whenShown<QMessageBox>([&message](QMessageBox& box) {
@@ -672,7 +672,7 @@ TEST(ImportDialog, ASampleRateThatIsNotANumberKeepsThePreviousRate)
     params.format = {{ColHorizontal, 0.0}, {ColHorizontal, 15.0}, {ColHorizontal, 30.0}};
     params.sampleRate = 96000.0;
     params.imported = true;
-    dlgLoadDrv dlg(nullptr, params, sim);
+    ImportDialog dlg(nullptr, params, sim);
     auto* rate = child<QComboBox>(dlg, "sampleFreq");
     ASSERT_EQ(rate->currentText(), QStringLiteral("96000"));
     for (const char* text : {"abc", "0", "-48000", "1e300"}) {
@@ -693,7 +693,7 @@ TEST(ImportDialog, AFileThatStopsEarlyIsReportedOnce)
     params.driverName = "woofer";
     params.format = {{ColHorizontal, 0.0}, {ColHorizontal, 15.0}, {ColHorizontal, 30.0}};
     params.imported = true;
-    dlgLoadDrv dlg(nullptr, params, sim);
+    ImportDialog dlg(nullptr, params, sim);
     auto* label = child<QLabel>(dlg, "lblProblem");
     EXPECT_FALSE(label->isHidden());
     EXPECT_TRUE(label->text().startsWith(params.batchFile + QLatin1Char(':'))) << label->text().toStdString();
@@ -710,7 +710,7 @@ TEST(ImportDialog, DraggingAGateMarkerReprocessesWithTheNewGate)
     params.gateStartH = params.gateStartV = 0.0;
     params.gateEndH = params.gateEndV = 3.0;
     params.imported = true;
-    dlgLoadDrv dlg(nullptr, params, sim);
+    ImportDialog dlg(nullptr, params, sim);
     dlg.resize(823, 625);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
@@ -722,7 +722,7 @@ TEST(ImportDialog, DraggingAGateMarkerReprocessesWithTheNewGate)
     const ResponseCurve* h0 = dlg.outStore().find("Woofer@Meas@H0");
     ASSERT_NE(h0, nullptr);
     const std::vector<Complex> before = h0->values;
-    ViewTime* time = dlg.timeH();
+    TimeView* time = dlg.timeH();
     time->grab(); // lays the markers out at the view's real size
     const int endX = time->state().gate.gateEndX;
     dragMarker(time, endX, endX + 80);
@@ -784,11 +784,11 @@ TEST(ImportDialog, TheGateEndStaysAfterItsStart)
         SCOPED_TRACE(c.name);
         params.gateStartH = 1.0;
         params.gateEndH = 3.0;
-        dlgLoadDrv dlg(nullptr, params, sim);
+        ImportDialog dlg(nullptr, params, sim);
         dlg.resize(823, 625);
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-        ViewTime* time = dlg.timeH();
+        TimeView* time = dlg.timeH();
         time->grab(); // lays the markers out at the view's real size
         const auto markers = time->findChildren<QRubberBand*>();
         ASSERT_EQ(markers.size(), 2);
@@ -830,7 +830,7 @@ TEST(ImportDialog, OkNeedsAReadableFile)
     params.driverName = "woofer";
     params.format = {{ColHorizontal, 0.0}, {ColHorizontal, 15.0}, {ColHorizontal, 30.0}};
     params.imported = true;
-    dlgLoadDrv dlg(nullptr, params, sim);
+    ImportDialog dlg(nullptr, params, sim);
     auto* ok = child<QPushButton>(dlg, "pushButton");
     auto* note = child<QLabel>(dlg, "lblProblem");
     EXPECT_FALSE(ok->isEnabled());
@@ -890,7 +890,7 @@ TEST(ImportDialog, AFirstImportTakesTheStoredSettingsAndDetectsGatesTheNextOneRe
     params.driverName = "woofer";
     Gate first;
     {
-        dlgLoadDrv dlg(nullptr, params, sim);
+        ImportDialog dlg(nullptr, params, sim);
         EXPECT_EQ(dlg.params().sampleRate, 44100.0);
         EXPECT_EQ(dlg.params().format.size(), 3u);
         EXPECT_EQ(dlg.params().smoothingH, 4);
@@ -905,7 +905,7 @@ TEST(ImportDialog, AFirstImportTakesTheStoredSettingsAndDetectsGatesTheNextOneRe
     rememberedGates().startH = first.start + 1.0;
     rememberedGates().endH = first.end + 1.0;
     params.driverName = "tweeter";
-    dlgLoadDrv second(nullptr, params, sim);
+    ImportDialog second(nullptr, params, sim);
     EXPECT_EQ(second.params().format, defaultFormat()) << "no stored format: the default";
     EXPECT_EQ(second.params().sampleRate, 48000.0);
     EXPECT_EQ(second.params().gateStartH, first.start + 1.0) << "the remembered gate, not a new one";

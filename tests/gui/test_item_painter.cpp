@@ -16,7 +16,7 @@ constexpr int Centre = 200; // pixel position of grid point (1, 1)
 
 // Paints one item at grid point (1, 1) the way the editor does: background, a black grid dot
 // under the item, black pen, antialiasing.
-QImage render(const CanvasObject& item)
+QImage render(const SchematicItem& item)
 {
     QImage img(400, 400, QImage::Format_RGB32);
     img.fill(SchematicStyle::standard().backgroundColor);
@@ -66,7 +66,7 @@ bool nothingOutside(const QImage& img, const QRect& r)
 
 TEST(ItemPainting, ResistorBodyLeadsAndLabels)
 {
-    CanvasPart r(KindResistor, "R1 1 1 0 -1 0 1 0 6.8 0 0");
+    PartItem r(KindResistor, "R1 1 1 0 -1 0 1 0 6.8 0 0");
     QImage img = render(r);
     EXPECT_TRUE(ink(img, 200, 180)); // top of the body, 20 units above the centre
     EXPECT_TRUE(ink(img, 150, 200)); // left end of the body
@@ -93,27 +93,27 @@ TEST(ItemPainting, ResistorBodyLeadsAndLabels)
 
 TEST(ItemPainting, CapacitorInductorSourceGround)
 {
-    QImage img = render(CanvasPart(KindCapacitor, "C1 1 1 0 -1 0 1 0 0 22 0"));
+    QImage img = render(PartItem(KindCapacitor, "C1 1 1 0 -1 0 1 0 0 22 0"));
     EXPECT_TRUE(ink(img, 185, 170));
     EXPECT_TRUE(ink(img, 215, 230));
     EXPECT_TRUE(ink(img, 130, 200));
     EXPECT_TRUE(blank(img, 182, 200)); // leads stop short of the plates
     EXPECT_TRUE(textIn(img, QRect(150, 85, 40, 15), Qt::black, Qt::blue));
 
-    img = render(CanvasPart(KindInductor, "L1 1 1 0 -1 0 1 0 0.3 0 0.56"));
+    img = render(PartItem(KindInductor, "L1 1 1 0 -1 0 1 0 0.3 0 0.56"));
     EXPECT_TRUE(ink(img, 120, 200));
     EXPECT_TRUE(ink(img, 280, 200));
     EXPECT_LT(qGray(img.pixel(160, 170)), 100); // top of the first arc
     EXPECT_TRUE(blank(img, 160, 215)); // only the upper halves are drawn
 
-    img = render(CanvasPart(KindSource, "-- 1 1 1 0 -1 0 0 0 0 0"));
+    img = render(PartItem(KindSource, "-- 1 1 1 0 -1 0 0 0 0 0"));
     EXPECT_TRUE(ink(img, 200, 130)); // lead to the driven terminal
     EXPECT_TRUE(ink(img, 167, 122)); // its marking square
     EXPECT_TRUE(ink(img, 200, 280));
     EXPECT_LT(qGray(img.pixel(200, 160)), 100); // top of the circle
     EXPECT_TRUE(nothingOutside(img, QRect(155, 95, 91, 211))); // and no text
 
-    img = render(CanvasGround(1, 1));
+    img = render(GroundItem(1, 1));
     EXPECT_TRUE(ink(img, 200, 150)); // up to the pin
     EXPECT_TRUE(ink(img, 160, 200)); // bar, half a pitch minus one each side
     EXPECT_TRUE(blank(img, 252, 200));
@@ -125,7 +125,7 @@ TEST(ItemPainting, DriverSymbolsAndPolarity)
     // A pixel that belongs to each symbol shape only.
     const QPoint shapes[] = {{275, 150}, {265, 150}, {240, 200}, {310, 150}};
     for (int symbol = -1; symbol <= 4; ++symbol) {
-        CanvasDriver d;
+        DriverItem d;
         d.row = d.col = 1;
         d.symbol = symbol;
         const QImage img = render(d);
@@ -136,8 +136,8 @@ TEST(ItemPainting, DriverSymbolsAndPolarity)
             EXPECT_EQ(qGray(img.pixel(shapes[k])) < 128, k == drawn) << "symbol " << symbol << " shape " << k;
     }
 
-    CanvasDriver plus("Woofer 1 1 1 0 -1 0 0 0 +");
-    CanvasDriver minus("Woofer 1 1 1 0 -1 0 0 0 -");
+    DriverItem plus("Woofer 1 1 1 0 -1 0 0 0 +");
+    DriverItem minus("Woofer 1 1 1 0 -1 0 0 0 -");
     const QImage a = render(plus);
     const QImage b = render(minus);
     EXPECT_TRUE(ink(a, 167, 122, ItemPainter::pen(plus).color()));

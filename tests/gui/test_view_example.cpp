@@ -28,17 +28,17 @@ namespace {
 struct Desk {
     Simulation sim;
     SchematicModel model;
-    std::unique_ptr<FRWindow> hfr;
-    std::unique_ptr<FRWindow> vfr;
+    std::unique_ptr<ResponseWindow> hfr;
+    std::unique_ptr<ResponseWindow> vfr;
     std::unique_ptr<GainWindow> gain;
-    std::unique_ptr<ImpWindow> imp;
+    std::unique_ptr<ImpedanceWindow> imp;
     RecalcHooks hooks;
 
     Desk()
     {
         hooks.buildMap = [this](char plane) { (plane == 'H' ? hfr : vfr)->viewFR()->buildMap(); };
         hooks.refreshViews = [this](bool, bool rebuild) {
-            for (FRWindow* w : {hfr.get(), vfr.get()}) {
+            for (ResponseWindow* w : {hfr.get(), vfr.get()}) {
                 if (!w || !w->isVisible())
                     continue;
                 if (rebuild) {
@@ -47,7 +47,7 @@ struct Desk {
                 }
                 w->update();
             }
-            for (ViewWindow* w : {static_cast<ViewWindow*>(gain.get()), static_cast<ViewWindow*>(imp.get())}) {
+            for (PlotWindow* w : {static_cast<PlotWindow*>(gain.get()), static_cast<PlotWindow*>(imp.get())}) {
                 if (!w || !w->isVisible())
                     continue;
                 if (rebuild)
@@ -112,8 +112,8 @@ TEST(ExampleProject, ResultsInEveryWindow)
     ASSERT_TRUE(d.sim.solver.networkActive);
 
     d.sim.flags.hfrShown = true;
-    d.open<FRWindow>(d.hfr, [&] {
-        return new FRWindow(d.sim, d.sim.resultStore, PlaneH, hfrWindowTitle(), [&] { d.recalc(false); });
+    d.open<ResponseWindow>(d.hfr, [&] {
+        return new ResponseWindow(d.sim, d.sim.resultStore, PlaneH, hfrWindowTitle(), [&] { d.recalc(false); });
     });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d.hfr.get()));
     d.hfr->rebuildPolarList();
@@ -133,8 +133,8 @@ TEST(ExampleProject, ResultsInEveryWindow)
     save(d.hfr.get(), "hmap.png");
 
     d.sim.flags.vfrShown = true;
-    d.open<FRWindow>(d.vfr, [&] {
-        return new FRWindow(d.sim, d.sim.resultStore, PlaneV, vfrWindowTitle(), [&] { d.recalc(false); });
+    d.open<ResponseWindow>(d.vfr, [&] {
+        return new ResponseWindow(d.sim, d.sim.resultStore, PlaneV, vfrWindowTitle(), [&] { d.recalc(false); });
     });
     d.vfr->rebuildPolarList();
     d.vfr->polarSelector()->setCurrentText(QStringLiteral("0"));
@@ -152,7 +152,7 @@ TEST(ExampleProject, ResultsInEveryWindow)
     press(d.gain.get(), "actLabels");
     save(d.gain.get(), "gain.png");
 
-    d.open<ImpWindow>(d.imp, [&] { return new ImpWindow(d.sim, d.sim.impedanceStore, impWindowTitle()); });
+    d.open<ImpedanceWindow>(d.imp, [&] { return new ImpedanceWindow(d.sim, d.sim.impedanceStore, impWindowTitle()); });
     EXPECT_TRUE(d.sim.flags.impShown);
     EXPECT_EQ(d.imp->view()->curves().size(), 3u); // two drivers and the input impedance
     press(d.imp.get(), "actLabels");

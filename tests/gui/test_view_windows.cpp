@@ -105,7 +105,7 @@ W* child(QObject* parent, const char* name)
 TEST_F(Windows, FirstRunDefaultsThenRestoredAfterARestart)
 {
     {
-        FRWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+        ResponseWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
         EXPECT_EQ(w.windowTitle(), "Horizontal Frequency Response");
         EXPECT_EQ(w.size(), QSize(600, 250));
         EXPECT_EQ(w.pos(), QPoint(20, 20));
@@ -123,7 +123,7 @@ TEST_F(Windows, FirstRunDefaultsThenRestoredAfterARestart)
         w.close();
         EXPECT_FALSE(w.isVisible());
     }
-    FRWindow again(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    ResponseWindow again(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
     EXPECT_EQ(again.size(), QSize(640, 320));
     EXPECT_EQ(again.pos(), QPoint(70, 80));
     const PlotState& s = again.view()->state();
@@ -140,7 +140,7 @@ TEST_F(Windows, FirstRunDefaultsThenRestoredAfterARestart)
 TEST_F(Windows, WindowFlags)
 {
     sim.flags.impShown = false;
-    ImpWindow imp(sim, sim.impedanceStore, impWindowTitle());
+    ImpedanceWindow imp(sim, sim.impedanceStore, impWindowTitle());
     EXPECT_TRUE(sim.flags.impShown);
     EXPECT_TRUE(imp.view()->state().showPhase);
     EXPECT_TRUE(child<QAction>(&imp, "actPhase")->isChecked());
@@ -149,7 +149,7 @@ TEST_F(Windows, WindowFlags)
     EXPECT_FALSE(sim.flags.impShown); // the recalculation stops converting impedances
 
     int recalcs = 0;
-    FRWindow fr(sim, sim.resultStore, PlaneV, vfrWindowTitle(), [&] { ++recalcs; });
+    ResponseWindow fr(sim, sim.resultStore, PlaneV, vfrWindowTitle(), [&] { ++recalcs; });
     sim.flags.vfrShown = true;
     fr.show();
     child<QAction>(&fr, "actMap")->trigger();
@@ -169,7 +169,7 @@ TEST_F(Windows, WindowFlags)
 TEST_F(Windows, PolarSelectorKeepsTheAngleByLabel)
 {
     setAngles({0, 15, 30});
-    FRWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
     QComboBox* sel = w.polarSelector();
     ASSERT_EQ(sel->count(), 4);
     EXPECT_EQ(sel->itemText(0), "ALL");
@@ -195,7 +195,7 @@ TEST_F(Windows, PolarSelectorKeepsTheAngleByLabel)
 TEST_F(Windows, DriversTwiceShowsTheSameCurves)
 {
     setAngles({0, 15, 30});
-    FRWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
     const std::vector<const DisplayBlock*> before = w.viewFR()->curves();
     QAction* drivers = child<QAction>(&w, "actDrivers");
     drivers->trigger();
@@ -207,11 +207,11 @@ TEST_F(Windows, DriversTwiceShowsTheSameCurves)
 
 TEST_F(Windows, OptionsDialogFieldsFollowTheirSwitches)
 {
-    FRWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
     w.viewFR()->frOptions().hidePhase = false;
     w.viewFR()->mapOptions().refSPL = 105;
     bool checked = false;
-    onDialog<FROptionsDialog>([&](FROptionsDialog* dlg) {
+    onDialog<ResponseOptionsDialog>([&](ResponseOptionsDialog* dlg) {
         EXPECT_EQ(dlg->windowTitle(), "Frequency Response View - Options");
         auto* hide = child<QCheckBox>(dlg, "chkHidePhase");
         auto* threshold = child<QLineEdit>(dlg, "hidePhaseTreshold");
@@ -255,7 +255,7 @@ TEST_F(Windows, OptionsDialogFieldsFollowTheirSwitches)
     EXPECT_EQ(m.layout, MapLayoutMirror);
     EXPECT_TRUE(w.viewFR()->frOptions().hidePhase);
 
-    onDialog<FROptionsDialog>([](FROptionsDialog* dlg) {
+    onDialog<ResponseOptionsDialog>([](ResponseOptionsDialog* dlg) {
         child<QCheckBox>(dlg, "chkDrawGrid")->click();
         dlg->reject();
     });
@@ -266,7 +266,7 @@ TEST_F(Windows, OptionsDialogFieldsFollowTheirSwitches)
 TEST_F(Windows, AxisDialogRefusesRangesThatCannotBeDrawn)
 {
     GainWindow w(sim, sim.resultStore, gainWindowTitle());
-    View* view = w.view();
+    PlotView* view = w.view();
     onDialog<AxisDialog>([](AxisDialog* dlg) {
         EXPECT_EQ(dlg->windowTitle(), "Axis Ranges");
         EXPECT_EQ(child<QComboBox>(dlg, "freq_min")->currentText(), "50");
@@ -318,11 +318,11 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
         store.setValue("Horizontal Frequency Response/amp_min", 40);
         store.setValue("Impedance/amp_max", 20);
     }
-    FRWindow fr(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    ResponseWindow fr(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
     GainWindow gain(sim, sim.resultStore, gainWindowTitle());
-    ImpWindow impWindow(sim, sim.impedanceStore, impWindowTitle());
+    ImpedanceWindow impWindow(sim, sim.impedanceStore, impWindowTitle());
     struct Case {
-        ViewWindow* window;
+        PlotWindow* window;
         const ResponseStore& store;
         int kind, mode;
     } cases[] = {
@@ -336,7 +336,7 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
         if (c.mode == 1)
             fr.viewMap();
-        View* view = c.window->view();
+        PlotView* view = c.window->view();
         const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
         PlotState s = makePlotState(c.kind, c.kind == ViewKindFR ? PlaneH : 0);
@@ -350,7 +350,7 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
 TEST_F(Windows, MapNeedsFourTotals)
 {
     setAngles({0, 30, 60});
-    FRWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
     w.resize(700, 340);
     w.viewMap();
     EXPECT_FALSE(w.viewFR()->polarMap().raster().valid);
@@ -371,7 +371,7 @@ TEST_F(Windows, MapNeedsFourTotals)
 TEST_F(Windows, ClearedStoreIsNotPaintedFromStaleCurves)
 {
     setAngles({0, 15, 30, 45});
-    FRWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
     w.viewMap();
     sim.clearAllStores(false); // as File New does before any refresh
     w.viewFR()->buildMap();
@@ -386,7 +386,7 @@ TEST(TimeView, HoverReachAndReleaseSignals)
     Simulation sim;
     ResponseStore store;
     QWidget host;
-    auto* view = new ViewTime(&host, sim, store, PlaneH);
+    auto* view = new TimeView(&host, sim, store, PlaneH);
     view->resize(700, 300);
     host.resize(700, 300);
     view->setGateTimes(2, 7.5, false);
@@ -406,8 +406,8 @@ TEST(TimeView, HoverReachAndReleaseSignals)
     QTest::mouseMove(view, QPoint(endX - 5, y));
     EXPECT_EQ(view->dragState(), 2);
 
-    QSignalSpy left(view, &ViewTime::updateLeftGate);
-    QSignalSpy right(view, &ViewTime::updateRightGate);
+    QSignalSpy left(view, &TimeView::updateLeftGate);
+    QSignalSpy right(view, &TimeView::updateRightGate);
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(endX - 5, y));
     QTest::mouseMove(view, QPoint(endX + 40, y));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(endX + 40, y));

@@ -39,7 +39,7 @@ void numberNodes(PointMap& map, const SchematicModel& m)
         info.node = static_cast<int>(std::lower_bound(labels.begin(), labels.end(), info.node) - labels.begin());
 }
 
-int nodeAt(const PointMap& map, const CanvasPart& part, int pin)
+int nodeAt(const PointMap& map, const PartItem& part, int pin)
 {
     int r = 0;
     int c = 0;
@@ -49,7 +49,7 @@ int nodeAt(const PointMap& map, const CanvasPart& part, int pin)
 
 } // namespace
 
-Element* Netlist::elementOf(const CanvasPart& part) const
+Element* Netlist::elementOf(const PartItem& part) const
 {
     const auto it = partElements.find(&part);
     return it == partElements.end() ? nullptr : it->second;
@@ -84,7 +84,7 @@ Netlist extractNetlist(const SchematicModel& model)
     return n;
 }
 
-bool describeElement(const CanvasPart& part, Element& e)
+bool describeElement(const PartItem& part, Element& e)
 {
     switch (part.kind) {
     case KindResistor: e.type = ElemResistor; break;
@@ -92,8 +92,8 @@ bool describeElement(const CanvasPart& part, Element& e)
     case KindInductor: e.type = ElemInductor; break;
     case KindDriver:
         e.type = ElemDriver;
-        e.name = static_cast<const CanvasDriver&>(part).name8();
-        e.polarity = static_cast<const CanvasDriver&>(part).polarity;
+        e.name = static_cast<const DriverItem&>(part).name8();
+        e.polarity = static_cast<const DriverItem&>(part).polarity;
         return true;
     default: return false;
     }
@@ -102,14 +102,14 @@ bool describeElement(const CanvasPart& part, Element& e)
     return true;
 }
 
-void setElementValues(Element& e, const CanvasPart& part)
+void setElementValues(Element& e, const PartItem& part)
 {
     e.R = valueNumber(part.resistance);
     e.C = valueNumber(part.capacitance) * 1e-6;
     e.L = valueNumber(part.inductance) * 0.001;
 }
 
-bool updateElementValues(const Netlist& netlist, const CanvasPart& part)
+bool updateElementValues(const Netlist& netlist, const PartItem& part)
 {
     Element* e = netlist.elementOf(part);
     if (!e)

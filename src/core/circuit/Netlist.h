@@ -9,7 +9,7 @@
 
 namespace qb {
 
-class CanvasPart;
+class PartItem;
 class SchematicModel;
 
 // What the circuit code reads from a schematic: computed beside it, never written into it.
@@ -22,9 +22,9 @@ struct Netlist {
     // Points with more than two connections, in row-major order.
     std::vector<PointKey> junctions;
     // The element made from each part; the source makes none.
-    std::map<const CanvasPart*, Element*> partElements;
+    std::map<const PartItem*, Element*> partElements;
 
-    Element* elementOf(const CanvasPart& part) const;
+    Element* elementOf(const PartItem& part) const;
     std::vector<Element*> elementList() const;
 };
 
@@ -34,14 +34,14 @@ Netlist extractNetlist(const SchematicModel& model);
 
 // Fills an element description of part (type, name, polarity, values); false for kinds that
 // make no element (the source).
-bool describeElement(const CanvasPart& part, Element& e);
+bool describeElement(const PartItem& part, Element& e);
 
 // The part's value texts as numbers: R in ohm, C in farad, L in henry. The part's texts are the
 // one source of each value; this is where the numbers come from.
-void setElementValues(Element& e, const CanvasPart& part);
+void setElementValues(Element& e, const PartItem& part);
 
 // A value of part changed: writes its numbers into the element the netlist made from it, so
 // that the network is solved again without a new netlist. False when it made none.
-bool updateElementValues(const Netlist& netlist, const CanvasPart& part);
+bool updateElementValues(const Netlist& netlist, const PartItem& part);
 
 } // namespace qb

@@ -35,7 +35,7 @@ std::vector<FormatEntry> defaultFormat();
 // A driver's impulse-response import settings; a plain value type.
 struct IrImportParams {
     QString batchFile;
-    std::string driverName; // the driver's name (CanvasDriver::name8), prefix of every key the import writes
+    std::string driverName; // the driver's name (DriverItem::name8), prefix of every key the import writes
     std::vector<FormatEntry> format;
     int separator = ',';
     double gateStartH = 0.0; // ms

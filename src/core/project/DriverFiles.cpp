@@ -11,7 +11,7 @@ std::string to8Bit(const QString& text) { return text.toLocal8Bit().toStdString(
 
 } // namespace
 
-void loadResponseFiles(const CanvasDriver& driver, const QStringList& paths, char plane, const ReadTarget& target,
+void loadResponseFiles(const DriverItem& driver, const QStringList& paths, char plane, const ReadTarget& target,
                        std::vector<ReadProblem>* problems, const QString& fallbackDir)
 {
     const std::string name = driver.name8();
@@ -36,7 +36,7 @@ void loadResponseFiles(const CanvasDriver& driver, const QStringList& paths, cha
     }
 }
 
-void loadImpedanceFile(const CanvasDriver& driver, const QString& path, const ReadTarget& target,
+void loadImpedanceFile(const DriverItem& driver, const QString& path, const ReadTarget& target,
                        std::vector<ReadProblem>* problems, const QString& fallbackDir)
 {
     ReadProblem problem;

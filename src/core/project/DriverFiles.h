@@ -8,15 +8,15 @@
 
 namespace qb {
 
-class CanvasDriver;
+class DriverItem;
 
 // Reads every response file of a driver for plane 'H' or 'V'; colour and name come from the
 // driver. The angle is read from each path as given. A relative path that does not exist
 // relative to the working directory is tried relative to fallbackDir (when not empty).
 // Paths that cannot be read, or whose data miss the grid, are appended to `problems`.
-void loadResponseFiles(const CanvasDriver& driver, const QStringList& paths, char plane, const ReadTarget& target,
+void loadResponseFiles(const DriverItem& driver, const QStringList& paths, char plane, const ReadTarget& target,
                        std::vector<ReadProblem>* problems = nullptr, const QString& fallbackDir = QString());
-void loadImpedanceFile(const CanvasDriver& driver, const QString& path, const ReadTarget& target,
+void loadImpedanceFile(const DriverItem& driver, const QString& path, const ReadTarget& target,
                        std::vector<ReadProblem>* problems = nullptr, const QString& fallbackDir = QString());
 
 } // namespace qb

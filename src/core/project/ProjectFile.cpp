@@ -103,7 +103,7 @@ void appendImportBlock(QByteArray& out, const IrImportParams& params, const QStr
 QByteArray projectText(const SchematicModel& model, const QString& projectDir)
 {
     QByteArray out(projectHeaderLine());
-    auto item = [&out](const CanvasObject& o) {
+    auto item = [&out](const SchematicItem& o) {
         const char letter = kindLetter(o.kind);
         if (!letter)
             return false;
@@ -117,7 +117,7 @@ QByteArray projectText(const SchematicModel& model, const QString& projectDir)
     for (const auto& p : model.parts) {
         if (!item(*p) || p->kind != KindDriver)
             continue;
-        const auto& d = static_cast<const CanvasDriver&>(*p);
+        const auto& d = static_cast<const DriverItem&>(*p);
         out += "@ " + QByteArray::number(d.color.red()) + ' ' + QByteArray::number(d.color.green()) + ' '
             + QByteArray::number(d.color.blue()) + '\n';
         if (d.params.imported) {
@@ -282,7 +282,7 @@ QString joinedList(const QStringList& items)
 bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemText, const DataContext& ctx,
                      bool& anyImport)
 {
-    auto driver = std::make_unique<CanvasDriver>(itemText, &model.driverRegistry);
+    auto driver = std::make_unique<DriverItem>(itemText, &model.driverRegistry);
     const QString label = driver->label;
     std::string line;
     bool ended = !nextLine(in, line);
@@ -353,7 +353,7 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
             QStringLiteral("The import settings of driver \"%1\" are incomplete and were not applied.").arg(label));
     }
 
-    auto* d = static_cast<CanvasDriver*>(model.addPart(std::move(driver)));
+    auto* d = static_cast<DriverItem*>(model.addPart(std::move(driver)));
     if (!d->hFiles.isEmpty())
         loadResponseFiles(*d, d->hFiles, 'H', ctx.responses, ctx.problems);
     if (!d->vFiles.isEmpty())
@@ -373,7 +373,7 @@ void repeatImports(const SchematicModel& model, Simulation& sim, std::vector<Rea
     for (const auto& p : model.parts) {
         if (p->kind != KindDriver)
             continue;
-        const auto& driver = static_cast<const CanvasDriver&>(*p);
+        const auto& driver = static_cast<const DriverItem&>(*p);
         if (!driver.params.imported)
             continue;
         const IrImportParams& params = driver.params;
@@ -431,10 +431,10 @@ bool isCompleteItemLine(std::string_view line)
     case 'R':
     case 'C':
     case 'L':
-    case 'S': return CanvasPart(letterKind(line[0])).fromLine(rest.c_str()) == 0;
-    case 'D': return CanvasDriver().fromLine(rest.c_str()) == 0;
-    case 'W': return CanvasWire(0, 0, 0, 0).fromLine(rest.c_str()) == 0;
-    case 'G': return CanvasGround(0, 0).fromLine(rest.c_str()) == 0;
+    case 'S': return PartItem(letterKind(line[0])).fromLine(rest.c_str()) == 0;
+    case 'D': return DriverItem().fromLine(rest.c_str()) == 0;
+    case 'W': return WireItem(0, 0, 0, 0).fromLine(rest.c_str()) == 0;
+    case 'G': return GroundItem(0, 0).fromLine(rest.c_str()) == 0;
     default: return false;
     }
 }
@@ -561,13 +561,13 @@ int loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source, L
         case 'C':
         case 'L':
         case 'S':
-            model.addPart(std::make_unique<CanvasPart>(letterKind(letter), rest));
+            model.addPart(std::make_unique<PartItem>(letterKind(letter), rest));
             break;
         case 'W':
-            model.addWire(std::make_unique<CanvasWire>(rest));
+            model.addWire(std::make_unique<WireItem>(rest));
             break;
         case 'G':
-            model.addGround(std::make_unique<CanvasGround>(rest));
+            model.addGround(std::make_unique<GroundItem>(rest));
             break;
         case 'D':
             stop = !readDriverBlock(model, in, rest, ctx, anyImport); // false: the file ended inside it

@@ -14,7 +14,7 @@ bool coversStep(int a0, int a1, int cell) { return (a0 <= cell && cell + 1 <= a1
 
 } // namespace
 
-CanvasObject* itemAt(const SchematicModel& model, int pitch, int x, int y)
+SchematicItem* itemAt(const SchematicModel& model, int pitch, int x, int y)
 {
     GridPoint g;
     if (!toGrid(pitch, x, y, g))

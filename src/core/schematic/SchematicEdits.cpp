@@ -12,7 +12,7 @@ namespace qb {
 
 namespace {
 
-template <typename T> bool eraseOwned(std::vector<std::unique_ptr<T>>& list, const CanvasObject* item)
+template <typename T> bool eraseOwned(std::vector<std::unique_ptr<T>>& list, const SchematicItem* item)
 {
     auto it = std::find_if(list.begin(), list.end(), [item](const std::unique_ptr<T>& p) { return p.get() == item; });
     if (it == list.end())
@@ -21,7 +21,7 @@ template <typename T> bool eraseOwned(std::vector<std::unique_ptr<T>>& list, con
     return true;
 }
 
-template <typename T> std::unique_ptr<T> downcast(std::unique_ptr<CanvasObject> item)
+template <typename T> std::unique_ptr<T> downcast(std::unique_ptr<SchematicItem> item)
 {
     return std::unique_ptr<T>(static_cast<T*>(item.release()));
 }
@@ -29,12 +29,12 @@ template <typename T> std::unique_ptr<T> downcast(std::unique_ptr<CanvasObject> 
 bool labelInUse(const SchematicModel& model, const QString& label)
 {
     return std::any_of(model.parts.begin(), model.parts.end(),
-                       [&label](const std::unique_ptr<CanvasPart>& p) { return p->label == label; });
+                       [&label](const std::unique_ptr<PartItem>& p) { return p->label == label; });
 }
 
 } // namespace
 
-const QString& primaryValue(const CanvasPart& part)
+const QString& primaryValue(const PartItem& part)
 {
     switch (part.kind) {
     case KindCapacitor: return part.capacitance;
@@ -45,11 +45,11 @@ const QString& primaryValue(const CanvasPart& part)
 
 void createInitialSchematic(SchematicModel& model)
 {
-    auto source = std::make_unique<CanvasPart>(KindSource);
+    auto source = std::make_unique<PartItem>(KindSource);
     source->row = 4;
     source->col = 2;
     model.addPart(std::move(source));
-    model.addGround(std::make_unique<CanvasGround>(6, 2));
+    model.addGround(std::make_unique<GroundItem>(6, 2));
     cleanUpWires(model);
 }
 
@@ -58,18 +58,18 @@ OwnedItems createSection(const SectionTemplate& section, int row, int col, std::
 {
     OwnedItems items;
     for (const TemplateEntry& e : section) {
-        std::unique_ptr<CanvasObject> item;
+        std::unique_ptr<SchematicItem> item;
         switch (e.kind) {
         case KindWire:
-            item = std::make_unique<CanvasWire>(row + e.row, col + e.col, row + e.endRow, col + e.endCol);
+            item = std::make_unique<WireItem>(row + e.row, col + e.col, row + e.endRow, col + e.endCol);
             break;
         case KindGround:
-            item = std::make_unique<CanvasGround>(row + e.row, col + e.col);
+            item = std::make_unique<GroundItem>(row + e.row, col + e.col);
             break;
         case KindResistor:
         case KindCapacitor:
         case KindInductor: {
-            auto part = std::make_unique<CanvasPart>(e.kind);
+            auto part = std::make_unique<PartItem>(e.kind);
             const QString label = nextLabel(labels, e.kind);
             if (!label.isEmpty())
                 part->label = label;
@@ -98,17 +98,17 @@ void commitItems(SchematicModel& model, OwnedItems& items)
     for (auto& item : items) {
         switch (item->kind) {
         case KindWire:
-            model.addWire(downcast<CanvasWire>(std::move(item)));
+            model.addWire(downcast<WireItem>(std::move(item)));
             break;
         case KindGround:
-            model.addGround(downcast<CanvasGround>(std::move(item)));
+            model.addGround(downcast<GroundItem>(std::move(item)));
             break;
         case KindResistor:
         case KindCapacitor:
         case KindInductor:
         case KindDriver:
         case KindSource:
-            model.addPart(downcast<CanvasPart>(std::move(item)));
+            model.addPart(downcast<PartItem>(std::move(item)));
             break;
         default:
             break; // junction markers are never placed
@@ -117,7 +117,7 @@ void commitItems(SchematicModel& model, OwnedItems& items)
     items.clear();
 }
 
-bool deleteItem(SchematicModel& model, CanvasObject* item, std::string* orphanedDriver)
+bool deleteItem(SchematicModel& model, SchematicItem* item, std::string* orphanedDriver)
 {
     model.drawList.erase(std::remove(model.drawList.begin(), model.drawList.end(), item), model.drawList.end());
     switch (item->kind) {
@@ -131,14 +131,14 @@ bool deleteItem(SchematicModel& model, CanvasObject* item, std::string* orphaned
         break;
     }
     auto it = std::find_if(model.parts.begin(), model.parts.end(),
-                           [item](const std::unique_ptr<CanvasPart>& p) { return p.get() == item; });
+                           [item](const std::unique_ptr<PartItem>& p) { return p.get() == item; });
     if (it == model.parts.end())
         return false;
-    std::unique_ptr<CanvasPart> part = std::move(*it);
+    std::unique_ptr<PartItem> part = std::move(*it);
     model.parts.erase(it);
     // Curve names may be shared: the curves go only with the last driver of that name.
     if (orphanedDriver && part->kind == KindDriver && !labelInUse(model, part->label))
-        *orphanedDriver = static_cast<CanvasDriver&>(*part).name8();
+        *orphanedDriver = static_cast<DriverItem&>(*part).name8();
     releaseLabel(model, part->label);
     return true;
 }
@@ -147,7 +147,7 @@ void discardItems(SchematicModel& model, OwnedItems& items)
 {
     for (auto& item : items) {
         if (isPartKind(item->kind)) {
-            const QString label = static_cast<CanvasPart&>(*item).label;
+            const QString label = static_cast<PartItem&>(*item).label;
             item.reset();
             releaseLabel(model, label);
         }

@@ -19,10 +19,10 @@ inline bool isPartKind(int kind) { return kind >= KindResistor && kind <= KindSo
 
 // The text of a part's main value: resistance (resistor and source), capacitance or
 // inductance; the inductor's DC resistance is not its main value.
-const QString& primaryValue(const CanvasPart& part);
+const QString& primaryValue(const PartItem& part);
 
 // Items that belong to no schematic yet (being placed).
-using OwnedItems = std::vector<std::unique_ptr<CanvasObject>>;
+using OwnedItems = std::vector<std::unique_ptr<SchematicItem>>;
 
 // The schematic of a new project: a source at (4, 2) and a ground at (6, 2), wires cleaned up.
 void createInitialSchematic(SchematicModel& model);
@@ -41,7 +41,7 @@ void commitItems(SchematicModel& model, OwnedItems& items);
 // label leaves `labels`, and for a driver `orphanedDriver` (when given) receives its name: its
 // curves should leave the stores (removeDriverCurves). False (nothing done) when the model does
 // not hold the item.
-bool deleteItem(SchematicModel& model, CanvasObject* item, std::string* orphanedDriver = nullptr);
+bool deleteItem(SchematicModel& model, SchematicItem* item, std::string* orphanedDriver = nullptr);
 
 // Deletes items that never joined the model; the labels they took are given back.
 void discardItems(SchematicModel& model, OwnedItems& items);

@@ -147,22 +147,22 @@ bool isValidItemText(const QString& text)
     return std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.isSpace(); });
 }
 
-// ---- CanvasObject
+// ---- SchematicItem
 
-CanvasObject::CanvasObject(int kind) : kind(kind) {}
+SchematicItem::SchematicItem(int kind) : kind(kind) {}
 
-void CanvasObject::pinAt(int, int& r, int& c) const
+void SchematicItem::pinAt(int, int& r, int& c) const
 {
     r = row;
     c = col;
 }
 
-bool CanvasObject::isInside(int row0, int col0, int row1, int col1) const
+bool SchematicItem::isInside(int row0, int col0, int row1, int col1) const
 {
     return row0 <= row && row <= row1 && col0 <= col && col <= col1;
 }
 
-void CanvasObject::rotate(int centerRow, int centerCol)
+void SchematicItem::rotate(int centerRow, int centerCol)
 {
     if (!rotatable)
         return;
@@ -175,92 +175,92 @@ void CanvasObject::rotate(int centerRow, int centerCol)
     col = centerCol - (oldRow - centerRow);
 }
 
-void CanvasObject::scaleValue(double) {}
+void SchematicItem::scaleValue(double) {}
 
-std::string CanvasObject::toLine() const { return std::to_string(row) + ' ' + std::to_string(col); }
+std::string SchematicItem::toLine() const { return std::to_string(row) + ' ' + std::to_string(col); }
 
-int CanvasObject::fromLine(const char* text)
+int SchematicItem::fromLine(const char* text)
 {
     return ItemLineReader(text).integer(row).integer(col).ok() ? 0 : -1;
 }
 
-// ---- CanvasNode
+// ---- JunctionItem
 
-CanvasNode::CanvasNode(int r, int c) : CanvasObject(KindNode)
+JunctionItem::JunctionItem(int r, int c) : SchematicItem(KindNode)
 {
     row = r;
     col = c;
 }
 
-// ---- CanvasWire
+// ---- WireItem
 
-CanvasWire::CanvasWire(int r0, int c0, int r1, int c1) : CanvasObject(KindWire), dRow(r1 - r0), dCol(c1 - c0)
+WireItem::WireItem(int r0, int c0, int r1, int c1) : SchematicItem(KindWire), dRow(r1 - r0), dCol(c1 - c0)
 {
     row = r0;
     col = c0;
 }
 
-CanvasWire::CanvasWire(const char* line) : CanvasObject(KindWire)
+WireItem::WireItem(const char* line) : SchematicItem(KindWire)
 {
-    CanvasWire::fromLine(line);
+    WireItem::fromLine(line);
 }
 
-void CanvasWire::pinAt(int pin, int& r, int& c) const
+void WireItem::pinAt(int pin, int& r, int& c) const
 {
     r = pin == 0 ? row : row + dRow;
     c = pin == 0 ? col : col + dCol;
 }
 
-bool CanvasWire::isInside(int row0, int col0, int row1, int col1) const
+bool WireItem::isInside(int row0, int col0, int row1, int col1) const
 {
     const int r1 = row + dRow;
     const int c1 = col + dCol;
-    return CanvasObject::isInside(row0, col0, row1, col1) && row0 <= r1 && r1 <= row1 && col0 <= c1 && c1 <= col1;
+    return SchematicItem::isInside(row0, col0, row1, col1) && row0 <= r1 && r1 <= row1 && col0 <= c1 && c1 <= col1;
 }
 
-void CanvasWire::rotate(int centerRow, int centerCol)
+void WireItem::rotate(int centerRow, int centerCol)
 {
     if (!rotatable)
         return;
-    CanvasObject::rotate(centerRow, centerCol);
+    SchematicItem::rotate(centerRow, centerCol);
     const int oldDRow = dRow;
     dRow = dCol;
     dCol = -oldDRow;
 }
 
-std::string CanvasWire::toLine() const
+std::string WireItem::toLine() const
 {
-    return CanvasObject::toLine() + ' ' + std::to_string(dRow) + ' ' + std::to_string(dCol);
+    return SchematicItem::toLine() + ' ' + std::to_string(dRow) + ' ' + std::to_string(dCol);
 }
 
-int CanvasWire::fromLine(const char* text)
+int WireItem::fromLine(const char* text)
 {
     return ItemLineReader(text).integer(row).integer(col).integer(dRow).integer(dCol).ok() ? 0 : -1;
 }
 
-// ---- CanvasGround
+// ---- GroundItem
 
-CanvasGround::CanvasGround(int r, int c) : CanvasObject(KindGround)
+GroundItem::GroundItem(int r, int c) : SchematicItem(KindGround)
 {
     row = r;
     col = c;
     rotatable = false;
 }
 
-CanvasGround::CanvasGround(const char* line) : CanvasGround(0, 0)
+GroundItem::GroundItem(const char* line) : GroundItem(0, 0)
 {
-    CanvasObject::fromLine(line);
+    SchematicItem::fromLine(line);
 }
 
-void CanvasGround::pinAt(int, int& r, int& c) const
+void GroundItem::pinAt(int, int& r, int& c) const
 {
     r = row - 1;
     c = col;
 }
 
-// ---- CanvasPart
+// ---- PartItem
 
-CanvasPart::CanvasPart(int kind) : CanvasObject(kind)
+PartItem::PartItem(int kind) : SchematicItem(kind)
 {
     if (kind == KindDriver || kind == KindSource) {
         pins[0] = {1, 0};
@@ -272,41 +272,41 @@ CanvasPart::CanvasPart(int kind) : CanvasObject(kind)
     }
 }
 
-CanvasPart::CanvasPart(int kind, const char* line) : CanvasPart(kind)
+PartItem::PartItem(int kind, const char* line) : PartItem(kind)
 {
-    CanvasPart::fromLine(line);
+    PartItem::fromLine(line);
 }
 
-void CanvasPart::pinAt(int pin, int& r, int& c) const
+void PartItem::pinAt(int pin, int& r, int& c) const
 {
     const PinOffset& o = pins[pin == 0 ? 0 : 1];
     r = row + o.dRow;
     c = col + o.dCol;
 }
 
-bool CanvasPart::isInside(int row0, int col0, int row1, int col1) const
+bool PartItem::isInside(int row0, int col0, int row1, int col1) const
 {
-    return CanvasObject::isInside(row0, col0, row1, col1);
+    return SchematicItem::isInside(row0, col0, row1, col1);
 }
 
-void CanvasPart::rotate(int centerRow, int centerCol)
+void PartItem::rotate(int centerRow, int centerCol)
 {
     if (!rotatable)
         return;
-    CanvasObject::rotate(centerRow, centerCol);
+    SchematicItem::rotate(centerRow, centerCol);
     orientation = (quarterTurns(orientation) + 1) % 4;
     for (PinOffset& o : pins)
         o = {-o.dCol, -o.dRow};
 }
 
-void CanvasPart::scaleValue(double factor)
+void PartItem::scaleValue(double factor)
 {
     if (kind == KindResistor)
         resistance = QString::number(valueNumber(resistance) * factor, 'g', 2);
     updateValueText();
 }
 
-std::string CanvasPart::toLine() const
+std::string PartItem::toLine() const
 {
     std::string s = latin1(label);
     for (int v : {row, col, pins[0].dRow, pins[0].dCol, pins[1].dRow, pins[1].dCol, orientation})
@@ -316,7 +316,7 @@ std::string CanvasPart::toLine() const
     return s;
 }
 
-int CanvasPart::fromLine(const char* text)
+int PartItem::fromLine(const char* text)
 {
     ItemLineReader in(text);
     in.text(label).integer(row).integer(col);
@@ -326,7 +326,7 @@ int CanvasPart::fromLine(const char* text)
     return in.ok() ? 0 : -1;
 }
 
-void CanvasPart::updateValueText()
+void PartItem::updateValueText()
 {
     switch (kind) {
     case KindResistor: valueText = resistance + QStringLiteral("ohm"); break;
@@ -336,7 +336,7 @@ void CanvasPart::updateValueText()
     }
 }
 
-void CanvasPart::setValues(double r, double c, double l)
+void PartItem::setValues(double r, double c, double l)
 {
     resistance = QString::number(r, 'g', 2);
     capacitance = QString::number(c, 'g', 2);
@@ -344,7 +344,7 @@ void CanvasPart::setValues(double r, double c, double l)
     updateValueText();
 }
 
-void CanvasPart::setPrimaryValue(const QString& text)
+void PartItem::setPrimaryValue(const QString& text)
 {
     QString* target = nullptr;
     switch (kind) {
@@ -359,7 +359,7 @@ void CanvasPart::setPrimaryValue(const QString& text)
     }
 }
 
-bool CanvasPart::setLabel(const QString& text)
+bool PartItem::setLabel(const QString& text)
 {
     if (!isValidItemText(text))
         return false;
@@ -381,35 +381,35 @@ bool setValueText(QString& target, const QString& text)
 
 } // namespace
 
-bool CanvasPart::setResistance(const QString& text) { return setValueText(resistance, text); }
+bool PartItem::setResistance(const QString& text) { return setValueText(resistance, text); }
 
-bool CanvasPart::setCapacitance(const QString& text) { return setValueText(capacitance, text); }
+bool PartItem::setCapacitance(const QString& text) { return setValueText(capacitance, text); }
 
-bool CanvasPart::setInductance(const QString& text) { return setValueText(inductance, text); }
+bool PartItem::setInductance(const QString& text) { return setValueText(inductance, text); }
 
 
-// ---- CanvasDriver
+// ---- DriverItem
 
-CanvasDriver::CanvasDriver(DriverRegistry* registry) : CanvasPart(KindDriver), m_registry(registry)
+DriverItem::DriverItem(DriverRegistry* registry) : PartItem(KindDriver), m_registry(registry)
 {
     setColor(registry ? registry->nextDriverColor() : DriverRegistry::palette().front());
     if (registry)
         registry->add(this);
 }
 
-CanvasDriver::CanvasDriver(const char* line, DriverRegistry* registry) : CanvasDriver(registry)
+DriverItem::DriverItem(const char* line, DriverRegistry* registry) : DriverItem(registry)
 {
-    CanvasDriver::fromLine(line);
+    DriverItem::fromLine(line);
 }
 
-CanvasDriver::~CanvasDriver()
+DriverItem::~DriverItem()
 {
     if (m_registry)
         m_registry->remove(this);
 }
 
 
-std::string CanvasDriver::toLine() const
+std::string DriverItem::toLine() const
 {
     std::string s = latin1(label);
     for (int v : {row, col, pins[0].dRow, pins[0].dCol, pins[1].dRow, pins[1].dCol, orientation, symbol})
@@ -419,7 +419,7 @@ std::string CanvasDriver::toLine() const
     return s;
 }
 
-int CanvasDriver::fromLine(const char* text)
+int DriverItem::fromLine(const char* text)
 {
     ItemLineReader in(text);
     in.text(label).integer(row).integer(col);
@@ -428,7 +428,7 @@ int CanvasDriver::fromLine(const char* text)
     return in.ok() ? 0 : -1;
 }
 
-void CanvasDriver::setColor(const QColor& c)
+void DriverItem::setColor(const QColor& c)
 {
     if (c == color)
         return;
@@ -436,13 +436,13 @@ void CanvasDriver::setColor(const QColor& c)
     lightColor = c.lighter(130);
 }
 
-std::string CanvasDriver::name8() const { return driverNameBytes(label); }
+std::string DriverItem::name8() const { return driverNameBytes(label); }
 
 // ---- DriverRegistry
 
-void DriverRegistry::add(CanvasDriver* d) { m_drivers.push_back(d); }
+void DriverRegistry::add(DriverItem* d) { m_drivers.push_back(d); }
 
-void DriverRegistry::remove(CanvasDriver* d)
+void DriverRegistry::remove(DriverItem* d)
 {
     m_drivers.erase(std::remove(m_drivers.begin(), m_drivers.end(), d), m_drivers.end());
 }
@@ -451,7 +451,7 @@ QColor DriverRegistry::nextDriverColor() const
 {
     for (const QColor& c : palette()) {
         const bool taken =
-            std::any_of(m_drivers.begin(), m_drivers.end(), [&c](const CanvasDriver* d) { return d->color == c; });
+            std::any_of(m_drivers.begin(), m_drivers.end(), [&c](const DriverItem* d) { return d->color == c; });
         if (!taken)
             return c;
     }

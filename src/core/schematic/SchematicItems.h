@@ -46,12 +46,12 @@ inline int quarterTurns(int orientation) { return ((orientation % 4) + 4) % 4; }
 inline int gridToPixelX(int col, int g) { return (col + 1) * g; }
 inline int gridToPixelY(int row, int g) { return (row + 1) * g; }
 
-class CanvasObject {
+class SchematicItem {
 public:
-    explicit CanvasObject(int kind);
-    virtual ~CanvasObject() = default;
-    CanvasObject(const CanvasObject&) = delete;
-    CanvasObject& operator=(const CanvasObject&) = delete;
+    explicit SchematicItem(int kind);
+    virtual ~SchematicItem() = default;
+    SchematicItem(const SchematicItem&) = delete;
+    SchematicItem& operator=(const SchematicItem&) = delete;
 
     // Pin position; the base gives the reference point whatever pin is.
     virtual void pinAt(int pin, int& r, int& c) const;
@@ -70,15 +70,15 @@ public:
     bool rotatable = true;
 };
 
-class CanvasNode : public CanvasObject {
+class JunctionItem : public SchematicItem {
 public:
-    CanvasNode(int r, int c);
+    JunctionItem(int r, int c);
 };
 
-class CanvasWire : public CanvasObject {
+class WireItem : public SchematicItem {
 public:
-    CanvasWire(int r0, int c0, int r1, int c1);
-    explicit CanvasWire(const char* line);
+    WireItem(int r0, int c0, int r1, int c1);
+    explicit WireItem(const char* line);
 
     void pinAt(int pin, int& r, int& c) const override;
     bool isInside(int row0, int col0, int row1, int col1) const override;
@@ -90,10 +90,10 @@ public:
     int dCol = 0;
 };
 
-class CanvasGround : public CanvasObject {
+class GroundItem : public SchematicItem {
 public:
-    CanvasGround(int r, int c);
-    explicit CanvasGround(const char* line);
+    GroundItem(int r, int c);
+    explicit GroundItem(const char* line);
 
     void pinAt(int pin, int& r, int& c) const override; // (row - 1, col)
 };
@@ -104,10 +104,10 @@ struct PinOffset {
 };
 
 // Resistor, capacitor, inductor and source; base of the driver.
-class CanvasPart : public CanvasObject {
+class PartItem : public SchematicItem {
 public:
-    explicit CanvasPart(int kind);
-    CanvasPart(int kind, const char* line);
+    explicit PartItem(int kind);
+    PartItem(int kind, const char* line);
 
     void pinAt(int pin, int& r, int& c) const override;
     bool isInside(int row0, int col0, int row1, int col1) const override;
@@ -137,12 +137,12 @@ public:
     QString valueText;
 };
 
-class CanvasDriver : public CanvasPart {
+class DriverItem : public PartItem {
 public:
     // Registers with registry (which may be null) and takes its next free colour.
-    explicit CanvasDriver(DriverRegistry* registry = nullptr);
-    CanvasDriver(const char* line, DriverRegistry* registry = nullptr);
-    ~CanvasDriver() override;
+    explicit DriverItem(DriverRegistry* registry = nullptr);
+    DriverItem(const char* line, DriverRegistry* registry = nullptr);
+    ~DriverItem() override;
 
     std::string toLine() const override;
     int fromLine(const char* text) override;
@@ -166,15 +166,15 @@ private:
 // The live drivers of one schematic; used to give a new driver a colour no other driver has.
 class DriverRegistry {
 public:
-    void add(CanvasDriver* d);
-    void remove(CanvasDriver* d);
-    const std::vector<CanvasDriver*>& drivers() const { return m_drivers; }
+    void add(DriverItem* d);
+    void remove(DriverItem* d);
+    const std::vector<DriverItem*>& drivers() const { return m_drivers; }
     // The first palette colour no registered driver has; the last when all are taken.
     QColor nextDriverColor() const;
     static const std::vector<QColor>& palette();
 
 private:
-    std::vector<CanvasDriver*> m_drivers;
+    std::vector<DriverItem*> m_drivers;
 };
 
 } // namespace qb

@@ -17,24 +17,24 @@ void SchematicModel::clear()
     labels.clear();
 }
 
-CanvasPart* SchematicModel::addPart(std::unique_ptr<CanvasPart> part)
+PartItem* SchematicModel::addPart(std::unique_ptr<PartItem> part)
 {
-    CanvasPart* p = part.get();
+    PartItem* p = part.get();
     labels.insert(p->label);
     parts.push_back(std::move(part));
     return p;
 }
 
-CanvasWire* SchematicModel::addWire(std::unique_ptr<CanvasWire> wire)
+WireItem* SchematicModel::addWire(std::unique_ptr<WireItem> wire)
 {
-    CanvasWire* w = wire.get();
+    WireItem* w = wire.get();
     wires.push_back(std::move(wire));
     return w;
 }
 
-CanvasGround* SchematicModel::addGround(std::unique_ptr<CanvasGround> ground)
+GroundItem* SchematicModel::addGround(std::unique_ptr<GroundItem> ground)
 {
-    CanvasGround* g = ground.get();
+    GroundItem* g = ground.get();
     grounds.push_back(std::move(ground));
     return g;
 }

@@ -25,9 +25,9 @@ public:
     bool empty() const { return parts.empty() && wires.empty() && grounds.empty(); }
 
     // Appends and takes ownership; a part's label goes into `labels`.
-    CanvasPart* addPart(std::unique_ptr<CanvasPart> part);
-    CanvasWire* addWire(std::unique_ptr<CanvasWire> wire);
-    CanvasGround* addGround(std::unique_ptr<CanvasGround> ground);
+    PartItem* addPart(std::unique_ptr<PartItem> part);
+    WireItem* addWire(std::unique_ptr<WireItem> wire);
+    GroundItem* addGround(std::unique_ptr<GroundItem> ground);
 
     // Edit count: bumped by every edit of the schematic, of a value or of a driver's data.
     // Whoever saves or loads notes it then, to know later whether anything is unsaved.
@@ -37,11 +37,11 @@ public:
     // Drivers register here for their colour; declared first so it outlives the parts.
     DriverRegistry driverRegistry;
 
-    std::vector<std::unique_ptr<CanvasPart>> parts;
-    std::vector<std::unique_ptr<CanvasWire>> wires;
-    std::vector<std::unique_ptr<CanvasGround>> grounds;
-    std::vector<std::unique_ptr<CanvasNode>> junctions;
-    std::vector<CanvasObject*> drawList; // parts, wires, grounds, junctions; not owning
+    std::vector<std::unique_ptr<PartItem>> parts;
+    std::vector<std::unique_ptr<WireItem>> wires;
+    std::vector<std::unique_ptr<GroundItem>> grounds;
+    std::vector<std::unique_ptr<JunctionItem>> junctions;
+    std::vector<SchematicItem*> drawList; // parts, wires, grounds, junctions; not owning
     std::set<QString> labels;
 };
 

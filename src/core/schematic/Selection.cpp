@@ -8,12 +8,12 @@
 
 namespace qb {
 
-bool Selection::contains(const CanvasObject* item) const
+bool Selection::contains(const SchematicItem* item) const
 {
     return std::any_of(m_entries.begin(), m_entries.end(), [item](const SelectionEntry& e) { return e.item == item; });
 }
 
-void Selection::add(CanvasObject* item, int dRow, int dCol)
+void Selection::add(SchematicItem* item, int dRow, int dCol)
 {
     if (!item || contains(item))
         return;
@@ -28,7 +28,7 @@ void Selection::clear()
     m_entries.clear();
 }
 
-void Selection::removeIf(const std::function<bool(const CanvasObject&)>& pred)
+void Selection::removeIf(const std::function<bool(const SchematicItem&)>& pred)
 {
     auto keep = std::stable_partition(m_entries.begin(), m_entries.end(),
                                       [&pred](const SelectionEntry& e) { return !pred(*e.item); });
@@ -104,7 +104,7 @@ bool SelectedWires::Runs::covers(int line, int from, int to) const
 
 namespace {
 
-std::pair<PointKey, PointKey> endKeys(const CanvasWire& wire)
+std::pair<PointKey, PointKey> endKeys(const WireItem& wire)
 {
     const PointKey a = pointKey(wire.row, wire.col);
     const PointKey b = pointKey(wire.row + wire.dRow, wire.col + wire.dCol);
@@ -113,7 +113,7 @@ std::pair<PointKey, PointKey> endKeys(const CanvasWire& wire)
 
 } // namespace
 
-void SelectedWires::takeFrom(Selection& selection, const std::function<bool(const CanvasObject&)>& take)
+void SelectedWires::takeFrom(Selection& selection, const std::function<bool(const SchematicItem&)>& take)
 {
     for (const SelectionEntry& e : selection.entries()) {
         if (!take(*e.item))
@@ -124,7 +124,7 @@ void SelectedWires::takeFrom(Selection& selection, const std::function<bool(cons
         }
         if (e.item->kind != KindWire)
             continue;
-        const auto& w = static_cast<const CanvasWire&>(*e.item);
+        const auto& w = static_cast<const WireItem&>(*e.item);
         if (w.dRow == 0 && w.dCol == 0)
             m_points.insert(pointKey(w.row, w.col));
         else if (w.dRow == 0)
@@ -136,12 +136,12 @@ void SelectedWires::takeFrom(Selection& selection, const std::function<bool(cons
     }
     m_rows.join();
     m_cols.join();
-    selection.removeIf([&take](const CanvasObject& item) {
+    selection.removeIf([&take](const SchematicItem& item) {
         return (item.kind == KindWire || item.kind == KindNode) && take(item);
     });
 }
 
-bool SelectedWires::covers(const CanvasWire& w) const
+bool SelectedWires::covers(const WireItem& w) const
 {
     if (w.dRow == 0 && w.dCol == 0)
         return m_points.count(pointKey(w.row, w.col)) > 0;

@@ -9,14 +9,14 @@
 
 namespace qb {
 
-class CanvasObject;
-class CanvasWire;
+class SchematicItem;
+class WireItem;
 class SchematicModel;
 
 // A selected item and its grid offset from the reference point of the current drag or
 // placement.
 struct SelectionEntry {
-    CanvasObject* item = nullptr; // not owned
+    SchematicItem* item = nullptr; // not owned
     int dRow = 0;
     int dCol = 0;
 };
@@ -28,16 +28,16 @@ public:
     const std::vector<SelectionEntry>& entries() const { return m_entries; }
     bool empty() const { return m_entries.empty(); }
     std::size_t size() const { return m_entries.size(); }
-    bool contains(const CanvasObject* item) const;
+    bool contains(const SchematicItem* item) const;
 
     // Appends item with the offsets and sets its flag; an item already in keeps its entry.
-    void add(CanvasObject* item, int dRow = 0, int dCol = 0);
+    void add(SchematicItem* item, int dRow = 0, int dCol = 0);
     // Clears every item's flag and empties the selection.
     void clear();
     // Empties the selection without touching the items (for items about to be deleted).
     void forget() { m_entries.clear(); }
     // Drops (and deselects) the entries whose item satisfies pred.
-    void removeIf(const std::function<bool(const CanvasObject&)>& pred);
+    void removeIf(const std::function<bool(const SchematicItem&)>& pred);
 
     // Offsets become each item's position relative to (row, col).
     void anchorAt(int row, int col);
@@ -57,7 +57,7 @@ class SelectedWires {
 public:
     // Takes the wires and junction markers for which `take` holds out of the selection (they may
     // be deleted next) and remembers where they lie.
-    void takeFrom(Selection& selection, const std::function<bool(const CanvasObject&)>& take);
+    void takeFrom(Selection& selection, const std::function<bool(const SchematicItem&)>& take);
     // Selects every wire of model that lies wholly on remembered wires (so the pieces of a split
     // wire and the merger of two selected ones, but not a merger with an unselected one) and
     // every junction marker on a remembered one's point.
@@ -75,7 +75,7 @@ private:
         std::map<int, std::vector<std::pair<int, int>>> m_lines;
     };
 
-    bool covers(const CanvasWire& wire) const;
+    bool covers(const WireItem& wire) const;
 
     Runs m_rows; // horizontal wires, by row
     Runs m_cols; // vertical wires, by column

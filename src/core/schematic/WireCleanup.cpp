@@ -14,7 +14,7 @@ struct End {
     int col;
 };
 
-End wireEnd(const CanvasWire& w, int pin)
+End wireEnd(const WireItem& w, int pin)
 {
     End e{};
     w.pinAt(pin, e.row, e.col);
@@ -45,12 +45,12 @@ std::vector<int> pointsBetweenOnCol(const PointMap& map, int col, int lo, int hi
 
 void prependWire(SchematicModel& m, int r0, int c0, int r1, int c1)
 {
-    m.wires.insert(m.wires.begin(), std::make_unique<CanvasWire>(r0, c0, r1, c1));
+    m.wires.insert(m.wires.begin(), std::make_unique<WireItem>(r0, c0, r1, c1));
 }
 
 // Splits wire w where map points lie strictly inside it. Returns true when it was split (the
 // caller then destroys it).
-bool splitWire(SchematicModel& m, const PointMap& map, const CanvasWire& w)
+bool splitWire(SchematicModel& m, const PointMap& map, const WireItem& w)
 {
     End a = wireEnd(w, 0);
     End b = wireEnd(w, 1);
@@ -88,11 +88,11 @@ bool splitWire(SchematicModel& m, const PointMap& map, const CanvasWire& w)
 void splitWires(SchematicModel& m)
 {
     const PointMap map = buildPointMap(m);
-    std::vector<CanvasWire*> original;
+    std::vector<WireItem*> original;
     original.reserve(m.wires.size());
     for (auto& w : m.wires)
         original.push_back(w.get());
-    for (CanvasWire* w : original) {
+    for (WireItem* w : original) {
         if (!splitWire(m, map, *w))
             continue;
         auto it = std::find_if(m.wires.begin(), m.wires.end(), [w](const auto& p) { return p.get() == w; });
@@ -160,7 +160,7 @@ int cleanUpWires(SchematicModel& m)
     for (const auto& [key, info] : buildPointMap(m)) {
         if (info.connections <= 2)
             continue;
-        m.junctions.push_back(std::make_unique<CanvasNode>(keyRow(key), keyCol(key)));
+        m.junctions.push_back(std::make_unique<JunctionItem>(keyRow(key), keyCol(key)));
         m.drawList.push_back(m.junctions.back().get());
     }
     return static_cast<int>(m.drawList.size());

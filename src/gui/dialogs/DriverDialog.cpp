@@ -68,8 +68,8 @@ bool askYesNo(QWidget* parent, const QString& title, const QString& text)
 
 } // namespace
 
-DriverDlg::DriverDlg(QWidget* parent, Simulation& sim)
-    : QDialog(parent), ui(std::make_unique<Ui::DlgEditDrv>()), m_sim(sim)
+DriverDialog::DriverDialog(QWidget* parent, Simulation& sim)
+    : QDialog(parent), ui(std::make_unique<Ui::DriverDialog>()), m_sim(sim)
 {
     ui->setupUi(this);
 
@@ -81,33 +81,33 @@ DriverDlg::DriverDlg(QWidget* parent, Simulation& sim)
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     // Previews of the working copies.
-    m_viewH = new ViewFR(ui->fr_h, m_sim, m_frStore, PlaneH);
-    m_viewV = new ViewFR(ui->fr_v, m_sim, m_frStore, PlaneV);
-    m_impView = new ViewImp(ui->imp, m_sim, m_impStore);
-    for (View* v : std::initializer_list<View*>{m_viewH, m_viewV, m_impView}) {
+    m_viewH = new ResponseView(ui->fr_h, m_sim, m_frStore, PlaneH);
+    m_viewV = new ResponseView(ui->fr_v, m_sim, m_frStore, PlaneV);
+    m_impView = new ImpedanceView(ui->imp, m_sim, m_impStore);
+    for (PlotView* v : std::initializer_list<PlotView*>{m_viewH, m_viewV, m_impView}) {
         v->setOptions(previewOptions(false, true), false);
         v->setGeometry(10, 10, 510, 270);
     }
 
-    connect(ui->btnLoadIRB, &QPushButton::clicked, this, &DriverDlg::loadIRB);
-    connect(ui->btnLoadHFR, &QPushButton::clicked, this, &DriverDlg::loadHFR);
-    connect(ui->btnLoadVFR, &QPushButton::clicked, this, &DriverDlg::loadVFR);
-    connect(ui->btnLoadImp, &QPushButton::clicked, this, &DriverDlg::loadImp);
-    connect(ui->btnRemoveSel, &QPushButton::clicked, this, &DriverDlg::removeFileSel);
-    connect(ui->btnRemoveAll, &QPushButton::clicked, this, &DriverDlg::removeFileAll);
-    connect(ui->btnSelectColor, &QPushButton::clicked, this, &DriverDlg::selectColor);
-    connect(ui->btnConvert, &QPushButton::clicked, this, &DriverDlg::convertFiles);
+    connect(ui->btnLoadIRB, &QPushButton::clicked, this, &DriverDialog::loadIRB);
+    connect(ui->btnLoadHFR, &QPushButton::clicked, this, &DriverDialog::loadHFR);
+    connect(ui->btnLoadVFR, &QPushButton::clicked, this, &DriverDialog::loadVFR);
+    connect(ui->btnLoadImp, &QPushButton::clicked, this, &DriverDialog::loadImp);
+    connect(ui->btnRemoveSel, &QPushButton::clicked, this, &DriverDialog::removeFileSel);
+    connect(ui->btnRemoveAll, &QPushButton::clicked, this, &DriverDialog::removeFileAll);
+    connect(ui->btnSelectColor, &QPushButton::clicked, this, &DriverDialog::selectColor);
+    connect(ui->btnConvert, &QPushButton::clicked, this, &DriverDialog::convertFiles);
 }
 
-DriverDlg::~DriverDlg() = default;
+DriverDialog::~DriverDialog() = default;
 
-std::string DriverDlg::prefix() const
+std::string DriverDialog::prefix() const
 {
     // With the separator, so that driver "W" does not take the curves of driver "Woofer".
     return m_driver ? m_driver->name8() + '@' : std::string();
 }
 
-void DriverDlg::setDriver(CanvasDriver& driver, const QString& projectDir)
+void DriverDialog::setDriver(DriverItem& driver, const QString& projectDir)
 {
     m_driver = &driver;
     m_projectDir = projectDir;
@@ -142,7 +142,7 @@ void DriverDlg::setDriver(CanvasDriver& driver, const QString& projectDir)
     m_colorChanged = false;
 }
 
-QStringList DriverDlg::chooseDataFiles(const QString& filter, bool multiple)
+QStringList DriverDialog::chooseDataFiles(const QString& filter, bool multiple)
 {
     DataFileChooser& chooser = dataFileChooser();
     QStringList chosen;
@@ -156,7 +156,7 @@ QStringList DriverDlg::chooseDataFiles(const QString& filter, bool multiple)
     return relativeToWorkingDir(chosen);
 }
 
-void DriverDlg::loadHFR()
+void DriverDialog::loadHFR()
 {
     const QStringList paths = chooseDataFiles(QString::fromLatin1(ResponseFilter), true);
     if (paths.isEmpty())
@@ -165,7 +165,7 @@ void DriverDlg::loadHFR()
     completeAddition();
 }
 
-void DriverDlg::loadVFR()
+void DriverDialog::loadVFR()
 {
     const QStringList paths = chooseDataFiles(QString::fromLatin1(ResponseFilter), true);
     if (paths.isEmpty())
@@ -174,7 +174,7 @@ void DriverDlg::loadVFR()
     completeAddition();
 }
 
-void DriverDlg::loadImp()
+void DriverDialog::loadImp()
 {
     const QStringList paths = chooseDataFiles(QString::fromLatin1(ImpedanceFilter), false);
     if (paths.isEmpty())
@@ -183,7 +183,7 @@ void DriverDlg::loadImp()
     completeAddition();
 }
 
-void DriverDlg::loadResponses(const QStringList& paths, char plane)
+void DriverDialog::loadResponses(const QStringList& paths, char plane)
 {
     std::vector<ReadProblem> problems;
     for (const QString& p : paths)
@@ -193,7 +193,7 @@ void DriverDlg::loadResponses(const QStringList& paths, char plane)
     (plane == 'H' ? m_hFiles : m_vFiles) << paths;
 }
 
-void DriverDlg::loadImpedance(const QString& path)
+void DriverDialog::loadImpedance(const QString& path)
 {
     std::vector<ReadProblem> problems;
     m_problems.remove(path);
@@ -202,13 +202,13 @@ void DriverDlg::loadImpedance(const QString& path)
     m_impFile = path;
 }
 
-void DriverDlg::noteProblems(const std::vector<ReadProblem>& problems)
+void DriverDialog::noteProblems(const std::vector<ReadProblem>& problems)
 {
     for (const ReadProblem& p : problems)
         m_problems.insert(p.path, p.text());
 }
 
-void DriverDlg::loadIRB()
+void DriverDialog::loadIRB()
 {
     if (!m_params.imported) {
         const QStringList paths = chooseDataFiles(QString::fromLatin1(BatchFilter), false);
@@ -223,11 +223,11 @@ void DriverDlg::loadIRB()
     }
 }
 
-bool DriverDlg::runImport()
+bool DriverDialog::runImport()
 {
     // Always the driver's whole current name: its curves are found under it.
     m_params.driverName = m_driver->name8();
-    dlgLoadDrv dlg(this, m_params, m_sim);
+    ImportDialog dlg(this, m_params, m_sim);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     m_params = dlg.params();
@@ -238,7 +238,7 @@ bool DriverDlg::runImport()
     return true;
 }
 
-void DriverDlg::convertFiles()
+void DriverDialog::convertFiles()
 {
     const QStringList inputs = chooseDataFiles(QString::fromLatin1(ExportFilter), true);
     if (inputs.isEmpty())
@@ -279,7 +279,7 @@ void DriverDlg::convertFiles()
     box.exec();
 }
 
-void DriverDlg::completeAddition()
+void DriverDialog::completeAddition()
 {
     m_dataChanged = true;
     rebuildAngleSets(m_frStore);
@@ -290,7 +290,7 @@ void DriverDlg::completeAddition()
     fillTable();
 }
 
-void DriverDlg::removeFileSel()
+void DriverDialog::removeFileSel()
 {
     if (!askYesNo(this, tr("Remove Files"), tr("Remove selected driver files?")))
         return;
@@ -322,7 +322,7 @@ void DriverDlg::removeFileSel()
     m_dataChanged = true;
 }
 
-void DriverDlg::removeFileAll()
+void DriverDialog::removeFileAll()
 {
     if (!askYesNo(this, tr("Remove All Files"), tr("Remove all driver files?")))
         return;
@@ -338,7 +338,7 @@ void DriverDlg::removeFileAll()
     m_dataChanged = true;
 }
 
-void DriverDlg::selectColor()
+void DriverDialog::selectColor()
 {
     const QColor c = QColorDialog::getColor(m_color, this);
     if (!c.isValid())
@@ -348,7 +348,7 @@ void DriverDlg::selectColor()
     m_colorChanged = true;
 }
 
-void DriverDlg::applyToDriver()
+void DriverDialog::applyToDriver()
 {
     if (!m_driver)
         return;
@@ -376,14 +376,14 @@ void DriverDlg::applyToDriver()
     }
 }
 
-void DriverDlg::updatePreviews()
+void DriverDialog::updatePreviews()
 {
     m_viewH->updateCurves(true);
     m_viewV->updateCurves(true);
     m_impView->updateCurves(true);
 }
 
-void DriverDlg::rescalePreviews()
+void DriverDialog::rescalePreviews()
 {
     const double top = largestMaximum(m_frStore, KindMeasH | KindMeasV, 100.0) + 10.0;
     m_viewH->setAmpRange(top - 70.0, top, true);
@@ -391,7 +391,7 @@ void DriverDlg::rescalePreviews()
     m_impView->setAmpRange(0.0, largestMaximum(m_impStore, KindMeasImpedance, 100.0) + 5.0, true);
 }
 
-void DriverDlg::fillTable()
+void DriverDialog::fillTable()
 {
     QTableWidget* t = ui->files;
     t->setSortingEnabled(false);
@@ -433,7 +433,7 @@ void DriverDlg::fillTable()
     t->setSortingEnabled(true);
 }
 
-void DriverDlg::paintColorLabel()
+void DriverDialog::paintColorLabel()
 {
     QPalette pal = ui->colorLabel->palette();
     pal.setColor(QPalette::Window, m_color);
@@ -441,13 +441,13 @@ void DriverDlg::paintColorLabel()
     ui->colorLabel->setAutoFillBackground(true);
 }
 
-bool openDriverDialog(QWidget* parent, CanvasDriver& driver, Simulation& sim, const QString& projectDir)
+bool openDriverDialog(QWidget* parent, DriverItem& driver, Simulation& sim, const QString& projectDir)
 {
-    static QPointer<DriverDlg> shared;
+    static QPointer<DriverDialog> shared;
     if (shared && &shared->simulation() != &sim)
         delete shared; // its previews read another simulation's grid
     if (!shared)
-        shared = new DriverDlg(parent, sim);
+        shared = new DriverDialog(parent, sim);
     shared->setDriver(driver, projectDir);
     if (shared->exec() != QDialog::Accepted)
         return false;

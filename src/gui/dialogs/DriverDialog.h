@@ -13,34 +13,34 @@
 class QWidget;
 
 namespace Ui {
-class DlgEditDrv;
+class DriverDialog;
 }
 
 namespace qb {
 
-class CanvasDriver;
+class DriverItem;
 class Simulation;
-class ViewFR;
-class ViewImp;
+class ResponseView;
+class ImpedanceView;
 struct ReadProblem;
 
 // Edits one driver: polarity, symbol, colour and the measurement files attached to it. Works on
 // private copies of the driver's curves; nothing in the Simulation changes before applyToDriver().
-class DriverDlg : public QDialog {
+class DriverDialog : public QDialog {
     Q_OBJECT
 
 public:
     // sim gives the grid and SPLref and receives the curves on applyToDriver(); not owned, it
     // must outlive the dialog.
-    DriverDlg(QWidget* parent, Simulation& sim);
-    ~DriverDlg() override;
+    DriverDialog(QWidget* parent, Simulation& sim);
+    ~DriverDialog() override;
 
     Simulation& simulation() const { return m_sim; }
 
     // Reinitialises the dialog from driver, whose curves are read from the simulation. The
     // driver is not owned and must outlive the dialog's run and applyToDriver().
     // projectDir receives converted files; empty means the working directory.
-    void setDriver(CanvasDriver& driver, const QString& projectDir = QString());
+    void setDriver(DriverItem& driver, const QString& projectDir = QString());
     // Writes the dialog's state back into the driver and, when data changed, its curves into
     // the Simulation's stores.
     void applyToDriver();
@@ -55,9 +55,9 @@ public:
     const QStringList& vFiles() const { return m_vFiles; }
     const QString& impFile() const { return m_impFile; }
     QColor color() const { return m_color; }
-    ViewFR* viewH() const { return m_viewH; }
-    ViewFR* viewV() const { return m_viewV; }
-    ViewImp* impView() const { return m_impView; }
+    ResponseView* viewH() const { return m_viewH; }
+    ResponseView* viewV() const { return m_viewV; }
+    ImpedanceView* impView() const { return m_impView; }
 
 public Q_SLOTS:
     void loadIRB();
@@ -81,8 +81,8 @@ private:
     void paintColorLabel();
     std::string prefix() const; // "<name>@": the keys of this driver's curves
 
-    std::unique_ptr<Ui::DlgEditDrv> ui;
-    CanvasDriver* m_driver = nullptr;
+    std::unique_ptr<Ui::DriverDialog> ui;
+    DriverItem* m_driver = nullptr;
     Simulation& m_sim;
     QString m_projectDir;
     ResponseStore m_frStore;
@@ -95,14 +95,14 @@ private:
     bool m_dataChanged = false;
     bool m_colorChanged = false;
     QHash<QString, QString> m_problems; // path -> what went wrong reading it, for the table
-    ViewFR* m_viewH = nullptr;
-    ViewFR* m_viewV = nullptr;
-    ViewImp* m_impView = nullptr;
+    ResponseView* m_viewH = nullptr;
+    ResponseView* m_viewV = nullptr;
+    ImpedanceView* m_impView = nullptr;
 };
 
 // Opens the one shared driver dialog (created on first use with parent, and again for another
 // simulation) for driver, and applies it when accepted. Returns whether it was; the caller then recalculates with rebuild.
-bool openDriverDialog(QWidget* parent, CanvasDriver& driver, Simulation& sim,
+bool openDriverDialog(QWidget* parent, DriverItem& driver, Simulation& sim,
                       const QString& projectDir = QString());
 
 } // namespace qb

@@ -23,25 +23,25 @@ bool hasValue(int type) { return type == ColHorizontal || type == ColVertical ||
 
 } // namespace
 
-dlgEditFormat::dlgEditFormat(QWidget* parent, const std::vector<FormatEntry>& format, int separator)
-    : QDialog(parent), ui(std::make_unique<Ui::dlgEditFSpec>()), m_format(format), m_separator(separator)
+FormatDialog::FormatDialog(QWidget* parent, const std::vector<FormatEntry>& format, int separator)
+    : QDialog(parent), ui(std::make_unique<Ui::FormatDialog>()), m_format(format), m_separator(separator)
 {
     ui->setupUi(this);
     ui->table->setSortingEnabled(false);
     ui->table->setColumnWidth(0, 60);
     ui->table->setColumnWidth(1, 120);
     fillTable();
-    connect(ui->table, &QTableWidget::cellChanged, this, &dlgEditFormat::cellChanged);
-    connect(ui->btnAdd, &QPushButton::clicked, this, &dlgEditFormat::add);
-    connect(ui->btnRemove, &QPushButton::clicked, this, &dlgEditFormat::remove);
-    connect(ui->btnNew, &QPushButton::clicked, this, &dlgEditFormat::clear);
-    connect(ui->btnOpen, &QPushButton::clicked, this, &dlgEditFormat::open);
-    connect(ui->btnSave, &QPushButton::clicked, this, &dlgEditFormat::save);
+    connect(ui->table, &QTableWidget::cellChanged, this, &FormatDialog::cellChanged);
+    connect(ui->btnAdd, &QPushButton::clicked, this, &FormatDialog::add);
+    connect(ui->btnRemove, &QPushButton::clicked, this, &FormatDialog::remove);
+    connect(ui->btnNew, &QPushButton::clicked, this, &FormatDialog::clear);
+    connect(ui->btnOpen, &QPushButton::clicked, this, &FormatDialog::open);
+    connect(ui->btnSave, &QPushButton::clicked, this, &FormatDialog::save);
 }
 
-dlgEditFormat::~dlgEditFormat() = default;
+FormatDialog::~FormatDialog() = default;
 
-void dlgEditFormat::fillTable()
+void FormatDialog::fillTable()
 {
     QTableWidget* t = ui->table;
     const QSignalBlocker quiet(t);
@@ -64,13 +64,13 @@ void dlgEditFormat::fillTable()
             combo->addItem(columnTypeText(type));
         combo->setCurrentIndex(e.type);
         t->setCellWidget(i, 1, combo);
-        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &dlgEditFormat::cmbChanged);
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &FormatDialog::cmbChanged);
 
         setValueCell(i, e);
     }
 }
 
-void dlgEditFormat::setValueCell(int row, const FormatEntry& e)
+void FormatDialog::setValueCell(int row, const FormatEntry& e)
 {
     auto* value = new QTableWidgetItem;
     if (hasValue(e.type)) {
@@ -82,7 +82,7 @@ void dlgEditFormat::setValueCell(int row, const FormatEntry& e)
     ui->table->setItem(row, 2, value);
 }
 
-void dlgEditFormat::syncFromTable()
+void FormatDialog::syncFromTable()
 {
     QTableWidget* t = ui->table;
     for (int i = 0; i < t->rowCount() && i < int(m_format.size()); ++i) {
@@ -94,18 +94,18 @@ void dlgEditFormat::syncFromTable()
     }
 }
 
-void dlgEditFormat::cellChanged(int, int) { syncFromTable(); }
+void FormatDialog::cellChanged(int, int) { syncFromTable(); }
 
-void dlgEditFormat::cmbChanged(int) { syncFromTable(); }
+void FormatDialog::cmbChanged(int) { syncFromTable(); }
 
-void dlgEditFormat::add()
+void FormatDialog::add()
 {
     syncFromTable();
     m_format.push_back(FormatEntry{});
     fillTable();
 }
 
-void dlgEditFormat::remove()
+void FormatDialog::remove()
 {
     const QModelIndexList selected = ui->table->selectionModel()->selectedRows();
     std::vector<int> rows;
@@ -128,13 +128,13 @@ void dlgEditFormat::remove()
     fillTable();
 }
 
-void dlgEditFormat::clear()
+void FormatDialog::clear()
 {
     m_format = defaultFormat();
     fillTable();
 }
 
-void dlgEditFormat::open()
+void FormatDialog::open()
 {
     const QString path = dataFileChooser().openFileName(this, tr("Open Format"), QString::fromLatin1(FormatFilter));
     if (path.isEmpty())
@@ -154,7 +154,7 @@ void dlgEditFormat::open()
     fillTable();
 }
 
-void dlgEditFormat::save()
+void FormatDialog::save()
 {
     const QString path = dataFileChooser().saveFileName(this, tr("Save Format As"), QString::fromLatin1(FormatFilter));
     if (path.isEmpty())

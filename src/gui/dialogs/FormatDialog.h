@@ -7,19 +7,19 @@
 #include <vector>
 
 namespace Ui {
-class dlgEditFSpec;
+class FormatDialog;
 }
 
 namespace qb {
 
 // Edits the column format of an IR-batch file: a type and a value per column. Works on a copy;
 // the caller reads format() and separator() after acceptance.
-class dlgEditFormat : public QDialog {
+class FormatDialog : public QDialog {
     Q_OBJECT
 
 public:
-    dlgEditFormat(QWidget* parent, const std::vector<FormatEntry>& format, int separator);
-    ~dlgEditFormat() override;
+    FormatDialog(QWidget* parent, const std::vector<FormatEntry>& format, int separator);
+    ~FormatDialog() override;
 
     const std::vector<FormatEntry>& format() const { return m_format; }
     int separator() const { return m_separator; }
@@ -39,7 +39,7 @@ private:
     // Rewrites every entry from the table: the combo's index and the value cell's text.
     void syncFromTable();
 
-    std::unique_ptr<Ui::dlgEditFSpec> ui;
+    std::unique_ptr<Ui::FormatDialog> ui;
     std::vector<FormatEntry> m_format;
     int m_separator;
 };

@@ -50,17 +50,17 @@ RememberedGates& rememberedGates()
     return gates;
 }
 
-dlgLoadDrv::dlgLoadDrv(QWidget* parent, const IrImportParams& input, const Simulation& sim)
-    : QDialog(parent), ui(std::make_unique<Ui::dlgLoadDrvData>()), m_sim(sim), m_params(input)
+ImportDialog::ImportDialog(QWidget* parent, const IrImportParams& input, const Simulation& sim)
+    : QDialog(parent), ui(std::make_unique<Ui::ImportDialog>()), m_sim(sim), m_params(input)
 {
     ui->setupUi(this);
     setWindowTitle(m_params.batchFile);
-    m_viewH = new ViewFR(ui->tab, m_sim, m_outStore, PlaneH);
-    m_timeH = new ViewTime(ui->tab, m_sim, m_irStore, PlaneH);
-    m_viewV = new ViewFR(ui->tab_2, m_sim, m_outStore, PlaneV);
-    m_timeV = new ViewTime(ui->tab_2, m_sim, m_irStore, PlaneV);
-    m_impView = new ViewImp(ui->tab_3, m_sim, m_outStore);
-    for (View* v : allViews())
+    m_viewH = new ResponseView(ui->tab, m_sim, m_outStore, PlaneH);
+    m_timeH = new TimeView(ui->tab, m_sim, m_irStore, PlaneH);
+    m_viewV = new ResponseView(ui->tab_2, m_sim, m_outStore, PlaneV);
+    m_timeV = new TimeView(ui->tab_2, m_sim, m_irStore, PlaneV);
+    m_impView = new ImpedanceView(ui->tab_3, m_sim, m_outStore);
+    for (PlotView* v : allViews())
         v->setOptions(previewOptions(true, false), false);
     ui->layout_hr->addWidget(m_viewH);
     ui->layout_hr->addWidget(m_timeH);
@@ -69,19 +69,19 @@ dlgLoadDrv::dlgLoadDrv(QWidget* parent, const IrImportParams& input, const Simul
     ui->layout_imp->addWidget(m_impView);
     ui->lblProblem->hide();
 
-    for (ViewTime* t : {m_timeH, m_timeV}) {
-        connect(t, &ViewTime::updateLeftGate, this, &dlgLoadDrv::updateGate);
-        connect(t, &ViewTime::updateRightGate, this, &dlgLoadDrv::updateGate);
+    for (TimeView* t : {m_timeH, m_timeV}) {
+        connect(t, &TimeView::updateLeftGate, this, &ImportDialog::updateGate);
+        connect(t, &TimeView::updateRightGate, this, &ImportDialog::updateGate);
     }
-    connect(ui->btnZoomUp, &QPushButton::clicked, this, &dlgLoadDrv::zoomIn);
-    connect(ui->btnZoomDown, &QPushButton::clicked, this, &dlgLoadDrv::zoomOut);
-    connect(ui->tabWidget, &QTabWidget::currentChanged, this, &dlgLoadDrv::changeTab);
-    connect(ui->btnOpen, &QPushButton::clicked, this, &dlgLoadDrv::openFile);
-    connect(ui->btnFormat, &QPushButton::clicked, this, &dlgLoadDrv::editFormat);
-    connect(ui->btnZoomTime0, &QPushButton::clicked, this, &dlgLoadDrv::zoomGate0);
-    connect(ui->btnZoomTime1, &QPushButton::clicked, this, &dlgLoadDrv::zoomGate1);
-    connect(ui->btnZoomGate, &QPushButton::clicked, this, &dlgLoadDrv::zoomGate);
-    connect(ui->chkShowPhase, &QCheckBox::toggled, this, &dlgLoadDrv::showPhase);
+    connect(ui->btnZoomUp, &QPushButton::clicked, this, &ImportDialog::zoomIn);
+    connect(ui->btnZoomDown, &QPushButton::clicked, this, &ImportDialog::zoomOut);
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, &ImportDialog::changeTab);
+    connect(ui->btnOpen, &QPushButton::clicked, this, &ImportDialog::openFile);
+    connect(ui->btnFormat, &QPushButton::clicked, this, &ImportDialog::editFormat);
+    connect(ui->btnZoomTime0, &QPushButton::clicked, this, &ImportDialog::zoomGate0);
+    connect(ui->btnZoomTime1, &QPushButton::clicked, this, &ImportDialog::zoomGate1);
+    connect(ui->btnZoomGate, &QPushButton::clicked, this, &ImportDialog::zoomGate);
+    connect(ui->chkShowPhase, &QCheckBox::toggled, this, &ImportDialog::showPhase);
 
     if (!m_params.imported)
         readImportSettings(m_params);
@@ -119,17 +119,17 @@ dlgLoadDrv::dlgLoadDrv(QWidget* parent, const IrImportParams& input, const Simul
     setTimeAmpRange(m_timeH, 'H');
     setTimeAmpRange(m_timeV, 'V');
 
-    connect(ui->timeFrom, &QLineEdit::editingFinished, this, &dlgLoadDrv::changeTimeRange);
-    connect(ui->timeTo, &QLineEdit::editingFinished, this, &dlgLoadDrv::changeTimeRange);
-    connect(ui->gateFrom, &QLineEdit::editingFinished, this, &dlgLoadDrv::setGate);
-    connect(ui->gateTo, &QLineEdit::editingFinished, this, &dlgLoadDrv::setGate);
-    connect(ui->smoothing, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &dlgLoadDrv::setSmoothing);
-    connect(ui->sampleFreq, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &dlgLoadDrv::setFs);
+    connect(ui->timeFrom, &QLineEdit::editingFinished, this, &ImportDialog::changeTimeRange);
+    connect(ui->timeTo, &QLineEdit::editingFinished, this, &ImportDialog::changeTimeRange);
+    connect(ui->gateFrom, &QLineEdit::editingFinished, this, &ImportDialog::setGate);
+    connect(ui->gateTo, &QLineEdit::editingFinished, this, &ImportDialog::setGate);
+    connect(ui->smoothing, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ImportDialog::setSmoothing);
+    connect(ui->sampleFreq, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ImportDialog::setFs);
     // An edited rate counts when the field is left, not only when an item is picked.
     connect(ui->sampleFreq->lineEdit(), &QLineEdit::editingFinished, this, [this] { setFs(-1); });
 }
 
-dlgLoadDrv::~dlgLoadDrv()
+ImportDialog::~ImportDialog()
 {
     // The base destructor hides a dialog still shown, which confirms a field that has the focus:
     // its slot would then work on members already destroyed.
@@ -139,12 +139,12 @@ dlgLoadDrv::~dlgLoadDrv()
         disconnect(field, nullptr, this, nullptr);
 }
 
-QString dlgLoadDrv::problemText() const
+QString ImportDialog::problemText() const
 {
     return m_problem.reason.isEmpty() ? QString() : m_problem.text();
 }
 
-void dlgLoadDrv::readBatch()
+void ImportDialog::readBatch()
 {
     m_problem = ReadProblem();
     // Ok takes only a file that was read: the project loader would not repeat another import.
@@ -152,20 +152,20 @@ void dlgLoadDrv::readBatch()
     showProblem();
 }
 
-void dlgLoadDrv::showProblem()
+void ImportDialog::showProblem()
 {
     ui->lblProblem->setText(problemText());
     ui->lblProblem->setVisible(!m_problem.reason.isEmpty());
 }
 
-void dlgLoadDrv::process()
+void ImportDialog::process()
 {
     processImpulseResponses(m_workspace, m_params, m_irStore, m_outStore, m_outStore, m_sim.grid());
     updateDisplay(m_outStore, m_sim.SPLref());
     updateDisplay(m_irStore, m_sim.SPLref());
 }
 
-void dlgLoadDrv::reprocess()
+void ImportDialog::reprocess()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     process();
@@ -173,9 +173,9 @@ void dlgLoadDrv::reprocess()
     QApplication::restoreOverrideCursor();
 }
 
-void dlgLoadDrv::refreshViews(bool repaint)
+void ImportDialog::refreshViews(bool repaint)
 {
-    for (View* v : allViews())
+    for (PlotView* v : allViews())
         v->updateCurves(repaint);
     const double mh = largestMaximum(m_outStore, KindMeasH, 100.0);
     const double m = std::max(mh, largestMaximum(m_outStore, KindMeasV, mh));
@@ -184,14 +184,14 @@ void dlgLoadDrv::refreshViews(bool repaint)
     m_impView->setAmpRange(0.0, largestMaximum(m_outStore, KindMeasImpedance, 100.0) + 10.0, repaint);
 }
 
-void dlgLoadDrv::setTimeRanges()
+void ImportDialog::setTimeRanges()
 {
     const RememberedGates& g = rememberedGates();
     m_timeH->setTimeRange(g.startH < 1.0 ? 0.0 : g.startH - 1.0, g.endH + 3.0, true);
     m_timeV->setTimeRange(g.startV < 1.0 ? 0.0 : g.startV - 1.0, g.endV + 3.0, true);
 }
 
-void dlgLoadDrv::setTimeAmpRange(ViewTime* view, char plane)
+void ImportDialog::setTimeAmpRange(TimeView* view, char plane)
 {
     bool any = false;
     double m = 0.0;
@@ -207,7 +207,7 @@ void dlgLoadDrv::setTimeAmpRange(ViewTime* view, char plane)
     view->setAmpRange(-1.1 * m, 1.1 * m, true);
 }
 
-void dlgLoadDrv::updateFields()
+void ImportDialog::updateFields()
 {
     const int t = ui->tabWidget->currentIndex();
     ui->timeFrom->setEnabled(t == 0 || t == 1);
@@ -215,21 +215,21 @@ void dlgLoadDrv::updateFields()
     if (t != 0 && t != 1)
         return;
     const RememberedGates& g = rememberedGates();
-    const ViewTime* time = t == 0 ? m_timeH : m_timeV;
+    const TimeView* time = t == 0 ? m_timeH : m_timeV;
     ui->gateFrom->setText(QString::number(t == 0 ? g.startH : g.startV, 'f', 3));
     ui->gateTo->setText(QString::number(t == 0 ? g.endH : g.endV, 'f', 3));
     ui->timeFrom->setText(QString::number(time->timeMin(), 'g', 4));
     ui->timeTo->setText(QString::number(time->timeMax(), 'g', 4));
 }
 
-ViewTime* dlgLoadDrv::gateView() const
+TimeView* ImportDialog::gateView() const
 {
     return ui->tabWidget->currentIndex() == 0 ? m_timeH : m_timeV;
 }
 
-void dlgLoadDrv::changeTab() { updateFields(); }
+void ImportDialog::changeTab() { updateFields(); }
 
-void dlgLoadDrv::applyGate(int plane, double start, double end, bool startMoved)
+void ImportDialog::applyGate(int plane, double start, double end, bool startMoved)
 {
     // "inf" and "nan" read as numbers; like other text that is no number they count as 0.
     start = std::isfinite(start) ? start : 0.0;
@@ -255,18 +255,18 @@ void dlgLoadDrv::applyGate(int plane, double start, double end, bool startMoved)
     updateFields();
 }
 
-void dlgLoadDrv::updateGate()
+void ImportDialog::updateGate()
 {
     const int t = ui->tabWidget->currentIndex();
     if (t != 0 && t != 1)
         return;
     const RememberedGates& g = rememberedGates();
-    const ViewTime* time = t == 0 ? m_timeH : m_timeV;
+    const TimeView* time = t == 0 ? m_timeH : m_timeV;
     applyGate(t, time->gateStart(), time->gateEnd(), time->gateStart() != (t == 0 ? g.startH : g.startV));
     reprocess();
 }
 
-void dlgLoadDrv::setGate()
+void ImportDialog::setGate()
 {
     const int t = ui->tabWidget->currentIndex();
     if (t != 0 && t != 1)
@@ -277,7 +277,7 @@ void dlgLoadDrv::setGate()
     reprocess();
 }
 
-void dlgLoadDrv::changeTimeRange()
+void ImportDialog::changeTimeRange()
 {
     const int t = ui->tabWidget->currentIndex();
     if (t != 0 && t != 1)
@@ -285,19 +285,19 @@ void dlgLoadDrv::changeTimeRange()
     gateView()->setTimeRange(ui->timeFrom->text().toDouble(), ui->timeTo->text().toDouble(), true);
 }
 
-void dlgLoadDrv::zoomIn()
+void ImportDialog::zoomIn()
 {
     if (ui->tabWidget->currentIndex() != 2)
         gateView()->zoomAmp(1.6);
 }
 
-void dlgLoadDrv::zoomOut()
+void ImportDialog::zoomOut()
 {
     if (ui->tabWidget->currentIndex() != 2)
         gateView()->zoomAmp(0.625);
 }
 
-void dlgLoadDrv::zoomGate0()
+void ImportDialog::zoomGate0()
 {
     const RememberedGates& g = rememberedGates();
     const double s = ui->tabWidget->currentIndex() == 0 ? g.startH : g.startV;
@@ -305,7 +305,7 @@ void dlgLoadDrv::zoomGate0()
     updateFields();
 }
 
-void dlgLoadDrv::zoomGate1()
+void ImportDialog::zoomGate1()
 {
     const RememberedGates& g = rememberedGates();
     const double e = ui->tabWidget->currentIndex() == 0 ? g.endH : g.endV;
@@ -313,7 +313,7 @@ void dlgLoadDrv::zoomGate1()
     updateFields();
 }
 
-void dlgLoadDrv::zoomGate()
+void ImportDialog::zoomGate()
 {
     const RememberedGates& g = rememberedGates();
     const bool h = ui->tabWidget->currentIndex() == 0;
@@ -321,7 +321,7 @@ void dlgLoadDrv::zoomGate()
     updateFields();
 }
 
-void dlgLoadDrv::setSmoothing(int index)
+void ImportDialog::setSmoothing(int index)
 {
     if (index == m_params.smoothingH)
         return;
@@ -330,7 +330,7 @@ void dlgLoadDrv::setSmoothing(int index)
     reprocess();
 }
 
-void dlgLoadDrv::setFs(int)
+void ImportDialog::setFs(int)
 {
     bool ok = false;
     const double x = ui->sampleFreq->currentText().toDouble(&ok);
@@ -357,7 +357,7 @@ void dlgLoadDrv::setFs(int)
     reprocess();
 }
 
-void dlgLoadDrv::openFile()
+void ImportDialog::openFile()
 {
     const QStringList chosen = relativeToWorkingDir(
         dataFileChooser().openFileNames(this, tr("Select data file"), QStringLiteral("IR Batch File (*.txt)")));
@@ -371,9 +371,9 @@ void dlgLoadDrv::openFile()
     refreshViews(true);
 }
 
-void dlgLoadDrv::editFormat()
+void ImportDialog::editFormat()
 {
-    dlgEditFormat editor(this, m_params.format, m_params.separator);
+    FormatDialog editor(this, m_params.format, m_params.separator);
     if (editor.exec() != QDialog::Accepted)
         return;
     m_params.format = editor.format();
@@ -385,7 +385,7 @@ void dlgLoadDrv::editFormat()
     refreshViews(true);
 }
 
-void dlgLoadDrv::showPhase(bool on)
+void ImportDialog::showPhase(bool on)
 {
     m_viewH->state().hostPhase = on;
     m_viewV->state().hostPhase = on;
@@ -394,7 +394,7 @@ void dlgLoadDrv::showPhase(bool on)
     update();
 }
 
-std::array<View*, 5> dlgLoadDrv::allViews() const
+std::array<PlotView*, 5> ImportDialog::allViews() const
 {
     return {m_viewH, m_viewV, m_timeH, m_timeV, m_impView};
 }

@@ -10,16 +10,16 @@
 #include <memory>
 
 namespace Ui {
-class dlgLoadDrvData;
+class ImportDialog;
 }
 
 namespace qb {
 
 class Simulation;
-class View;
-class ViewFR;
-class ViewImp;
-class ViewTime;
+class PlotView;
+class ResponseView;
+class ImpedanceView;
+class TimeView;
 
 // The last gates used per plane, in ms; -1 until a first import detects them. Shared by the
 // imports of all drivers for the whole run.
@@ -33,13 +33,13 @@ RememberedGates& rememberedGates();
 
 // Imports the impulse responses of one driver from an IR-batch file and tunes the import.
 // The caller reads params() and outStore() after acceptance.
-class dlgLoadDrv : public QDialog {
+class ImportDialog : public QDialog {
     Q_OBJECT
 
 public:
     // sim gives the grid and SPLref; not owned, must outlive the dialog.
-    dlgLoadDrv(QWidget* parent, const IrImportParams& input, const Simulation& sim);
-    ~dlgLoadDrv() override;
+    ImportDialog(QWidget* parent, const IrImportParams& input, const Simulation& sim);
+    ~ImportDialog() override;
 
     const IrImportParams& params() const { return m_params; }
     ResponseStore& outStore() { return m_outStore; }
@@ -47,11 +47,11 @@ public:
     // What went wrong reading the batch file last time; empty when nothing did.
     QString problemText() const;
 
-    ViewFR* viewH() const { return m_viewH; }
-    ViewFR* viewV() const { return m_viewV; }
-    ViewTime* timeH() const { return m_timeH; }
-    ViewTime* timeV() const { return m_timeV; }
-    ViewImp* impView() const { return m_impView; }
+    ResponseView* viewH() const { return m_viewH; }
+    ResponseView* viewV() const { return m_viewV; }
+    TimeView* timeH() const { return m_timeH; }
+    TimeView* timeV() const { return m_timeV; }
+    ImpedanceView* impView() const { return m_impView; }
 
 public Q_SLOTS:
     void changeTab();
@@ -76,26 +76,26 @@ private:
     void refreshViews(bool repaint);
     void setTimeRanges();
     void updateFields();
-    void setTimeAmpRange(ViewTime* view, char plane);
+    void setTimeAmpRange(TimeView* view, char plane);
     void showProblem();
     // Keeps the gate of the plane shown (0 horizontal, 1 vertical) at least one sample long,
     // moving the edge that was not just set, and hands it to the time view, the fields, the
     // remembered gates and params.
     void applyGate(int plane, double start, double end, bool startMoved);
-    ViewTime* gateView() const; // the time view the zoom-gate buttons act on
-    std::array<View*, 5> allViews() const;
+    TimeView* gateView() const; // the time view the zoom-gate buttons act on
+    std::array<PlotView*, 5> allViews() const;
 
-    std::unique_ptr<Ui::dlgLoadDrvData> ui;
+    std::unique_ptr<Ui::ImportDialog> ui;
     const Simulation& m_sim;
     FftWorkspace m_workspace;
     IrImportParams m_params;
     ResponseStore m_irStore;
     ResponseStore m_outStore;
-    ViewFR* m_viewH = nullptr;
-    ViewFR* m_viewV = nullptr;
-    ViewTime* m_timeH = nullptr;
-    ViewTime* m_timeV = nullptr;
-    ViewImp* m_impView = nullptr;
+    ResponseView* m_viewH = nullptr;
+    ResponseView* m_viewV = nullptr;
+    TimeView* m_timeH = nullptr;
+    TimeView* m_timeV = nullptr;
+    ImpedanceView* m_impView = nullptr;
     ReadProblem m_problem;
 };
 

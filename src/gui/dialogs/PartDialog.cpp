@@ -67,7 +67,7 @@ bool validValue(const QLineEdit& field)
 // The text a value field's number is stored as.
 QString storedValue(const QLineEdit& field) { return storedNumberText(field.text(), field.validator()->locale()); }
 
-bool runDialog(QWidget* parent, int kind, CanvasPart& part, bool isNew, const std::set<QString>& labels)
+bool runDialog(QWidget* parent, int kind, PartItem& part, bool isNew, const std::set<QString>& labels)
 {
     auto* dialog = parent->findChild<PartDialog*>(QString::fromLatin1(formName(kind)), Qt::FindDirectChildrenOnly);
     if (!dialog)
@@ -80,7 +80,7 @@ bool runDialog(QWidget* parent, int kind, CanvasPart& part, bool isNew, const st
 PartDialog::PartDialog(int kind, QWidget* parent) : QDialog(parent), m_kind(kind)
 {
     if (kind == KindInductor) {
-        Ui::DlgEditInd ui;
+        Ui::InductorDialog ui;
         ui.setupUi(this);
         m_name = ui.name;
         m_value = ui.value;
@@ -88,14 +88,14 @@ PartDialog::PartDialog(int kind, QWidget* parent) : QDialog(parent), m_kind(kind
         m_problem = ui.lblProblem;
         m_buttons = ui.buttonBox;
     } else if (kind == KindCapacitor) {
-        Ui::DlgEditCap ui;
+        Ui::CapacitorDialog ui;
         ui.setupUi(this);
         m_name = ui.name;
         m_value = ui.value;
         m_problem = ui.lblProblem;
         m_buttons = ui.buttonBox;
     } else {
-        Ui::DlgEditRes ui;
+        Ui::ResistorDialog ui;
         ui.setupUi(this);
         m_name = ui.name;
         m_value = ui.value;
@@ -134,7 +134,7 @@ void PartDialog::updateOk()
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(ok);
 }
 
-bool PartDialog::run(CanvasPart& part, bool isNew, const QString& proposedLabel)
+bool PartDialog::run(PartItem& part, bool isNew, const QString& proposedLabel)
 {
     if (isNew) {
         m_name->setText(proposedLabel);
@@ -161,17 +161,17 @@ bool PartDialog::run(CanvasPart& part, bool isNew, const QString& proposedLabel)
     return true;
 }
 
-bool editResistor(QWidget* parent, CanvasPart& part, bool isNew, const std::set<QString>& labels)
+bool editResistor(QWidget* parent, PartItem& part, bool isNew, const std::set<QString>& labels)
 {
     return runDialog(parent, KindResistor, part, isNew, labels);
 }
 
-bool editCapacitor(QWidget* parent, CanvasPart& part, bool isNew, const std::set<QString>& labels)
+bool editCapacitor(QWidget* parent, PartItem& part, bool isNew, const std::set<QString>& labels)
 {
     return runDialog(parent, KindCapacitor, part, isNew, labels);
 }
 
-bool editInductor(QWidget* parent, CanvasPart& part, bool isNew, const std::set<QString>& labels)
+bool editInductor(QWidget* parent, PartItem& part, bool isNew, const std::set<QString>& labels)
 {
     return runDialog(parent, KindInductor, part, isNew, labels);
 }

@@ -11,10 +11,10 @@ class QWidget;
 
 namespace qb {
 
-class CanvasPart;
+class PartItem;
 
 // The edit dialog of one component kind (resistor, capacitor or inductor), built from its
-// form (DlgEditRes, DlgEditCap or DlgEditInd). OK stays disabled while the label is empty or
+// form (ResistorDialog, CapacitorDialog or InductorDialog). OK stays disabled while the label is empty or
 // could not be stored in a project file (white space, more than 31 characters), and while a
 // value is not a number at or above 0; the reason for a refused value is shown under the
 // fields. Values may be typed with the locale's decimal mark and are stored with '.'.
@@ -26,7 +26,7 @@ public:
     // New mode proposes `proposedLabel` and empty values; edit mode shows the part's texts.
     // Runs modally; on OK writes label and values into the part and its element record.
     // True when accepted.
-    bool run(CanvasPart& part, bool isNew, const QString& proposedLabel);
+    bool run(PartItem& part, bool isNew, const QString& proposedLabel);
 
 private:
     void updateOk();
@@ -41,9 +41,9 @@ private:
 
 // Run the dialog of the part's kind. Each dialog is created on first use as a child of
 // parent and reused afterwards. labels are the schematic's, for the proposed label.
-bool editResistor(QWidget* parent, CanvasPart& part, bool isNew, const std::set<QString>& labels);
-bool editCapacitor(QWidget* parent, CanvasPart& part, bool isNew, const std::set<QString>& labels);
-bool editInductor(QWidget* parent, CanvasPart& part, bool isNew, const std::set<QString>& labels);
+bool editResistor(QWidget* parent, PartItem& part, bool isNew, const std::set<QString>& labels);
+bool editCapacitor(QWidget* parent, PartItem& part, bool isNew, const std::set<QString>& labels);
+bool editInductor(QWidget* parent, PartItem& part, bool isNew, const std::set<QString>& labels);
 
 // The name prompt for a new driver ("New Driver", proposing the next automatic driver label).
 // A name that could not be stored (white space, more than 31 characters) is refused with the

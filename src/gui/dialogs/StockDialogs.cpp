@@ -61,7 +61,7 @@ SectionTemplate runSectionDialog(QDialog& dlg, QDialogButtonBox* buttons, const 
 SectionTemplate askFilterSection(QWidget* parent, bool highPass)
 {
     QDialog dlg(parent);
-    Ui::filterDlg ui;
+    Ui::FilterDialog ui;
     ui.setupUi(&dlg);
     dlg.setWindowTitle(highPass ? QStringLiteral("Stock High-Pass Filter") : QStringLiteral("Stock Low-Pass Filter"));
     const auto compute = [&](const std::vector<double>& v) {
@@ -74,7 +74,7 @@ SectionTemplate askFilterSection(QWidget* parent, bool highPass)
 SectionTemplate askSeriesRlc(QWidget* parent)
 {
     QDialog dlg(parent);
-    Ui::editSRLCDlg ui;
+    Ui::SeriesRlcDialog ui;
     ui.setupUi(&dlg);
     const auto compute = [](const std::vector<double>& v) { return seriesRlcTemplate(v[0], v[1], v[2]); };
     return runSectionDialog(dlg, ui.buttonBox, {ui.f0, ui.Q, ui.Rmin}, compute);
@@ -83,7 +83,7 @@ SectionTemplate askSeriesRlc(QWidget* parent)
 SectionTemplate askParallelRlc(QWidget* parent)
 {
     QDialog dlg(parent);
-    Ui::editPRLCDlg ui;
+    Ui::ParallelRlcDialog ui;
     ui.setupUi(&dlg);
     const auto compute = [](const std::vector<double>& v) { return parallelRlcTemplate(v[0], v[1], v[2]); };
     return runSectionDialog(dlg, ui.buttonBox, {ui.f0, ui.Q, ui.Rmax}, compute);

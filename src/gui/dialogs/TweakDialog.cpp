@@ -14,7 +14,7 @@ namespace qb {
 namespace {
 
 // The text of the value a tweak changes; null for kinds that are not tweaked.
-const QString* mainValue(const CanvasPart& part)
+const QString* mainValue(const PartItem& part)
 {
     switch (part.kind) {
     case KindResistor: return &part.resistance;
@@ -56,7 +56,7 @@ void TweakWidget::setRef()
     m_ui->slider->setValue(0);
 }
 
-TweakDlg::TweakDlg(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
+TweakDialog::TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
                    const std::function<void()>& recalc)
     : QDialog(parent)
 {
@@ -72,11 +72,11 @@ TweakDlg::TweakDlg(QWidget* parent, std::vector<TweakEntry>& entries, const Netl
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-void runTweak(QWidget* parent, const std::vector<CanvasPart*>& parts, const Netlist& netlist,
+void runTweak(QWidget* parent, const std::vector<PartItem*>& parts, const Netlist& netlist,
               const std::function<void()>& recalc)
 {
     std::vector<TweakEntry> entries;
-    for (CanvasPart* part : parts) {
+    for (PartItem* part : parts) {
         const QString* text = part ? mainValue(*part) : nullptr;
         if (!text)
             continue;
@@ -89,7 +89,7 @@ void runTweak(QWidget* parent, const std::vector<CanvasPart*>& parts, const Netl
     if (entries.empty())
         return;
 
-    TweakDlg dlg(parent, entries, netlist, recalc);
+    TweakDialog dlg(parent, entries, netlist, recalc);
     dlg.setWindowModality(Qt::WindowModal);
     if (dlg.exec() == QDialog::Accepted)
         return;

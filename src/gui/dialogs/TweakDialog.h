@@ -13,21 +13,21 @@ class TweakWidget;
 
 namespace qb {
 
-class CanvasPart;
+class PartItem;
 struct Netlist;
 
 // Runs the tweak dialog for the resistors, capacitors and inductors among parts (others are
 // passed over; with none, no dialog opens). Every value change goes into the part's text and
 // into the element that netlist made from the part, then recalc runs (no netlist is rebuilt
 // while a slider moves); Cancel restores the texts the parts had and recalculates once more.
-void runTweak(QWidget* parent, const std::vector<CanvasPart*>& parts, const Netlist& netlist,
+void runTweak(QWidget* parent, const std::vector<PartItem*>& parts, const Netlist& netlist,
               const std::function<void()>& recalc);
 
 // One tweaked component. The value is the part's main one: resistance (ohm) of a resistor,
 // capacitance (microfarad) of a capacitor, inductance (millihenry, not the DC resistance) of
 // an inductor.
 struct TweakEntry {
-    CanvasPart* part = nullptr; // not owned; must outlive the dialog
+    PartItem* part = nullptr; // not owned; must outlive the dialog
     QString initialText;        // the main value text when the dialog opened
     double value = 0.0;         // current value
     double reference = 0.0;     // the value slider position 0 stands for
@@ -54,10 +54,10 @@ private:
 };
 
 // The dialog: one row per entry (entries are owned by the caller), OK and Cancel.
-class TweakDlg : public QDialog {
+class TweakDialog : public QDialog {
     Q_OBJECT
 public:
-    TweakDlg(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
+    TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
              const std::function<void()>& recalc);
 };
 

@@ -25,7 +25,7 @@ void IdleTool::press(const PointerEvent& e)
     }
     Selection& selection = m_ctx.selection();
     const bool shift = e.modifiers & Qt::ShiftModifier;
-    CanvasObject* hit = m_ctx.itemAt(e.pos);
+    SchematicItem* hit = m_ctx.itemAt(e.pos);
     if (hit && selection.contains(hit)) {
         // A following drag moves the whole selection; Shift leaves it as it is.
         if (!shift)
@@ -79,7 +79,7 @@ void BandTool::release(const PointerEvent& e)
     const GridRange r = bandRange(QRect(bandStart, e.pos), m_ctx.gridPitch());
     Selection& selection = m_ctx.selection();
     selection.clear();
-    for (CanvasObject* item : m_ctx.model().drawList) {
+    for (SchematicItem* item : m_ctx.model().drawList) {
         if (item->isInside(r.row0, r.col0, r.row1, r.col1))
             selection.add(item);
     }
@@ -139,26 +139,26 @@ void PlaceTool::begin(OwnedItems items)
     m_drag.reset();
 }
 
-bool PlaceTool::owns(const CanvasObject* item) const
+bool PlaceTool::owns(const SchematicItem* item) const
 {
     return std::any_of(m_pending.begin(), m_pending.end(),
-                       [item](const std::unique_ptr<CanvasObject>& p) { return p.get() == item; });
+                       [item](const std::unique_ptr<SchematicItem>& p) { return p.get() == item; });
 }
 
-std::unique_ptr<CanvasObject> PlaceTool::take(const CanvasObject* item)
+std::unique_ptr<SchematicItem> PlaceTool::take(const SchematicItem* item)
 {
     auto it = std::find_if(m_pending.begin(), m_pending.end(),
-                           [item](const std::unique_ptr<CanvasObject>& p) { return p.get() == item; });
+                           [item](const std::unique_ptr<SchematicItem>& p) { return p.get() == item; });
     if (it == m_pending.end())
         return nullptr;
-    std::unique_ptr<CanvasObject> owned = std::move(*it);
+    std::unique_ptr<SchematicItem> owned = std::move(*it);
     m_pending.erase(it);
     return owned;
 }
 
 void PlaceTool::discard()
 {
-    m_ctx.selection().removeIf([this](const CanvasObject& item) { return owns(&item); });
+    m_ctx.selection().removeIf([this](const SchematicItem& item) { return owns(&item); });
     discardItems(m_ctx.model(), m_pending);
 }
 
@@ -244,7 +244,7 @@ void WireTool::release(const PointerEvent& e)
     if (const auto wire = pendingWire()) {
         const GridPoint a = wire->first;
         const GridPoint b = wire->second;
-        m_ctx.model().addWire(std::make_unique<CanvasWire>(a.row, a.col, b.row, b.col));
+        m_ctx.model().addWire(std::make_unique<WireItem>(a.row, a.col, b.row, b.col));
         m_ctx.schematicEdited(true);
     }
     // The next click continues from where this wire, or this click, ended.

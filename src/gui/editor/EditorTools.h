@@ -15,7 +15,7 @@ class QWidget;
 
 namespace qb {
 
-class CanvasObject;
+class SchematicItem;
 class SchematicModel;
 class Selection;
 
@@ -48,7 +48,7 @@ public:
     virtual int editMode() const = 0;
     virtual void setMode(int mode, bool repaint) = 0;
     virtual int gridPitch() const = 0;
-    virtual CanvasObject* itemAt(const QPoint& pos) const = 0;
+    virtual SchematicItem* itemAt(const QPoint& pos) const = 0;
     virtual void redraw() = 0;
     // Scrolls so that pos is visible with a margin of 50 pixels.
     virtual void ensureVisible(const QPoint& pos) = 0;
@@ -141,9 +141,9 @@ public:
     using EditorTool::EditorTool;
     // Starts placing items (already in the selection); earlier uncommitted items are discarded.
     void begin(OwnedItems items);
-    bool owns(const CanvasObject* item) const;
+    bool owns(const SchematicItem* item) const;
     // Gives up ownership of item (null when not owned).
-    std::unique_ptr<CanvasObject> take(const CanvasObject* item);
+    std::unique_ptr<SchematicItem> take(const SchematicItem* item);
     // Deletes every uncommitted item.
     void discard();
 

@@ -93,28 +93,28 @@ const SchematicStyle& SchematicStyle::standard()
     return style;
 }
 
-const QPen& ItemPainter::pen(const CanvasObject& item)
+const QPen& ItemPainter::pen(const SchematicItem& item)
 {
     const SchematicStyle& style = SchematicStyle::standard();
     return item.selected ? style.selectedPen : style.normalPen;
 }
 
-void ItemPainter::paint(const CanvasObject& item, int r, int c) const
+void ItemPainter::paint(const SchematicItem& item, int r, int c) const
 {
     switch (item.kind) {
     case KindNode: paintJunction(item, r, c); break;
     case KindWire: paintWire(item, r, c); break;
     case KindGround: paintGround(item, r, c); break;
-    case KindDriver: paintDriver(static_cast<const CanvasDriver&>(item), r, c); break;
+    case KindDriver: paintDriver(static_cast<const DriverItem&>(item), r, c); break;
     case KindResistor:
     case KindCapacitor:
     case KindInductor:
-    case KindSource: paintPart(static_cast<const CanvasPart&>(item), r, c); break;
+    case KindSource: paintPart(static_cast<const PartItem&>(item), r, c); break;
     default: break;
     }
 }
 
-void ItemPainter::paintJunction(const CanvasObject& item, int r, int c) const
+void ItemPainter::paintJunction(const SchematicItem& item, int r, int c) const
 {
     const int x = gridToPixelX(c == -1 ? item.col : c, m_g);
     const int y = gridToPixelY(r == -1 ? item.row : r, m_g);
@@ -122,9 +122,9 @@ void ItemPainter::paintJunction(const CanvasObject& item, int r, int c) const
     m_p->drawRect(QRect(QPoint(x - 2, y - 2), QPoint(x + 1, y + 1)));
 }
 
-void ItemPainter::paintWire(const CanvasObject& item, int r, int c) const
+void ItemPainter::paintWire(const SchematicItem& item, int r, int c) const
 {
-    const auto& wire = static_cast<const CanvasWire&>(item);
+    const auto& wire = static_cast<const WireItem&>(item);
     if (r == -1)
         r = wire.row;
     if (c == -1)
@@ -134,7 +134,7 @@ void ItemPainter::paintWire(const CanvasObject& item, int r, int c) const
                   gridToPixelY(r + wire.dRow, m_g));
 }
 
-void ItemPainter::paintGround(const CanvasObject& item, int r, int c) const
+void ItemPainter::paintGround(const SchematicItem& item, int r, int c) const
 {
     const int x = gridToPixelX(c == -1 ? item.col : c, m_g);
     const int y = gridToPixelY(r == -1 ? item.row : r, m_g);
@@ -146,7 +146,7 @@ void ItemPainter::paintGround(const CanvasObject& item, int r, int c) const
     m_p->drawLine(x, y + h, x + h, y);
 }
 
-void ItemPainter::paintPart(const CanvasPart& part, int r, int c) const
+void ItemPainter::paintPart(const PartItem& part, int r, int c) const
 {
     const int x = gridToPixelX(c == -1 ? part.col : c, m_g);
     const int y = gridToPixelY(r == -1 ? part.row : r, m_g);
@@ -192,7 +192,7 @@ void ItemPainter::paintPart(const CanvasPart& part, int r, int c) const
     }
 }
 
-void ItemPainter::paintDriver(const CanvasDriver& driver, int r, int c) const
+void ItemPainter::paintDriver(const DriverItem& driver, int r, int c) const
 {
     const int x = gridToPixelX(c == -1 ? driver.col : c, m_g);
     const int y = gridToPixelY(r == -1 ? driver.row : r, m_g);
@@ -212,7 +212,7 @@ void ItemPainter::paintDriver(const CanvasDriver& driver, int r, int c) const
     }
 }
 
-void ItemPainter::paintLabels(const CanvasPart& part, int x, int y, int dx, int dy) const
+void ItemPainter::paintLabels(const PartItem& part, int x, int y, int dx, int dy) const
 {
     const double s = 0.01 * m_g;
     const int tx = static_cast<int>(x + s * dx);

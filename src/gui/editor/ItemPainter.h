@@ -7,9 +7,9 @@ class QPainter;
 
 namespace qb {
 
-class CanvasDriver;
-class CanvasObject;
-class CanvasPart;
+class DriverItem;
+class SchematicItem;
+class PartItem;
 
 // Pens and background shared by all items and the editor.
 struct SchematicStyle {
@@ -26,18 +26,18 @@ public:
     ItemPainter(QPainter& painter, int g) : m_p(&painter), m_g(g) {}
 
     // The pen of an item: the selected pen while it is selected.
-    static const QPen& pen(const CanvasObject& item);
+    static const QPen& pen(const SchematicItem& item);
 
     // Paints item; row or col -1 means the item's own.
-    void paint(const CanvasObject& item, int row = -1, int col = -1) const;
+    void paint(const SchematicItem& item, int row = -1, int col = -1) const;
 
 private:
-    void paintJunction(const CanvasObject& item, int r, int c) const;
-    void paintWire(const CanvasObject& item, int r, int c) const;
-    void paintGround(const CanvasObject& item, int r, int c) const;
-    void paintPart(const CanvasPart& part, int r, int c) const;
-    void paintDriver(const CanvasDriver& driver, int r, int c) const;
-    void paintLabels(const CanvasPart& part, int x, int y, int dx, int dy) const;
+    void paintJunction(const SchematicItem& item, int r, int c) const;
+    void paintWire(const SchematicItem& item, int r, int c) const;
+    void paintGround(const SchematicItem& item, int r, int c) const;
+    void paintPart(const PartItem& part, int r, int c) const;
+    void paintDriver(const DriverItem& driver, int r, int c) const;
+    void paintLabels(const PartItem& part, int x, int y, int dx, int dy) const;
 
     QPainter* m_p;
     int m_g;

@@ -29,7 +29,7 @@ constexpr double PlusKeyFactor = 1.1;
 
 } // namespace
 
-NetCanvas::NetCanvas(SchematicModel& model, Simulation& sim, QWidget* parent)
+SchematicEditor::SchematicEditor(SchematicModel& model, Simulation& sim, QWidget* parent)
     : QWidget(parent), m_model(model), m_sim(sim)
 {
     createActions();
@@ -40,31 +40,31 @@ NetCanvas::NetCanvas(SchematicModel& model, Simulation& sim, QWidget* parent)
         createInitialSchematic(m_model);
 }
 
-NetCanvas::~NetCanvas() = default;
+SchematicEditor::~SchematicEditor() = default;
 
-void NetCanvas::createActions()
+void SchematicEditor::createActions()
 {
     struct ActionRow {
-        QAction* NetCanvas::*member;
+        QAction* SchematicEditor::*member;
         const char* text;
         const char* icon;
         const char* shortcut;
-        void (NetCanvas::*slot)();
+        void (SchematicEditor::*slot)();
     };
     const ActionRow rows[] = {
-        {&NetCanvas::actResistor, "Add &Resistor", ":/images/tbResistor.png", "Ctrl+R", &NetCanvas::addResistor},
-        {&NetCanvas::actCapacitor, "Add &Capacitor", ":/images/tbCapacitor.png", "Ctrl+C", &NetCanvas::addCapacitor},
-        {&NetCanvas::actInductor, "Add &Inductor", ":/images/tbInductor.png", "Ctrl+I", &NetCanvas::addInductor},
-        {&NetCanvas::actDriver, "Add &Driver", ":/images/tbDriver.png", "Ctrl+D", &NetCanvas::addDriver},
-        {&NetCanvas::actSource, "Add &Source", ":/images/tbSource.png", nullptr, &NetCanvas::addSource},
-        {&NetCanvas::actGround, "Add &Ground", ":/images/tbGround.png", nullptr, &NetCanvas::addGround},
-        {&NetCanvas::actLP, "Add &LP Filter...", nullptr, nullptr, &NetCanvas::addLP},
-        {&NetCanvas::actHP, "Add &HP Filter...", nullptr, nullptr, &NetCanvas::addHP},
-        {&NetCanvas::actSRLC, "Add Series RLC...", nullptr, nullptr, &NetCanvas::addSRLC},
-        {&NetCanvas::actPRLC, "Add Paralel RLC...", nullptr, nullptr, &NetCanvas::addPRLC},
-        {&NetCanvas::actZoomIn, "[+]", nullptr, nullptr, &NetCanvas::zoomIn},
-        {&NetCanvas::actZoomOut, "[-]", nullptr, nullptr, &NetCanvas::zoomOut},
-        {&NetCanvas::actTweak, "Tweak", nullptr, nullptr, &NetCanvas::tweak},
+        {&SchematicEditor::actResistor, "Add &Resistor", ":/images/tbResistor.png", "Ctrl+R", &SchematicEditor::addResistor},
+        {&SchematicEditor::actCapacitor, "Add &Capacitor", ":/images/tbCapacitor.png", "Ctrl+C", &SchematicEditor::addCapacitor},
+        {&SchematicEditor::actInductor, "Add &Inductor", ":/images/tbInductor.png", "Ctrl+I", &SchematicEditor::addInductor},
+        {&SchematicEditor::actDriver, "Add &Driver", ":/images/tbDriver.png", "Ctrl+D", &SchematicEditor::addDriver},
+        {&SchematicEditor::actSource, "Add &Source", ":/images/tbSource.png", nullptr, &SchematicEditor::addSource},
+        {&SchematicEditor::actGround, "Add &Ground", ":/images/tbGround.png", nullptr, &SchematicEditor::addGround},
+        {&SchematicEditor::actLP, "Add &LP Filter...", nullptr, nullptr, &SchematicEditor::addLP},
+        {&SchematicEditor::actHP, "Add &HP Filter...", nullptr, nullptr, &SchematicEditor::addHP},
+        {&SchematicEditor::actSRLC, "Add Series RLC...", nullptr, nullptr, &SchematicEditor::addSRLC},
+        {&SchematicEditor::actPRLC, "Add Paralel RLC...", nullptr, nullptr, &SchematicEditor::addPRLC},
+        {&SchematicEditor::actZoomIn, "[+]", nullptr, nullptr, &SchematicEditor::zoomIn},
+        {&SchematicEditor::actZoomOut, "[-]", nullptr, nullptr, &SchematicEditor::zoomOut},
+        {&SchematicEditor::actTweak, "Tweak", nullptr, nullptr, &SchematicEditor::tweak},
     };
     for (const ActionRow& s : rows) {
         auto* action = new QAction(tr(s.text), this);
@@ -88,7 +88,7 @@ void NetCanvas::createActions()
 
 // ---- state
 
-void NetCanvas::setMode(int mode, bool repaint)
+void SchematicEditor::setMode(int mode, bool repaint)
 {
     EditorTool& before = tool();
     m_editMode = mode;
@@ -105,7 +105,7 @@ void NetCanvas::setMode(int mode, bool repaint)
         update();
 }
 
-EditorTool& NetCanvas::tool()
+EditorTool& SchematicEditor::tool()
 {
     switch (m_editMode) {
     case ModeBanding: return m_bandTool;
@@ -117,7 +117,7 @@ EditorTool& NetCanvas::tool()
     }
 }
 
-bool NetCanvas::toGrid(int x, int y, int& row, int& col) const
+bool SchematicEditor::toGrid(int x, int y, int& row, int& col) const
 {
     GridPoint g;
     const bool on = qb::toGrid(m_gridPitch, x, y, g);
@@ -126,46 +126,46 @@ bool NetCanvas::toGrid(int x, int y, int& row, int& col) const
     return on;
 }
 
-bool NetCanvas::cursorGrid(int& row, int& col) const
+bool SchematicEditor::cursorGrid(int& row, int& col) const
 {
     const QPoint p = mapFromGlobal(QCursor::pos());
     return toGrid(p.x(), p.y(), row, col);
 }
 
-CanvasObject* NetCanvas::itemAt(int x, int y) const { return qb::itemAt(m_model, m_gridPitch, x, y); }
+SchematicItem* SchematicEditor::itemAt(int x, int y) const { return qb::itemAt(m_model, m_gridPitch, x, y); }
 
-QSize NetCanvas::sizeHint() const { return gridCanvasSize(m_gridPitch); }
+QSize SchematicEditor::sizeHint() const { return gridCanvasSize(m_gridPitch); }
 
-int NetCanvas::recalculate(bool rebuild)
+int SchematicEditor::recalculate(bool rebuild)
 {
     if (rebuild)
         cleanUpWires();
     return qb::recalculate(m_model, m_sim, rebuild, m_hooks);
 }
 
-void NetCanvas::cleanUpWires()
+void SchematicEditor::cleanUpWires()
 {
     // The clean-up replaces split and joined wires and the junction markers: those selected are
     // selected again by where they lie. Items being placed are not in the schematic.
     SelectedWires selected;
-    selected.takeFrom(m_selection, [this](const CanvasObject& item) { return !m_placeTool.owns(&item); });
+    selected.takeFrom(m_selection, [this](const SchematicItem& item) { return !m_placeTool.owns(&item); });
     qb::cleanUpWires(m_model);
     selected.restoreTo(m_model, m_selection);
 }
 
-void NetCanvas::schematicEdited(bool rebuild)
+void SchematicEditor::schematicEdited(bool rebuild)
 {
     m_model.markModified();
     recalculate(rebuild);
 }
 
-void NetCanvas::ensureVisible(const QPoint& pos)
+void SchematicEditor::ensureVisible(const QPoint& pos)
 {
     if (m_scrollArea)
         m_scrollArea->ensureVisible(pos.x(), pos.y(), 50, 50);
 }
 
-bool NetCanvas::rotateSelection(GridPoint point, bool repaint)
+bool SchematicEditor::rotateSelection(GridPoint point, bool repaint)
 {
     if (!m_selection.rotateAbout(point.row, point.col))
         return false;
@@ -174,13 +174,13 @@ bool NetCanvas::rotateSelection(GridPoint point, bool repaint)
     return true;
 }
 
-void NetCanvas::startBand(const QPoint& pos)
+void SchematicEditor::startBand(const QPoint& pos)
 {
     setMode(ModeBanding, false);
     m_bandTool.begin(pos);
 }
 
-void NetCanvas::startWiring(GridPoint point)
+void SchematicEditor::startWiring(GridPoint point)
 {
     m_wireTool.begin(point);
     setMode(ModeWiring, false);
@@ -188,13 +188,13 @@ void NetCanvas::startWiring(GridPoint point)
 
 // ---- placing and removing items
 
-void NetCanvas::dropSelection()
+void SchematicEditor::dropSelection()
 {
     m_selection.clear();
     m_placeTool.discard();
 }
 
-void NetCanvas::startPlacing(OwnedItems items)
+void SchematicEditor::startPlacing(OwnedItems items)
 {
     m_placeTool.begin(std::move(items));
     setMode(ModePlacing, false);
@@ -203,7 +203,7 @@ void NetCanvas::startPlacing(OwnedItems items)
 namespace {
 
 // Puts a new item at the cursor's grid point when the cursor is over the grid.
-void moveToCursor(const NetCanvas& canvas, CanvasObject& item)
+void moveToCursor(const SchematicEditor& canvas, SchematicItem& item)
 {
     int row = 0;
     int col = 0;
@@ -215,7 +215,7 @@ void moveToCursor(const NetCanvas& canvas, CanvasObject& item)
 
 } // namespace
 
-void NetCanvas::placeItem(std::unique_ptr<CanvasPart> part)
+void SchematicEditor::placeItem(std::unique_ptr<PartItem> part)
 {
     moveToCursor(*this, *part);
     dropSelection();
@@ -227,7 +227,7 @@ void NetCanvas::placeItem(std::unique_ptr<CanvasPart> part)
     update();
 }
 
-void NetCanvas::placeGroup(const SectionTemplate& section)
+void SchematicEditor::placeGroup(const SectionTemplate& section)
 {
     GridPoint at;
     if (!cursorGrid(at.row, at.col))
@@ -239,7 +239,7 @@ void NetCanvas::placeGroup(const SectionTemplate& section)
     startPlacing(std::move(items));
 }
 
-void NetCanvas::deleteSelection()
+void SchematicEditor::deleteSelection()
 {
     if (m_selection.empty())
         return;
@@ -247,7 +247,7 @@ void NetCanvas::deleteSelection()
     m_selection.forget();
     bool edited = false;
     for (const SelectionEntry& e : entries) {
-        if (std::unique_ptr<CanvasObject> placing = m_placeTool.take(e.item)) {
+        if (std::unique_ptr<SchematicItem> placing = m_placeTool.take(e.item)) {
             OwnedItems discarded;
             discarded.push_back(std::move(placing));
             discardItems(m_model, discarded);
@@ -267,7 +267,7 @@ void NetCanvas::deleteSelection()
     update();
 }
 
-void NetCanvas::clearSchematic(bool createInitial)
+void SchematicEditor::clearSchematic(bool createInitial)
 {
     m_sim.clearAllStores(false);
     dropSelection();
@@ -282,10 +282,10 @@ void NetCanvas::clearSchematic(bool createInitial)
 
 // ---- commands
 
-void NetCanvas::addSource()
+void SchematicEditor::addSource()
 {
     dropSelection();
-    auto source = std::make_unique<CanvasPart>(KindSource);
+    auto source = std::make_unique<PartItem>(KindSource);
     m_selection.add(source.get());
     moveToCursor(*this, *source);
     OwnedItems items;
@@ -293,10 +293,10 @@ void NetCanvas::addSource()
     startPlacing(std::move(items));
 }
 
-void NetCanvas::addGround()
+void SchematicEditor::addGround()
 {
     dropSelection();
-    auto ground = std::make_unique<CanvasGround>(0, 0);
+    auto ground = std::make_unique<GroundItem>(0, 0);
     m_selection.add(ground.get());
     moveToCursor(*this, *ground);
     OwnedItems items;
@@ -304,43 +304,43 @@ void NetCanvas::addGround()
     startPlacing(std::move(items));
 }
 
-void NetCanvas::addResistor()
+void SchematicEditor::addResistor()
 {
-    auto part = std::make_unique<CanvasPart>(KindResistor);
+    auto part = std::make_unique<PartItem>(KindResistor);
     if (editResistor(this, *part, true, m_model.labels))
         placeItem(std::move(part));
 }
 
-void NetCanvas::addCapacitor()
+void SchematicEditor::addCapacitor()
 {
-    auto part = std::make_unique<CanvasPart>(KindCapacitor);
+    auto part = std::make_unique<PartItem>(KindCapacitor);
     if (editCapacitor(this, *part, true, m_model.labels))
         placeItem(std::move(part));
 }
 
-void NetCanvas::addInductor()
+void SchematicEditor::addInductor()
 {
-    auto part = std::make_unique<CanvasPart>(KindInductor);
+    auto part = std::make_unique<PartItem>(KindInductor);
     if (editInductor(this, *part, true, m_model.labels))
         placeItem(std::move(part));
 }
 
-void NetCanvas::addDriver()
+void SchematicEditor::addDriver()
 {
     const QString name = askDriverName(this, m_model.labels);
     if (name.isEmpty())
         return;
-    auto driver = std::make_unique<CanvasDriver>(&m_model.driverRegistry);
+    auto driver = std::make_unique<DriverItem>(&m_model.driverRegistry);
     driver->label = name;
     driver->symbol = 0;
     placeItem(std::move(driver));
 }
 
-void NetCanvas::zoomIn() { zoomTo(zoomedInPitch(m_gridPitch)); }
+void SchematicEditor::zoomIn() { zoomTo(zoomedInPitch(m_gridPitch)); }
 
-void NetCanvas::zoomOut() { zoomTo(zoomedOutPitch(m_gridPitch)); }
+void SchematicEditor::zoomOut() { zoomTo(zoomedOutPitch(m_gridPitch)); }
 
-void NetCanvas::zoomTo(int pitch)
+void SchematicEditor::zoomTo(int pitch)
 {
     if (pitch == m_gridPitch)
         return;
@@ -349,13 +349,13 @@ void NetCanvas::zoomTo(int pitch)
     update();
 }
 
-void NetCanvas::tweak()
+void SchematicEditor::tweak()
 {
-    std::vector<CanvasPart*> parts;
+    std::vector<PartItem*> parts;
     std::vector<QString> before;
     for (const SelectionEntry& e : m_selection.entries()) {
         if (e.item->kind == KindResistor || e.item->kind == KindCapacitor || e.item->kind == KindInductor) {
-            auto* part = static_cast<CanvasPart*>(e.item);
+            auto* part = static_cast<PartItem*>(e.item);
             parts.push_back(part);
             before.push_back(primaryValue(*part));
         }
@@ -375,22 +375,22 @@ void NetCanvas::tweak()
     update();
 }
 
-void NetCanvas::addLP() { placeGroup(askFilterSection(this, false)); }
+void SchematicEditor::addLP() { placeGroup(askFilterSection(this, false)); }
 
-void NetCanvas::addHP() { placeGroup(askFilterSection(this, true)); }
+void SchematicEditor::addHP() { placeGroup(askFilterSection(this, true)); }
 
-void NetCanvas::addSRLC() { placeGroup(askSeriesRlc(this)); }
+void SchematicEditor::addSRLC() { placeGroup(askSeriesRlc(this)); }
 
-void NetCanvas::addPRLC() { placeGroup(askParallelRlc(this)); }
+void SchematicEditor::addPRLC() { placeGroup(askParallelRlc(this)); }
 
-void NetCanvas::scaleSelectedValue()
+void SchematicEditor::scaleSelectedValue()
 {
     if (m_selection.size() != 1)
         return;
-    CanvasObject* item = m_selection.entries().front().item;
+    SchematicItem* item = m_selection.entries().front().item;
     item->scaleValue(PlusKeyFactor);
     if (isPartKind(item->kind))
-        updateElementValues(m_sim.netlist, static_cast<const CanvasPart&>(*item));
+        updateElementValues(m_sim.netlist, static_cast<const PartItem&>(*item));
     if (item->kind == KindResistor)
         m_model.markModified();
     recalculate(false);
@@ -399,7 +399,7 @@ void NetCanvas::scaleSelectedValue()
 
 // ---- events
 
-void NetCanvas::paintEvent(QPaintEvent*)
+void SchematicEditor::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QSize size = gridCanvasSize(m_gridPitch);
@@ -411,12 +411,12 @@ void NetCanvas::paintEvent(QPaintEvent*)
     }
     p.setRenderHint(QPainter::Antialiasing);
     const ItemPainter items(p, m_gridPitch);
-    for (const CanvasObject* item : m_model.drawList)
+    for (const SchematicItem* item : m_model.drawList)
         items.paint(*item);
     tool().paint(p);
 }
 
-PointerEvent NetCanvas::pointerEvent(const QMouseEvent& event) const
+PointerEvent SchematicEditor::pointerEvent(const QMouseEvent& event) const
 {
     PointerEvent e;
     e.pos = event.pos();
@@ -427,36 +427,36 @@ PointerEvent NetCanvas::pointerEvent(const QMouseEvent& event) const
     return e;
 }
 
-void NetCanvas::mousePressEvent(QMouseEvent* event)
+void SchematicEditor::mousePressEvent(QMouseEvent* event)
 {
     const PointerEvent e = pointerEvent(*event);
     if (e.onGrid)
         tool().press(e);
 }
 
-void NetCanvas::mouseMoveEvent(QMouseEvent* event) { tool().move(pointerEvent(*event)); }
+void SchematicEditor::mouseMoveEvent(QMouseEvent* event) { tool().move(pointerEvent(*event)); }
 
-void NetCanvas::mouseReleaseEvent(QMouseEvent* event) { tool().release(pointerEvent(*event)); }
+void SchematicEditor::mouseReleaseEvent(QMouseEvent* event) { tool().release(pointerEvent(*event)); }
 
-void NetCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+void SchematicEditor::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    CanvasObject* hit = itemAt(event->pos().x(), event->pos().y());
+    SchematicItem* hit = itemAt(event->pos().x(), event->pos().y());
     if (!hit)
         return;
     bool accepted = false;
     bool rebuild = false;
     switch (hit->kind) {
     case KindResistor:
-        accepted = editResistor(this, static_cast<CanvasPart&>(*hit), false, m_model.labels);
+        accepted = editResistor(this, static_cast<PartItem&>(*hit), false, m_model.labels);
         break;
     case KindCapacitor:
-        accepted = editCapacitor(this, static_cast<CanvasPart&>(*hit), false, m_model.labels);
+        accepted = editCapacitor(this, static_cast<PartItem&>(*hit), false, m_model.labels);
         break;
     case KindInductor:
-        accepted = editInductor(this, static_cast<CanvasPart&>(*hit), false, m_model.labels);
+        accepted = editInductor(this, static_cast<PartItem&>(*hit), false, m_model.labels);
         break;
     case KindDriver:
-        accepted = m_driverDialog && m_driverDialog(static_cast<CanvasDriver&>(*hit));
+        accepted = m_driverDialog && m_driverDialog(static_cast<DriverItem&>(*hit));
         rebuild = true;
         break;
     default:
@@ -466,18 +466,18 @@ void NetCanvas::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     // A new value is solved at once; a new label reaches the netlist with the next rebuild.
     if (!rebuild)
-        updateElementValues(m_sim.netlist, static_cast<const CanvasPart&>(*hit));
+        updateElementValues(m_sim.netlist, static_cast<const PartItem&>(*hit));
     schematicEdited(rebuild);
     update();
 }
 
-void NetCanvas::contextMenuEvent(QContextMenuEvent* event)
+void SchematicEditor::contextMenuEvent(QContextMenuEvent* event)
 {
     if (m_editMode == ModeIdle)
         contextMenu->popup(event->globalPos());
 }
 
-void NetCanvas::keyPressEvent(QKeyEvent* event)
+void SchematicEditor::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Space: {
@@ -504,7 +504,7 @@ void NetCanvas::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void NetCanvas::keyReleaseEvent(QKeyEvent* event)
+void SchematicEditor::keyReleaseEvent(QKeyEvent* event)
 {
     if (m_editMode != ModeWiring) {
         QWidget::keyReleaseEvent(event);

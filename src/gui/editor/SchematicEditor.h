@@ -15,8 +15,8 @@ class QScrollArea;
 
 namespace qb {
 
-class CanvasDriver;
-class CanvasPart;
+class DriverItem;
+class PartItem;
 class SchematicModel;
 class Simulation;
 
@@ -24,11 +24,11 @@ class Simulation;
 // and key input into edits of it. Every edit that can change the results ends in a
 // recalculation of the Simulation. It owns neither: both must outlive it. Its interaction
 // states are handled by small tools (EditorTools.h); the widget only translates events.
-class NetCanvas : public QWidget, private EditorContext {
+class SchematicEditor : public QWidget, private EditorContext {
     Q_OBJECT
 public:
-    NetCanvas(SchematicModel& model, Simulation& sim, QWidget* parent = nullptr);
-    ~NetCanvas() override;
+    SchematicEditor(SchematicModel& model, Simulation& sim, QWidget* parent = nullptr);
+    ~SchematicEditor() override;
 
     // How recalculations report (refreshViews, buildMap); empty hooks report nothing.
     void setRecalcHooks(RecalcHooks hooks) { m_hooks = std::move(hooks); }
@@ -37,7 +37,7 @@ public:
     void setScrollArea(QScrollArea* area) { m_scrollArea = area; }
     // Opens the driver dialog for a double-clicked driver; true when it was accepted (the
     // driver's data may have changed). Without a hook a double-click on a driver does nothing.
-    void setDriverDialogHook(std::function<bool(CanvasDriver&)> hook) { m_driverDialog = std::move(hook); }
+    void setDriverDialogHook(std::function<bool(DriverItem&)> hook) { m_driverDialog = std::move(hook); }
 
     int gridPitch() const override { return m_gridPitch; }
     int editMode() const override { return m_editMode; }
@@ -48,10 +48,10 @@ public:
     bool toGrid(int x, int y, int& row, int& col) const;
     // toGrid of the mouse cursor's current position.
     bool cursorGrid(int& row, int& col) const;
-    CanvasObject* itemAt(int x, int y) const;
+    SchematicItem* itemAt(int x, int y) const;
 
     // Starts placing a new component or driver at the cursor; its label joins `labels`.
-    void placeItem(std::unique_ptr<CanvasPart> part);
+    void placeItem(std::unique_ptr<PartItem> part);
     // Creates a stock section at the cursor (at (10, 10) when the cursor is off the grid)
     // and starts placing it.
     void placeGroup(const SectionTemplate& section);
@@ -107,7 +107,7 @@ private:
     // EditorContext
     SchematicModel& model() override { return m_model; }
     QWidget* widget() override { return this; }
-    CanvasObject* itemAt(const QPoint& pos) const override { return itemAt(pos.x(), pos.y()); }
+    SchematicItem* itemAt(const QPoint& pos) const override { return itemAt(pos.x(), pos.y()); }
     void redraw() override { update(); }
     void ensureVisible(const QPoint& pos) override;
     bool rotateSelection(GridPoint point, bool repaint) override;
@@ -131,7 +131,7 @@ private:
     SchematicModel& m_model;
     Simulation& m_sim;
     RecalcHooks m_hooks;
-    std::function<bool(CanvasDriver&)> m_driverDialog;
+    std::function<bool(DriverItem&)> m_driverDialog;
     QScrollArea* m_scrollArea = nullptr;
     QMenu* contextMenu = nullptr;
     int m_gridPitch = InitialGridPitch;

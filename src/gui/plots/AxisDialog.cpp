@@ -23,7 +23,7 @@ int wholeUnits(double v)
 
 AxisDialog::AxisDialog(QWidget* parent, double freqMin, double freqMax, double ampMin, double ampMax)
     : QDialog(parent)
-    , m_ui(std::make_unique<Ui::SetAxisDlg>())
+    , m_ui(std::make_unique<Ui::AxisDialog>())
 {
     m_ui->setupUi(this);
     for (const FrequencyTick& t : frequencyTable()) {

@@ -4,7 +4,7 @@
 #include <memory>
 
 namespace Ui {
-class SetAxisDlg;
+class AxisDialog;
 }
 
 namespace qb {
@@ -30,7 +30,7 @@ public Q_SLOTS:
     void accept() override;
 
 private:
-    std::unique_ptr<Ui::SetAxisDlg> m_ui;
+    std::unique_ptr<Ui::AxisDialog> m_ui;
 };
 
 } // namespace qb

@@ -5,14 +5,14 @@
 
 namespace qb {
 
-ViewGain::ViewGain(QWidget* parent, const Simulation& sim, const ResponseStore& store)
-    : View(parent, sim, store, ViewKindGain)
+GainView::GainView(QWidget* parent, const Simulation& sim, const ResponseStore& store)
+    : PlotView(parent, sim, store, ViewKindGain)
 {
 }
 
-bool ViewGain::acceptCurve(const ResponseCurve& c) const { return acceptGainCurve(m_state, c); }
+bool GainView::acceptCurve(const ResponseCurve& c) const { return acceptGainCurve(m_state, c); }
 
-void ViewGain::paintPlot(QPainter& p)
+void GainView::paintPlot(QPainter& p)
 {
     // The gain list follows the store at every repaint.
     updateCurves(false);

@@ -5,11 +5,11 @@
 namespace qb {
 
 // The voltage gain of the network to each driver in dB over frequency, with its phase.
-class ViewGain : public View {
+class GainView : public PlotView {
     Q_OBJECT
 
 public:
-    ViewGain(QWidget* parent, const Simulation& sim, const ResponseStore& store);
+    GainView(QWidget* parent, const Simulation& sim, const ResponseStore& store);
     bool acceptCurve(const ResponseCurve& c) const override;
 
 protected:

@@ -7,7 +7,7 @@ namespace qb {
 class ResponseStore;
 
 // The network gain of every driver.
-class GainWindow : public ViewWindow {
+class GainWindow : public PlotWindow {
     Q_OBJECT
 
 public:

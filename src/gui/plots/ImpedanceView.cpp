@@ -5,14 +5,14 @@
 
 namespace qb {
 
-ViewImp::ViewImp(QWidget* parent, const Simulation& sim, const ResponseStore& store)
-    : View(parent, sim, store, ViewKindImpedance)
+ImpedanceView::ImpedanceView(QWidget* parent, const Simulation& sim, const ResponseStore& store)
+    : PlotView(parent, sim, store, ViewKindImpedance)
 {
 }
 
-bool ViewImp::acceptCurve(const ResponseCurve& c) const { return acceptImpCurve(m_state, c); }
+bool ImpedanceView::acceptCurve(const ResponseCurve& c) const { return acceptImpCurve(m_state, c); }
 
-void ViewImp::paintPlot(QPainter& p)
+void ImpedanceView::paintPlot(QPainter& p)
 {
     if (m_state.curves.empty())
         updateCurves(false);

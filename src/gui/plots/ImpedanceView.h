@@ -5,11 +5,11 @@
 namespace qb {
 
 // Impedance in ohm over frequency with its phase: driver impedances and the input impedance.
-class ViewImp : public View {
+class ImpedanceView : public PlotView {
     Q_OBJECT
 
 public:
-    ViewImp(QWidget* parent, const Simulation& sim, const ResponseStore& store);
+    ImpedanceView(QWidget* parent, const Simulation& sim, const ResponseStore& store);
     bool acceptCurve(const ResponseCurve& c) const override;
 
 protected:

@@ -8,10 +8,10 @@
 
 namespace qb {
 
-ImpWindow::ImpWindow(Simulation& sim, const ResponseStore& store, const QString& title)
-    : ViewWindow(sim, title)
+ImpedanceWindow::ImpedanceWindow(Simulation& sim, const ResponseStore& store, const QString& title)
+    : PlotWindow(sim, title)
 {
-    auto* view = new ViewImp(this, sim, store);
+    auto* view = new ImpedanceView(this, sim, store);
     loadRanges(view, title);
     m_toolbar->addAction(m_actDrivers);
     m_toolbar->addAction(m_actTotal);
@@ -21,10 +21,10 @@ ImpWindow::ImpWindow(Simulation& sim, const ResponseStore& store, const QString&
     m_toolbar->addAction(m_actLabels);
     m_actPhase->setChecked(true); // the impedance view starts with its phase shown
     setView(view);
-    connect(m_actAxes, &QAction::triggered, view, &View::setAxis);
+    connect(m_actAxes, &QAction::triggered, view, &PlotView::setAxis);
     m_sim.flags.impShown = true;
 }
 
-void ImpWindow::clearFlags() { m_sim.flags.impShown = false; }
+void ImpedanceWindow::clearFlags() { m_sim.flags.impShown = false; }
 
 } // namespace qb

@@ -7,11 +7,11 @@ namespace qb {
 class ResponseStore;
 
 // The impedances of the drivers and of the whole network; open while impShown is set.
-class ImpWindow : public ViewWindow {
+class ImpedanceWindow : public PlotWindow {
     Q_OBJECT
 
 public:
-    ImpWindow(Simulation& sim, const ResponseStore& store, const QString& title);
+    ImpedanceWindow(Simulation& sim, const ResponseStore& store, const QString& title);
 
 protected:
     void clearFlags() override;

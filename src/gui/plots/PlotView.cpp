@@ -10,7 +10,7 @@
 
 namespace qb {
 
-View::View(QWidget* parent, const Simulation& sim, const ResponseStore& store, int viewKind, int plane)
+PlotView::PlotView(QWidget* parent, const Simulation& sim, const ResponseStore& store, int viewKind, int plane)
     : QWidget(parent)
     , m_sim(sim)
     , m_store(store)
@@ -21,11 +21,11 @@ View::View(QWidget* parent, const Simulation& sim, const ResponseStore& store, i
     calcScales();
 }
 
-View::~View() = default;
+PlotView::~PlotView() = default;
 
-bool View::acceptCurve(const ResponseCurve&) const { return false; }
+bool PlotView::acceptCurve(const ResponseCurve&) const { return false; }
 
-int View::updateCurves(bool repaint)
+int PlotView::updateCurves(bool repaint)
 {
     syncState();
     m_state.curves = collectCurves(m_store, [this](const ResponseCurve& c) { return acceptCurve(c); });
@@ -35,7 +35,7 @@ int View::updateCurves(bool repaint)
     return static_cast<int>(m_state.curves.size());
 }
 
-void View::setFreqRange(double fmin, double fmax, bool apply)
+void PlotView::setFreqRange(double fmin, double fmax, bool apply)
 {
     m_state.freqMin = fmin;
     m_state.freqMax = fmax;
@@ -44,7 +44,7 @@ void View::setFreqRange(double fmin, double fmax, bool apply)
         update();
 }
 
-void View::setAmpRange(double min, double max, bool apply)
+void PlotView::setAmpRange(double min, double max, bool apply)
 {
     m_state.ampMin = min;
     m_state.ampMax = max;
@@ -53,23 +53,23 @@ void View::setAmpRange(double min, double max, bool apply)
         update();
 }
 
-void View::setOptions(const ViewOptions& options, bool repaint)
+void PlotView::setOptions(const ViewOptions& options, bool repaint)
 {
     m_state.options = options;
     if (repaint)
         update();
 }
 
-void View::zoomAmp(double factor)
+void PlotView::zoomAmp(double factor)
 {
     if (factor == 0.0 || !std::isfinite(factor))
         return;
     setAmpRange(m_state.ampMin / factor, m_state.ampMax / factor, true);
 }
 
-void View::calcScales() { m_scales = computeScales(m_state, width(), height(), &m_sim.grid()); }
+void PlotView::calcScales() { m_scales = computeScales(m_state, width(), height(), &m_sim.grid()); }
 
-void View::renderPlot(QPainter& p)
+void PlotView::renderPlot(QPainter& p)
 {
     syncState();
     // Curves removed from the store must not be painted from a list that still names them.
@@ -78,9 +78,9 @@ void View::renderPlot(QPainter& p)
     paintPlot(p);
 }
 
-QSize View::sizeHint() const { return QSize(700, 300); }
+QSize PlotView::sizeHint() const { return QSize(700, 300); }
 
-void View::setAxis()
+void PlotView::setAxis()
 {
     AxisDialog dlg(this, m_state.freqMin, m_state.freqMax, m_state.ampMin, m_state.ampMax);
     if (dlg.exec() != QDialog::Accepted)
@@ -89,19 +89,19 @@ void View::setAxis()
     setAmpRange(dlg.ampMin(), dlg.ampMax(), true);
 }
 
-void View::paintEvent(QPaintEvent*)
+void PlotView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     renderPlot(p);
 }
 
-void View::resizeEvent(QResizeEvent* event)
+void PlotView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     calcScales();
 }
 
-void View::syncState()
+void PlotView::syncState()
 {
     m_state.networkActive = m_sim.solver.networkActive;
     m_state.selectedPolar = m_state.plane == PlaneH ? m_sim.selectedPolarH
@@ -112,6 +112,6 @@ void View::syncState()
         m_state.angleLabels = angles.labels;
 }
 
-bool View::curvesStale() const { return m_store.generation() != m_curvesGeneration; }
+bool PlotView::curvesStale() const { return m_store.generation() != m_curvesGeneration; }
 
 } // namespace qb

@@ -16,12 +16,12 @@ struct ResponseCurve;
 // renderers of the core, so that a view painted into an image looks as it does on screen.
 // The simulation (grid, solver state, selected angles) and the store are not owned and must
 // outlive the view.
-class View : public QWidget {
+class PlotView : public QWidget {
     Q_OBJECT
 
 public:
-    View(QWidget* parent, const Simulation& sim, const ResponseStore& store, int viewKind, int plane = 0);
-    ~View() override;
+    PlotView(QWidget* parent, const Simulation& sim, const ResponseStore& store, int viewKind, int plane = 0);
+    ~PlotView() override;
 
     // Whether a curve of the store belongs in this view; the base takes none.
     virtual bool acceptCurve(const ResponseCurve& c) const;

@@ -30,7 +30,7 @@ QAction* makeAction(QObject* parent, const QString& text, const QString& objectN
 
 } // namespace
 
-ViewWindow::ViewWindow(Simulation& sim, const QString& title)
+PlotWindow::PlotWindow(Simulation& sim, const QString& title)
     : QWidget(nullptr)
     , m_sim(sim)
     , m_title(title)
@@ -54,22 +54,22 @@ ViewWindow::ViewWindow(Simulation& sim, const QString& title)
     move(placement.pos);
     setWindowTitle(title);
 
-    connect(m_actPhase, &QAction::triggered, this, &ViewWindow::viewPhase);
-    connect(m_actAmp, &QAction::triggered, this, &ViewWindow::viewAmp);
-    connect(m_actLabels, &QAction::triggered, this, &ViewWindow::viewLabels);
-    connect(m_actTotal, &QAction::triggered, this, &ViewWindow::viewTotal);
-    connect(m_actDrivers, &QAction::triggered, this, &ViewWindow::viewDrivers);
+    connect(m_actPhase, &QAction::triggered, this, &PlotWindow::viewPhase);
+    connect(m_actAmp, &QAction::triggered, this, &PlotWindow::viewAmp);
+    connect(m_actLabels, &QAction::triggered, this, &PlotWindow::viewLabels);
+    connect(m_actTotal, &QAction::triggered, this, &PlotWindow::viewTotal);
+    connect(m_actDrivers, &QAction::triggered, this, &PlotWindow::viewDrivers);
 }
 
-ViewWindow::~ViewWindow() = default;
+PlotWindow::~PlotWindow() = default;
 
-void ViewWindow::setView(View* view)
+void PlotWindow::setView(PlotView* view)
 {
     m_view = view;
     m_layout->addWidget(view);
 }
 
-void ViewWindow::saveState()
+void PlotWindow::saveState()
 {
     QSettings store = settingsStore();
     savePlacement(store, m_title, {size(), pos()});
@@ -77,14 +77,14 @@ void ViewWindow::saveState()
         qb::saveRanges(store, m_title, m_view->state());
 }
 
-void ViewWindow::refresh(bool rebuild)
+void PlotWindow::refresh(bool rebuild)
 {
     if (rebuild)
         m_view->updateCurves(false);
     m_view->update();
 }
 
-void ViewWindow::loadRanges(View* view, const QString& group)
+void PlotWindow::loadRanges(PlotView* view, const QString& group)
 {
     QSettings store = settingsStore();
     PlotState& s = view->state();
@@ -92,31 +92,31 @@ void ViewWindow::loadRanges(View* view, const QString& group)
     view->calcScales();
 }
 
-void ViewWindow::saveRanges(View* view, const QString& group)
+void PlotWindow::saveRanges(PlotView* view, const QString& group)
 {
     QSettings store = settingsStore();
     qb::saveRanges(store, group, view->state());
 }
 
-void ViewWindow::viewAmp()
+void PlotWindow::viewAmp()
 {
     m_view->state().showAmp = !m_view->state().showAmp;
     m_view->update();
 }
 
-void ViewWindow::viewPhase()
+void PlotWindow::viewPhase()
 {
     m_view->state().showPhase = !m_view->state().showPhase;
     m_view->update();
 }
 
-void ViewWindow::viewLabels()
+void PlotWindow::viewLabels()
 {
     m_view->state().showLabels = !m_view->state().showLabels;
     m_view->update();
 }
 
-void ViewWindow::viewDrivers()
+void PlotWindow::viewDrivers()
 {
     m_view->state().showDrivers = !m_view->state().showDrivers;
     m_view->updateCurves(false);
@@ -124,7 +124,7 @@ void ViewWindow::viewDrivers()
     m_view->update();
 }
 
-void ViewWindow::viewTotal()
+void PlotWindow::viewTotal()
 {
     m_view->state().showTotal = !m_view->state().showTotal;
     m_view->updateCurves(false);
@@ -132,7 +132,7 @@ void ViewWindow::viewTotal()
     m_view->update();
 }
 
-void ViewWindow::closeEvent(QCloseEvent* event)
+void PlotWindow::closeEvent(QCloseEvent* event)
 {
     saveState();
     clearFlags();

@@ -9,20 +9,20 @@ class QVBoxLayout;
 namespace qb {
 
 class Simulation;
-class View;
+class PlotView;
 
 // A top-level plot window: a toolbar above one plot view. Remembers its size, position and
 // the view's ranges in the settings group named after its title and switches the view's
 // display flags from the toolbar. Closing only hides it, after saveState.
-class ViewWindow : public QWidget {
+class PlotWindow : public QWidget {
     Q_OBJECT
 
 public:
     // Reads size and position from the title's group; the subclass creates the view.
-    ViewWindow(Simulation& sim, const QString& title);
-    ~ViewWindow() override;
+    PlotWindow(Simulation& sim, const QString& title);
+    ~PlotWindow() override;
 
-    View* view() const { return m_view; }
+    PlotView* view() const { return m_view; }
     const QString& title() const { return m_title; }
 
     // Writes size, position and the view's ranges.
@@ -32,9 +32,9 @@ public:
     virtual void refresh(bool rebuild);
     // The view's vertical range and, unless it is a time view, its frequency range from the
     // group (defaults by view kind), applied without repaint.
-    void loadRanges(View* view, const QString& group);
+    void loadRanges(PlotView* view, const QString& group);
     // All six range values of the view into the group.
-    void saveRanges(View* view, const QString& group);
+    void saveRanges(PlotView* view, const QString& group);
 
 public Q_SLOTS:
     // Each inverts its flag on every trigger (the actions start equal to the flags).
@@ -49,11 +49,11 @@ protected:
     // Clears what this window tells the recalculation when it closes.
     virtual void clearFlags() {}
     // Puts the view below the toolbar.
-    void setView(View* view);
+    void setView(PlotView* view);
 
     Simulation& m_sim;
     QString m_title;
-    View* m_view = nullptr; // child of this window
+    PlotView* m_view = nullptr; // child of this window
     QVBoxLayout* m_layout;
     QToolBar* m_toolbar;
     QAction* m_actAxes;

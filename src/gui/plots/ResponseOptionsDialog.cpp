@@ -6,11 +6,11 @@
 
 namespace qb {
 
-FROptionsDialog::FROptionsDialog(QWidget* parent, const FrOptions& chart, const MapOptions& map)
+ResponseOptionsDialog::ResponseOptionsDialog(QWidget* parent, const FrOptions& chart, const MapOptions& map)
     : QDialog(parent)
-    , m_ui(std::make_unique<Ui::dlgViewFROptions>())
+    , m_ui(std::make_unique<Ui::ResponseOptionsDialog>())
 {
-    Ui::dlgViewFROptions& ui = *m_ui;
+    Ui::ResponseOptionsDialog& ui = *m_ui;
     ui.setupUi(this);
 
     ui.chkUsePolColors->setChecked(chart.usePolColors);
@@ -34,17 +34,17 @@ FROptionsDialog::FROptionsDialog(QWidget* parent, const FrOptions& chart, const 
     QAbstractButton* const switches[] = {ui.chkOffsetPol, ui.chkHidePhase, ui.chkDrawContours, ui.btnFixedMap,
                                          ui.btnAutoMap};
     for (QAbstractButton* b : switches)
-        connect(b, &QAbstractButton::toggled, this, &FROptionsDialog::updateEnabled);
+        connect(b, &QAbstractButton::toggled, this, &ResponseOptionsDialog::updateEnabled);
     updateEnabled();
     connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-FROptionsDialog::~FROptionsDialog() = default;
+ResponseOptionsDialog::~ResponseOptionsDialog() = default;
 
-void FROptionsDialog::updateEnabled()
+void ResponseOptionsDialog::updateEnabled()
 {
-    Ui::dlgViewFROptions& ui = *m_ui;
+    Ui::ResponseOptionsDialog& ui = *m_ui;
     ui.polOffset->setEnabled(ui.chkOffsetPol->isChecked());
     ui.hidePhaseTreshold->setEnabled(ui.chkHidePhase->isChecked());
     ui.countourStep->setEnabled(ui.chkDrawContours->isChecked());
@@ -55,9 +55,9 @@ void FROptionsDialog::updateEnabled()
     ui.autoRange->setEnabled(ui.btnAutoMap->isChecked());
 }
 
-FrOptions FROptionsDialog::chartOptions() const
+FrOptions ResponseOptionsDialog::chartOptions() const
 {
-    const Ui::dlgViewFROptions& ui = *m_ui;
+    const Ui::ResponseOptionsDialog& ui = *m_ui;
     FrOptions o;
     o.usePolColors = ui.chkUsePolColors->isChecked();
     o.offsetPol = ui.chkOffsetPol->isChecked();
@@ -68,9 +68,9 @@ FrOptions FROptionsDialog::chartOptions() const
     return o;
 }
 
-MapOptions FROptionsDialog::mapOptions() const
+MapOptions ResponseOptionsDialog::mapOptions() const
 {
-    const Ui::dlgViewFROptions& ui = *m_ui;
+    const Ui::ResponseOptionsDialog& ui = *m_ui;
     MapOptions o;
     o.autoScale = ui.btnAutoMap->isChecked();
     o.maxFixed = numberOrZero(ui.maxFixed->text());

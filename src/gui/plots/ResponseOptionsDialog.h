@@ -7,7 +7,7 @@
 #include <memory>
 
 namespace Ui {
-class dlgViewFROptions;
+class ResponseOptionsDialog;
 }
 
 namespace qb {
@@ -16,12 +16,12 @@ namespace qb {
 // frequency response view. Each value field is enabled exactly while its check box or radio
 // button is on; values show with at most two significant digits and read back as numbers
 // (text that is not a number reads as 0).
-class FROptionsDialog : public QDialog {
+class ResponseOptionsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    FROptionsDialog(QWidget* parent, const FrOptions& chart, const MapOptions& map);
-    ~FROptionsDialog() override;
+    ResponseOptionsDialog(QWidget* parent, const FrOptions& chart, const MapOptions& map);
+    ~ResponseOptionsDialog() override;
 
     // The options as entered.
     FrOptions chartOptions() const;
@@ -30,7 +30,7 @@ public:
 private:
     void updateEnabled();
 
-    std::unique_ptr<Ui::dlgViewFROptions> m_ui;
+    std::unique_ptr<Ui::ResponseOptionsDialog> m_ui;
 };
 
 } // namespace qb

@@ -7,20 +7,20 @@
 
 namespace qb {
 
-ViewFR::ViewFR(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane)
-    : View(parent, sim, store, ViewKindFR, plane)
+ResponseView::ResponseView(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane)
+    : PlotView(parent, sim, store, ViewKindFR, plane)
     , m_map(sim.polarMapAnglePoints(), static_cast<int>(sim.gridSize()))
 {
     computeMapRows();
 }
 
-ViewFR::~ViewFR() = default;
+ResponseView::~ResponseView() = default;
 
-bool ViewFR::acceptCurve(const ResponseCurve& c) const { return acceptFrCurve(m_state, c); }
+bool ResponseView::acceptCurve(const ResponseCurve& c) const { return acceptFrCurve(m_state, c); }
 
-int ViewFR::updateCurves(bool repaint)
+int ResponseView::updateCurves(bool repaint)
 {
-    const int n = View::updateCurves(false);
+    const int n = PlotView::updateCurves(false);
     if (m_mapRenderer)
         m_map.updateTotals(m_store, m_state.plane);
     if (repaint)
@@ -28,7 +28,7 @@ int ViewFR::updateCurves(bool repaint)
     return n;
 }
 
-void ViewFR::setMode(int mode)
+void ResponseView::setMode(int mode)
 {
     m_state.mode = mode;
     if (mode != 1)
@@ -40,17 +40,17 @@ void ViewFR::setMode(int mode)
     buildMap();
 }
 
-void ViewFR::buildMap() { m_map.build(m_store, m_state.plane); }
+void ResponseView::buildMap() { m_map.build(m_store, m_state.plane); }
 
-void ViewFR::applyMapOptions()
+void ResponseView::applyMapOptions()
 {
     if (m_mapRenderer)
         m_mapRenderer->applyMapOptions(m_map.options);
 }
 
-void ViewFR::computeMapRows() { m_map.computeRows(m_state.plane == PlaneV ? m_store.anglesV : m_store.anglesH); }
+void ResponseView::computeMapRows() { m_map.computeRows(m_state.plane == PlaneV ? m_store.anglesV : m_store.anglesH); }
 
-void ViewFR::paintPlot(QPainter& p)
+void ResponseView::paintPlot(QPainter& p)
 {
     if (m_state.curves.empty() && m_state.options.autoRefresh)
         updateCurves(false);

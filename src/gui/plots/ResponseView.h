@@ -11,12 +11,12 @@ class PolarMapRenderer;
 
 // Frequency responses of one plane (PlaneH or PlaneV): a chart of driver, net and total
 // curves with phase, or (mode 1) the polar map of the plane's totals over angle.
-class ViewFR : public View {
+class ResponseView : public PlotView {
     Q_OBJECT
 
 public:
-    ViewFR(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane);
-    ~ViewFR() override;
+    ResponseView(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane);
+    ~ResponseView() override;
 
     bool acceptCurve(const ResponseCurve& c) const override;
     // Also gathers the map's totals once the map has been shown.

@@ -12,13 +12,13 @@
 
 namespace qb {
 
-FRWindow::FRWindow(Simulation& sim, const ResponseStore& store, int plane, const QString& title,
+ResponseWindow::ResponseWindow(Simulation& sim, const ResponseStore& store, int plane, const QString& title,
                    std::function<void()> recalc)
-    : ViewWindow(sim, title)
+    : PlotWindow(sim, title)
     , m_store(store)
     , m_plane(plane)
     , m_recalc(std::move(recalc))
-    , m_viewFR(new ViewFR(this, sim, store, plane))
+    , m_viewFR(new ResponseView(this, sim, store, plane))
     , m_actChart(new QAction(QStringLiteral("Chart"), this))
     , m_actMap(new QAction(QStringLiteral("Polar Map"), this))
     , m_modeGroup(new QActionGroup(this))
@@ -34,12 +34,12 @@ FRWindow::FRWindow(Simulation& sim, const ResponseStore& store, int plane, const
     m_modeGroup->setExclusive(true);
     m_modeGroup->addAction(m_actChart);
     m_modeGroup->addAction(m_actMap);
-    connect(m_actChart, &QAction::triggered, this, &FRWindow::viewMulti);
-    connect(m_actMap, &QAction::triggered, this, &FRWindow::viewMap);
+    connect(m_actChart, &QAction::triggered, this, &ResponseWindow::viewMulti);
+    connect(m_actMap, &QAction::triggered, this, &ResponseWindow::viewMap);
 
     m_selector->setObjectName(QStringLiteral("polarSelector"));
     m_selector->setFixedWidth(80);
-    connect(m_selector, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &FRWindow::selPol);
+    connect(m_selector, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ResponseWindow::selPol);
 
     m_toolbar->addAction(m_actChart);
     m_toolbar->addWidget(m_selector);
@@ -54,26 +54,26 @@ FRWindow::FRWindow(Simulation& sim, const ResponseStore& store, int plane, const
     m_toolbar->addSeparator();
     m_toolbar->addAction(m_actOptions);
     setView(m_viewFR);
-    connect(m_actAxes, &QAction::triggered, m_viewFR, &View::setAxis);
-    connect(m_actOptions, &QAction::triggered, this, &FRWindow::showOptions);
+    connect(m_actAxes, &QAction::triggered, m_viewFR, &PlotView::setAxis);
+    connect(m_actOptions, &QAction::triggered, this, &ResponseWindow::showOptions);
 
     rebuildPolarList();
 }
 
-FRWindow::~FRWindow() = default;
+ResponseWindow::~ResponseWindow() = default;
 
-int& FRWindow::selectedPolar() { return m_plane == PlaneV ? m_sim.selectedPolarV : m_sim.selectedPolarH; }
+int& ResponseWindow::selectedPolar() { return m_plane == PlaneV ? m_sim.selectedPolarV : m_sim.selectedPolarH; }
 
-bool& FRWindow::mapShown() { return m_plane == PlaneV ? m_sim.flags.vMapShown : m_sim.flags.hMapShown; }
+bool& ResponseWindow::mapShown() { return m_plane == PlaneV ? m_sim.flags.vMapShown : m_sim.flags.hMapShown; }
 
-void FRWindow::refresh(bool rebuild)
+void ResponseWindow::refresh(bool rebuild)
 {
     if (rebuild)
         rebuildPolarList(); // rebuilds the curve list first
     m_viewFR->update();
 }
 
-void FRWindow::rebuildPolarList()
+void ResponseWindow::rebuildPolarList()
 {
     m_viewFR->updateCurves(false);
     const QString remembered = m_selector->currentText();
@@ -93,13 +93,13 @@ void FRWindow::rebuildPolarList()
     selPol(index);
 }
 
-void FRWindow::selPol(int index)
+void ResponseWindow::selPol(int index)
 {
     selectedPolar() = index;
     m_viewFR->updateCurves(true);
 }
 
-void FRWindow::viewMap()
+void ResponseWindow::viewMap()
 {
     mapShown() = true;
     m_viewFR->setMode(1);
@@ -108,16 +108,16 @@ void FRWindow::viewMap()
     m_viewFR->update();
 }
 
-void FRWindow::viewMulti()
+void ResponseWindow::viewMulti()
 {
     m_viewFR->setMode(0);
     mapShown() = false;
     m_viewFR->update();
 }
 
-void FRWindow::showOptions()
+void ResponseWindow::showOptions()
 {
-    FROptionsDialog dlg(this, m_viewFR->frOptions(), m_viewFR->mapOptions());
+    ResponseOptionsDialog dlg(this, m_viewFR->frOptions(), m_viewFR->mapOptions());
     if (dlg.exec() != QDialog::Accepted)
         return;
     m_viewFR->frOptions() = dlg.chartOptions();
@@ -128,7 +128,7 @@ void FRWindow::showOptions()
     m_viewFR->update();
 }
 
-void FRWindow::clearFlags()
+void ResponseWindow::clearFlags()
 {
     (m_plane == PlaneV ? m_sim.flags.vfrShown : m_sim.flags.hfrShown) = false;
     mapShown() = false;

@@ -10,20 +10,20 @@ class QComboBox;
 namespace qb {
 
 class ResponseStore;
-class ViewFR;
+class ResponseView;
 
 // The frequency response window of one plane: chart or polar map, the polar angle selector
 // and the options dialog. recalc runs a recalculation without netlist rebuild (it fills the
 // map when the map is switched on).
-class FRWindow : public ViewWindow {
+class ResponseWindow : public PlotWindow {
     Q_OBJECT
 
 public:
-    FRWindow(Simulation& sim, const ResponseStore& store, int plane, const QString& title,
+    ResponseWindow(Simulation& sim, const ResponseStore& store, int plane, const QString& title,
              std::function<void()> recalc);
-    ~FRWindow() override;
+    ~ResponseWindow() override;
 
-    ViewFR* viewFR() const { return m_viewFR; }
+    ResponseView* viewFR() const { return m_viewFR; }
     QComboBox* polarSelector() const { return m_selector; }
 
     // With rebuild also refills the polar selector.
@@ -49,7 +49,7 @@ private:
     const ResponseStore& m_store;
     int m_plane;
     std::function<void()> m_recalc;
-    ViewFR* m_viewFR;
+    ResponseView* m_viewFR;
     QAction* m_actChart;
     QAction* m_actMap;
     QActionGroup* m_modeGroup;

@@ -10,8 +10,8 @@
 
 namespace qb {
 
-ViewTime::ViewTime(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane)
-    : View(parent, sim, store, ViewKindTime, plane)
+TimeView::TimeView(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane)
+    : PlotView(parent, sim, store, ViewKindTime, plane)
     , m_startMarker(new QRubberBand(QRubberBand::Rectangle, this))
     , m_endMarker(new QRubberBand(QRubberBand::Rectangle, this))
 {
@@ -19,9 +19,9 @@ ViewTime::ViewTime(QWidget* parent, const Simulation& sim, const ResponseStore& 
     calcScales();
 }
 
-bool ViewTime::acceptCurve(const ResponseCurve& c) const { return acceptTimeCurve(m_state, c); }
+bool TimeView::acceptCurve(const ResponseCurve& c) const { return acceptTimeCurve(m_state, c); }
 
-void ViewTime::setGateTimes(double start, double end, bool repaint)
+void TimeView::setGateTimes(double start, double end, bool repaint)
 {
     TimeGate& g = m_state.gate;
     g.gateStart = start;
@@ -31,7 +31,7 @@ void ViewTime::setGateTimes(double start, double end, bool repaint)
         update();
 }
 
-void ViewTime::setTimeRange(double t0, double t1, bool repaint)
+void TimeView::setTimeRange(double t0, double t1, bool repaint)
 {
     m_state.timeMin = t0;
     m_state.timeMax = t1;
@@ -41,7 +41,7 @@ void ViewTime::setTimeRange(double t0, double t1, bool repaint)
         update();
 }
 
-void ViewTime::placeMarkers()
+void TimeView::placeMarkers()
 {
     TimeGate& g = m_state.gate;
     g.gateStartX = pixel(m_scales.xOfTime(g.gateStart));
@@ -52,17 +52,17 @@ void ViewTime::placeMarkers()
     m_endMarker->show();
 }
 
-QRect ViewTime::markerRect(int x) const { return QRect(x, m_scales.top, 1, m_scales.plotHeight); }
+QRect TimeView::markerRect(int x) const { return QRect(x, m_scales.top, 1, m_scales.plotHeight); }
 
-void ViewTime::paintPlot(QPainter& p) { paintTime(p, m_state, m_scales); }
+void TimeView::paintPlot(QPainter& p) { paintTime(p, m_state, m_scales); }
 
-void ViewTime::resizeEvent(QResizeEvent* event)
+void TimeView::resizeEvent(QResizeEvent* event)
 {
-    View::resizeEvent(event);
+    PlotView::resizeEvent(event);
     placeMarkers();
 }
 
-void ViewTime::hover(int x)
+void TimeView::hover(int x)
 {
     const TimeGate& g = m_state.gate;
     int state = 0;
@@ -76,7 +76,7 @@ void ViewTime::hover(int x)
     setCursor(state == 0 ? Qt::ArrowCursor : Qt::SplitHCursor);
 }
 
-void ViewTime::mouseMoveEvent(QMouseEvent* event)
+void TimeView::mouseMoveEvent(QMouseEvent* event)
 {
     const int x = event->pos().x();
     if (event->buttons() == Qt::NoButton) {
@@ -95,7 +95,7 @@ void ViewTime::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void ViewTime::mouseReleaseEvent(QMouseEvent* event)
+void TimeView::mouseReleaseEvent(QMouseEvent* event)
 {
     TimeGate& g = m_state.gate;
     const auto timeAt = [this](int x) {

@@ -9,11 +9,11 @@ namespace qb {
 // Impulse responses of one plane over time (ms) with a gate that the user moves by dragging
 // its start or end marker. The host sets the gate with setGateTimes and learns of changes
 // through updateLeftGate() and updateRightGate().
-class ViewTime : public View {
+class TimeView : public PlotView {
     Q_OBJECT
 
 public:
-    ViewTime(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane);
+    TimeView(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane);
 
     bool acceptCurve(const ResponseCurve& c) const override;
 

@@ -11,9 +11,9 @@ using namespace qb;
 
 namespace {
 
-CanvasPart* addResistor(SchematicModel& m, int r, int c, bool vertical = false)
+PartItem* addResistor(SchematicModel& m, int r, int c, bool vertical = false)
 {
-    auto p = std::make_unique<CanvasPart>(KindResistor);
+    auto p = std::make_unique<PartItem>(KindResistor);
     p->row = r;
     p->col = c;
     if (vertical)
@@ -21,9 +21,9 @@ CanvasPart* addResistor(SchematicModel& m, int r, int c, bool vertical = false)
     return m.addPart(std::move(p));
 }
 
-CanvasPart* addSource(SchematicModel& m, int r, int c)
+PartItem* addSource(SchematicModel& m, int r, int c)
 {
-    auto p = std::make_unique<CanvasPart>(KindSource);
+    auto p = std::make_unique<PartItem>(KindSource);
     p->row = r;
     p->col = c;
     return m.addPart(std::move(p));
@@ -31,7 +31,7 @@ CanvasPart* addSource(SchematicModel& m, int r, int c)
 
 void addWire(SchematicModel& m, int r0, int c0, int r1, int c1)
 {
-    m.addWire(std::make_unique<CanvasWire>(r0, c0, r1, c1));
+    m.addWire(std::make_unique<WireItem>(r0, c0, r1, c1));
 }
 
 std::set<std::string> wireSet(const SchematicModel& m)
@@ -135,10 +135,10 @@ TEST(Netlist, NodeNumbering)
     // Ground and the source's lower pin are node 0 without a wire; the driven pin is node 1.
     SchematicModel m;
     addSource(m, 4, 2); // pins (5,2) return, (3,2) driven
-    m.addGround(std::make_unique<CanvasGround>(9, 9)); // connects at (8,9)
+    m.addGround(std::make_unique<GroundItem>(9, 9)); // connects at (8,9)
     addResistor(m, 3, 4); // (3,3)-(3,5)
     addWire(m, 3, 2, 3, 3);
-    CanvasPart* loose = addResistor(m, 12, 12); // touches nothing: nets of its own
+    PartItem* loose = addResistor(m, 12, 12); // touches nothing: nets of its own
     EXPECT_EQ(nodeAt(m, 5, 2), 0);
     EXPECT_EQ(nodeAt(m, 8, 9), 0);
     EXPECT_EQ(nodeAt(m, 3, 2), 1);
@@ -158,7 +158,7 @@ TEST(Netlist, NodeNumbering)
     // Without a source the lowest remaining label becomes node 1; without a ground as well,
     // the two nets with the lowest labels become 0 and 1.
     SchematicModel noSource;
-    noSource.addGround(std::make_unique<CanvasGround>(6, 2));
+    noSource.addGround(std::make_unique<GroundItem>(6, 2));
     addResistor(noSource, 5, 3, false); // (5,2)-(5,4): pin 0 on the ground point
     EXPECT_EQ(nodeAt(noSource, 5, 2), 0);
     EXPECT_EQ(nodeAt(noSource, 5, 4), 1);
@@ -199,7 +199,7 @@ TEST(Netlist, ExtractionLeavesTheSchematicAsItIs)
     addSource(m, 4, 2);
     addWire(m, 3, 2, 3, 10);
     addWire(m, 3, 6, 8, 6);
-    CanvasPart* r = addResistor(m, 8, 7);
+    PartItem* r = addResistor(m, 8, 7);
     const std::vector<std::string> before = wireList(m);
     const Netlist n = extractNetlist(m);
     EXPECT_EQ(wireList(m), before);
@@ -212,7 +212,7 @@ TEST(Netlist, ExtractionLeavesTheSchematicAsItIs)
 TEST(Netlist, ValuesComeFromThePartsTexts)
 {
     SchematicModel m;
-    CanvasPart* r = addResistor(m, 3, 3);
+    PartItem* r = addResistor(m, 3, 3);
     r->label = "R1";
     r->setPrimaryValue("6.8");
     cleanUpWires(m);
@@ -227,7 +227,7 @@ TEST(Netlist, ValuesComeFromThePartsTexts)
     EXPECT_DOUBLE_EQ(e->R, 6.8);
     EXPECT_TRUE(updateElementValues(n, *r));
     EXPECT_DOUBLE_EQ(e->R, 8.2);
-    CanvasPart stranger(KindResistor);
+    PartItem stranger(KindResistor);
     EXPECT_FALSE(updateElementValues(n, stranger));
 }
 
@@ -257,7 +257,7 @@ TEST(ItemElement, ValuesPerKind)
         int type;
     } kinds[] = {{KindResistor, ElemResistor}, {KindCapacitor, ElemCapacitor}, {KindInductor, ElemInductor}};
     for (const auto& k : kinds) {
-        CanvasPart p(k.kind);
+        PartItem p(k.kind);
         p.label = "X1";
         p.resistance = "6.8";
         p.capacitance = "22";
@@ -271,13 +271,13 @@ TEST(ItemElement, ValuesPerKind)
         EXPECT_DOUBLE_EQ(e.L, 0.56e-3);
     }
 
-    CanvasPart source(KindSource);
+    PartItem source(KindSource);
     Element untouched;
     EXPECT_FALSE(describeElement(source, untouched));
     EXPECT_EQ(untouched.type, 0);
     EXPECT_EQ(untouched.name, "--");
 
-    CanvasDriver d("Tweeter 1 1 1 0 -1 0 0 2 -");
+    DriverItem d("Tweeter 1 1 1 0 -1 0 0 2 -");
     Element e;
     EXPECT_TRUE(describeElement(d, e));
     EXPECT_EQ(e.type, ElemDriver);
@@ -298,7 +298,7 @@ TEST(ItemElement, NumbersFromValueTexts)
         {"4,7", 4.0},   {"0x10", 0.0},
     };
     for (const auto& c : cases) {
-        CanvasPart r(KindResistor);
+        PartItem r(KindResistor);
         r.resistance = c.text;
         Element e;
         describeElement(r, e);
@@ -309,7 +309,7 @@ TEST(ItemElement, NumbersFromValueTexts)
 TEST(ItemElement, UpdateFollowsThePrimaryValue)
 {
     Netlist n;
-    CanvasPart l(KindInductor);
+    PartItem l(KindInductor);
     l.setPrimaryValue("0.56");
     EXPECT_FALSE(updateElementValues(n, l)); // no element yet: nothing to write
     Element e;
@@ -325,7 +325,7 @@ TEST(ItemElement, UpdateFollowsThePrimaryValue)
     EXPECT_DOUBLE_EQ(e.R, 0.3);
     EXPECT_DOUBLE_EQ(e.C, 0.0);
 
-    CanvasPart s(KindSource);
+    PartItem s(KindSource);
     n.partElements[&s] = &e;
     s.capacitance = "10";
     s.setPrimaryValue("5"); // the source has no primary value; the element still follows

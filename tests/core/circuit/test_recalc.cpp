@@ -28,24 +28,24 @@ struct Bench {
             lastActive = active;
         };
         sim.ensureTotals();
-        auto src = std::make_unique<CanvasPart>(KindSource);
+        auto src = std::make_unique<PartItem>(KindSource);
         src->row = 4;
         src->col = 2;
         model.addPart(std::move(src));
     }
 
-    CanvasDriver* addDriver(const QString& name, char polarity)
+    DriverItem* addDriver(const QString& name, char polarity)
     {
         const int k = static_cast<int>(model.parts.size()) - 1;
-        auto d = std::make_unique<CanvasDriver>(&model.driverRegistry);
+        auto d = std::make_unique<DriverItem>(&model.driverRegistry);
         d->row = 4;
         d->col = 6 + 3 * k;
         d->polarity = polarity;
         d->setLabel(name);
         const int from = k == 0 ? 2 : 6 + 3 * (k - 1);
-        model.addWire(std::make_unique<CanvasWire>(3, from, 3, d->col));
-        model.addWire(std::make_unique<CanvasWire>(5, from, 5, d->col));
-        return static_cast<CanvasDriver*>(model.addPart(std::move(d)));
+        model.addWire(std::make_unique<WireItem>(3, from, 3, d->col));
+        model.addWire(std::make_unique<WireItem>(5, from, 5, d->col));
+        return static_cast<DriverItem*>(model.addPart(std::move(d)));
     }
 
     // A measured response whose value at point i is (1 + i/N, angle/100): different per angle.
@@ -176,7 +176,7 @@ TEST(Recalc, OnlyASourceDoesNothing)
 TEST(Recalc, FailedCheckReportsInactive)
 {
     Bench b;
-    CanvasDriver* d = b.addDriver(QStringLiteral("W"), '+');
+    DriverItem* d = b.addDriver(QStringLiteral("W"), '+');
     b.addImpedance("W", 8.0);
     d->row = 20; // off the rails: its pins touch nothing
     testing::internal::CaptureStdout();
@@ -211,16 +211,16 @@ TEST(Recalc, ValueTweakWithoutRebuildChangesTheGain)
 {
     Bench b;
     // A series resistor between the source's top rail and the driver.
-    CanvasDriver* d = b.addDriver(QStringLiteral("W"), '+');
+    DriverItem* d = b.addDriver(QStringLiteral("W"), '+');
     b.addResponse("W", 'H', 0.0);
     b.addImpedance("W", 8.0);
-    auto r = std::make_unique<CanvasPart>(KindResistor);
+    auto r = std::make_unique<PartItem>(KindResistor);
     r->row = 3;
     r->col = 4;
     // Cut the top rail into (3,2)-(3,3) and (3,5)-(3,6) around the resistor.
-    b.model.wires.front() = std::make_unique<CanvasWire>(3, 2, 3, 3);
-    b.model.addWire(std::make_unique<CanvasWire>(3, 5, 3, d->col));
-    CanvasPart* res = b.model.addPart(std::move(r));
+    b.model.wires.front() = std::make_unique<WireItem>(3, 2, 3, 3);
+    b.model.addWire(std::make_unique<WireItem>(3, 5, 3, d->col));
+    PartItem* res = b.model.addPart(std::move(r));
     res->setResistance(QStringLiteral("8"));
     ASSERT_EQ(b.recalc(true), 0);
     const ResponseCurve* gain = b.sim.resultStore.find("W@NetGain");

@@ -176,7 +176,7 @@ TEST(AngleFromPath, LastNumberInThePath)
 
 // A driver named W with a known colour.
 struct TestDriver {
-    CanvasDriver driver;
+    DriverItem driver;
     TestDriver()
     {
         driver.setLabel(QStringLiteral("W"));

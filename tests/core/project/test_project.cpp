@@ -56,11 +56,11 @@ struct Loaded {
     explicit Loaded(const QString& path) { status = loadProject(model, sim, path, &report); }
 };
 
-CanvasDriver* firstDriver(SchematicModel& m)
+DriverItem* firstDriver(SchematicModel& m)
 {
     for (auto& p : m.parts)
         if (p->kind == KindDriver)
-            return static_cast<CanvasDriver*>(p.get());
+            return static_cast<DriverItem*>(p.get());
     return nullptr;
 }
 
@@ -78,7 +78,7 @@ TEST(ProjectFile, LoadsItemsColoursFilesAndCurves)
     EXPECT_EQ(p.model.labels.count(QStringLiteral("R1")), 1u);
     EXPECT_EQ(p.model.labels.count(QStringLiteral("Woofer")), 1u);
 
-    CanvasDriver* d = firstDriver(p.model);
+    DriverItem* d = firstDriver(p.model);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->color, QColor(40, 40, 160));
     EXPECT_EQ(d->hFiles, QStringList({"woofer_h0.frd", "woofer_h30.frd"}));
@@ -172,7 +172,7 @@ TEST(ProjectFile, DriverBlockVariants)
         Loaded p(QStringLiteral("p.xvr"));
         ASSERT_EQ(p.status, 0) << p.report.error.toStdString();
         ASSERT_EQ(p.model.parts.size(), 1u);
-        CanvasDriver* d = firstDriver(p.model);
+        DriverItem* d = firstDriver(p.model);
         EXPECT_EQ(d->label, QStringLiteral("W"));
         EXPECT_EQ(d->params.imported, c.imported);
         if (!c.imported) // nothing of a block read in part reaches the driver
@@ -219,7 +219,7 @@ TEST(ProjectFile, FilesThatAreNotProjectsAreRefused)
         ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), c.text));
         Simulation sim;
         SchematicModel model;
-        model.addWire(std::make_unique<CanvasWire>(1, 1, 1, 4));
+        model.addWire(std::make_unique<WireItem>(1, 1, 1, 4));
         sim.measurementStore.curve("kept");
         LoadReport report;
         const int status = loadProject(model, sim, QStringLiteral("p.xvr"), &report);
@@ -246,7 +246,7 @@ TEST(ProjectFile, ImportBlockRoundTrip)
     ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), text));
     Loaded p(QStringLiteral("p.xvr"));
     ASSERT_EQ(p.status, 0);
-    CanvasDriver* d = firstDriver(p.model);
+    DriverItem* d = firstDriver(p.model);
     ASSERT_NE(d, nullptr);
     const IrImportParams& ip = d->params;
     EXPECT_TRUE(ip.imported);
@@ -334,7 +334,7 @@ TEST(ProjectFile, RepeatedImportsUseTheDriversNameAndKeepTheImpedanceFile)
                                                        + c.format + "0 10 0 10\n48000 0 0\n0\n0\n1\nw.zma\n"));
         Loaded p(QStringLiteral("p.xvr"));
         ASSERT_EQ(p.status, 0);
-        const CanvasDriver* d = firstDriver(p.model);
+        const DriverItem* d = firstDriver(p.model);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->label, QString::fromLatin1(c.label));
         EXPECT_EQ(d->params.driverName, d->name8());
@@ -408,7 +408,7 @@ TEST(ProjectFile, DataPathsAreWrittenRelativeToTheProjectFolder)
     SchematicModel model;
     {
         CwdGuard cwd(start);
-        auto driver = std::make_unique<CanvasDriver>("Wf 5 8 1 0 -1 0 0 0 +");
+        auto driver = std::make_unique<DriverItem>("Wf 5 8 1 0 -1 0 0 0 +");
         // As the file dialogs give them: relative to the working directory, or absolute.
         driver->hFiles = QStringList{QStringLiteral("meas/woofer_h0.frd"), start + QStringLiteral("/meas/woofer_h30.frd")};
         driver->vFiles = QStringList{QStringLiteral("../projects/p1/data/woofer_v0.frd")};
@@ -438,7 +438,7 @@ TEST(ProjectFile, DataPathsAreWrittenRelativeToTheProjectFolder)
         EXPECT_NE(p.sim.measurementStore.find(key), nullptr) << key;
     EXPECT_NE(p.sim.impedanceStore.find("Wf@Imp"), nullptr);
     // The model holds paths that open from the working directory, and writes them back as they were.
-    const CanvasDriver* d = firstDriver(p.model);
+    const DriverItem* d = firstDriver(p.model);
     EXPECT_EQ(d->vFiles, QStringList{QStringLiteral("../projects/p1/data/woofer_v0.frd")});
     EXPECT_EQ(d->params.batchFile, QStringLiteral("../start/meas/tiny.irb"));
     ASSERT_EQ(saveProject(p.model, root.filePath(QStringLiteral("projects/p1/q.xvr"))), 0);
@@ -524,7 +524,7 @@ TEST(ProjectFile, InterruptedSaveKeepsThePreviousFile)
 
     SchematicModel m;
     for (int i = 0; i < 200; ++i)
-        m.addWire(std::make_unique<CanvasWire>(i % 30, 0, i % 30, 5));
+        m.addWire(std::make_unique<WireItem>(i % 30, 0, i % 30, 5));
 
     // A file-size limit makes the write fail part-way, as a full disk would.
     struct rlimit old {};

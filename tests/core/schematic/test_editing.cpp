@@ -26,9 +26,9 @@ using namespace qb;
 
 namespace {
 
-CanvasPart* addPart(SchematicModel& m, int kind, const QString& label, int row, int col)
+PartItem* addPart(SchematicModel& m, int kind, const QString& label, int row, int col)
 {
-    auto p = kind == KindDriver ? std::make_unique<CanvasDriver>(&m.driverRegistry) : std::make_unique<CanvasPart>(kind);
+    auto p = kind == KindDriver ? std::make_unique<DriverItem>(&m.driverRegistry) : std::make_unique<PartItem>(kind);
     p->label = label;
     p->row = row;
     p->col = col;
@@ -113,14 +113,14 @@ TEST(EditorGrid, BandCoversRowsAndColumns)
 TEST(HitTest, PartsWiresAndGrounds)
 {
     SchematicModel m;
-    CanvasPart* r = addPart(m, KindResistor, "R1", 3, 5);
-    CanvasWire* h = m.addWire(std::make_unique<CanvasWire>(2, 2, 2, 6));
-    CanvasWire* v = m.addWire(std::make_unique<CanvasWire>(8, 8, 4, 8));
-    m.addWire(std::make_unique<CanvasWire>(10, 10, 12, 12));
-    CanvasGround* g = m.addGround(std::make_unique<CanvasGround>(6, 2));
+    PartItem* r = addPart(m, KindResistor, "R1", 3, 5);
+    WireItem* h = m.addWire(std::make_unique<WireItem>(2, 2, 2, 6));
+    WireItem* v = m.addWire(std::make_unique<WireItem>(8, 8, 4, 8));
+    m.addWire(std::make_unique<WireItem>(10, 10, 12, 12));
+    GroundItem* g = m.addGround(std::make_unique<GroundItem>(6, 2));
     const struct {
         int x, y;
-        CanvasObject* expected;
+        SchematicItem* expected;
     } cases[] = {
         {150, 100, r},     // the resistor's centre
         {140, 90, r},      // still its grid point
@@ -142,10 +142,10 @@ TEST(HitTest, PartsWiresAndGrounds)
 
 TEST(Selection, EntriesFlagsAndMoves)
 {
-    CanvasPart a(KindResistor);
+    PartItem a(KindResistor);
     a.row = 3;
     a.col = 4;
-    CanvasWire w(5, 5, 5, 8);
+    WireItem w(5, 5, 5, 8);
     Selection s;
     s.add(&a);
     s.add(&w);
@@ -161,7 +161,7 @@ TEST(Selection, EntriesFlagsAndMoves)
     EXPECT_EQ(w.col, 12);
     EXPECT_EQ(w.dCol, 3);
 
-    s.removeIf([](const CanvasObject& o) { return o.kind == KindWire; });
+    s.removeIf([](const SchematicItem& o) { return o.kind == KindWire; });
     EXPECT_FALSE(w.selected);
     EXPECT_EQ(s.size(), 1u);
     s.clear();
@@ -171,10 +171,10 @@ TEST(Selection, EntriesFlagsAndMoves)
 
 TEST(Selection, RotatesOnlyWhenEverythingCan)
 {
-    CanvasPart r(KindResistor);
+    PartItem r(KindResistor);
     r.row = 2;
     r.col = 4;
-    CanvasGround g(6, 2);
+    GroundItem g(6, 2);
     Selection s;
     EXPECT_FALSE(s.rotateAbout(2, 2));
     s.add(&r, 0, 2);
@@ -183,7 +183,7 @@ TEST(Selection, RotatesOnlyWhenEverythingCan)
     EXPECT_EQ(r.orientation, 0);
     EXPECT_EQ(g.row, 6);
 
-    s.removeIf([](const CanvasObject& o) { return o.kind == KindGround; });
+    s.removeIf([](const SchematicItem& o) { return o.kind == KindGround; });
     EXPECT_TRUE(s.rotateAbout(2, 2));
     EXPECT_EQ(r.row, 4); // a quarter turn clockwise about (2, 2)
     EXPECT_EQ(r.col, 2);
@@ -217,17 +217,17 @@ TEST(Selection, WiresAreFoundAgainByPlaceAfterTheWireCleanUp)
         SchematicModel m;
         Selection selection;
         for (const Wire& w : c.wires) {
-            CanvasWire* wire = m.addWire(std::make_unique<CanvasWire>(w.r0, w.c0, w.r1, w.c1));
+            WireItem* wire = m.addWire(std::make_unique<WireItem>(w.r0, w.c0, w.r1, w.c1));
             if (w.selected)
                 selection.add(wire);
         }
         if (c.groundAt6_6)
-            m.addGround(std::make_unique<CanvasGround>(6, 6));
-        CanvasPart* part = addPart(m, KindResistor, "R1", 12, 12);
+            m.addGround(std::make_unique<GroundItem>(6, 6));
+        PartItem* part = addPart(m, KindResistor, "R1", 12, 12);
         selection.add(part);
 
         SelectedWires kept;
-        kept.takeFrom(selection, [](const CanvasObject&) { return true; });
+        kept.takeFrom(selection, [](const SchematicItem&) { return true; });
         EXPECT_EQ(selection.size(), 1u); // only the part, which the clean-up keeps
         cleanUpWires(m);
         kept.restoreTo(m, selection);
@@ -253,7 +253,7 @@ TEST(Selection, JunctionMarkersAreFoundAgainByPlace)
 {
     SchematicModel m;
     for (const auto& w : {std::array<int, 4>{5, 2, 5, 6}, {5, 6, 5, 10}, {5, 6, 9, 6}, {2, 2, 2, 6}, {2, 6, 2, 9}, {2, 6, 0, 6}})
-        m.addWire(std::make_unique<CanvasWire>(w[0], w[1], w[2], w[3]));
+        m.addWire(std::make_unique<WireItem>(w[0], w[1], w[2], w[3]));
     cleanUpWires(m);
     ASSERT_EQ(m.junctions.size(), 2u);
     Selection selection;
@@ -261,7 +261,7 @@ TEST(Selection, JunctionMarkersAreFoundAgainByPlace)
     ASSERT_EQ(m.junctions[1]->row, 5);
 
     SelectedWires kept;
-    kept.takeFrom(selection, [](const CanvasObject&) { return true; });
+    kept.takeFrom(selection, [](const SchematicItem&) { return true; });
     EXPECT_TRUE(selection.empty());
     cleanUpWires(m);
     kept.restoreTo(m, selection);
@@ -299,9 +299,9 @@ TEST(SchematicEdits, SectionLabelsOrientationValuesAndOffsets)
 
     ASSERT_EQ(items.size(), 5u);
     ASSERT_EQ(sel.size(), 5u);
-    auto& l2 = static_cast<CanvasPart&>(*items[0]);
-    auto& c2 = static_cast<CanvasPart&>(*items[1]);
-    auto& l3 = static_cast<CanvasPart&>(*items[4]);
+    auto& l2 = static_cast<PartItem&>(*items[0]);
+    auto& c2 = static_cast<PartItem&>(*items[1]);
+    auto& l3 = static_cast<PartItem&>(*items[4]);
     EXPECT_EQ(l2.label, "L2");
     EXPECT_EQ(c2.label, "C2");
     EXPECT_EQ(l3.label, "L3");
@@ -312,7 +312,7 @@ TEST(SchematicEdits, SectionLabelsOrientationValuesAndOffsets)
     EXPECT_EQ(l3.orientation, 1); // 5 quarter turns are one
     EXPECT_EQ(c2.row, 12);
     EXPECT_EQ(c2.col, 12);
-    const auto& w = static_cast<CanvasWire&>(*items[3]);
+    const auto& w = static_cast<WireItem&>(*items[3]);
     EXPECT_EQ(w.row, 10);
     EXPECT_EQ(w.col, 11);
     EXPECT_EQ(w.dRow, 0);
@@ -326,9 +326,9 @@ TEST(SchematicEdits, CommitHandsItemsToTheirLists)
 {
     SchematicModel m;
     OwnedItems items;
-    items.push_back(std::make_unique<CanvasWire>(1, 1, 1, 3));
-    items.push_back(std::make_unique<CanvasGround>(4, 4));
-    auto r = std::make_unique<CanvasPart>(KindResistor);
+    items.push_back(std::make_unique<WireItem>(1, 1, 1, 3));
+    items.push_back(std::make_unique<GroundItem>(4, 4));
+    auto r = std::make_unique<PartItem>(KindResistor);
     r->label = "R7";
     items.push_back(std::move(r));
     commitItems(m, items);
@@ -343,7 +343,7 @@ TEST(SchematicEdits, DeletingADriverRemovesOnlyItsOwnCurves)
 {
     Simulation sim;
     SchematicModel m;
-    CanvasPart* t = addPart(m, KindDriver, "T", 5, 5);
+    PartItem* t = addPart(m, KindDriver, "T", 5, 5);
     addPart(m, KindDriver, "T2", 5, 9);
     for (const char* key : {"T@Meas@H0", "T2@Meas@H0", "@H0"})
         sim.measurementStore.curve(key);
@@ -373,7 +373,7 @@ TEST(SchematicEdits, SharedNamesStayWhileAPartHasThem)
 {
     Simulation sim;
     SchematicModel m;
-    CanvasPart* first = addPart(m, KindDriver, "W", 5, 5);
+    PartItem* first = addPart(m, KindDriver, "W", 5, 5);
     addPart(m, KindDriver, "W", 5, 9);
     sim.measurementStore.curve("W@Meas@H0");
     std::string orphaned;
@@ -385,14 +385,14 @@ TEST(SchematicEdits, SharedNamesStayWhileAPartHasThem)
     EXPECT_EQ(m.labels.count("W"), 1u);
 
     OwnedItems pending;
-    auto r = std::make_unique<CanvasPart>(KindResistor);
+    auto r = std::make_unique<PartItem>(KindResistor);
     r->label = "R1";
     m.labels.insert("R1");
     pending.push_back(std::move(r));
     discardItems(m, pending);
     EXPECT_EQ(m.labels.count("R1"), 0u);
 
-    CanvasGround stranger(1, 1);
+    GroundItem stranger(1, 1);
     EXPECT_FALSE(deleteItem(m, &stranger));
 }
 

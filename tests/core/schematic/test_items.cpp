@@ -15,7 +15,7 @@ struct Pin {
 
 std::ostream& operator<<(std::ostream& os, const Pin& p) { return os << '(' << p.r << ", " << p.c << ')'; }
 
-Pin pin(const CanvasObject& o, int k)
+Pin pin(const SchematicItem& o, int k)
 {
     Pin p{};
     o.pinAt(k, p.r, p.c);
@@ -23,17 +23,17 @@ Pin pin(const CanvasObject& o, int k)
 }
 
 // An item of the kind a project-file letter stands for, read from the text after the letter.
-std::unique_ptr<CanvasObject> itemFromLine(char letter, const char* text, int* result = nullptr)
+std::unique_ptr<SchematicItem> itemFromLine(char letter, const char* text, int* result = nullptr)
 {
-    std::unique_ptr<CanvasObject> item;
+    std::unique_ptr<SchematicItem> item;
     if (letter == 'W')
-        item = std::make_unique<CanvasWire>(0, 0, 0, 0);
+        item = std::make_unique<WireItem>(0, 0, 0, 0);
     else if (letter == 'G')
-        item = std::make_unique<CanvasGround>(0, 0);
+        item = std::make_unique<GroundItem>(0, 0);
     else if (letter == 'D')
-        item = std::make_unique<CanvasDriver>();
+        item = std::make_unique<DriverItem>();
     else
-        item = std::make_unique<CanvasPart>(letterKind(letter));
+        item = std::make_unique<PartItem>(letterKind(letter));
     const int r = item->fromLine(text);
     if (result)
         *result = r;
@@ -73,16 +73,16 @@ TEST(ItemText, Validity)
 TEST(ItemGeometry, InitialPinsByKind)
 {
     for (int kind : {KindResistor, KindCapacitor, KindInductor}) {
-        CanvasPart p(kind);
+        PartItem p(kind);
         p.row = 3;
         p.col = 5;
         EXPECT_EQ(pin(p, 0), (Pin{3, 4}));
         EXPECT_EQ(pin(p, 1), (Pin{3, 6}));
         EXPECT_TRUE(p.rotatable);
     }
-    CanvasPart source(KindSource);
-    CanvasDriver driver;
-    for (CanvasPart* p : {&source, static_cast<CanvasPart*>(&driver)}) {
+    PartItem source(KindSource);
+    DriverItem driver;
+    for (PartItem* p : {&source, static_cast<PartItem*>(&driver)}) {
         p->row = 4;
         p->col = 2;
         EXPECT_EQ(pin(*p, 0), (Pin{5, 2})) << p->kind;
@@ -90,16 +90,16 @@ TEST(ItemGeometry, InitialPinsByKind)
         EXPECT_FALSE(p->rotatable);
     }
 
-    EXPECT_EQ(pin(CanvasGround(6, 2), 0), (Pin{5, 2}));
-    const CanvasWire w(2, 2, 4, 7);
+    EXPECT_EQ(pin(GroundItem(6, 2), 0), (Pin{5, 2}));
+    const WireItem w(2, 2, 4, 7);
     EXPECT_EQ(pin(w, 0), (Pin{2, 2}));
     EXPECT_EQ(pin(w, 1), (Pin{4, 7}));
-    EXPECT_EQ(pin(CanvasNode(8, 9), 1), (Pin{8, 9}));
+    EXPECT_EQ(pin(JunctionItem(8, 9), 1), (Pin{8, 9}));
 }
 
 TEST(ItemGeometry, ResistorRotatesAboutItselfAndBack)
 {
-    CanvasPart r(KindResistor);
+    PartItem r(KindResistor);
     r.row = 3;
     r.col = 5;
     r.rotate(-1, -1);
@@ -111,12 +111,12 @@ TEST(ItemGeometry, ResistorRotatesAboutItselfAndBack)
     for (int k = 0; k < 3; ++k)
         r.rotate(-1, -1);
     EXPECT_EQ(r.orientation, 0);
-    EXPECT_EQ(r.toLine(), CanvasPart(KindResistor, "-- 3 5 0 -1 0 1 0 0 0 0").toLine());
+    EXPECT_EQ(r.toLine(), PartItem(KindResistor, "-- 3 5 0 -1 0 1 0 0 0 0").toLine());
 }
 
 TEST(ItemGeometry, PartRotatesAboutAnotherPoint)
 {
-    CanvasPart c(KindCapacitor);
+    PartItem c(KindCapacitor);
     c.row = 2;
     c.col = 4; // one step right of (2, 3): a clockwise quarter turn puts it one step below
     c.rotate(2, 3);
@@ -136,7 +136,7 @@ TEST(ItemGeometry, WireRotation)
         {-1, -1, {2, 2}, {5, 2}}, // -1: about the wire's own start
     };
     for (const auto& c : cases) {
-        CanvasWire w(2, 2, 2, 5);
+        WireItem w(2, 2, 2, 5);
         w.rotate(c.centerRow, c.centerCol);
         EXPECT_EQ(pin(w, 0), c.start) << c.centerRow << "," << c.centerCol;
         EXPECT_EQ(pin(w, 1), c.end) << c.centerRow << "," << c.centerCol;
@@ -146,10 +146,10 @@ TEST(ItemGeometry, WireRotation)
 TEST(ItemGeometry, FixedItemsDoNotRotate)
 {
     DriverRegistry registry;
-    std::unique_ptr<CanvasObject> items[] = {
-        std::make_unique<CanvasGround>("6 2"),
-        std::make_unique<CanvasPart>(KindSource, "-- 4 2 1 0 -1 0 0 0 0 0"),
-        std::make_unique<CanvasDriver>("Woofer 5 8 1 0 -1 0 0 0 +", &registry),
+    std::unique_ptr<SchematicItem> items[] = {
+        std::make_unique<GroundItem>("6 2"),
+        std::make_unique<PartItem>(KindSource, "-- 4 2 1 0 -1 0 0 0 0 0"),
+        std::make_unique<DriverItem>("Woofer 5 8 1 0 -1 0 0 0 +", &registry),
     };
     for (auto& item : items) {
         const std::string before = item->toLine();
@@ -162,26 +162,26 @@ TEST(ItemGeometry, FixedItemsDoNotRotate)
 
 TEST(ItemGeometry, RectangleTests)
 {
-    const CanvasWire w(2, 2, 2, 5);
+    const WireItem w(2, 2, 2, 5);
     EXPECT_TRUE(w.isInside(2, 2, 2, 5)); // bounds are inclusive
     EXPECT_FALSE(w.isInside(0, 0, 2, 4)); // one end outside
-    CanvasPart r(KindResistor);
+    PartItem r(KindResistor);
     r.row = 3;
     r.col = 5;
     EXPECT_TRUE(r.isInside(3, 5, 3, 5)); // the centre alone decides, not the pins
     EXPECT_FALSE(r.isInside(0, 0, 2, 9));
-    EXPECT_TRUE(CanvasGround(6, 2).isInside(6, 2, 7, 3));
+    EXPECT_TRUE(GroundItem(6, 2).isInside(6, 2, 7, 3));
 }
 
 TEST(ItemValues, ScaleOnlyResistors)
 {
-    CanvasPart r(KindResistor);
+    PartItem r(KindResistor);
     r.setPrimaryValue("6.8");
     r.scaleValue(1.1);
     EXPECT_EQ(r.resistance, "7.5");
     EXPECT_EQ(r.valueText, "7.5ohm");
 
-    CanvasPart c(KindCapacitor);
+    PartItem c(KindCapacitor);
     c.setPrimaryValue("6.8");
     c.resistance = "6.8";
     c.scaleValue(1.1);
@@ -200,7 +200,7 @@ TEST(ItemValues, TwoSignificantDigits)
         {198.75, 0.0033, 12, "2e+02", "0.0033", "12"},
     };
     for (const auto& k : cases) {
-        CanvasPart p(KindInductor);
+        PartItem p(KindInductor);
         p.setValues(k.r, k.c, k.l);
         EXPECT_EQ(p.resistance, k.rs);
         EXPECT_EQ(p.capacitance, k.cs);
@@ -216,7 +216,7 @@ TEST(ItemValues, ValueTextByKind)
         const char* text;
     } cases[] = {{KindResistor, "0.3ohm"}, {KindCapacitor, "0.56uF"}, {KindInductor, "0.56mH/0.3ohm"}, {KindSource, ""}};
     for (const auto& c : cases) {
-        CanvasPart p(c.kind);
+        PartItem p(c.kind);
         p.resistance = "0.3";
         p.capacitance = "0.56";
         p.inductance = "0.56";
@@ -253,7 +253,7 @@ TEST(ItemLine, RoundTripEveryKind)
 
 TEST(ItemLine, FieldsOfThePartAndDriverLines)
 {
-    const CanvasPart r(KindResistor, " R1 3 5 0 -1 0 1 0 6.8 0 0"); // the text after the letter keeps its blank
+    const PartItem r(KindResistor, " R1 3 5 0 -1 0 1 0 6.8 0 0"); // the text after the letter keeps its blank
     EXPECT_EQ(r.label, "R1");
     EXPECT_EQ(r.row, 3);
     EXPECT_EQ(r.col, 5);
@@ -261,7 +261,7 @@ TEST(ItemLine, FieldsOfThePartAndDriverLines)
     EXPECT_EQ(r.resistance, "6.8");
     EXPECT_EQ(r.valueText, "6.8ohm");
 
-    const CanvasDriver d("Woofer 5 8 1 0 -1 0 0 2 -");
+    const DriverItem d("Woofer 5 8 1 0 -1 0 0 2 -");
     EXPECT_EQ(d.label, "Woofer");
     EXPECT_EQ(d.symbol, 2);
     EXPECT_EQ(d.polarity, '-');
@@ -294,13 +294,13 @@ TEST(ItemLine, ShortOrBrokenLinesKeepWhatWasRead)
         EXPECT_EQ(result, -1) << c.text;
         EXPECT_EQ(item->toLine(), c.after) << c.text;
     }
-    EXPECT_EQ(CanvasPart(KindResistor).fromLine(nullptr), -1);
+    EXPECT_EQ(PartItem(KindResistor).fromLine(nullptr), -1);
 }
 
 TEST(ItemLine, IntegerLimits)
 {
     // Coordinates beyond MaxCoordinate come only from damaged files and are not read.
-    CanvasWire w(0, 0, 0, 0);
+    WireItem w(0, 0, 0, 0);
     EXPECT_EQ(w.fromLine("1048576 -1048576 +1 -0"), 0);
     EXPECT_EQ(w.toLine(), "1048576 -1048576 1 0");
     EXPECT_EQ(w.fromLine("1 1048577 5 5"), -1);
@@ -311,7 +311,7 @@ TEST(ItemLine, IntegerLimits)
 TEST(ItemLine, OddTextsAreKeptAsRead)
 {
     const std::string longLabel(100000, 'x');
-    const CanvasPart p(KindResistor, (longLabel + " 1 2 0 -1 0 1 0 1e3kohm ? \xe9t\xe9").c_str());
+    const PartItem p(KindResistor, (longLabel + " 1 2 0 -1 0 1 0 1e3kohm ? \xe9t\xe9").c_str());
     EXPECT_EQ(p.label.size(), 100000);
     EXPECT_EQ(p.capacitance, "?");
     EXPECT_EQ(p.inductance, QString::fromUtf8("\xc3\xa9t\xc3\xa9")); // Latin-1 in, Unicode inside
@@ -328,19 +328,19 @@ TEST(ItemLine, OddTextsAreKeptAsRead)
 
 TEST(ItemLine, EmptyValueIsWrittenAsZero)
 {
-    CanvasPart c(KindCapacitor);
+    PartItem c(KindCapacitor);
     ASSERT_TRUE(c.setLabel("C1"));
     ASSERT_TRUE(c.setCapacitance(""));
     c.updateValueText();
     EXPECT_EQ(c.valueText, "uF");
-    CanvasPart back(KindCapacitor);
+    PartItem back(KindCapacitor);
     EXPECT_EQ(back.fromLine(c.toLine().c_str()), 0);
     EXPECT_EQ(back.toLine(), "C1 0 0 0 -1 0 1 0 0 0 0");
 }
 
 TEST(ItemSetters, RefuseWhatTheLineCannotHold)
 {
-    CanvasPart p(KindInductor);
+    PartItem p(KindInductor);
     ASSERT_TRUE(p.setLabel("L1"));
     ASSERT_TRUE(p.setResistance("0.3"));
     ASSERT_TRUE(p.setCapacitance("1"));
@@ -362,28 +362,28 @@ TEST(ItemSetters, RefuseWhatTheLineCannotHold)
 TEST(DriverColours, PaletteOrderReuseAndLastRepeat)
 {
     DriverRegistry registry;
-    std::vector<std::unique_ptr<CanvasDriver>> drivers;
+    std::vector<std::unique_ptr<DriverItem>> drivers;
     for (int k = 0; k < 5; ++k) {
-        drivers.push_back(std::make_unique<CanvasDriver>(&registry));
+        drivers.push_back(std::make_unique<DriverItem>(&registry));
         EXPECT_EQ(drivers.back()->color, DriverRegistry::palette()[k]);
     }
-    const CanvasDriver sixth(&registry);
+    const DriverItem sixth(&registry);
     EXPECT_EQ(sixth.color, QColor(160, 160, 50));
     EXPECT_EQ(registry.drivers().size(), 6u);
 
     drivers[1].reset();
     EXPECT_EQ(registry.drivers().size(), 5u);
-    EXPECT_EQ(CanvasDriver(&registry).color, QColor(200, 20, 40));
+    EXPECT_EQ(DriverItem(&registry).color, QColor(200, 20, 40));
 
     drivers[3]->setColor(Qt::white); // recolouring frees its palette colour too
-    EXPECT_EQ(CanvasDriver("D9 0 0 1 0 -1 0 0 0 +", &registry).color, QColor(200, 20, 40));
-    drivers[1] = std::make_unique<CanvasDriver>(&registry);
+    EXPECT_EQ(DriverItem("D9 0 0 1 0 -1 0 0 0 +", &registry).color, QColor(200, 20, 40));
+    drivers[1] = std::make_unique<DriverItem>(&registry);
     EXPECT_EQ(registry.nextDriverColor(), QColor(160, 60, 160));
 }
 
 TEST(DriverColours, LightColourAndNoRegistry)
 {
-    CanvasDriver d;
+    DriverItem d;
     EXPECT_EQ(d.color, QColor(40, 40, 160));
     EXPECT_EQ(d.lightColor, QColor(40, 40, 160).lighter(130));
     d.setColor(QColor(200, 20, 40));

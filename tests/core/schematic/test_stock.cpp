@@ -18,17 +18,17 @@ using Point = std::pair<int, int>;
 // The items of a section as the editor creates them at placement point (0, 0): components
 // rotated to their orientation and given their values with setValues.
 struct Placed {
-    std::vector<std::unique_ptr<CanvasObject>> items;
+    std::vector<std::unique_ptr<SchematicItem>> items;
 
     explicit Placed(const SectionTemplate& t)
     {
         for (const TemplateEntry& e : t) {
             if (e.kind == KindWire) {
-                items.push_back(std::make_unique<CanvasWire>(e.row, e.col, e.endRow, e.endCol));
+                items.push_back(std::make_unique<WireItem>(e.row, e.col, e.endRow, e.endCol));
             } else if (e.kind == KindGround) {
-                items.push_back(std::make_unique<CanvasGround>(e.row, e.col));
+                items.push_back(std::make_unique<GroundItem>(e.row, e.col));
             } else {
-                auto part = std::make_unique<CanvasPart>(e.kind);
+                auto part = std::make_unique<PartItem>(e.kind);
                 part->row = e.row;
                 part->col = e.col;
                 while (part->orientation != e.orientation)
@@ -41,7 +41,7 @@ struct Placed {
 
     std::string valueText(std::size_t i) const
     {
-        return static_cast<const CanvasPart&>(*items.at(i)).valueText.toStdString();
+        return static_cast<const PartItem&>(*items.at(i)).valueText.toStdString();
     }
 
     // Points where exactly one pin or wire end lies: the section's open ends.
