@@ -91,7 +91,7 @@ void BM_DisplayConversion(benchmark::State& state)
     std::vector<const qb::ResponseCurve*> curves;
     for (const qb::ResponseStore* store : {&example.sim.resultStore, &example.sim.impedanceStore})
         for (const auto& entry : store->curves())
-            if (entry.second.valid && entry.second.kind != qb::KindTimeSeries)
+            if (entry.second.valid && entry.second.kind != qb::CurveKind::TimeSeries)
                 curves.push_back(&entry.second);
     std::vector<qb::DisplayPoint> points(example.sim.gridSize());
     std::size_t converted = 0;

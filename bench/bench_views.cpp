@@ -47,14 +47,14 @@ struct Scene {
             const std::string label = keys::angleLabel(angle);
             const double spread = std::pow(angle / 90.0, 2);
             ResponseCurve& total = store.curve(keys::total('H', label));
-            total.kind = KindTotalH;
+            total.kind = CurveKind::TotalH;
             total.plane = 'H';
             total.lineWidth = 2;
             total.polarRow = mapRow(angle, set, sim->polarMapAnglePoints());
             total.values.assign(grid.size(), Complex());
             for (const char* driver : {"Woofer", "Tweeter"}) {
                 ResponseCurve& net = store.curve(keys::netResponse(driver, 'H', label));
-                net.kind = KindNetH;
+                net.kind = CurveKind::NetH;
                 net.plane = 'H';
                 net.colour = QColor(40, 40, 160);
                 net.values.resize(grid.size());
@@ -73,7 +73,7 @@ struct Scene {
         updateDisplay(store, sim->SPLref());
         sim->solver.networkActive = true;
 
-        state = makePlotState(ViewKindFR, PlaneH);
+        state = makePlotState(ViewKind::Response, PlaneH);
         state.ampMin = 50;
         state.ampMax = 100;
         state.showPhase = true;

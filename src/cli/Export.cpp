@@ -9,7 +9,7 @@
 
 namespace qb {
 
-QString exportFileName(const std::string& key, int kind)
+QString exportFileName(const std::string& key, CurveKind kind)
 {
     std::string name = key;
     for (char& ch : name) {
@@ -18,7 +18,7 @@ QString exportFileName(const std::string& key, int kind)
         if (!keep)
             ch = '_';
     }
-    const bool impedance = kind == KindMeasImpedance || kind == KindTotalImpedance;
+    const bool impedance = kind == CurveKind::MeasImpedance || kind == CurveKind::TotalImpedance;
     return QString::fromLatin1(name.c_str()) + (impedance ? QStringLiteral(".zma") : QStringLiteral(".frd"));
 }
 

@@ -7,12 +7,14 @@
 
 namespace qb {
 
+enum class CurveKind : unsigned;
+
 class Simulation;
 struct ResponseCurve;
 
 // File name of an exported curve: the key with every character outside A-Z a-z 0-9 . _ + -
 // replaced by '_', then ".zma" for the impedance kinds and ".frd" for all others.
-QString exportFileName(const std::string& key, int kind);
+QString exportFileName(const std::string& key, CurveKind kind);
 
 // Writes one curve in display form: "* key", then "freq first second" per point (%.10g).
 // freqTexts holds each grid frequency's text followed by a blank.

@@ -22,16 +22,16 @@ int renderViews(const Simulation& sim, QSettings& settings, const QString& dir, 
         const char* file;
         QString title;
         const ResponseStore& store;
-        int kind;
+        ViewKind kind;
         int plane;
         int mode;
     } pictures[] = {
-        {"hfr.png", hfrWindowTitle(), sim.resultStore, ViewKindFR, PlaneH, 0},
-        {"vfr.png", vfrWindowTitle(), sim.resultStore, ViewKindFR, PlaneV, 0},
-        {"hmap.png", hfrWindowTitle(), sim.resultStore, ViewKindFR, PlaneH, 1},
-        {"vmap.png", vfrWindowTitle(), sim.resultStore, ViewKindFR, PlaneV, 1},
-        {"gain.png", gainWindowTitle(), sim.resultStore, ViewKindGain, 0, 0},
-        {"impedance.png", impWindowTitle(), sim.impedanceStore, ViewKindImpedance, 0, 0},
+        {"hfr.png", hfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneH, 0},
+        {"vfr.png", vfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneV, 0},
+        {"hmap.png", hfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneH, 1},
+        {"vmap.png", vfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneV, 1},
+        {"gain.png", gainWindowTitle(), sim.resultStore, ViewKind::Gain, 0, 0},
+        {"impedance.png", impWindowTitle(), sim.impedanceStore, ViewKind::Impedance, 0, 0},
     };
     int written = 0;
     for (const Picture& pic : pictures) {

@@ -25,13 +25,13 @@ QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotSt
     QImage image(size, QImage::Format_RGB32);
     QPainter p(&image);
     switch (state.viewKind) {
-    case ViewKindImpedance:
+    case ViewKind::Impedance:
         paintImpedance(p, state, scales);
         break;
-    case ViewKindGain:
+    case ViewKind::Gain:
         paintGain(p, state, scales);
         break;
-    case ViewKindTime:
+    case ViewKind::Time:
         paintTime(p, state, scales);
         break;
     default:

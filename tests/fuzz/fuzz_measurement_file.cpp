@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qb::ResponseStore store;
     const qb::ReadTarget target{store, grid, 80.0};
     qb::ReadProblem problem;
-    qb::readResponseFile("W@Meas@H0", qb::KindMeasH, path, target, &problem);
+    qb::readResponseFile("W@Meas@H0", qb::CurveKind::MeasH, path, target, &problem);
     qb::readImpedanceFile("W@Imp", path, target, &problem);
     for (const auto& [key, curve] : store.curves()) {
         if (curve.values.size() != grid.size())

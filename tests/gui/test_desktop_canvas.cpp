@@ -59,7 +59,7 @@ protected:
         return *canvas;
     }
 
-    PartItem* addPart(int kind, const QString& label, int row, int col, const QString& value = "10")
+    PartItem* addPart(ItemKind kind, const QString& label, int row, int col, const QString& value = "10")
     {
         auto p = std::make_unique<PartItem>(kind);
         p->label = label;
@@ -126,15 +126,15 @@ TEST_F(Editor, PlacesEachKindAtTheCursorAndCommitsOnClick)
     const struct {
         const char* name;
         void (SchematicEditor::*add)();
-        int kind;
+        ItemKind kind;
         std::function<void(QWidget*)> answer;
     } cases[] = {
-        {"source", &SchematicEditor::addSource, KindSource, {}},
-        {"ground", &SchematicEditor::addGround, KindGround, {}},
-        {"resistor", &SchematicEditor::addResistor, KindResistor, acceptValue("6.8")},
-        {"capacitor", &SchematicEditor::addCapacitor, KindCapacitor, acceptValue("4.7")},
-        {"inductor", &SchematicEditor::addInductor, KindInductor, acceptValue("0.56")},
-        {"driver", &SchematicEditor::addDriver, KindDriver,
+        {"source", &SchematicEditor::addSource, ItemKind::Source, {}},
+        {"ground", &SchematicEditor::addGround, ItemKind::Ground, {}},
+        {"resistor", &SchematicEditor::addResistor, ItemKind::Resistor, acceptValue("6.8")},
+        {"capacitor", &SchematicEditor::addCapacitor, ItemKind::Capacitor, acceptValue("4.7")},
+        {"inductor", &SchematicEditor::addInductor, ItemKind::Inductor, acceptValue("0.56")},
+        {"driver", &SchematicEditor::addDriver, ItemKind::Driver,
          [](QWidget* w) {
              auto* d = static_cast<QInputDialog*>(w);
              d->setTextValue("Woofer");
@@ -165,7 +165,7 @@ TEST_F(Editor, PlacesEachKindAtTheCursorAndCommitsOnClick)
         EXPECT_TRUE(canvas->selection().empty());
         EXPECT_FALSE(item->selected);
         EXPECT_GT(model.revision, revision);
-        if (c.kind == KindGround)
+        if (c.kind == ItemKind::Ground)
             EXPECT_EQ(model.grounds.size(), groundsBefore + 1);
         else
             EXPECT_EQ(model.parts.size(), partsBefore + 1);
@@ -178,10 +178,10 @@ TEST_F(Editor, PlacesEachKindAtTheCursorAndCommitsOnClick)
 
 TEST_F(Editor, BandSelectsTheItemsOfRowsAndColumnsOneToThree)
 {
-    PartItem* r1 = addPart(KindResistor, "R1", 1, 1);
-    PartItem* r2 = addPart(KindResistor, "R2", 3, 3);
-    PartItem* r3 = addPart(KindResistor, "R3", 4, 4);
-    addPart(KindResistor, "R4", 0, 2);
+    PartItem* r1 = addPart(ItemKind::Resistor, "R1", 1, 1);
+    PartItem* r2 = addPart(ItemKind::Resistor, "R2", 3, 3);
+    PartItem* r3 = addPart(ItemKind::Resistor, "R3", 4, 4);
+    addPart(ItemKind::Resistor, "R4", 0, 2);
     GroundItem* g = model.addGround(std::make_unique<GroundItem>(2, 3));
     WireItem* inside = model.addWire(std::make_unique<WireItem>(2, 1, 3, 1));
     model.addWire(std::make_unique<WireItem>(5, 1, 5, 3));
@@ -218,11 +218,11 @@ TEST_F(Editor, SpaceTurnsABandSelectionAndKeepsItsWiresSelectedAcrossTheRebuild)
 {
     // A source and ground, an L of wires to the resistor's left pin, and to its right a run of
     // two wires with a branch down to a ground at their junction (5, 8).
-    addPart(KindSource, "--", 4, 2);
+    addPart(ItemKind::Source, "--", 4, 2);
     model.addGround(std::make_unique<GroundItem>(6, 2));
     model.addWire(std::make_unique<WireItem>(3, 2, 3, 4));
     model.addWire(std::make_unique<WireItem>(3, 4, 5, 4));
-    PartItem* r = addPart(KindResistor, "R1", 5, 5);
+    PartItem* r = addPart(ItemKind::Resistor, "R1", 5, 5);
     model.addWire(std::make_unique<WireItem>(5, 6, 5, 8));
     model.addWire(std::make_unique<WireItem>(5, 8, 5, 10));
     model.addWire(std::make_unique<WireItem>(5, 8, 8, 8));
@@ -268,8 +268,8 @@ TEST_F(Editor, SpaceTurnsABandSelectionAndKeepsItsWiresSelectedAcrossTheRebuild)
 
 TEST_F(Editor, DragMovesTheSelectionKeepingItsShape)
 {
-    PartItem* a = addPart(KindResistor, "R1", 5, 5);
-    PartItem* b = addPart(KindResistor, "R2", 5, 8);
+    PartItem* a = addPart(ItemKind::Resistor, "R1", 5, 5);
+    PartItem* b = addPart(ItemKind::Resistor, "R2", 5, 8);
     open();
     click(5, 5);
     click(5, 8, Qt::ShiftModifier);
@@ -287,8 +287,8 @@ TEST_F(Editor, DragMovesTheSelectionKeepingItsShape)
 
 TEST_F(Editor, DragOnAnUnselectedItemMovesOnlyThatOneToTheCursor)
 {
-    PartItem* a = addPart(KindResistor, "R1", 5, 5);
-    PartItem* b = addPart(KindResistor, "R2", 5, 8);
+    PartItem* a = addPart(ItemKind::Resistor, "R1", 5, 5);
+    PartItem* b = addPart(ItemKind::Resistor, "R2", 5, 8);
     open();
     click(5, 5);
     // The press lies off b's grid point by a few pixels; b's centre jumps to the cursor's.
@@ -305,9 +305,9 @@ TEST_F(Editor, PlacedSectionRotatesWithRightButtonAndSpaceUnlessItHasAGround)
 {
     open();
     const SectionTemplate series{
-        TemplateEntry{KindResistor, 1, -2, 0, 0, 0, 8, 0, 0},
-        TemplateEntry{KindInductor, 1, 0, 0, 0, 0, 0, 1.3, 0},
-        TemplateEntry{KindCapacitor, 1, 2, 0, 0, 0, 0, 0, 20},
+        TemplateEntry{ItemKind::Resistor, 1, -2, 0, 0, 0, 8, 0, 0},
+        TemplateEntry{ItemKind::Inductor, 1, 0, 0, 0, 0, 0, 1.3, 0},
+        TemplateEntry{ItemKind::Capacitor, 1, 2, 0, 0, 0, 0, 0, 20},
     };
     pointAt(10, 10);
     canvas->placeGroup(series);
@@ -332,8 +332,8 @@ TEST_F(Editor, PlacedSectionRotatesWithRightButtonAndSpaceUnlessItHasAGround)
     EXPECT_EQ(model.labels, (std::set<QString>{"--"}));
 
     const SectionTemplate withGround{
-        TemplateEntry{KindInductor, 0, 0, 0, 0, 0, 0.1, 0.6, 0},
-        TemplateEntry{KindGround, 0, 2, 0},
+        TemplateEntry{ItemKind::Inductor, 0, 0, 0, 0, 0, 0.1, 0.6, 0},
+        TemplateEntry{ItemKind::Ground, 0, 2, 0},
     };
     pointAt(10, 10);
     canvas->placeGroup(withGround);
@@ -444,20 +444,20 @@ TEST_F(Editor, ZoomStopsAt51And8)
 TEST_F(Editor, PlusKeyScalesOnlyAResistor)
 {
     const struct {
-        int kind;
+        ItemKind kind;
         const char* after;
         bool edited;
-    } cases[] = {{KindResistor, "11", true}, {KindCapacitor, "10", false}, {KindInductor, "10", false}};
+    } cases[] = {{ItemKind::Resistor, "11", true}, {ItemKind::Capacitor, "10", false}, {ItemKind::Inductor, "10", false}};
     for (const auto& c : cases)
-        addPart(c.kind, QString("X%1").arg(c.kind), 3, 3 * c.kind);
+        addPart(c.kind, QString("X%1").arg(static_cast<int>(c.kind)), 3, 3 * static_cast<int>(c.kind));
     open();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(static_cast<int>(c.kind));
         const auto revision = model.revision;
-        click(3, 3 * c.kind);
+        click(3, 3 * static_cast<int>(c.kind));
         QTest::keyClick(canvas.get(), Qt::Key_Plus);
         const auto& part = static_cast<const PartItem&>(*canvas->selection().entries()[0].item);
-        EXPECT_EQ(part.resistance, c.kind == KindResistor ? c.after : "10");
+        EXPECT_EQ(part.resistance, c.kind == ItemKind::Resistor ? c.after : "10");
         EXPECT_EQ(part.capacitance, "10");
         EXPECT_EQ(part.inductance, "10");
         EXPECT_EQ(model.revision > revision, c.edited);
@@ -492,10 +492,10 @@ TEST_F(Editor, PlusKeyResultsFollow)
 
 TEST_F(Editor, DoubleClickOpensOnlyComponentDialogs)
 {
-    addPart(KindResistor, "R1", 3, 5, "8");
+    addPart(ItemKind::Resistor, "R1", 3, 5, "8");
     model.addWire(std::make_unique<WireItem>(8, 2, 8, 6));
     model.addGround(std::make_unique<GroundItem>(6, 2));
-    addPart(KindSource, "--", 4, 2);
+    addPart(ItemKind::Source, "--", 4, 2);
     open();
 
     const struct {

@@ -63,9 +63,9 @@ private:
 bool (*const editors[])(QWidget*, PartItem&, bool, const std::set<QString>&) = {editResistor, editCapacitor,
                                                                                    editInductor};
 
-bool runEditor(int kind, QWidget& parent, PartItem& part, bool isNew, const std::set<QString>& labels)
+bool runEditor(ItemKind kind, QWidget& parent, PartItem& part, bool isNew, const std::set<QString>& labels)
 {
-    return editors[kind - KindResistor](&parent, part, isNew, labels);
+    return editors[static_cast<int>(kind) - static_cast<int>(ItemKind::Resistor)](&parent, part, isNew, labels);
 }
 
 } // namespace
@@ -73,16 +73,16 @@ bool runEditor(int kind, QWidget& parent, PartItem& part, bool isNew, const std:
 TEST(PartDialogs, FormsHaveTheirNamesTextsAndGeometry)
 {
     const struct {
-        int kind;
+        ItemKind kind;
         const char* form;
         const char* title;
         QSize size;
         const char* valueLabel;
         QRect valueGeometry;
     } cases[] = {
-        {KindResistor, "DlgEditRes", "Edit Resistor", QSize(178, 128), "Resistance [ohm]:", QRect(110, 50, 51, 20)},
-        {KindCapacitor, "DlgEditCap", "Edit Capacitor", QSize(178, 126), "Capacitance [uF]:", QRect(110, 50, 51, 20)},
-        {KindInductor, "DlgEditInd", "Edit Inductor", QSize(181, 166), "Inductance [mH]:", QRect(120, 60, 51, 20)},
+        {ItemKind::Resistor, "DlgEditRes", "Edit Resistor", QSize(178, 128), "Resistance [ohm]:", QRect(110, 50, 51, 20)},
+        {ItemKind::Capacitor, "DlgEditCap", "Edit Capacitor", QSize(178, 126), "Capacitance [uF]:", QRect(110, 50, 51, 20)},
+        {ItemKind::Inductor, "DlgEditInd", "Edit Inductor", QSize(181, 166), "Inductance [mH]:", QRect(120, 60, 51, 20)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
@@ -98,14 +98,14 @@ TEST(PartDialogs, FormsHaveTheirNamesTextsAndGeometry)
         // Tab order: name, value, (value_2,) the buttons.
         QWidget* w = nextTabStop(edit(&dialog, "name"));
         EXPECT_EQ(w, edit(&dialog, "value"));
-        if (c.kind == KindInductor) {
+        if (c.kind == ItemKind::Inductor) {
             w = nextTabStop(w);
             EXPECT_EQ(w, edit(&dialog, "value_2"));
         }
         EXPECT_TRUE(dialog.findChild<QDialogButtonBox*>("buttonBox")->isAncestorOf(nextTabStop(w)));
     }
     QWidget parent;
-    PartDialog inductor(KindInductor, &parent);
+    PartDialog inductor(ItemKind::Inductor, &parent);
     EXPECT_EQ(inductor.findChild<QLabel*>("label_2")->text(), "DC resistance [ohm]:");
     EXPECT_EQ(edit(&inductor, "value_2")->geometry(), QRect(120, 90, 51, 20));
 }
@@ -114,10 +114,10 @@ TEST(PartDialogs, NewModeProposesALabelAndFocusesTheEmptyValue)
 {
     const LocaleScope c(QLocale::c());
     const struct {
-        int kind;
+        ItemKind kind;
         const char* label;
         const char* valueText;
-    } cases[] = {{KindCapacitor, "C2", "4.7uF"}, {KindInductor, "L1", "4.7mH/0ohm"}};
+    } cases[] = {{ItemKind::Capacitor, "C2", "4.7uF"}, {ItemKind::Inductor, "L1", "4.7mH/0ohm"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.label);
         QWidget parent;
@@ -144,14 +144,14 @@ TEST(PartDialogs, ValuesMustBeNumbersAtOrAbove0)
 {
     const LocaleScope c(QLocale::c());
     const struct {
-        int kind;
+        ItemKind kind;
         const char* field;
         const char* other; // the dialog's other value field, if any
     } fields[] = {
-        {KindResistor, "value", nullptr},
-        {KindCapacitor, "value", nullptr},
-        {KindInductor, "value", "value_2"},
-        {KindInductor, "value_2", "value"},
+        {ItemKind::Resistor, "value", nullptr},
+        {ItemKind::Capacitor, "value", nullptr},
+        {ItemKind::Inductor, "value", "value_2"},
+        {ItemKind::Inductor, "value_2", "value"},
     };
     const struct {
         const char* text;
@@ -163,7 +163,7 @@ TEST(PartDialogs, ValuesMustBeNumbersAtOrAbove0)
         {"1e999", "Not a number"}, {"abc", "Not a number"},
     };
     for (const auto& f : fields) {
-        SCOPED_TRACE(std::string(f.field) + " of kind " + std::to_string(f.kind));
+        SCOPED_TRACE(std::string(f.field) + " of kind " + std::to_string(static_cast<int>(f.kind)));
         QWidget parent;
         PartItem part(f.kind);
         part.label = "X1";
@@ -195,7 +195,7 @@ TEST(PartDialogs, TheLocaleDecimalCommaIsStoredAsAPoint)
 {
     const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
     QWidget parent;
-    PartItem part(KindInductor);
+    PartItem part(ItemKind::Inductor);
     part.label = "L1";
     ModalAnswer answer([](QWidget* w) {
         retype(edit(w, "value"), "1.000,5"); // group separators are refused
@@ -221,7 +221,7 @@ TEST(PartDialogs, TheLocaleDecimalCommaIsStoredAsAPoint)
 TEST(PartDialogs, EditModeShowsAndWritesBothInductorValues)
 {
     QWidget parent;
-    PartItem part(KindInductor);
+    PartItem part(ItemKind::Inductor);
     part.label = "L4";
     part.inductance = "0.56";
     part.resistance = "0.3";
@@ -241,7 +241,7 @@ TEST(PartDialogs, EditModeShowsAndWritesBothInductorValues)
 
 TEST(PartDialogs, CancelLeavesThePartAsItWas)
 {
-    for (int kind : {KindResistor, KindCapacitor, KindInductor}) {
+    for (ItemKind kind : {ItemKind::Resistor, ItemKind::Capacitor, ItemKind::Inductor}) {
         QWidget parent;
         PartItem part(kind);
         part.label = "X1";
@@ -261,7 +261,7 @@ TEST(PartDialogs, CancelLeavesThePartAsItWas)
 TEST(PartDialogs, TextsThatAProjectFileCannotHoldAreRefusedWhereTyped)
 {
     QWidget parent;
-    PartItem part(KindResistor);
+    PartItem part(ItemKind::Resistor);
     ModalAnswer answer([](QWidget* w) {
         QLineEdit* name = edit(w, "name");
         QLineEdit* value = edit(w, "value");

@@ -99,7 +99,7 @@ TEST(StockDialogs, FilterReturnsTheChosenSection)
     });
     const SectionTemplate hp = askFilterSection(nullptr, true);
     ASSERT_EQ(hp.size(), 1u);
-    EXPECT_EQ(hp[0].kind, KindCapacitor);
+    EXPECT_EQ(hp[0].kind, ItemKind::Capacitor);
     EXPECT_DOUBLE_EQ(hp[0].c, 159000 / (8.0 * 3000));
 }
 
@@ -184,9 +184,9 @@ namespace {
 // A resistor, capacitor and inductor (and a driver that is passed over), linked to elements
 // the way the recalculation links them.
 struct Parts {
-    std::unique_ptr<PartItem> resistor = std::make_unique<PartItem>(KindResistor);
-    std::unique_ptr<PartItem> capacitor = std::make_unique<PartItem>(KindCapacitor);
-    std::unique_ptr<PartItem> inductor = std::make_unique<PartItem>(KindInductor);
+    std::unique_ptr<PartItem> resistor = std::make_unique<PartItem>(ItemKind::Resistor);
+    std::unique_ptr<PartItem> capacitor = std::make_unique<PartItem>(ItemKind::Capacitor);
+    std::unique_ptr<PartItem> inductor = std::make_unique<PartItem>(ItemKind::Inductor);
     std::unique_ptr<DriverItem> driver = std::make_unique<DriverItem>();
     Element resistorElement, capacitorElement, inductorElement;
     Netlist netlist; // maps the parts to the elements above

@@ -269,7 +269,7 @@ TEST_F(DriverDialogTest, AnUnreadableFileIsListedAndMarked)
 TEST_F(DriverDialogTest, CancelChangesNothingAndOkCopiesTheCurves)
 {
     // Another driver whose name begins with this one's keeps its curves.
-    sim.measurementStore.curve("woofer2@Meas@H0").kind = KindMeasH;
+    sim.measurementStore.curve("woofer2@Meas@H0").kind = CurveKind::MeasH;
 
     chooser.answers = {{path("woofer_h0.frd")}};
     whenShown([](QDialog& dlg) {
@@ -303,10 +303,10 @@ TEST_F(DriverDialogTest, CancelChangesNothingAndOkCopiesTheCurves)
 
 TEST_F(DriverDialogTest, AChosenColourRecoloursTheDriversCurves)
 {
-    sim.measurementStore.curve("woofer@Meas@H0").kind = KindMeasH;
-    sim.resultStore.curve("woofer@NetGain").kind = KindNetGain;
-    sim.impedanceStore.curve("woofer@Imp").kind = KindMeasImpedance;
-    sim.resultStore.curve("tweeter@NetGain").kind = KindNetGain;
+    sim.measurementStore.curve("woofer@Meas@H0").kind = CurveKind::MeasH;
+    sim.resultStore.curve("woofer@NetGain").kind = CurveKind::NetGain;
+    sim.impedanceStore.curve("woofer@Imp").kind = CurveKind::MeasImpedance;
+    sim.resultStore.curve("tweeter@NetGain").kind = CurveKind::NetGain;
     const QColor picked(10, 200, 30);
     whenShown([picked](QDialog& dlg) {
         whenShown<QColorDialog>([picked](QColorDialog& colours) {
@@ -527,7 +527,7 @@ TEST_F(DriverDialogTest, AnImportWithADraggedGateChangesTheNetworkResults)
     const auto netCurves = [this] {
         std::vector<std::vector<Complex>> out;
         sim.resultStore.forPrefix("Woofer@", [&out](const std::string&, const ResponseCurve& c) {
-            if (c.kind == KindNetH)
+            if (c.kind == CurveKind::NetH)
                 out.push_back(c.values);
         });
         return out;

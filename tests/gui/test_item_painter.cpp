@@ -66,7 +66,7 @@ bool nothingOutside(const QImage& img, const QRect& r)
 
 TEST(ItemPainting, ResistorBodyLeadsAndLabels)
 {
-    PartItem r(KindResistor, "R1 1 1 0 -1 0 1 0 6.8 0 0");
+    PartItem r(ItemKind::Resistor, "R1 1 1 0 -1 0 1 0 6.8 0 0");
     QImage img = render(r);
     EXPECT_TRUE(ink(img, 200, 180)); // top of the body, 20 units above the centre
     EXPECT_TRUE(ink(img, 150, 200)); // left end of the body
@@ -93,20 +93,20 @@ TEST(ItemPainting, ResistorBodyLeadsAndLabels)
 
 TEST(ItemPainting, CapacitorInductorSourceGround)
 {
-    QImage img = render(PartItem(KindCapacitor, "C1 1 1 0 -1 0 1 0 0 22 0"));
+    QImage img = render(PartItem(ItemKind::Capacitor, "C1 1 1 0 -1 0 1 0 0 22 0"));
     EXPECT_TRUE(ink(img, 185, 170));
     EXPECT_TRUE(ink(img, 215, 230));
     EXPECT_TRUE(ink(img, 130, 200));
     EXPECT_TRUE(blank(img, 182, 200)); // leads stop short of the plates
     EXPECT_TRUE(textIn(img, QRect(150, 85, 40, 15), Qt::black, Qt::blue));
 
-    img = render(PartItem(KindInductor, "L1 1 1 0 -1 0 1 0 0.3 0 0.56"));
+    img = render(PartItem(ItemKind::Inductor, "L1 1 1 0 -1 0 1 0 0.3 0 0.56"));
     EXPECT_TRUE(ink(img, 120, 200));
     EXPECT_TRUE(ink(img, 280, 200));
     EXPECT_LT(qGray(img.pixel(160, 170)), 100); // top of the first arc
     EXPECT_TRUE(blank(img, 160, 215)); // only the upper halves are drawn
 
-    img = render(PartItem(KindSource, "-- 1 1 1 0 -1 0 0 0 0 0"));
+    img = render(PartItem(ItemKind::Source, "-- 1 1 1 0 -1 0 0 0 0 0"));
     EXPECT_TRUE(ink(img, 200, 130)); // lead to the driven terminal
     EXPECT_TRUE(ink(img, 167, 122)); // its marking square
     EXPECT_TRUE(ink(img, 200, 280));

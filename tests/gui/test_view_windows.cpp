@@ -59,7 +59,7 @@ protected:
             const std::string label = keys::angleLabel(a);
             for (const std::string& key : {keys::total('H', label), keys::netResponse("W", 'H', label)}) {
                 ResponseCurve& c = store.curve(key);
-                c.kind = key[0] == '@' ? KindTotalH : KindNetH;
+                c.kind = key[0] == '@' ? CurveKind::TotalH : CurveKind::NetH;
                 c.plane = 'H';
                 c.name = key[0] == '@' ? QStringLiteral("Total") : QStringLiteral("W");
                 c.colour = QColor(200, 0, 0);
@@ -309,7 +309,7 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
     // quillborne-cli render does it.
     setAngles({0, 15, 30, 45, 60});
     ResponseCurve& imp = sim.impedanceStore.curve(keys::inputImpedance());
-    imp.kind = KindTotalImpedance;
+    imp.kind = CurveKind::TotalImpedance;
     imp.values.assign(sim.gridSize(), Complex(6.0, 2.0));
     imp.touch();
     updateDisplay(sim.impedanceStore, sim.SPLref());
@@ -324,12 +324,13 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
     struct Case {
         PlotWindow* window;
         const ResponseStore& store;
-        int kind, mode;
+        ViewKind kind;
+        int mode;
     } cases[] = {
-        {&fr, sim.resultStore, ViewKindFR, 0},
-        {&fr, sim.resultStore, ViewKindFR, 1},
-        {&gain, sim.resultStore, ViewKindGain, 0},
-        {&impWindow, sim.impedanceStore, ViewKindImpedance, 0},
+        {&fr, sim.resultStore, ViewKind::Response, 0},
+        {&fr, sim.resultStore, ViewKind::Response, 1},
+        {&gain, sim.resultStore, ViewKind::Gain, 0},
+        {&impWindow, sim.impedanceStore, ViewKind::Impedance, 0},
     };
     for (const Case& c : cases) {
         c.window->show();
@@ -339,7 +340,7 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
         PlotView* view = c.window->view();
         const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-        PlotState s = makePlotState(c.kind, c.kind == ViewKindFR ? PlaneH : 0);
+        PlotState s = makePlotState(c.kind, c.kind == ViewKind::Response ? PlaneH : 0);
         QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
         loadRanges(store, c.window->title(), s);
         s.mode = c.mode;

@@ -41,14 +41,14 @@ QString spiceDeck(const TestCircuit& c, const SpiceSweep& sweep, const QString& 
         const QString ends = QStringLiteral("%1 %2").arg(p.a).arg(p.b);
         const QString shortCard = QStringLiteral("V%1 %2 DC 0 AC 0\n").arg(index).arg(ends);
         switch (e.type) {
-        case ElemResistor:
+        case ElementType::Resistor:
             out << (e.R == 0.0 ? shortCard : QStringLiteral("R%1 %2 %3\n").arg(index).arg(ends, number(e.R)));
             break;
-        case ElemCapacitor:
+        case ElementType::Capacitor:
             if (e.C != 0.0)
                 out << QStringLiteral("C%1 %2 %3\n").arg(index).arg(ends, number(e.C));
             break;
-        case ElemInductor:
+        case ElementType::Inductor:
             if (e.L == 0.0 && e.R == 0.0)
                 out << shortCard;
             else if (e.L == 0.0)
@@ -63,7 +63,7 @@ QString spiceDeck(const TestCircuit& c, const SpiceSweep& sweep, const QString& 
                            .arg(p.b)
                            .arg(number(e.R));
             break;
-        case ElemDriver: {
+        case ElementType::Driver: {
             const DriverModel& m = p.model;
             out << QStringLiteral("X%1 %2 drv%1\n").arg(index).arg(ends);
             subs << QStringLiteral(".subckt drv%1 p n\n").arg(index) << "Re p e1 " << number(m.Re) << "\n"

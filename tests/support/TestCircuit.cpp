@@ -60,7 +60,7 @@ TestCircuit::~TestCircuit()
     s.groups.clear();
 }
 
-Element& TestCircuit::add(int type, int a, int b)
+Element& TestCircuit::add(ElementType type, int a, int b)
 {
     m_owned.push_back(std::make_unique<Element>());
     Element& e = *m_owned.back();
@@ -79,21 +79,21 @@ Element& TestCircuit::add(int type, int a, int b)
 
 Element& TestCircuit::resistor(int a, int b, double ohm)
 {
-    Element& e = add(ElemResistor, a, b);
+    Element& e = add(ElementType::Resistor, a, b);
     e.R = ohm;
     return e;
 }
 
 Element& TestCircuit::capacitor(int a, int b, double farad)
 {
-    Element& e = add(ElemCapacitor, a, b);
+    Element& e = add(ElementType::Capacitor, a, b);
     e.C = farad;
     return e;
 }
 
 Element& TestCircuit::inductor(int a, int b, double henry, double ohm)
 {
-    Element& e = add(ElemInductor, a, b);
+    Element& e = add(ElementType::Inductor, a, b);
     e.L = henry;
     e.R = ohm;
     return e;
@@ -101,13 +101,13 @@ Element& TestCircuit::inductor(int a, int b, double henry, double ohm)
 
 Element& TestCircuit::driver(const std::string& name, int a, int b, const DriverModel& model)
 {
-    Element& e = add(ElemDriver, a, b);
+    Element& e = add(ElementType::Driver, a, b);
     e.name = name;
     m_parts.back().model = model;
 
     const FrequencyGrid& grid = m_sim.grid();
     ResponseCurve& imp = m_sim.impedanceStore.curve(keys::impedance(name));
-    imp.kind = KindMeasImpedance;
+    imp.kind = CurveKind::MeasImpedance;
     imp.values.resize(grid.size());
     for (std::size_t i = 0; i < grid.size(); ++i)
         imp.values[i] = model.impedance(TwoPi * grid[i]);
@@ -115,7 +115,7 @@ Element& TestCircuit::driver(const std::string& name, int a, int b, const Driver
     e.impCurve = &imp;
 
     ResponseCurve& gain = m_sim.resultStore.curve(keys::netGain(name));
-    gain.kind = KindNetGain;
+    gain.kind = CurveKind::NetGain;
     gain.values.assign(grid.size(), Complex());
     e.gainCurve = &gain;
     return e;

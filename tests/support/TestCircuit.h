@@ -68,7 +68,7 @@ public:
     Complex inputImpedance(std::size_t i) const;
 
 private:
-    Element& add(int type, int a, int b);
+    Element& add(ElementType type, int a, int b);
 
     Simulation& m_sim;
     std::vector<std::unique_ptr<Element>> m_owned;

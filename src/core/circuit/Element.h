@@ -7,18 +7,19 @@ namespace qb {
 
 struct ResponseCurve;
 
-enum ElementType : int {
-    ElemDriver = 1,
-    ElemResistor = 2,
-    ElemCapacitor = 3,
-    ElemInductor = 4,   // series R and L
-    ElemSeriesGroup = 5,
-    ElemParallelGroup = 6,
+enum class ElementType : int {
+    None = 0,
+    Driver = 1,
+    Resistor = 2,
+    Capacitor = 3,
+    Inductor = 4, // series R and L
+    SeriesGroup = 5,
+    ParallelGroup = 6,
 };
 
 // One netlist element between two nodes. Values in ohm, farad and henry.
 struct Element {
-    int type = 0;
+    ElementType type = ElementType::None;
     double R = 0.0;
     double C = 0.0;
     double L = 0.0;

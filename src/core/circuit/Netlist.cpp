@@ -87,11 +87,11 @@ Netlist extractNetlist(const SchematicModel& model)
 bool describeElement(const PartItem& part, Element& e)
 {
     switch (part.kind) {
-    case KindResistor: e.type = ElemResistor; break;
-    case KindCapacitor: e.type = ElemCapacitor; break;
-    case KindInductor: e.type = ElemInductor; break;
-    case KindDriver:
-        e.type = ElemDriver;
+    case ItemKind::Resistor: e.type = ElementType::Resistor; break;
+    case ItemKind::Capacitor: e.type = ElementType::Capacitor; break;
+    case ItemKind::Inductor: e.type = ElementType::Inductor; break;
+    case ItemKind::Driver:
+        e.type = ElementType::Driver;
         e.name = static_cast<const DriverItem&>(part).name8();
         e.polarity = static_cast<const DriverItem&>(part).polarity;
         return true;

@@ -30,7 +30,7 @@ int checkNetlist(Simulation& sim, const std::vector<Element*>& elements)
     sim.solver.currentNetlist = elements;
     sim.solver.hasNetlist = true;
     for (Element* e : elements) {
-        if (e->type != ElemDriver)
+        if (e->type != ElementType::Driver)
             continue;
         linkDriverCurves(sim, *e, 'H');
         linkDriverCurves(sim, *e, 'V');
@@ -49,7 +49,7 @@ void linkDriverCurves(Simulation& sim, Element& d, char plane)
     ResponseCurve* gain = sim.resultStore.find(gainKey);
     if (!gain) {
         gain = &sim.resultStore.curve(gainKey);
-        gain->kind = KindNetGain;
+        gain->kind = CurveKind::NetGain;
         gain->values.assign(sim.gridSize(), Complex());
         gain->valid = false;
     }
@@ -76,7 +76,7 @@ void linkDriverCurves(Simulation& sim, Element& d, char plane)
         if (d.polarity != '+')
             for (Complex& v : net.values)
                 v = -v;
-        net.kind = plane == 'H' ? KindNetH : KindNetV;
+        net.kind = plane == 'H' ? CurveKind::NetH : CurveKind::NetV;
         net.angleIndex = meas->angleIndex;
         net.gainLink = meas->gainLink;
         net.plane = meas->plane;
@@ -122,15 +122,15 @@ void sumResponses(Simulation& sim, char plane)
             continue; // a driver lacks this angle: its total keeps what it held
         for (Element* d : drivers) {
             ResponseCurve& net = sim.resultStore.curve(keys::netResponse(d->name, plane, label));
-            if (!net.kind)
-                net.kind = plane == 'H' ? KindNetH : KindNetV;
+            if (net.kind == CurveKind::None)
+                net.kind = plane == 'H' ? CurveKind::NetH : CurveKind::NetV;
             net.values.resize(n);
             net.element = d;
             net.plane = plane;
             d->netCurve = &net;
         }
         ResponseCurve& total = sim.resultStore.curve(keys::total(plane, label));
-        total.kind = plane == 'H' ? KindTotalH : KindTotalV;
+        total.kind = plane == 'H' ? CurveKind::TotalH : CurveKind::TotalV;
         total.values.assign(n, Complex());
         total.valid = false;
 
@@ -171,11 +171,11 @@ int recalculate(const SchematicModel& model, Simulation& sim, bool rebuild, cons
     if (rebuild)
         rebuildAngleSets(sim.resultStore);
     const WindowFlags& f = sim.flags;
-    int mask = KindNetGain;
+    CurveKinds mask = CurveKind::NetGain;
     if (f.hfrShown)
-        mask |= KindNetH | KindTotalH;
+        mask |= CurveKind::NetH | CurveKind::TotalH;
     if (f.vfrShown)
-        mask |= KindNetV | KindTotalV;
+        mask |= CurveKind::NetV | CurveKind::TotalV;
     updateDisplay(sim.resultStore, sim.SPLref(), std::string(), mask);
     if (hooks.buildMap) {
         if (f.hMapShown)
@@ -184,7 +184,7 @@ int recalculate(const SchematicModel& model, Simulation& sim, bool rebuild, cons
             hooks.buildMap('V');
     }
     if (f.impShown)
-        updateDisplay(sim.impedanceStore, sim.SPLref(), std::string(), KindMeasImpedance | KindTotalImpedance);
+        updateDisplay(sim.impedanceStore, sim.SPLref(), std::string(), CurveKind::MeasImpedance | CurveKind::TotalImpedance);
     if (hooks.refreshViews)
         hooks.refreshViews(true, rebuild);
     return 0;

@@ -30,15 +30,15 @@ struct NodeRecord {
     int other[2] = {-1, -1};
 };
 
-bool holdsDriver(const WorkEntry& w) { return w.element->type == ElemDriver; }
+bool holdsDriver(const WorkEntry& w) { return w.element->type == ElementType::Driver; }
 
 // Makes a group owned by the solver state and appends an active work entry for it.
-void appendGroup(SolverState& s, std::vector<WorkEntry>& work, int type, int nodeA, int nodeB,
+void appendGroup(SolverState& s, std::vector<WorkEntry>& work, ElementType type, int nodeA, int nodeB,
                  std::vector<Element*> members)
 {
     auto group = std::make_unique<Element>();
     group->type = type;
-    group->name = type == ElemSeriesGroup ? "sgrp" : "pgrp";
+    group->name = type == ElementType::SeriesGroup ? "sgrp" : "pgrp";
     group->nodeA = nodeA;
     group->nodeB = nodeB;
     group->members = std::move(members);
@@ -72,7 +72,7 @@ bool parallelPass(SolverState& s, std::vector<WorkEntry>& work)
         }
         members.push_back(work[m].element);
         work[m].active = false;
-        appendGroup(s, work, ElemParallelGroup, a, b, std::move(members));
+        appendGroup(s, work, ElementType::ParallelGroup, a, b, std::move(members));
         merged = true;
     }
     return merged;
@@ -129,7 +129,7 @@ bool seriesPass(SolverState& s, std::vector<WorkEntry>& work, int nodeCount)
             members.push_back(work[k].element);
             work[k].active = false;
         }
-        appendGroup(s, work, ElemSeriesGroup, std::min(ends[0], ends[1]), std::max(ends[0], ends[1]),
+        appendGroup(s, work, ElementType::SeriesGroup, std::min(ends[0], ends[1]), std::max(ends[0], ends[1]),
                     std::move(members));
         nodes[p].count = 0;
         merged = true;
@@ -149,7 +149,7 @@ int reduceCircuit(Simulation& sim)
     work.reserve(2 * s.currentNetlist.size());
     int maxNode = 1;
     for (Element* e : s.currentNetlist) {
-        work.push_back({e, e->nodeA, e->nodeB, e->type != ElemDriver});
+        work.push_back({e, e->nodeA, e->nodeB, e->type != ElementType::Driver});
         maxNode = std::max({maxNode, e->nodeA, e->nodeB});
     }
 

@@ -20,7 +20,7 @@ void Simulation::setTotalAngles(const AngleSet& h, const AngleSet& v)
 void Simulation::ensureTotals()
 {
     ResponseCurve& imp = impedanceStore.curve(keys::inputImpedance());
-    imp.kind = KindTotalImpedance;
+    imp.kind = CurveKind::TotalImpedance;
     imp.values.assign(m_grid.size(), Complex());
     imp.valid = false;
     imp.lineWidth = 2;
@@ -38,7 +38,7 @@ void Simulation::ensureTotalsFor(char plane, const AngleSet& set)
         if (resultStore.contains(key))
             continue;
         ResponseCurve& c = resultStore.curve(key);
-        c.kind = plane == 'H' ? KindTotalH : KindTotalV;
+        c.kind = plane == 'H' ? CurveKind::TotalH : CurveKind::TotalV;
         c.values.assign(m_grid.size(), Complex());
         c.valid = false;
         const double angle = std::strtod(set.labels[k].c_str(), nullptr);

@@ -324,19 +324,19 @@ int validateNetlist(std::vector<Element*>& list, bool renumber)
 Complex elementImpedance(const Element& e, std::size_t i, double omega)
 {
     switch (e.type) {
-    case ElemDriver:
+    case ElementType::Driver:
         if (!e.impCurve || i >= e.impCurve->values.size())
             return Complex();
         return e.impCurve->values[i];
-    case ElemResistor:
+    case ElementType::Resistor:
         return Complex(e.R, 0.0);
-    case ElemCapacitor:
+    case ElementType::Capacitor:
         if (e.C == 0.0)
             return NoConduction;
         return Complex(0.0, -1.0 / (omega * e.C));
-    case ElemInductor:
+    case ElementType::Inductor:
         return Complex(e.R, omega * e.L);
-    case ElemSeriesGroup: {
+    case ElementType::SeriesGroup: {
         Complex sum;
         for (const Element* m : e.members) {
             const Complex z = elementImpedance(*m, i, omega);
@@ -346,7 +346,7 @@ Complex elementImpedance(const Element& e, std::size_t i, double omega)
         }
         return sum;
     }
-    case ElemParallelGroup: {
+    case ElementType::ParallelGroup: {
         Complex admittance;
         for (const Element* m : e.members) {
             const Complex z = elementImpedance(*m, i, omega);
@@ -426,7 +426,7 @@ int solveCircuit(Simulation& sim, const std::function<void(char plane)>& sum)
 
         s.solverDrivers.clear();
         for (Element* e : s.solverElements) {
-            if (e->type == ElemDriver)
+            if (e->type == ElementType::Driver)
                 s.solverDrivers.push_back(e);
         }
         for (const Element* d : s.solverDrivers) {

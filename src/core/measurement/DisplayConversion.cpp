@@ -114,13 +114,13 @@ __attribute__((target("avx512f,avx2,fma"))) double convert8(const DisplayConvers
 
 } // namespace
 
-DisplayConversion displayConversion(int kind, double splRef)
+DisplayConversion displayConversion(CurveKind kind, double splRef)
 {
     DisplayConversion conv;
-    if (kind == KindMeasImpedance || kind == KindTotalImpedance) {
+    if (kind == CurveKind::MeasImpedance || kind == CurveKind::TotalImpedance) {
         conv.scale = DisplayScale::Magnitude;
     } else {
-        conv.offsetDb = kind == KindNetGain ? 0.0 : splRef;
+        conv.offsetDb = kind == CurveKind::NetGain ? 0.0 : splRef;
         conv.floorDb = splRef - 200.0;
     }
     return conv;

@@ -21,7 +21,7 @@ struct DisplayConversion {
 };
 // The conversion of a curve kind (not a time series): magnitudes for impedances, levels relative
 // to splRef for responses and plain dB for gains, with the floor 200 dB below splRef.
-DisplayConversion displayConversion(int kind, double splRef);
+DisplayConversion displayConversion(CurveKind kind, double splRef);
 double convertPoints(const DisplayConversion& conv, const Complex* values, DisplayPoint* points, std::size_t n,
                      int lanes);
 

@@ -135,7 +135,7 @@ int readIrBatch(FftWorkspace& workspace, const IrImportParams& params, ResponseS
             workspace.calibrationOhms = entry.value;
 
         ResponseCurve& c = irStore.curve(key);
-        c.kind = KindTimeSeries;
+        c.kind = CurveKind::TimeSeries;
         c.values.assign(sampleCount, Complex(0.0, 0.0));
         c.valid = false;
         c.sourcePath = source;

@@ -174,19 +174,19 @@ int processImpulseResponses(FftWorkspace& workspace, const IrImportParams& param
         const long read = readCount(series.values);
         double g0 = 0.0;
         double g1 = read == 0 ? 0.0 : series.values[read - 1].real();
-        int kind = 0;
+        CurveKind kind = CurveKind::None;
         int n = FftLengthImpedance;
         int smoothing = 0;
         if (series.plane == 'H') {
             g0 = params.gateStartH;
             g1 = params.gateEndH;
-            kind = KindMeasH;
+            kind = CurveKind::MeasH;
             n = FftLengthResponse;
             smoothing = params.smoothingH;
         } else if (series.plane == 'V') {
             g0 = params.gateStartV;
             g1 = params.gateEndV;
-            kind = KindMeasV;
+            kind = CurveKind::MeasV;
             n = FftLengthResponse;
             smoothing = params.smoothingV;
         } else if (series.plane >= '1' && series.plane <= '4') {
@@ -217,7 +217,7 @@ int processImpulseResponses(FftWorkspace& workspace, const IrImportParams& param
     if (madeImpedance)
         *madeImpedance = true;
     ResponseCurve& z = impStore.curve(keys::impedance(params.driverName));
-    z.kind = KindMeasImpedance;
+    z.kind = CurveKind::MeasImpedance;
     z.values.assign(g, Complex(0.0, 0.0));
     z.valid = false;
     z.colour = params.color;
@@ -244,7 +244,7 @@ std::optional<Gate> detectGate(const ResponseStore& irStore, char plane, double 
         return std::nullopt;
     const ResponseCurve* series = nullptr;
     for (const auto& [key, curve] : irStore.curves()) {
-        if (curve.kind == KindTimeSeries && curve.plane == plane) {
+        if (curve.kind == CurveKind::TimeSeries && curve.plane == plane) {
             series = &curve;
             break;
         }

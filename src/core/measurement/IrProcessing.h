@@ -50,7 +50,7 @@ void smoothOnGrid(FftWorkspace& workspace, const FrequencyGrid& grid, double oct
 
 // Gates, fades and transforms every time series of irStore (in key order) and samples its
 // spectrum on the grid, smoothed for horizontal ('H') and vertical ('V') responses:
-// - 'H' and 'V' series give curves of kind KindMeasH / KindMeasV in outStore under the same key,
+// - 'H' and 'V' series give curves of kind CurveKind::MeasH / CurveKind::MeasV in outStore under the same key,
 //   linear (1.0 stands for SPLref);
 // - every other series gives a kind-0 raw spectrum in outStore; when the four impedance
 //   channels (planes '1' to '4') were all met, impStore receives the driver's impedance in ohm

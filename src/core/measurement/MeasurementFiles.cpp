@@ -168,7 +168,7 @@ std::string to8Bit(const QString& text) { return text.toLocal8Bit().toStdString(
 
 } // namespace
 
-ResponseCurve* readResponseFile(const std::string& key, int kind, const QString& path, const ReadTarget& target,
+ResponseCurve* readResponseFile(const std::string& key, CurveKind kind, const QString& path, const ReadTarget& target,
                                 ReadProblem* problem)
 {
     ReadProblem local;
@@ -184,7 +184,7 @@ ResponseCurve* readResponseFile(const std::string& key, int kind, const QString&
 
     ResponseCurve& c = target.store.curve(key);
     c.kind = kind;
-    c.plane = kind == KindMeasH ? 'H' : kind == KindMeasV ? 'V' : '-';
+    c.plane = kind == CurveKind::MeasH ? 'H' : kind == CurveKind::MeasV ? 'V' : '-';
     c.sourcePath = path8;
     if (mergeOntoGrid(points, c, target.grid) != 0) {
         std::printf("Merge error: '%s'\n", path8.c_str());
@@ -209,7 +209,7 @@ ResponseCurve* readImpedanceFile(const std::string& key, const QString& path, co
     }
 
     ResponseCurve& c = target.store.curve(key);
-    c.kind = KindMeasImpedance;
+    c.kind = CurveKind::MeasImpedance;
     c.sourcePath = to8Bit(path);
     if (mergeOntoGrid(points, c, target.grid, OutsideSpan::Hold) == 0) {
         c.touch();

@@ -10,6 +10,7 @@ namespace qb {
 class FrequencyGrid;
 class ResponseStore;
 struct ResponseCurve;
+enum class CurveKind : unsigned;
 
 // Why a measurement file did not give a (complete) curve: the file, the 1-based line and
 // what was wrong there (line 0 when the problem is not tied to a line).
@@ -28,10 +29,10 @@ struct ReadTarget {
 };
 
 // Reads a response file (frequency, dB, phase per line) into the curve under key,
-// kind KindMeasH or KindMeasV. Returns the curve, or nullptr when the file cannot be read
+// kind CurveKind::MeasH or CurveKind::MeasV. Returns the curve, or nullptr when the file cannot be read
 // or a data line does not hold three finite numbers. `problem` says what was wrong, also
 // when data miss the grid (the curve then comes back); its reason is empty when nothing was.
-ResponseCurve* readResponseFile(const std::string& key, int kind, const QString& path, const ReadTarget& target,
+ResponseCurve* readResponseFile(const std::string& key, CurveKind kind, const QString& path, const ReadTarget& target,
                                 ReadProblem* problem = nullptr);
 
 // Reads an impedance file (frequency, ohm, phase per line) into the curve under key.

@@ -66,7 +66,7 @@ void convertToDisplay(ResponseCurve& c, double splRef)
     DisplayBlock& d = c.display;
     d.curve = &c;
     d.points.resize(c.values.size());
-    if (c.kind == KindTimeSeries) {
+    if (c.kind == CurveKind::TimeSeries) {
         double maximum = -1000000.0;
         for (std::size_t i = 0; i < c.values.size(); ++i) {
             d.points[i].first = c.values[i].imag();
@@ -80,10 +80,10 @@ void convertToDisplay(ResponseCurve& c, double splRef)
                               displayLanes());
 }
 
-void updateDisplay(ResponseStore& store, double splRef, const std::string& prefix, int mask)
+void updateDisplay(ResponseStore& store, double splRef, const std::string& prefix, CurveKinds mask)
 {
     store.forPrefix(prefix, [&](const std::string&, ResponseCurve& c) {
-        if (!c.valid || !(c.kind & mask) || c.changeCount == c.displayedCount)
+        if (!c.valid || !(mask.contains(c.kind)) || c.changeCount == c.displayedCount)
             return;
         convertToDisplay(c, splRef);
     });
@@ -123,7 +123,7 @@ void rebuildAngleSets(ResponseStore& store)
     std::set<int> tenthsH;
     std::set<int> tenthsV;
     for (auto& [key, c] : store.curves()) {
-        if (!(c.kind & AngleBearingKinds))
+        if (!(AngleBearingKinds.contains(c.kind)))
             continue;
         const auto at = key.rfind('@');
         if (at == std::string::npos || at + 1 >= key.size())
@@ -141,7 +141,7 @@ void rebuildAngleSets(ResponseStore& store)
     fillAngleSet(store.anglesV, tenthsV);
 
     for (auto& [key, c] : store.curves()) {
-        if (!(c.kind & AngleBearingKinds) || (c.plane != 'H' && c.plane != 'V'))
+        if (!(AngleBearingKinds.contains(c.kind)) || (c.plane != 'H' && c.plane != 'V'))
             continue;
         const std::set<int>& s = c.plane == 'H' ? tenthsH : tenthsV;
         auto it = s.find(c.angleTenths);

@@ -23,21 +23,51 @@ inline bool negligible(const Complex& z)
         && z.imag() <= NegligiblePart;
 }
 
-// Curve kinds: bit values, so that a mask can select several.
-enum CurveKind : int {
-    KindMeasImpedance = 1,
-    KindMeasH = 2,
-    KindMeasV = 4,
-    KindNetH = 8,
-    KindNetV = 16,
-    KindNetGain = 32,
-    KindTotalH = 64,
-    KindTotalV = 128,
-    KindTotalImpedance = 256,
-    KindTimeSeries = 512,
+// Curve kinds: bit values, so that a set of kinds (CurveKinds) can select several.
+enum class CurveKind : unsigned {
+    None = 0, // not set yet
+    MeasImpedance = 1,
+    MeasH = 2,
+    MeasV = 4,
+    NetH = 8,
+    NetV = 16,
+    NetGain = 32,
+    TotalH = 64,
+    TotalV = 128,
+    TotalImpedance = 256,
+    TimeSeries = 512,
 };
-constexpr int AngleBearingKinds = KindMeasH | KindMeasV | KindNetH | KindNetV | KindTotalH | KindTotalV; // 0xDE
-constexpr int AllKinds = 0xFFFF;
+
+// A set of curve kinds.
+class CurveKinds {
+public:
+    constexpr CurveKinds() = default;
+    constexpr CurveKinds(CurveKind kind) : m_bits(static_cast<unsigned>(kind)) {}
+    static constexpr CurveKinds fromBits(unsigned bits)
+    {
+        CurveKinds k;
+        k.m_bits = bits;
+        return k;
+    }
+    constexpr unsigned bits() const { return m_bits; }
+    constexpr bool contains(CurveKind kind) const { return (m_bits & static_cast<unsigned>(kind)) != 0; }
+    constexpr CurveKinds operator|(CurveKinds o) const { return fromBits(m_bits | o.m_bits); }
+    CurveKinds& operator|=(CurveKinds o)
+    {
+        m_bits |= o.m_bits;
+        return *this;
+    }
+    constexpr bool operator==(CurveKinds o) const { return m_bits == o.m_bits; }
+    constexpr bool operator!=(CurveKinds o) const { return m_bits != o.m_bits; }
+
+private:
+    unsigned m_bits = 0;
+};
+constexpr CurveKinds operator|(CurveKind a, CurveKind b) { return CurveKinds(a) | CurveKinds(b); }
+
+constexpr CurveKinds AngleBearingKinds = CurveKind::MeasH | CurveKind::MeasV | CurveKind::NetH | CurveKind::NetV
+    | CurveKind::TotalH | CurveKind::TotalV; // 0xDE
+constexpr CurveKinds AllKinds = CurveKinds::fromBits(0xFFFF);
 
 // Keys are byte strings; a key stays within 63 characters because names hold at most 31.
 constexpr int MaxKeyLength = 63;
@@ -73,7 +103,7 @@ struct ResponseCurve {
     int changeCount = 0;
     bool valid = false;
     DisplayBlock display;
-    int kind = 0;
+    CurveKind kind = CurveKind::None;
     Element* element = nullptr;
     int angleIndex = -1;  // 1-based position in its plane's angle list
     int polarRow = -1;    // polar-map row a total feeds
@@ -148,7 +178,7 @@ private:
 // Recomputes the display block of every valid curve whose key begins with prefix and whose
 // kind is in mask; curves whose changeCount has not moved are skipped.
 void updateDisplay(ResponseStore& store, double splRef, const std::string& prefix = std::string(),
-                   int mask = AllKinds);
+                   CurveKinds mask = AllKinds);
 // Display conversion of one curve (unconditional).
 void convertToDisplay(ResponseCurve& c, double splRef);
 

@@ -16,7 +16,7 @@ namespace qb {
 
 namespace {
 
-bool isTotal(const ResponseCurve& c) { return c.kind == KindTotalH || c.kind == KindTotalV; }
+bool isTotal(const ResponseCurve& c) { return c.kind == CurveKind::TotalH || c.kind == CurveKind::TotalV; }
 
 // Magnitude curves of every view: solid pen of the curve's colour and line width, each point
 // lowered by shift(curve) pixels.

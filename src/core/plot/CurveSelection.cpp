@@ -11,17 +11,17 @@ bool acceptFrCurve(const PlotState& s, const ResponseCurve& c)
     const bool h = s.plane == PlaneH;
     const bool v = s.plane == PlaneV;
     switch (c.kind) {
-    case KindMeasH:
+    case CurveKind::MeasH:
         return h;
-    case KindMeasV:
+    case CurveKind::MeasV:
         return v;
-    case KindNetH:
+    case CurveKind::NetH:
         return h && s.showDrivers;
-    case KindNetV:
+    case CurveKind::NetV:
         return v && s.showDrivers;
-    case KindTotalH:
+    case CurveKind::TotalH:
         return h && s.showTotal;
-    case KindTotalV:
+    case CurveKind::TotalV:
         return v && s.showTotal;
     default:
         return false;
@@ -30,26 +30,26 @@ bool acceptFrCurve(const PlotState& s, const ResponseCurve& c)
 
 bool acceptImpCurve(const PlotState& s, const ResponseCurve& c)
 {
-    return (c.kind == KindMeasImpedance && s.showDrivers) || (c.kind == KindTotalImpedance && s.showTotal);
+    return (c.kind == CurveKind::MeasImpedance && s.showDrivers) || (c.kind == CurveKind::TotalImpedance && s.showTotal);
 }
 
-bool acceptGainCurve(const PlotState&, const ResponseCurve& c) { return c.kind == KindNetGain; }
+bool acceptGainCurve(const PlotState&, const ResponseCurve& c) { return c.kind == CurveKind::NetGain; }
 
 bool acceptTimeCurve(const PlotState& s, const ResponseCurve& c)
 {
-    return c.kind == KindTimeSeries && c.plane == s.plane;
+    return c.kind == CurveKind::TimeSeries && c.plane == s.plane;
 }
 
 bool acceptCurveOfKind(const PlotState& s, const ResponseCurve& c)
 {
     switch (s.viewKind) {
-    case ViewKindFR:
+    case ViewKind::Response:
         return acceptFrCurve(s, c);
-    case ViewKindImpedance:
+    case ViewKind::Impedance:
         return acceptImpCurve(s, c);
-    case ViewKindGain:
+    case ViewKind::Gain:
         return acceptGainCurve(s, c);
-    case ViewKindTime:
+    case ViewKind::Time:
         return acceptTimeCurve(s, c);
     default:
         return false;

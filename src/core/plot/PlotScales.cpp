@@ -33,7 +33,7 @@ PlotScales computeScales(const PlotState& s, int width, int height, const Freque
     sc.plotWidth = width - s.margins.left - s.margins.right;
     sc.plotHeight = height - s.margins.top - s.margins.bottom;
 
-    const bool timeView = s.viewKind == ViewKindTime;
+    const bool timeView = s.viewKind == ViewKind::Time;
     sc.freqAxis = s.freqMin > 0.0 && s.freqMax > 0.0 && s.freqMin != s.freqMax;
     if (sc.freqAxis) {
         sc.logMin = std::log10(s.freqMin);

@@ -5,7 +5,7 @@
 
 namespace qb {
 
-PlotState makePlotState(int viewKind, int plane)
+PlotState makePlotState(ViewKind viewKind, int plane)
 {
     PlotState s;
     s.viewKind = viewKind;
@@ -14,16 +14,16 @@ PlotState makePlotState(int viewKind, int plane)
     s.legendFont = QFont(QStringLiteral("Arial"), 9, QFont::Bold, false);
     s.background = QGuiApplication::palette().color(QPalette::Window);
     switch (viewKind) {
-    case ViewKindImpedance:
+    case ViewKind::Impedance:
         s.ampMin = 0.0;
         s.ampMax = 50.0;
         s.showPhase = true;
         break;
-    case ViewKindGain:
+    case ViewKind::Gain:
         s.ampMin = -40.0;
         s.ampMax = 5.0;
         break;
-    case ViewKindTime:
+    case ViewKind::Time:
         s.ampMin = -0.05;
         s.ampMax = 0.05;
         s.timeMin = 0.0;

@@ -10,11 +10,11 @@ namespace qb {
 struct DisplayBlock;
 
 // Which plot a view is.
-enum ViewKind : int {
-    ViewKindFR = 1,        // frequency response (chart or polar map)
-    ViewKindImpedance = 2,
-    ViewKindGain = 3,
-    ViewKindTime = 4,      // impulse responses over time
+enum class ViewKind : int {
+    Response = 1,  // frequency response (chart or polar map)
+    Impedance = 2,
+    Gain = 3,
+    Time = 4,      // impulse responses over time
 };
 
 // Plane selectors of the frequency response and time views: the character codes.
@@ -71,7 +71,7 @@ struct TimeGate {
 // Curves are not owned: they point into a response store and must be refreshed whenever the
 // store's generation moves.
 struct PlotState {
-    int viewKind = ViewKindFR;
+    ViewKind viewKind = ViewKind::Response;
     int plane = 0; // PlaneH or PlaneV for frequency response and time views, else 0
     ViewOptions options;
     bool showAmp = true;
@@ -104,6 +104,6 @@ struct PlotState {
 
 // A state with the initial values of a view of the given kind. Fonts come from the running
 // QGuiApplication.
-PlotState makePlotState(int viewKind, int plane = 0);
+PlotState makePlotState(ViewKind viewKind, int plane = 0);
 
 } // namespace qb

@@ -79,7 +79,7 @@ void PolarMap::updateTotals(const ResponseStore& store, int plane)
         m_raster.valid = false;
     m_store = &store;
     m_storeGeneration = store.generation();
-    const int kind = plane == 'H' ? KindTotalH : KindTotalV;
+    const CurveKind kind = plane == 'H' ? CurveKind::TotalH : CurveKind::TotalV;
     m_mapTotals.clear();
     for (const auto& entry : store.curves())
         if (entry.second.valid && entry.second.kind == kind)

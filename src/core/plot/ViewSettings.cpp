@@ -6,28 +6,28 @@
 
 namespace qb {
 
-double defaultStoredAmpMax(int viewKind)
+double defaultStoredAmpMax(ViewKind viewKind)
 {
     switch (viewKind) {
-    case ViewKindImpedance:
+    case ViewKind::Impedance:
         return 50.0;
-    case ViewKindGain:
+    case ViewKind::Gain:
         return 10.0;
-    case ViewKindTime:
+    case ViewKind::Time:
         return 0.1;
     default:
         return 120.0;
     }
 }
 
-double defaultStoredAmpMin(int viewKind)
+double defaultStoredAmpMin(ViewKind viewKind)
 {
     switch (viewKind) {
-    case ViewKindImpedance:
+    case ViewKind::Impedance:
         return 0.0;
-    case ViewKindGain:
+    case ViewKind::Gain:
         return -40.0;
-    case ViewKindTime:
+    case ViewKind::Time:
         return -0.1;
     default:
         return 60.0;
@@ -39,7 +39,7 @@ void loadRanges(QSettings& settings, const QString& group, PlotState& s)
     settings.beginGroup(group);
     s.ampMax = settings.value(QStringLiteral("amp_max"), defaultStoredAmpMax(s.viewKind)).toDouble();
     s.ampMin = settings.value(QStringLiteral("amp_min"), defaultStoredAmpMin(s.viewKind)).toDouble();
-    if (s.viewKind != ViewKindTime) {
+    if (s.viewKind != ViewKind::Time) {
         s.freqMax = settings.value(QStringLiteral("freq_max"), DefaultStoredFreqMax).toDouble();
         s.freqMin = settings.value(QStringLiteral("freq_min"), DefaultStoredFreqMin).toDouble();
     }

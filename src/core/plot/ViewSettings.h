@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlotState.h"
+
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -17,8 +19,8 @@ inline QString gainWindowTitle() { return QStringLiteral("Net Gain"); }
 inline QString impWindowTitle() { return QStringLiteral("Impedance"); }
 
 // Stored vertical range defaults of a window's view by viewKind.
-double defaultStoredAmpMax(int viewKind); // FR 120, impedance 50, gain 10, time 0.1
-double defaultStoredAmpMin(int viewKind); // FR 60, impedance 0, gain -40, time -0.1
+double defaultStoredAmpMax(ViewKind viewKind); // FR 120, impedance 50, gain 10, time 0.1
+double defaultStoredAmpMin(ViewKind viewKind); // FR 60, impedance 0, gain -40, time -0.1
 constexpr double DefaultStoredFreqMin = 50.0;
 constexpr double DefaultStoredFreqMax = 20000.0;
 

@@ -17,7 +17,7 @@ void loadResponseFiles(const DriverItem& driver, const QStringList& paths, char 
     const std::string name = driver.name8();
     if (plane != 'H')
         plane = 'V';
-    const int kind = plane == 'H' ? KindMeasH : KindMeasV;
+    const CurveKind kind = plane == 'H' ? CurveKind::MeasH : CurveKind::MeasV;
     for (const QString& path : paths) {
         const std::string stored = to8Bit(path);
         const std::string label = angleFromPath(stored);

@@ -115,7 +115,7 @@ QByteArray projectText(const SchematicModel& model, const QString& projectDir)
     };
     // Draw-list order: parts, wires, grounds (junction markers are never written).
     for (const auto& p : model.parts) {
-        if (!item(*p) || p->kind != KindDriver)
+        if (!item(*p) || p->kind != ItemKind::Driver)
             continue;
         const auto& d = static_cast<const DriverItem&>(*p);
         out += "@ " + QByteArray::number(d.color.red()) + ' ' + QByteArray::number(d.color.green()) + ' '
@@ -371,7 +371,7 @@ void repeatImports(const SchematicModel& model, Simulation& sim, std::vector<Rea
     FftWorkspace workspace; // shared by all drivers, released on return
     ResponseStore series;
     for (const auto& p : model.parts) {
-        if (p->kind != KindDriver)
+        if (p->kind != ItemKind::Driver)
             continue;
         const auto& driver = static_cast<const DriverItem&>(*p);
         if (!driver.params.imported)

@@ -6,20 +6,20 @@ namespace qb {
 
 namespace {
 
-QString labelPrefix(int kind)
+QString labelPrefix(ItemKind kind)
 {
     switch (kind) {
-    case KindResistor: return QStringLiteral("R");
-    case KindCapacitor: return QStringLiteral("C");
-    case KindInductor: return QStringLiteral("L");
-    case KindDriver: return QStringLiteral("D");
+    case ItemKind::Resistor: return QStringLiteral("R");
+    case ItemKind::Capacitor: return QStringLiteral("C");
+    case ItemKind::Inductor: return QStringLiteral("L");
+    case ItemKind::Driver: return QStringLiteral("D");
     default: return QString();
     }
 }
 
 } // namespace
 
-QString nextLabel(const std::set<QString>& labels, int kind)
+QString nextLabel(const std::set<QString>& labels, ItemKind kind)
 {
     const QString prefix = labelPrefix(kind);
     if (prefix.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ItemKind.h"
+
 #include <QString>
 #include <set>
 
@@ -11,6 +13,6 @@ constexpr int MaxAutoLabelNumber = 999;
 // The automatic label for a new item of kind: R, C, L or D (resistor, capacitor, inductor,
 // driver) followed by the lowest number from 1 whose label no entry of labels matches,
 // ignoring letter case. Empty for other kinds and when every number up to 999 is taken.
-QString nextLabel(const std::set<QString>& labels, int kind);
+QString nextLabel(const std::set<QString>& labels, ItemKind kind);
 
 } // namespace qb

@@ -25,7 +25,7 @@ PointMap buildPointMap(const SchematicModel& m)
             part->pinAt(pin, r, c);
             PointInfo& p = map[pointKey(r, c)];
             ++p.connections;
-            if (part->kind == KindSource)
+            if (part->kind == ItemKind::Source)
                 p.node = pin == 0 ? 0 : 1;
         }
     }

@@ -37,15 +37,15 @@ bool labelInUse(const SchematicModel& model, const QString& label)
 const QString& primaryValue(const PartItem& part)
 {
     switch (part.kind) {
-    case KindCapacitor: return part.capacitance;
-    case KindInductor: return part.inductance;
+    case ItemKind::Capacitor: return part.capacitance;
+    case ItemKind::Inductor: return part.inductance;
     default: return part.resistance;
     }
 }
 
 void createInitialSchematic(SchematicModel& model)
 {
-    auto source = std::make_unique<PartItem>(KindSource);
+    auto source = std::make_unique<PartItem>(ItemKind::Source);
     source->row = 4;
     source->col = 2;
     model.addPart(std::move(source));
@@ -60,15 +60,15 @@ OwnedItems createSection(const SectionTemplate& section, int row, int col, std::
     for (const TemplateEntry& e : section) {
         std::unique_ptr<SchematicItem> item;
         switch (e.kind) {
-        case KindWire:
+        case ItemKind::Wire:
             item = std::make_unique<WireItem>(row + e.row, col + e.col, row + e.endRow, col + e.endCol);
             break;
-        case KindGround:
+        case ItemKind::Ground:
             item = std::make_unique<GroundItem>(row + e.row, col + e.col);
             break;
-        case KindResistor:
-        case KindCapacitor:
-        case KindInductor: {
+        case ItemKind::Resistor:
+        case ItemKind::Capacitor:
+        case ItemKind::Inductor: {
             auto part = std::make_unique<PartItem>(e.kind);
             const QString label = nextLabel(labels, e.kind);
             if (!label.isEmpty())
@@ -97,17 +97,17 @@ void commitItems(SchematicModel& model, OwnedItems& items)
 {
     for (auto& item : items) {
         switch (item->kind) {
-        case KindWire:
+        case ItemKind::Wire:
             model.addWire(downcast<WireItem>(std::move(item)));
             break;
-        case KindGround:
+        case ItemKind::Ground:
             model.addGround(downcast<GroundItem>(std::move(item)));
             break;
-        case KindResistor:
-        case KindCapacitor:
-        case KindInductor:
-        case KindDriver:
-        case KindSource:
+        case ItemKind::Resistor:
+        case ItemKind::Capacitor:
+        case ItemKind::Inductor:
+        case ItemKind::Driver:
+        case ItemKind::Source:
             model.addPart(downcast<PartItem>(std::move(item)));
             break;
         default:
@@ -121,11 +121,11 @@ bool deleteItem(SchematicModel& model, SchematicItem* item, std::string* orphane
 {
     model.drawList.erase(std::remove(model.drawList.begin(), model.drawList.end(), item), model.drawList.end());
     switch (item->kind) {
-    case KindWire:
+    case ItemKind::Wire:
         return eraseOwned(model.wires, item);
-    case KindNode:
+    case ItemKind::Junction:
         return eraseOwned(model.junctions, item);
-    case KindGround:
+    case ItemKind::Ground:
         return eraseOwned(model.grounds, item);
     default:
         break;
@@ -137,7 +137,7 @@ bool deleteItem(SchematicModel& model, SchematicItem* item, std::string* orphane
     std::unique_ptr<PartItem> part = std::move(*it);
     model.parts.erase(it);
     // Curve names may be shared: the curves go only with the last driver of that name.
-    if (orphanedDriver && part->kind == KindDriver && !labelInUse(model, part->label))
+    if (orphanedDriver && part->kind == ItemKind::Driver && !labelInUse(model, part->label))
         *orphanedDriver = static_cast<DriverItem&>(*part).name8();
     releaseLabel(model, part->label);
     return true;

@@ -15,7 +15,7 @@ class SchematicModel;
 class Selection;
 
 // Resistors, capacitors, inductors, drivers and sources are CanvasParts.
-inline bool isPartKind(int kind) { return kind >= KindResistor && kind <= KindSource; }
+inline bool isPartKind(ItemKind kind) { return kind >= ItemKind::Resistor && kind <= ItemKind::Source; }
 
 // The text of a part's main value: resistance (resistor and source), capacitance or
 // inductance; the inductor's DC resistance is not its main value.

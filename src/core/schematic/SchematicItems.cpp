@@ -114,29 +114,29 @@ double valueNumber(const QString& text)
     return v;
 }
 
-char kindLetter(int kind)
+char kindLetter(ItemKind kind)
 {
     switch (kind) {
-    case KindWire: return 'W';
-    case KindGround: return 'G';
-    case KindResistor: return 'R';
-    case KindCapacitor: return 'C';
-    case KindInductor: return 'L';
-    case KindDriver: return 'D';
-    case KindSource: return 'S';
+    case ItemKind::Wire: return 'W';
+    case ItemKind::Ground: return 'G';
+    case ItemKind::Resistor: return 'R';
+    case ItemKind::Capacitor: return 'C';
+    case ItemKind::Inductor: return 'L';
+    case ItemKind::Driver: return 'D';
+    case ItemKind::Source: return 'S';
     default: return '\0';
     }
 }
 
-int letterKind(char letter)
+ItemKind letterKind(char letter)
 {
     switch (letter) {
-    case 'C': return KindCapacitor;
-    case 'D': return KindDriver;
-    case 'L': return KindInductor;
-    case 'R': return KindResistor;
-    case 'S': return KindSource;
-    default: return 0;
+    case 'C': return ItemKind::Capacitor;
+    case 'D': return ItemKind::Driver;
+    case 'L': return ItemKind::Inductor;
+    case 'R': return ItemKind::Resistor;
+    case 'S': return ItemKind::Source;
+    default: return ItemKind::None;
     }
 }
 
@@ -149,7 +149,7 @@ bool isValidItemText(const QString& text)
 
 // ---- SchematicItem
 
-SchematicItem::SchematicItem(int kind) : kind(kind) {}
+SchematicItem::SchematicItem(ItemKind kind) : kind(kind) {}
 
 void SchematicItem::pinAt(int, int& r, int& c) const
 {
@@ -186,7 +186,7 @@ int SchematicItem::fromLine(const char* text)
 
 // ---- JunctionItem
 
-JunctionItem::JunctionItem(int r, int c) : SchematicItem(KindNode)
+JunctionItem::JunctionItem(int r, int c) : SchematicItem(ItemKind::Junction)
 {
     row = r;
     col = c;
@@ -194,13 +194,13 @@ JunctionItem::JunctionItem(int r, int c) : SchematicItem(KindNode)
 
 // ---- WireItem
 
-WireItem::WireItem(int r0, int c0, int r1, int c1) : SchematicItem(KindWire), dRow(r1 - r0), dCol(c1 - c0)
+WireItem::WireItem(int r0, int c0, int r1, int c1) : SchematicItem(ItemKind::Wire), dRow(r1 - r0), dCol(c1 - c0)
 {
     row = r0;
     col = c0;
 }
 
-WireItem::WireItem(const char* line) : SchematicItem(KindWire)
+WireItem::WireItem(const char* line) : SchematicItem(ItemKind::Wire)
 {
     WireItem::fromLine(line);
 }
@@ -240,7 +240,7 @@ int WireItem::fromLine(const char* text)
 
 // ---- GroundItem
 
-GroundItem::GroundItem(int r, int c) : SchematicItem(KindGround)
+GroundItem::GroundItem(int r, int c) : SchematicItem(ItemKind::Ground)
 {
     row = r;
     col = c;
@@ -260,9 +260,9 @@ void GroundItem::pinAt(int, int& r, int& c) const
 
 // ---- PartItem
 
-PartItem::PartItem(int kind) : SchematicItem(kind)
+PartItem::PartItem(ItemKind kind) : SchematicItem(kind)
 {
-    if (kind == KindDriver || kind == KindSource) {
+    if (kind == ItemKind::Driver || kind == ItemKind::Source) {
         pins[0] = {1, 0};
         pins[1] = {-1, 0};
         rotatable = false;
@@ -272,7 +272,7 @@ PartItem::PartItem(int kind) : SchematicItem(kind)
     }
 }
 
-PartItem::PartItem(int kind, const char* line) : PartItem(kind)
+PartItem::PartItem(ItemKind kind, const char* line) : PartItem(kind)
 {
     PartItem::fromLine(line);
 }
@@ -301,7 +301,7 @@ void PartItem::rotate(int centerRow, int centerCol)
 
 void PartItem::scaleValue(double factor)
 {
-    if (kind == KindResistor)
+    if (kind == ItemKind::Resistor)
         resistance = QString::number(valueNumber(resistance) * factor, 'g', 2);
     updateValueText();
 }
@@ -329,9 +329,9 @@ int PartItem::fromLine(const char* text)
 void PartItem::updateValueText()
 {
     switch (kind) {
-    case KindResistor: valueText = resistance + QStringLiteral("ohm"); break;
-    case KindCapacitor: valueText = capacitance + QStringLiteral("uF"); break;
-    case KindInductor: valueText = inductance + QStringLiteral("mH/") + resistance + QStringLiteral("ohm"); break;
+    case ItemKind::Resistor: valueText = resistance + QStringLiteral("ohm"); break;
+    case ItemKind::Capacitor: valueText = capacitance + QStringLiteral("uF"); break;
+    case ItemKind::Inductor: valueText = inductance + QStringLiteral("mH/") + resistance + QStringLiteral("ohm"); break;
     default: break;
     }
 }
@@ -348,9 +348,9 @@ void PartItem::setPrimaryValue(const QString& text)
 {
     QString* target = nullptr;
     switch (kind) {
-    case KindResistor: target = &resistance; break;
-    case KindCapacitor: target = &capacitance; break;
-    case KindInductor: target = &inductance; break;
+    case ItemKind::Resistor: target = &resistance; break;
+    case ItemKind::Capacitor: target = &capacitance; break;
+    case ItemKind::Inductor: target = &inductance; break;
     default: break;
     }
     if (target) {
@@ -390,7 +390,7 @@ bool PartItem::setInductance(const QString& text) { return setValueText(inductan
 
 // ---- DriverItem
 
-DriverItem::DriverItem(DriverRegistry* registry) : PartItem(KindDriver), m_registry(registry)
+DriverItem::DriverItem(DriverRegistry* registry) : PartItem(ItemKind::Driver), m_registry(registry)
 {
     setColor(registry ? registry->nextDriverColor() : DriverRegistry::palette().front());
     if (registry)

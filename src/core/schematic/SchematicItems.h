@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IrImportParams.h"
+#include "ItemKind.h"
 
 #include <QColor>
 #include <QString>
@@ -12,21 +13,10 @@ namespace qb {
 
 class DriverRegistry;
 
-enum ItemKind : int {
-    KindWire = 1,
-    KindNode = 2,
-    KindGround = 3,
-    KindResistor = 4,
-    KindCapacitor = 5,
-    KindInductor = 6,
-    KindDriver = 7,
-    KindSource = 8,
-};
-
 // Project-file letter of a kind ('\0' for kinds without one: junction nodes, unknown kinds).
-char kindLetter(int kind);
-// Part kind of a project-file letter: C 5, D 7, L 6, R 4, S 8, anything else 0.
-int letterKind(char letter);
+char kindLetter(ItemKind kind);
+// Part kind of a project-file letter (C, D, L, R, S); ItemKind::None for any other.
+ItemKind letterKind(char letter);
 
 // Labels, driver names and value texts are single whitespace-free tokens of at most 31
 // characters in the item line format.
@@ -48,7 +38,7 @@ inline int gridToPixelY(int row, int g) { return (row + 1) * g; }
 
 class SchematicItem {
 public:
-    explicit SchematicItem(int kind);
+    explicit SchematicItem(ItemKind kind);
     virtual ~SchematicItem() = default;
     SchematicItem(const SchematicItem&) = delete;
     SchematicItem& operator=(const SchematicItem&) = delete;
@@ -63,7 +53,7 @@ public:
     // 0 when every field was read, -1 otherwise (fields read so far are kept).
     virtual int fromLine(const char* text);
 
-    int kind;
+    ItemKind kind;
     int row = 0;
     int col = 0;
     bool selected = false;
@@ -106,8 +96,8 @@ struct PinOffset {
 // Resistor, capacitor, inductor and source; base of the driver.
 class PartItem : public SchematicItem {
 public:
-    explicit PartItem(int kind);
-    PartItem(int kind, const char* line);
+    explicit PartItem(ItemKind kind);
+    PartItem(ItemKind kind, const char* line);
 
     void pinAt(int pin, int& r, int& c) const override;
     bool isInside(int row0, int col0, int row1, int col1) const override;

@@ -118,11 +118,11 @@ void SelectedWires::takeFrom(Selection& selection, const std::function<bool(cons
     for (const SelectionEntry& e : selection.entries()) {
         if (!take(*e.item))
             continue;
-        if (e.item->kind == KindNode) {
+        if (e.item->kind == ItemKind::Junction) {
             m_junctions.insert(pointKey(e.item->row, e.item->col));
             continue;
         }
-        if (e.item->kind != KindWire)
+        if (e.item->kind != ItemKind::Wire)
             continue;
         const auto& w = static_cast<const WireItem&>(*e.item);
         if (w.dRow == 0 && w.dCol == 0)
@@ -137,7 +137,7 @@ void SelectedWires::takeFrom(Selection& selection, const std::function<bool(cons
     m_rows.join();
     m_cols.join();
     selection.removeIf([&take](const SchematicItem& item) {
-        return (item.kind == KindWire || item.kind == KindNode) && take(item);
+        return (item.kind == ItemKind::Wire || item.kind == ItemKind::Junction) && take(item);
     });
 }
 

@@ -12,7 +12,7 @@ namespace {
 constexpr double CoilResistance = 0.1;
 constexpr double TwoPi = 6.283185307179586;
 
-TemplateEntry part(int kind, int orientation, int row, int col)
+TemplateEntry part(ItemKind kind, int orientation, int row, int col)
 {
     TemplateEntry e;
     e.kind = kind;
@@ -25,7 +25,7 @@ TemplateEntry part(int kind, int orientation, int row, int col)
 TemplateEntry ground(int row, int col)
 {
     TemplateEntry e;
-    e.kind = KindGround;
+    e.kind = ItemKind::Ground;
     e.row = row;
     e.col = col;
     return e;
@@ -34,7 +34,7 @@ TemplateEntry ground(int row, int col)
 TemplateEntry wire(int row, int col, int endRow, int endCol)
 {
     TemplateEntry e;
-    e.kind = KindWire;
+    e.kind = ItemKind::Wire;
     e.row = row;
     e.col = col;
     e.endRow = endRow;
@@ -46,7 +46,7 @@ TemplateEntry wire(int row, int col, int endRow, int endCol)
 // inductor, microfarad for a capacitor.
 void setFilterValue(TemplateEntry& e, double value)
 {
-    if (e.kind == KindInductor) {
+    if (e.kind == ItemKind::Inductor) {
         e.l = value;
         e.r = CoilResistance;
     } else {
@@ -87,9 +87,9 @@ SectionTemplate ladder(bool highPass, int index, double R, double f)
     if (index < 0 || index > 5)
         return {};
     const Alignment& a = highPass ? highPassTable[index] : lowPassTable[index];
-    const int seriesKind = highPass ? KindCapacitor : KindInductor;
-    const int shuntKind = highPass ? KindInductor : KindCapacitor;
-    auto value = [&](int kind, double k) { return kind == KindInductor ? k * R / f : k / (R * f); };
+    const ItemKind seriesKind = highPass ? ItemKind::Capacitor : ItemKind::Inductor;
+    const ItemKind shuntKind = highPass ? ItemKind::Inductor : ItemKind::Capacitor;
+    auto value = [&](ItemKind kind, double k) { return kind == ItemKind::Inductor ? k * R / f : k / (R * f); };
 
     SectionTemplate t = {
         part(seriesKind, 0, 0, 0),
@@ -125,9 +125,9 @@ SectionTemplate seriesRlcTemplate(double f0, double Q, double R)
     const double L = Q * R / w;         // henry
     const double C = 1.0 / (w * w * L); // farad
     SectionTemplate t = {
-        part(KindResistor, 1, -2, 0),
-        part(KindInductor, 1, 0, 0),
-        part(KindCapacitor, 1, 2, 0),
+        part(ItemKind::Resistor, 1, -2, 0),
+        part(ItemKind::Inductor, 1, 0, 0),
+        part(ItemKind::Capacitor, 1, 2, 0),
     };
     t[0].r = R;
     t[1].l = 1000 * L;
@@ -141,9 +141,9 @@ SectionTemplate parallelRlcTemplate(double f0, double Q, double R)
     const double L = R / (Q * w);       // henry
     const double C = 1.0 / (w * w * L); // farad
     SectionTemplate t = {
-        part(KindResistor, 0, -2, 0),
-        part(KindInductor, 0, 0, 0),
-        part(KindCapacitor, 0, 2, 0),
+        part(ItemKind::Resistor, 0, -2, 0),
+        part(ItemKind::Inductor, 0, 0, 0),
+        part(ItemKind::Capacitor, 0, 2, 0),
         wire(-2, -2, 2, -2),
         wire(-2, 2, 2, 2),
         wire(-2, -2, -2, -1),

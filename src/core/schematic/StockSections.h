@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ItemKind.h"
+
 #include <vector>
 
 namespace qb {
 
 // One item of a stock section, positioned relative to the placement point.
 struct TemplateEntry {
-    int kind = 0;        // ItemKind: 1 wire, 3 ground, 4 resistor, 5 capacitor, 6 inductor; others skipped
+    ItemKind kind = ItemKind::None; // wire, ground, resistor, capacitor or inductor; others are skipped
     int orientation = 0; // components: quarter turns the part must have
     int row = 0;         // offset of the item (a wire's first end)
     int col = 0;

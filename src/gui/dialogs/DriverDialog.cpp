@@ -35,10 +35,10 @@ const char* const ExportFilter = "Measurement Export (*.txt *.csv *.frd *.zma *.
 std::string to8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 // Copies every curve of from whose key begins with prefix and whose kind has a bit of mask.
-void copyCurves(ResponseStore& from, ResponseStore& to, const std::string& prefix, int mask)
+void copyCurves(ResponseStore& from, ResponseStore& to, const std::string& prefix, CurveKinds mask)
 {
     from.forPrefix(prefix, [&](const std::string& key, const ResponseCurve& c) {
-        if (c.kind & mask)
+        if (mask.contains(c.kind))
             to.curves()[key] = c;
     });
 }
@@ -47,7 +47,7 @@ void eraseCurves(ResponseStore& store, const std::string& prefix)
 {
     std::vector<std::string> doomed;
     store.forPrefix(prefix, [&](const std::string& key, const ResponseCurve& c) {
-        if (c.kind != 0)
+        if (c.kind != CurveKind::None)
             doomed.push_back(key);
     });
     for (const std::string& key : doomed)
@@ -233,7 +233,7 @@ bool DriverDialog::runImport()
     m_params = dlg.params();
     ResponseStore& out = dlg.outStore();
     copyCurves(out, m_frStore, m_params.driverName + '@', AngleBearingKinds);
-    copyCurves(out, m_impStore, m_params.driverName + '@', KindMeasImpedance);
+    copyCurves(out, m_impStore, m_params.driverName + '@', CurveKind::MeasImpedance);
     m_params.imported = true;
     return true;
 }
@@ -385,10 +385,10 @@ void DriverDialog::updatePreviews()
 
 void DriverDialog::rescalePreviews()
 {
-    const double top = largestMaximum(m_frStore, KindMeasH | KindMeasV, 100.0) + 10.0;
+    const double top = largestMaximum(m_frStore, CurveKind::MeasH | CurveKind::MeasV, 100.0) + 10.0;
     m_viewH->setAmpRange(top - 70.0, top, true);
     m_viewV->setAmpRange(top - 70.0, top, true);
-    m_impView->setAmpRange(0.0, largestMaximum(m_impStore, KindMeasImpedance, 100.0) + 5.0, true);
+    m_impView->setAmpRange(0.0, largestMaximum(m_impStore, CurveKind::MeasImpedance, 100.0) + 5.0, true);
 }
 
 void DriverDialog::fillTable()

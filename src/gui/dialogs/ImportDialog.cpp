@@ -177,11 +177,11 @@ void ImportDialog::refreshViews(bool repaint)
 {
     for (PlotView* v : allViews())
         v->updateCurves(repaint);
-    const double mh = largestMaximum(m_outStore, KindMeasH, 100.0);
-    const double m = std::max(mh, largestMaximum(m_outStore, KindMeasV, mh));
+    const double mh = largestMaximum(m_outStore, CurveKind::MeasH, 100.0);
+    const double m = std::max(mh, largestMaximum(m_outStore, CurveKind::MeasV, mh));
     m_viewH->setAmpRange(m - 45.0, m + 5.0, repaint);
     m_viewV->setAmpRange(m - 45.0, m + 5.0, repaint);
-    m_impView->setAmpRange(0.0, largestMaximum(m_outStore, KindMeasImpedance, 100.0) + 10.0, repaint);
+    m_impView->setAmpRange(0.0, largestMaximum(m_outStore, CurveKind::MeasImpedance, 100.0) + 10.0, repaint);
 }
 
 void ImportDialog::setTimeRanges()

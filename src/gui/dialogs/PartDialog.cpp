@@ -22,11 +22,11 @@ namespace qb {
 
 namespace {
 
-const char* formName(int kind)
+const char* formName(ItemKind kind)
 {
     switch (kind) {
-    case KindCapacitor: return "DlgEditCap";
-    case KindInductor: return "DlgEditInd";
+    case ItemKind::Capacitor: return "DlgEditCap";
+    case ItemKind::Inductor: return "DlgEditInd";
     default: return "DlgEditRes";
     }
 }
@@ -67,7 +67,7 @@ bool validValue(const QLineEdit& field)
 // The text a value field's number is stored as.
 QString storedValue(const QLineEdit& field) { return storedNumberText(field.text(), field.validator()->locale()); }
 
-bool runDialog(QWidget* parent, int kind, PartItem& part, bool isNew, const std::set<QString>& labels)
+bool runDialog(QWidget* parent, ItemKind kind, PartItem& part, bool isNew, const std::set<QString>& labels)
 {
     auto* dialog = parent->findChild<PartDialog*>(QString::fromLatin1(formName(kind)), Qt::FindDirectChildrenOnly);
     if (!dialog)
@@ -77,9 +77,9 @@ bool runDialog(QWidget* parent, int kind, PartItem& part, bool isNew, const std:
 
 } // namespace
 
-PartDialog::PartDialog(int kind, QWidget* parent) : QDialog(parent), m_kind(kind)
+PartDialog::PartDialog(ItemKind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
 {
-    if (kind == KindInductor) {
+    if (kind == ItemKind::Inductor) {
         Ui::InductorDialog ui;
         ui.setupUi(this);
         m_name = ui.name;
@@ -87,7 +87,7 @@ PartDialog::PartDialog(int kind, QWidget* parent) : QDialog(parent), m_kind(kind
         m_value2 = ui.value_2;
         m_problem = ui.lblProblem;
         m_buttons = ui.buttonBox;
-    } else if (kind == KindCapacitor) {
+    } else if (kind == ItemKind::Capacitor) {
         Ui::CapacitorDialog ui;
         ui.setupUi(this);
         m_name = ui.name;
@@ -163,17 +163,17 @@ bool PartDialog::run(PartItem& part, bool isNew, const QString& proposedLabel)
 
 bool editResistor(QWidget* parent, PartItem& part, bool isNew, const std::set<QString>& labels)
 {
-    return runDialog(parent, KindResistor, part, isNew, labels);
+    return runDialog(parent, ItemKind::Resistor, part, isNew, labels);
 }
 
 bool editCapacitor(QWidget* parent, PartItem& part, bool isNew, const std::set<QString>& labels)
 {
-    return runDialog(parent, KindCapacitor, part, isNew, labels);
+    return runDialog(parent, ItemKind::Capacitor, part, isNew, labels);
 }
 
 bool editInductor(QWidget* parent, PartItem& part, bool isNew, const std::set<QString>& labels)
 {
-    return runDialog(parent, KindInductor, part, isNew, labels);
+    return runDialog(parent, ItemKind::Inductor, part, isNew, labels);
 }
 
 QString askDriverName(QWidget* parent, const std::set<QString>& labels)
@@ -183,7 +183,7 @@ QString askDriverName(QWidget* parent, const std::set<QString>& labels)
     dialog.setWindowTitle(QStringLiteral("New Driver"));
     dialog.setLabelText(prompt);
     dialog.setTextEchoMode(QLineEdit::Normal);
-    dialog.setTextValue(nextLabel(labels, KindDriver));
+    dialog.setTextValue(nextLabel(labels, ItemKind::Driver));
     for (;;) {
         if (dialog.exec() != QDialog::Accepted)
             return QString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ItemKind.h"
+
 #include <QDialog>
 #include <QString>
 #include <set>
@@ -21,7 +23,7 @@ class PartItem;
 class PartDialog : public QDialog {
     Q_OBJECT
 public:
-    PartDialog(int kind, QWidget* parent);
+    PartDialog(ItemKind kind, QWidget* parent);
 
     // New mode proposes `proposedLabel` and empty values; edit mode shows the part's texts.
     // Runs modally; on OK writes label and values into the part and its element record.
@@ -31,7 +33,7 @@ public:
 private:
     void updateOk();
 
-    int m_kind;
+    ItemKind m_kind;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_value = nullptr;
     QLineEdit* m_value2 = nullptr; // inductor only: DC resistance

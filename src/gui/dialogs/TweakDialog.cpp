@@ -17,9 +17,9 @@ namespace {
 const QString* mainValue(const PartItem& part)
 {
     switch (part.kind) {
-    case KindResistor: return &part.resistance;
-    case KindCapacitor: return &part.capacitance;
-    case KindInductor: return &part.inductance;
+    case ItemKind::Resistor: return &part.resistance;
+    case ItemKind::Capacitor: return &part.capacitance;
+    case ItemKind::Inductor: return &part.inductance;
     default: return nullptr;
     }
 }

@@ -102,14 +102,14 @@ const QPen& ItemPainter::pen(const SchematicItem& item)
 void ItemPainter::paint(const SchematicItem& item, int r, int c) const
 {
     switch (item.kind) {
-    case KindNode: paintJunction(item, r, c); break;
-    case KindWire: paintWire(item, r, c); break;
-    case KindGround: paintGround(item, r, c); break;
-    case KindDriver: paintDriver(static_cast<const DriverItem&>(item), r, c); break;
-    case KindResistor:
-    case KindCapacitor:
-    case KindInductor:
-    case KindSource: paintPart(static_cast<const PartItem&>(item), r, c); break;
+    case ItemKind::Junction: paintJunction(item, r, c); break;
+    case ItemKind::Wire: paintWire(item, r, c); break;
+    case ItemKind::Ground: paintGround(item, r, c); break;
+    case ItemKind::Driver: paintDriver(static_cast<const DriverItem&>(item), r, c); break;
+    case ItemKind::Resistor:
+    case ItemKind::Capacitor:
+    case ItemKind::Inductor:
+    case ItemKind::Source: paintPart(static_cast<const PartItem&>(item), r, c); break;
     default: break;
     }
 }
@@ -153,24 +153,24 @@ void ItemPainter::paintPart(const PartItem& part, int r, int c) const
     {
         const SymbolFrame frame(m_p, x, y, m_g, part.orientation, pen(part));
         switch (part.kind) {
-        case KindResistor:
+        case ItemKind::Resistor:
             m_p->drawRect(QRectF(-50, -20, 100, 40));
             segment(m_p, -100, 0, -50, 0);
             segment(m_p, 50, 0, 100, 0);
             break;
-        case KindCapacitor:
+        case ItemKind::Capacitor:
             segment(m_p, -15, -40, -15, 40);
             segment(m_p, 15, -40, 15, 40);
             segment(m_p, -100, 0, -20, 0);
             segment(m_p, 20, 0, 100, 0);
             break;
-        case KindInductor:
+        case ItemKind::Inductor:
             segment(m_p, -100, 0, -60, 0);
             segment(m_p, 60, 0, 100, 0);
             for (int ax : {-60, -20, 20})
                 m_p->drawArc(QRectF(ax, -30, 40, 60), 0, 180 * 16);
             break;
-        case KindSource:
+        case ItemKind::Source:
             m_p->drawEllipse(QRectF(-40, -40, 80, 80));
             segment(m_p, 0, -100, 0, -40);
             segment(m_p, 0, 40, 0, 100);
@@ -180,14 +180,14 @@ void ItemPainter::paintPart(const PartItem& part, int r, int c) const
             break;
         }
     }
-    if (part.kind < KindResistor || part.kind > KindInductor)
+    if (part.kind < ItemKind::Resistor || part.kind > ItemKind::Inductor)
         return;
     const bool sideways = quarterTurns(part.orientation) % 2 == 1;
     if (sideways) {
         paintLabels(part, x, y, 50, -20);
     } else {
         static const int upright[3][2] = {{-50, -80}, {-50, -100}, {-100, -90}};
-        const int* o = upright[part.kind - KindResistor];
+        const int* o = upright[static_cast<int>(part.kind) - static_cast<int>(ItemKind::Resistor)];
         paintLabels(part, x, y, o[0], o[1]);
     }
 }

@@ -285,7 +285,7 @@ void SchematicEditor::clearSchematic(bool createInitial)
 void SchematicEditor::addSource()
 {
     dropSelection();
-    auto source = std::make_unique<PartItem>(KindSource);
+    auto source = std::make_unique<PartItem>(ItemKind::Source);
     m_selection.add(source.get());
     moveToCursor(*this, *source);
     OwnedItems items;
@@ -306,21 +306,21 @@ void SchematicEditor::addGround()
 
 void SchematicEditor::addResistor()
 {
-    auto part = std::make_unique<PartItem>(KindResistor);
+    auto part = std::make_unique<PartItem>(ItemKind::Resistor);
     if (editResistor(this, *part, true, m_model.labels))
         placeItem(std::move(part));
 }
 
 void SchematicEditor::addCapacitor()
 {
-    auto part = std::make_unique<PartItem>(KindCapacitor);
+    auto part = std::make_unique<PartItem>(ItemKind::Capacitor);
     if (editCapacitor(this, *part, true, m_model.labels))
         placeItem(std::move(part));
 }
 
 void SchematicEditor::addInductor()
 {
-    auto part = std::make_unique<PartItem>(KindInductor);
+    auto part = std::make_unique<PartItem>(ItemKind::Inductor);
     if (editInductor(this, *part, true, m_model.labels))
         placeItem(std::move(part));
 }
@@ -354,7 +354,7 @@ void SchematicEditor::tweak()
     std::vector<PartItem*> parts;
     std::vector<QString> before;
     for (const SelectionEntry& e : m_selection.entries()) {
-        if (e.item->kind == KindResistor || e.item->kind == KindCapacitor || e.item->kind == KindInductor) {
+        if (e.item->kind == ItemKind::Resistor || e.item->kind == ItemKind::Capacitor || e.item->kind == ItemKind::Inductor) {
             auto* part = static_cast<PartItem*>(e.item);
             parts.push_back(part);
             before.push_back(primaryValue(*part));
@@ -391,7 +391,7 @@ void SchematicEditor::scaleSelectedValue()
     item->scaleValue(PlusKeyFactor);
     if (isPartKind(item->kind))
         updateElementValues(m_sim.netlist, static_cast<const PartItem&>(*item));
-    if (item->kind == KindResistor)
+    if (item->kind == ItemKind::Resistor)
         m_model.markModified();
     recalculate(false);
     update();
@@ -446,16 +446,16 @@ void SchematicEditor::mouseDoubleClickEvent(QMouseEvent* event)
     bool accepted = false;
     bool rebuild = false;
     switch (hit->kind) {
-    case KindResistor:
+    case ItemKind::Resistor:
         accepted = editResistor(this, static_cast<PartItem&>(*hit), false, m_model.labels);
         break;
-    case KindCapacitor:
+    case ItemKind::Capacitor:
         accepted = editCapacitor(this, static_cast<PartItem&>(*hit), false, m_model.labels);
         break;
-    case KindInductor:
+    case ItemKind::Inductor:
         accepted = editInductor(this, static_cast<PartItem&>(*hit), false, m_model.labels);
         break;
-    case KindDriver:
+    case ItemKind::Driver:
         accepted = m_driverDialog && m_driverDialog(static_cast<DriverItem&>(*hit));
         rebuild = true;
         break;

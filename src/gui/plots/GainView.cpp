@@ -6,7 +6,7 @@
 namespace qb {
 
 GainView::GainView(QWidget* parent, const Simulation& sim, const ResponseStore& store)
-    : PlotView(parent, sim, store, ViewKindGain)
+    : PlotView(parent, sim, store, ViewKind::Gain)
 {
 }
 

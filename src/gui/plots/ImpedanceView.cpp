@@ -6,7 +6,7 @@
 namespace qb {
 
 ImpedanceView::ImpedanceView(QWidget* parent, const Simulation& sim, const ResponseStore& store)
-    : PlotView(parent, sim, store, ViewKindImpedance)
+    : PlotView(parent, sim, store, ViewKind::Impedance)
 {
 }
 

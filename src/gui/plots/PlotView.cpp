@@ -10,7 +10,7 @@
 
 namespace qb {
 
-PlotView::PlotView(QWidget* parent, const Simulation& sim, const ResponseStore& store, int viewKind, int plane)
+PlotView::PlotView(QWidget* parent, const Simulation& sim, const ResponseStore& store, ViewKind viewKind, int plane)
     : QWidget(parent)
     , m_sim(sim)
     , m_store(store)

@@ -20,7 +20,7 @@ class PlotView : public QWidget {
     Q_OBJECT
 
 public:
-    PlotView(QWidget* parent, const Simulation& sim, const ResponseStore& store, int viewKind, int plane = 0);
+    PlotView(QWidget* parent, const Simulation& sim, const ResponseStore& store, ViewKind viewKind, int plane = 0);
     ~PlotView() override;
 
     // Whether a curve of the store belongs in this view; the base takes none.
@@ -37,7 +37,7 @@ public:
     // Recomputes the scales from the ranges and the widget size.
     void calcScales();
 
-    int viewKind() const { return m_state.viewKind; }
+    ViewKind viewKind() const { return m_state.viewKind; }
     int plane() const { return m_state.plane; }
     const std::vector<const DisplayBlock*>& curves() const { return m_state.curves; }
     // What the view draws; after changing ranges or margins call calcScales().

@@ -8,7 +8,7 @@
 namespace qb {
 
 ResponseView::ResponseView(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane)
-    : PlotView(parent, sim, store, ViewKindFR, plane)
+    : PlotView(parent, sim, store, ViewKind::Response, plane)
     , m_map(sim.polarMapAnglePoints(), static_cast<int>(sim.gridSize()))
 {
     computeMapRows();

@@ -11,7 +11,7 @@
 namespace qb {
 
 TimeView::TimeView(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane)
-    : PlotView(parent, sim, store, ViewKindTime, plane)
+    : PlotView(parent, sim, store, ViewKind::Time, plane)
     , m_startMarker(new QRubberBand(QRubberBand::Rectangle, this))
     , m_endMarker(new QRubberBand(QRubberBand::Rectangle, this))
 {

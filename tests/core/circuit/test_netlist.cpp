@@ -13,7 +13,7 @@ namespace {
 
 PartItem* addResistor(SchematicModel& m, int r, int c, bool vertical = false)
 {
-    auto p = std::make_unique<PartItem>(KindResistor);
+    auto p = std::make_unique<PartItem>(ItemKind::Resistor);
     p->row = r;
     p->col = c;
     if (vertical)
@@ -23,7 +23,7 @@ PartItem* addResistor(SchematicModel& m, int r, int c, bool vertical = false)
 
 PartItem* addSource(SchematicModel& m, int r, int c)
 {
-    auto p = std::make_unique<PartItem>(KindSource);
+    auto p = std::make_unique<PartItem>(ItemKind::Source);
     p->row = r;
     p->col = c;
     return m.addPart(std::move(p));
@@ -153,7 +153,7 @@ TEST(Netlist, NodeNumbering)
     EXPECT_EQ(n.elementOf(*loose), n.elements[1].get());
     EXPECT_EQ(n.elementOf(*m.parts[0]), nullptr); // the source makes no element
     EXPECT_EQ(n.elements[1]->nodeA, a);
-    EXPECT_EQ(n.elements[1]->type, ElemResistor);
+    EXPECT_EQ(n.elements[1]->type, ElementType::Resistor);
 
     // Without a source the lowest remaining label becomes node 1; without a ground as well,
     // the two nets with the lowest labels become 0 and 1.
@@ -227,7 +227,7 @@ TEST(Netlist, ValuesComeFromThePartsTexts)
     EXPECT_DOUBLE_EQ(e->R, 6.8);
     EXPECT_TRUE(updateElementValues(n, *r));
     EXPECT_DOUBLE_EQ(e->R, 8.2);
-    PartItem stranger(KindResistor);
+    PartItem stranger(ItemKind::Resistor);
     EXPECT_FALSE(updateElementValues(n, stranger));
 }
 
@@ -253,9 +253,9 @@ TEST(Netlist, PointKeysOrderRowMajorForAnyCoordinates)
 TEST(ItemElement, ValuesPerKind)
 {
     const struct {
-        int kind;
-        int type;
-    } kinds[] = {{KindResistor, ElemResistor}, {KindCapacitor, ElemCapacitor}, {KindInductor, ElemInductor}};
+        ItemKind kind;
+        ElementType type;
+    } kinds[] = {{ItemKind::Resistor, ElementType::Resistor}, {ItemKind::Capacitor, ElementType::Capacitor}, {ItemKind::Inductor, ElementType::Inductor}};
     for (const auto& k : kinds) {
         PartItem p(k.kind);
         p.label = "X1";
@@ -271,16 +271,16 @@ TEST(ItemElement, ValuesPerKind)
         EXPECT_DOUBLE_EQ(e.L, 0.56e-3);
     }
 
-    PartItem source(KindSource);
+    PartItem source(ItemKind::Source);
     Element untouched;
     EXPECT_FALSE(describeElement(source, untouched));
-    EXPECT_EQ(untouched.type, 0);
+    EXPECT_EQ(untouched.type, ElementType::None);
     EXPECT_EQ(untouched.name, "--");
 
     DriverItem d("Tweeter 1 1 1 0 -1 0 0 2 -");
     Element e;
     EXPECT_TRUE(describeElement(d, e));
-    EXPECT_EQ(e.type, ElemDriver);
+    EXPECT_EQ(e.type, ElementType::Driver);
     EXPECT_EQ(e.name, "Tweeter");
     EXPECT_EQ(e.polarity, '-');
 }
@@ -298,7 +298,7 @@ TEST(ItemElement, NumbersFromValueTexts)
         {"4,7", 4.0},   {"0x10", 0.0},
     };
     for (const auto& c : cases) {
-        PartItem r(KindResistor);
+        PartItem r(ItemKind::Resistor);
         r.resistance = c.text;
         Element e;
         describeElement(r, e);
@@ -309,7 +309,7 @@ TEST(ItemElement, NumbersFromValueTexts)
 TEST(ItemElement, UpdateFollowsThePrimaryValue)
 {
     Netlist n;
-    PartItem l(KindInductor);
+    PartItem l(ItemKind::Inductor);
     l.setPrimaryValue("0.56");
     EXPECT_FALSE(updateElementValues(n, l)); // no element yet: nothing to write
     Element e;
@@ -325,7 +325,7 @@ TEST(ItemElement, UpdateFollowsThePrimaryValue)
     EXPECT_DOUBLE_EQ(e.R, 0.3);
     EXPECT_DOUBLE_EQ(e.C, 0.0);
 
-    PartItem s(KindSource);
+    PartItem s(ItemKind::Source);
     n.partElements[&s] = &e;
     s.capacitance = "10";
     s.setPrimaryValue("5"); // the source has no primary value; the element still follows

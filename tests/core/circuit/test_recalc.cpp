@@ -28,7 +28,7 @@ struct Bench {
             lastActive = active;
         };
         sim.ensureTotals();
-        auto src = std::make_unique<PartItem>(KindSource);
+        auto src = std::make_unique<PartItem>(ItemKind::Source);
         src->row = 4;
         src->col = 2;
         model.addPart(std::move(src));
@@ -53,7 +53,7 @@ struct Bench {
     {
         const std::string label = keys::angleLabel(angle);
         ResponseCurve& c = sim.measurementStore.curve(keys::measured(driver, plane, label));
-        c.kind = plane == 'H' ? KindMeasH : KindMeasV;
+        c.kind = plane == 'H' ? CurveKind::MeasH : CurveKind::MeasV;
         c.plane = plane;
         c.values.resize(sim.gridSize());
         for (std::size_t i = 0; i < c.values.size(); ++i)
@@ -64,7 +64,7 @@ struct Bench {
     void addImpedance(const std::string& driver, double ohm)
     {
         ResponseCurve& c = sim.impedanceStore.curve(keys::impedance(driver));
-        c.kind = KindMeasImpedance;
+        c.kind = CurveKind::MeasImpedance;
         c.values.assign(sim.gridSize(), Complex(ohm, 0.0));
         c.touch();
     }
@@ -214,7 +214,7 @@ TEST(Recalc, ValueTweakWithoutRebuildChangesTheGain)
     DriverItem* d = b.addDriver(QStringLiteral("W"), '+');
     b.addResponse("W", 'H', 0.0);
     b.addImpedance("W", 8.0);
-    auto r = std::make_unique<PartItem>(KindResistor);
+    auto r = std::make_unique<PartItem>(ItemKind::Resistor);
     r->row = 3;
     r->col = 4;
     // Cut the top rail into (3,2)-(3,3) and (3,5)-(3,6) around the resistor.

@@ -36,7 +36,7 @@ Results solved(TestCircuit& c, bool optimize)
     EXPECT_EQ(result, 0);
     Results r;
     for (const Element* e : c.elements()) {
-        if (e->type == ElemDriver)
+        if (e->type == ElementType::Driver)
             r.gains.push_back(e->gainCurve->values);
     }
     r.imp = c.sim().impedanceStore.find(keys::inputImpedance())->values;
@@ -56,7 +56,7 @@ void expectSameWithAndWithoutReduction(TestCircuit& c, const std::string& what)
     }
 }
 
-const Element* onlyGroup(const Simulation& sim, int type)
+const Element* onlyGroup(const Simulation& sim, ElementType type)
 {
     const Element* found = nullptr;
     for (const Element* e : sim.solver.solverElements) {
@@ -85,7 +85,7 @@ TEST_F(ReductionTest, TwoResistorsInParallelBecomeOneGroup)
         ASSERT_EQ(sim.solver.solverElements.size(), 1u);
         ASSERT_EQ(sim.solver.groups.size(), 1u) << "the previous reduction's groups are gone";
         const Element& g = *sim.solver.solverElements[0];
-        EXPECT_EQ(g.type, ElemParallelGroup);
+        EXPECT_EQ(g.type, ElementType::ParallelGroup);
         EXPECT_EQ(g.name, "pgrp");
         EXPECT_EQ(g.members, (std::vector<Element*>{&b, &a}));
         EXPECT_TRUE(complexNear(circuit.inputImpedance(0), {4.0, 0.0}, 1e-15));
@@ -99,7 +99,7 @@ TEST_F(ReductionTest, SeriesCapacitorAndResistorIntoDriver)
     Element& d = circuit.driver("W", 3, 0);
     ASSERT_EQ(circuit.solve(true), 0);
     ASSERT_EQ(sim.solver.solverElements.size(), 2u);
-    const Element* g = onlyGroup(sim, ElemSeriesGroup);
+    const Element* g = onlyGroup(sim, ElementType::SeriesGroup);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->name, "sgrp");
     EXPECT_EQ(g->members, (std::vector<Element*>{&c, &r}));
@@ -135,7 +135,7 @@ TEST_F(ReductionTest, ChainOfThreeInAnyOrder)
             chain.resistor(pins[k].first, pins[k].second, 1.0 + k);
         const Element& d = chain.driver("W", 2, 0);
         ASSERT_EQ(chain.solve(true), 0);
-        const Element* g = onlyGroup(local, ElemSeriesGroup);
+        const Element* g = onlyGroup(local, ElementType::SeriesGroup);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->memberCount(), 3);
         EXPECT_EQ(g->nodeA, 1);
@@ -168,7 +168,7 @@ TEST_F(ReductionTest, LongSeriesRunIsOneGroup)
     }
     circuit.driver("W", parts + 1, 0);
     ASSERT_EQ(circuit.solve(true), 0);
-    const Element* g = onlyGroup(sim, ElemSeriesGroup);
+    const Element* g = onlyGroup(sim, ElementType::SeriesGroup);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->memberCount(), parts);
     expectSameWithAndWithoutReduction(circuit, "series run");

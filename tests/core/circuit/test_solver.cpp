@@ -38,7 +38,7 @@ void expectAllFinite(const Simulation& sim)
     }
 }
 
-Element makeElement(int type, double r, double c, double l)
+Element makeElement(ElementType type, double r, double c, double l)
 {
     Element e;
     e.type = type;
@@ -58,30 +58,30 @@ TEST(ElementImpedance, PartModels)
         Element e;
         Complex z;
     } cases[] = {
-        {"8 ohm resistor", makeElement(ElemResistor, 8.0, 0, 0), {8.0, 0.0}},
-        {"10 uF capacitor", makeElement(ElemCapacitor, 0, 10e-6, 0), {0.0, -1.0 / (w * 10e-6)}},
-        {"1 mH with 0.5 ohm", makeElement(ElemInductor, 0.5, 0, 1e-3), {0.5, 6.283185307179586}},
-        {"0 ohm resistor is a short", makeElement(ElemResistor, 0, 0, 0), {0.0, 0.0}},
-        {"0 mH, 0 ohm inductor is a short", makeElement(ElemInductor, 0, 0, 0), {0.0, 0.0}},
-        {"unknown type", makeElement(9, 8.0, 1e-6, 1e-3), {0.0, 0.0}},
+        {"8 ohm resistor", makeElement(ElementType::Resistor, 8.0, 0, 0), {8.0, 0.0}},
+        {"10 uF capacitor", makeElement(ElementType::Capacitor, 0, 10e-6, 0), {0.0, -1.0 / (w * 10e-6)}},
+        {"1 mH with 0.5 ohm", makeElement(ElementType::Inductor, 0.5, 0, 1e-3), {0.5, 6.283185307179586}},
+        {"0 ohm resistor is a short", makeElement(ElementType::Resistor, 0, 0, 0), {0.0, 0.0}},
+        {"0 mH, 0 ohm inductor is a short", makeElement(ElementType::Inductor, 0, 0, 0), {0.0, 0.0}},
+        {"unknown type", makeElement(static_cast<ElementType>(9), 8.0, 1e-6, 1e-3), {0.0, 0.0}},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(complexNear(elementImpedance(c.e, 0, w), c.z, 1e-15)) << c.what;
 
-    const Complex open = elementImpedance(makeElement(ElemCapacitor, 0, 0, 0), 0, w);
+    const Complex open = elementImpedance(makeElement(ElementType::Capacitor, 0, 0, 0), 0, w);
     EXPECT_FALSE(std::isfinite(open.real()) && std::isfinite(open.imag())) << "a 0 F capacitor conducts nothing";
 }
 
 TEST(ElementImpedance, Groups)
 {
     const double w = TwoPi * 1000.0;
-    Element r8 = makeElement(ElemResistor, 8.0, 0, 0);
+    Element r8 = makeElement(ElementType::Resistor, 8.0, 0, 0);
     Element r8b = r8;
-    Element r0 = makeElement(ElemResistor, 0, 0, 0);
-    Element l1 = makeElement(ElemInductor, 0.5, 0, 1e-3);
-    Element c0 = makeElement(ElemCapacitor, 0, 0, 0);
+    Element r0 = makeElement(ElementType::Resistor, 0, 0, 0);
+    Element l1 = makeElement(ElementType::Inductor, 0.5, 0, 1e-3);
+    Element c0 = makeElement(ElementType::Capacitor, 0, 0, 0);
     Element c0b = c0;
-    auto group = [](int type, std::vector<Element*> members) {
+    auto group = [](ElementType type, std::vector<Element*> members) {
         Element g;
         g.type = type;
         g.members = std::move(members);
@@ -93,12 +93,12 @@ TEST(ElementImpedance, Groups)
         Element g;
         Complex z;
     } cases[] = {
-        {"series R + L", group(ElemSeriesGroup, {&r8, &l1}), {8.5, w * 1e-3}},
-        {"parallel 8 || 8", group(ElemParallelGroup, {&r8, &r8b}), {4.0, 0.0}},
-        {"parallel with a short", group(ElemParallelGroup, {&r8, &r0}), {0.0, 0.0}},
-        {"parallel with an open", group(ElemParallelGroup, {&c0, &r8}), {8.0, 0.0}},
-        {"series with an open", group(ElemSeriesGroup, {&r8, &c0}), inf},
-        {"parallel of opens", group(ElemParallelGroup, {&c0, &c0b}), inf},
+        {"series R + L", group(ElementType::SeriesGroup, {&r8, &l1}), {8.5, w * 1e-3}},
+        {"parallel 8 || 8", group(ElementType::ParallelGroup, {&r8, &r8b}), {4.0, 0.0}},
+        {"parallel with a short", group(ElementType::ParallelGroup, {&r8, &r0}), {0.0, 0.0}},
+        {"parallel with an open", group(ElementType::ParallelGroup, {&c0, &r8}), {8.0, 0.0}},
+        {"series with an open", group(ElementType::SeriesGroup, {&r8, &c0}), inf},
+        {"parallel of opens", group(ElementType::ParallelGroup, {&c0, &c0b}), inf},
     };
     for (const Case& c : cases) {
         const Complex z = elementImpedance(c.g, 0, w);
@@ -114,7 +114,7 @@ TEST(ElementImpedance, DriverReadsItsCurve)
     ResponseCurve imp;
     imp.values = {{6.0, 1.0}, {7.0, -2.0}};
     Element d;
-    d.type = ElemDriver;
+    d.type = ElementType::Driver;
     d.impCurve = &imp;
     EXPECT_EQ(elementImpedance(d, 1, 1.0), Complex(7.0, -2.0));
     EXPECT_EQ(elementImpedance(d, 2, 1.0), Complex()) << "past the curve's end";
@@ -140,7 +140,7 @@ TEST(ValidateNetlist, FailuresPrintOneLine)
         std::vector<Element> storage(c.ends.size());
         std::vector<Element*> list;
         for (std::size_t k = 0; k < c.ends.size(); ++k) {
-            storage[k].type = ElemResistor;
+            storage[k].type = ElementType::Resistor;
             storage[k].nodeA = c.ends[k].first;
             storage[k].nodeB = c.ends[k].second;
             list.push_back(&storage[k]);

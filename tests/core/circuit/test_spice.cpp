@@ -65,7 +65,7 @@ protected:
             testing::internal::GetCapturedStdout();
             ASSERT_EQ(result, 0);
             for (const TestCircuit::Part& p : c.parts()) {
-                if (p.element->type != ElemDriver)
+                if (p.element->type != ElementType::Driver)
                     continue;
                 // The gain runs from the lower node number to the higher.
                 const int lo = std::min(p.a, p.b);

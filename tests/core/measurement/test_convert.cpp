@@ -162,7 +162,7 @@ TEST_P(Convert, FixtureReadsBackThroughTheReaders)
             curve = readImpedanceFile("W@Imp", path, {sim.impedanceStore, sim.grid(), sim.SPLref()}, &problem);
         } else {
             EXPECT_EQ(angleFromPath(path.toStdString()), o.angle);
-            curve = readResponseFile(keys::measured("W", 'H', o.angle), KindMeasH, path,
+            curve = readResponseFile(keys::measured("W", 'H', o.angle), CurveKind::MeasH, path,
                                      {sim.measurementStore, sim.grid(), sim.SPLref()}, &problem);
         }
         ASSERT_NE(curve, nullptr);

@@ -35,20 +35,20 @@ TEST(FormatFile, RefusesWhatDoesNotParse)
 TEST(PreviewRanges, LargestMaximumOfTheKindsAsked)
 {
     ResponseStore store;
-    EXPECT_EQ(largestMaximum(store, KindMeasH, 100.0), 100.0);
-    auto add = [&store](const char* key, int kind, double maximum) {
+    EXPECT_EQ(largestMaximum(store, CurveKind::MeasH, 100.0), 100.0);
+    auto add = [&store](const char* key, CurveKind kind, double maximum) {
         ResponseCurve& c = store.curve(key);
         c.kind = kind;
         c.display.maximum = maximum;
     };
-    add("a@Meas@H0", KindMeasH, 91.0);
-    add("a@Meas@V0", KindMeasV, 95.0);
-    add("a@IR1", 0, 120.0);
-    add("a@Imp", KindMeasImpedance, 12.0);
-    EXPECT_EQ(largestMaximum(store, KindMeasH, 100.0), 91.0);
-    EXPECT_EQ(largestMaximum(store, KindMeasH | KindMeasV, 100.0), 95.0);
-    EXPECT_EQ(largestMaximum(store, KindMeasImpedance, 100.0), 12.0);
-    EXPECT_EQ(largestMaximum(store, KindTotalH, 100.0), 100.0);
+    add("a@Meas@H0", CurveKind::MeasH, 91.0);
+    add("a@Meas@V0", CurveKind::MeasV, 95.0);
+    add("a@IR1", CurveKind::None, 120.0);
+    add("a@Imp", CurveKind::MeasImpedance, 12.0);
+    EXPECT_EQ(largestMaximum(store, CurveKind::MeasH, 100.0), 91.0);
+    EXPECT_EQ(largestMaximum(store, CurveKind::MeasH | CurveKind::MeasV, 100.0), 95.0);
+    EXPECT_EQ(largestMaximum(store, CurveKind::MeasImpedance, 100.0), 12.0);
+    EXPECT_EQ(largestMaximum(store, CurveKind::TotalH, 100.0), 100.0);
 }
 
 TEST(FormatFile, WrittenTextReadsBack)

@@ -48,7 +48,7 @@ ResponseCurve& addSeries(ResponseStore& store, const std::string& key, char plan
                          const std::function<double(int)>& value)
 {
     ResponseCurve& c = store.curve(key);
-    c.kind = KindTimeSeries;
+    c.kind = CurveKind::TimeSeries;
     c.plane = plane;
     c.values.resize(samples);
     double t = 0.0;
@@ -157,7 +157,7 @@ TEST(IrBatch, SeriesFieldsAndKeys)
     EXPECT_EQ(h10->plane, 'H');
     EXPECT_EQ(h10->angleIndex, 1);
     EXPECT_EQ(cal->plane, '2');
-    EXPECT_EQ(cal->kind, KindTimeSeries);
+    EXPECT_EQ(cal->kind, CurveKind::TimeSeries);
     EXPECT_EQ(cal->colour, QColor(Qt::red));
     EXPECT_EQ(cal->name, QStringLiteral("drv"));
     EXPECT_EQ(cal->changeCount, 1);
@@ -341,7 +341,7 @@ TEST(IrProcessing, ImpulseGivesUnitResponse)
     ir.curve("drv@Meas@V15").angleIndex = 2;
     ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), 0);
     const ResponseCurve& r = *out.find("drv@Meas@V15");
-    EXPECT_EQ(r.kind, KindMeasV);
+    EXPECT_EQ(r.kind, CurveKind::MeasV);
     EXPECT_EQ(r.plane, 'V');
     EXPECT_EQ(r.angleIndex, 2);
     EXPECT_EQ(r.colour, QColor(Qt::blue));
@@ -407,11 +407,11 @@ TEST(IrProcessing, CalibrationIdentity)
     ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), 0);
     const ResponseCurve* z = out.find("drv@Imp");
     ASSERT_NE(z, nullptr);
-    EXPECT_EQ(z->kind, KindMeasImpedance);
+    EXPECT_EQ(z->kind, CurveKind::MeasImpedance);
     EXPECT_TRUE(z->valid);
     for (const char* channel : {"drv@IR3", "drv@IR4", "drv@IR5", "drv@IR6"}) {
         ASSERT_NE(out.find(channel), nullptr);
-        EXPECT_EQ(out.find(channel)->kind, 0);
+        EXPECT_EQ(out.find(channel)->kind, CurveKind::None);
     }
     for (const Complex& v : z->values)
         ASSERT_NEAR(std::abs(v - Complex(4.0, 0.0)), 0.0, 1e-9);

@@ -104,7 +104,7 @@ TEST_P(ReadFile, Quirk)
     ReadProblem problem;
     ::testing::internal::CaptureStdout();
     ResponseCurve* curve = c.impedance ? readImpedanceFile(key, path, target, &problem)
-                                       : readResponseFile(key, KindMeasH, path, target, &problem);
+                                       : readResponseFile(key, CurveKind::MeasH, path, target, &problem);
     const std::string out = ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(out, fillIn(c.output, c.impedance ? key : path.toStdString()));
@@ -121,7 +121,7 @@ TEST_P(ReadFile, Quirk)
     if (!curve)
         return;
     EXPECT_EQ(curve, store.find(key));
-    EXPECT_EQ(curve->kind, c.impedance ? KindMeasImpedance : KindMeasH);
+    EXPECT_EQ(curve->kind, c.impedance ? CurveKind::MeasImpedance : CurveKind::MeasH);
     EXPECT_EQ(curve->plane, c.impedance ? '-' : 'H');
     EXPECT_EQ(curve->sourcePath, path.toStdString());
     EXPECT_EQ(curve->valid, c.valid);
@@ -149,7 +149,7 @@ TEST(ReadFile, LevelEqualToReferenceIsMagnitudeOne)
 {
     const FrequencyGrid grid(20.0, 20000.0, 400);
     ResponseStore store;
-    ResponseCurve* c = readResponseFile("W@Meas@V0", KindMeasV, dataFile("level_ref.frd"), {store, grid, SplRef});
+    ResponseCurve* c = readResponseFile("W@Meas@V0", CurveKind::MeasV, dataFile("level_ref.frd"), {store, grid, SplRef});
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->plane, 'V');
     for (const Complex& v : c->values)

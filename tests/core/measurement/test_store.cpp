@@ -72,7 +72,7 @@ namespace {
 constexpr double SplRef = 80.0;
 constexpr double FloorDb = SplRef - 200.0;
 
-ResponseCurve curveOf(int kind, std::vector<Complex> values)
+ResponseCurve curveOf(CurveKind kind, std::vector<Complex> values)
 {
     ResponseCurve c;
     c.kind = kind;
@@ -88,23 +88,23 @@ TEST(DisplayConversion, ValuesByKind)
     const double tiny = 1e-16; // negligible: both parts within 1e-15
     struct Case {
         const char* what;
-        int kind;
+        CurveKind kind;
         Complex value;
         double first;
         double second;
     } cases[] = {
-        {"measured response at SPLref", KindMeasH, {1.0, 0.0}, SplRef, 0.0},
-        {"net response, 90 degrees", KindNetV, {0.0, 0.1}, SplRef - 20.0, 90.0},
-        {"total, phase 180 not -180", KindTotalH, {-1.0, 0.0}, SplRef, 180.0},
-        {"exact zero in a dB kind", KindMeasV, {0.0, 0.0}, FloorDb, 0.0},
-        {"negligible in a dB kind", KindTotalV, {tiny, -tiny}, FloorDb, 0.0},
-        {"below 1e-10 but not negligible", KindNetH, {1e-11, 0.0}, FloorDb, 0.0},
-        {"gain has no SPLref", KindNetGain, {0.5, 0.0}, 20.0 * std::log10(0.5), 0.0},
-        {"zero gain floor includes SPLref", KindNetGain, {0.0, 0.0}, FloorDb, 0.0},
-        {"impedance in ohm", KindMeasImpedance, {3.0, 4.0}, 5.0, 53.13010235415598},
-        {"zero impedance", KindTotalImpedance, {0.0, 0.0}, 0.0, 0.0},
-        {"negligible impedance", KindMeasImpedance, {tiny, tiny}, 0.0, 0.0},
-        {"time series: sample, time", KindTimeSeries, {2.5, -0.25}, -0.25, 2.5},
+        {"measured response at SPLref", CurveKind::MeasH, {1.0, 0.0}, SplRef, 0.0},
+        {"net response, 90 degrees", CurveKind::NetV, {0.0, 0.1}, SplRef - 20.0, 90.0},
+        {"total, phase 180 not -180", CurveKind::TotalH, {-1.0, 0.0}, SplRef, 180.0},
+        {"exact zero in a dB kind", CurveKind::MeasV, {0.0, 0.0}, FloorDb, 0.0},
+        {"negligible in a dB kind", CurveKind::TotalV, {tiny, -tiny}, FloorDb, 0.0},
+        {"below 1e-10 but not negligible", CurveKind::NetH, {1e-11, 0.0}, FloorDb, 0.0},
+        {"gain has no SPLref", CurveKind::NetGain, {0.5, 0.0}, 20.0 * std::log10(0.5), 0.0},
+        {"zero gain floor includes SPLref", CurveKind::NetGain, {0.0, 0.0}, FloorDb, 0.0},
+        {"impedance in ohm", CurveKind::MeasImpedance, {3.0, 4.0}, 5.0, 53.13010235415598},
+        {"zero impedance", CurveKind::TotalImpedance, {0.0, 0.0}, 0.0, 0.0},
+        {"negligible impedance", CurveKind::MeasImpedance, {tiny, tiny}, 0.0, 0.0},
+        {"time series: sample, time", CurveKind::TimeSeries, {2.5, -0.25}, -0.25, 2.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,7 +120,7 @@ TEST(DisplayConversion, ValuesByKind)
 
 TEST(DisplayConversion, EmptyCurveKeepsFloorMaximum)
 {
-    ResponseCurve c = curveOf(KindMeasH, {});
+    ResponseCurve c = curveOf(CurveKind::MeasH, {});
     convertToDisplay(c, SplRef);
     EXPECT_TRUE(c.display.points.empty());
     EXPECT_DOUBLE_EQ(c.display.maximum, -1000000.0);
@@ -129,13 +129,13 @@ TEST(DisplayConversion, EmptyCurveKeepsFloorMaximum)
 TEST(DisplayConversion, UpdateOnlyValidChangedAndMasked)
 {
     ResponseStore store;
-    store.curve("A@NetGain") = curveOf(KindNetGain, {{1.0, 0.0}});
-    store.curve("A@Meas@H0") = curveOf(KindMeasH, {{1.0, 0.0}});
+    store.curve("A@NetGain") = curveOf(CurveKind::NetGain, {{1.0, 0.0}});
+    store.curve("A@Meas@H0") = curveOf(CurveKind::MeasH, {{1.0, 0.0}});
     ResponseCurve& invalid = store.curve("B@Meas@H0");
-    invalid = curveOf(KindMeasH, {{1.0, 0.0}});
+    invalid = curveOf(CurveKind::MeasH, {{1.0, 0.0}});
     invalid.valid = false;
 
-    updateDisplay(store, SplRef, std::string(), KindNetGain);
+    updateDisplay(store, SplRef, std::string(), CurveKind::NetGain);
     EXPECT_EQ(store.find("A@NetGain")->display.points.size(), 1u);
     EXPECT_TRUE(store.find("A@Meas@H0")->display.points.empty());
 
@@ -172,7 +172,7 @@ TEST(AngleSets, LabelsIndicesAndLimits)
     ResponseStore store;
     auto add = [&](const char* driver, char plane, double angle) -> ResponseCurve& {
         ResponseCurve& c = store.curve(keys::measured(driver, plane, keys::angleLabel(angle)));
-        c.kind = plane == 'H' ? KindMeasH : KindMeasV;
+        c.kind = plane == 'H' ? CurveKind::MeasH : CurveKind::MeasV;
         c.plane = plane;
         return c;
     };
@@ -183,7 +183,7 @@ TEST(AngleSets, LabelsIndicesAndLimits)
     add("W", 'H', 30.0);
     ResponseCurve& vertical = add("W", 'V', 15.0);
     ResponseCurve& impedance = store.curve(keys::impedance("W"));
-    impedance.kind = KindMeasImpedance;
+    impedance.kind = CurveKind::MeasImpedance;
 
     rebuildAngleSets(store);
 
@@ -306,15 +306,15 @@ TEST(Totals, PolarRowsAndIndices)
     sim.setTotalAngles(angleSet({"-30", "0", "7.5", "30"}, -30.0, 30.0), angleSet({"15"}, 15.0, 15.0));
     struct Case {
         const char* key;
-        int kind;
+        CurveKind kind;
         int row;
         int index;
     } cases[] = {
-        {"@H-30", KindTotalH, 0, 1},
-        {"@H0", KindTotalH, 59, 2},
-        {"@H7.5", KindTotalH, 74, 3},
-        {"@H30", KindTotalH, 119, 4},
-        {"@V15", KindTotalV, 0, 1}, // a single angle has no range: row 0
+        {"@H-30", CurveKind::TotalH, 0, 1},
+        {"@H0", CurveKind::TotalH, 59, 2},
+        {"@H7.5", CurveKind::TotalH, 74, 3},
+        {"@H30", CurveKind::TotalH, 119, 4},
+        {"@V15", CurveKind::TotalV, 0, 1}, // a single angle has no range: row 0
     };
     EXPECT_EQ(sim.resultStore.size(), std::size(cases));
     for (const auto& c : cases) {
@@ -350,7 +350,7 @@ TEST(Totals, EnsureTwiceKeepsTotalsButResetsInputImpedance)
     EXPECT_EQ(&imp, sim.impedanceStore.find("@imp"));
     EXPECT_FALSE(imp.valid);
     EXPECT_EQ(imp.values, std::vector<Complex>(sim.gridSize()));
-    EXPECT_EQ(imp.kind, KindTotalImpedance);
+    EXPECT_EQ(imp.kind, CurveKind::TotalImpedance);
     EXPECT_EQ(imp.lineWidth, 2);
 }
 
@@ -358,7 +358,7 @@ TEST(Totals, ClearAllStores)
 {
     Simulation sim;
     sim.setTotalAngles(angleSet({"0", "30"}, 0.0, 30.0), AngleSet());
-    sim.measurementStore.curve("W@Meas@H0").kind = KindMeasH;
+    sim.measurementStore.curve("W@Meas@H0").kind = CurveKind::MeasH;
     sim.measurementStore.anglesH = angleSet({"0"}, 0.0, 0.0);
     sim.solver.networkActive = true;
     sim.solver.netlistChanged = false;

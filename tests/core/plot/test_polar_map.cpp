@@ -26,7 +26,7 @@ struct Totals {
         set.range = set.maximum - set.minimum;
         for (std::size_t a = 0; a < angles.size(); ++a) {
             ResponseCurve& c = store.curve(keys::total('H', keys::angleLabel(angles[a])));
-            c.kind = KindTotalH;
+            c.kind = CurveKind::TotalH;
             c.plane = 'H';
             c.valid = true;
             c.polarRow = mapRow(angles[a], set, rows);

@@ -31,7 +31,7 @@ QStringList labels(const std::vector<double>& values, QString (*format)(double))
 // A frequency response state of widget size width x height showing ampMin ... ampMax.
 PlotScales frScales(double ampMin, double ampMax, int width, int height, const FrequencyGrid* grid = nullptr)
 {
-    PlotState s = makePlotState(ViewKindFR, PlaneH);
+    PlotState s = makePlotState(ViewKind::Response, PlaneH);
     s.ampMin = ampMin;
     s.ampMax = ampMax;
     return computeScales(s, width, height, grid);
@@ -100,7 +100,7 @@ TEST(PlotAxes, OnlyTableFrequenciesInsideTheRangeAreDrawn)
     EXPECT_EQ(drawn, std::vector<double>({100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}));
 
     // The limits fall on the frame.
-    PlotState s = makePlotState(ViewKindFR, PlaneH);
+    PlotState s = makePlotState(ViewKind::Response, PlaneH);
     s.freqMin = 100;
     s.freqMax = 1000;
     const PlotScales sc = computeScales(s, 700, 300, nullptr);
@@ -119,7 +119,7 @@ TEST(PlotAxes, TimeLabels)
     EXPECT_EQ(gateLengthText(2, 7.5), "Gate length = 5.500 ms");
 
     // The residue really appears when walking the default time view's levels.
-    PlotState s = makePlotState(ViewKindTime, PlaneH);
+    PlotState s = makePlotState(ViewKind::Time, PlaneH);
     const PlotScales sc = computeScales(s, 700, 300, nullptr);
     EXPECT_EQ(sc.yStep, 0.01);
     EXPECT_TRUE(labels(gridLevels(s.ampMin, s.ampMax, sc.yStep), timeLevelLabel).contains("0"));
@@ -128,7 +128,7 @@ TEST(PlotAxes, TimeLabels)
 
 TEST(PlotScales, TransformsPutTheLimitsOnTheEdges)
 {
-    PlotState s = makePlotState(ViewKindGain);
+    PlotState s = makePlotState(ViewKind::Gain);
     const PlotScales sc = computeScales(s, 700, 300, nullptr);
     EXPECT_EQ(sc.plotWidth, 700 - 95);
     EXPECT_EQ(sc.plotHeight, 300 - 32);
@@ -140,7 +140,7 @@ TEST(PlotScales, TransformsPutTheLimitsOnTheEdges)
     EXPECT_DOUBLE_EQ(sc.xOfFreq(s.freqMin), sc.left);
     EXPECT_DOUBLE_EQ(sc.xOfFreq(s.freqMax), sc.right());
 
-    PlotState t = makePlotState(ViewKindTime, PlaneH);
+    PlotState t = makePlotState(ViewKind::Time, PlaneH);
     const PlotScales ts = computeScales(t, 700, 300, nullptr);
     EXPECT_EQ(ts.plotHeight, 300 - 40);
     EXPECT_DOUBLE_EQ(ts.xOfTime(t.timeMin), ts.left);
@@ -150,7 +150,7 @@ TEST(PlotScales, TransformsPutTheLimitsOnTheEdges)
 TEST(PlotScales, ColumnsAndCurveRange)
 {
     const FrequencyGrid grid(20, 20000, 400);
-    PlotState s = makePlotState(ViewKindFR, PlaneH);
+    PlotState s = makePlotState(ViewKind::Response, PlaneH);
     s.freqMin = grid[10];
     s.freqMax = grid[300]; // a grid frequency exactly: that point is not drawn
     PlotScales sc = computeScales(s, 700, 300, &grid);
@@ -166,7 +166,7 @@ TEST(PlotScales, ColumnsAndCurveRange)
     EXPECT_EQ(sc.freqLast, 400);
 
     // The time view has no columns.
-    EXPECT_TRUE(computeScales(makePlotState(ViewKindTime, PlaneH), 700, 300, &grid).columns.empty());
+    EXPECT_TRUE(computeScales(makePlotState(ViewKind::Time, PlaneH), 700, 300, &grid).columns.empty());
 }
 
 TEST(PlotScales, DegenerateRangesDivideByNothing)
@@ -181,7 +181,7 @@ TEST(PlotScales, DegenerateRangesDivideByNothing)
         {20, 20000, 80, 80},
     };
     for (const Case& c : cases) {
-        PlotState s = makePlotState(ViewKindFR, PlaneH);
+        PlotState s = makePlotState(ViewKind::Response, PlaneH);
         s.freqMin = c.freqMin;
         s.freqMax = c.freqMax;
         s.ampMin = c.ampMin;
@@ -234,54 +234,55 @@ TEST(CurveSelection, FrequencyResponseRules)
     ResponseCurve c;
     c.angleIndex = 2;
     struct Case {
-        int plane, kind;
+        int plane;
+        CurveKind kind;
         bool drivers, total;
         int selected;
         bool polarFilter, accepted;
     } cases[] = {
-        {PlaneH, KindMeasH, true, true, 0, true, true},
-        {PlaneV, KindMeasH, true, true, 0, true, false},
-        {PlaneV, KindMeasV, true, true, 0, true, true},
-        {PlaneH, KindNetH, true, true, 0, true, true},
-        {PlaneH, KindNetH, false, true, 0, true, false},
-        {PlaneH, KindTotalH, true, false, 0, true, false},
-        {PlaneV, KindTotalV, true, true, 0, true, true},
-        {PlaneH, KindNetGain, true, true, 0, true, false},
-        {PlaneH, KindTotalH, true, true, 2, true, true},
-        {PlaneH, KindTotalH, true, true, 3, true, false},
-        {PlaneH, KindTotalH, true, true, 3, false, true}, // dialogs show every angle
+        {PlaneH, CurveKind::MeasH, true, true, 0, true, true},
+        {PlaneV, CurveKind::MeasH, true, true, 0, true, false},
+        {PlaneV, CurveKind::MeasV, true, true, 0, true, true},
+        {PlaneH, CurveKind::NetH, true, true, 0, true, true},
+        {PlaneH, CurveKind::NetH, false, true, 0, true, false},
+        {PlaneH, CurveKind::TotalH, true, false, 0, true, false},
+        {PlaneV, CurveKind::TotalV, true, true, 0, true, true},
+        {PlaneH, CurveKind::NetGain, true, true, 0, true, false},
+        {PlaneH, CurveKind::TotalH, true, true, 2, true, true},
+        {PlaneH, CurveKind::TotalH, true, true, 3, true, false},
+        {PlaneH, CurveKind::TotalH, true, true, 3, false, true}, // dialogs show every angle
     };
     for (const Case& k : cases) {
-        PlotState s = makePlotState(ViewKindFR, k.plane);
+        PlotState s = makePlotState(ViewKind::Response, k.plane);
         s.showDrivers = k.drivers;
         s.showTotal = k.total;
         s.selectedPolar = k.selected;
         s.options.polarFilter = k.polarFilter;
         c.kind = k.kind;
-        EXPECT_EQ(acceptFrCurve(s, c), k.accepted) << char(k.plane) << " kind " << k.kind << " sel " << k.selected;
+        EXPECT_EQ(acceptFrCurve(s, c), k.accepted) << char(k.plane) << " kind " << static_cast<unsigned>(k.kind) << " sel " << k.selected;
     }
 }
 
 TEST(CurveSelection, OtherViews)
 {
-    PlotState imp = makePlotState(ViewKindImpedance);
+    PlotState imp = makePlotState(ViewKind::Impedance);
     ResponseCurve c;
-    c.kind = KindMeasImpedance;
+    c.kind = CurveKind::MeasImpedance;
     EXPECT_TRUE(acceptCurveOfKind(imp, c));
     imp.showDrivers = false;
     EXPECT_FALSE(acceptCurveOfKind(imp, c));
-    c.kind = KindTotalImpedance;
+    c.kind = CurveKind::TotalImpedance;
     EXPECT_TRUE(acceptCurveOfKind(imp, c));
 
-    c.kind = KindNetGain;
-    EXPECT_TRUE(acceptCurveOfKind(makePlotState(ViewKindGain), c));
-    c.kind = KindNetH;
-    EXPECT_FALSE(acceptCurveOfKind(makePlotState(ViewKindGain), c));
+    c.kind = CurveKind::NetGain;
+    EXPECT_TRUE(acceptCurveOfKind(makePlotState(ViewKind::Gain), c));
+    c.kind = CurveKind::NetH;
+    EXPECT_FALSE(acceptCurveOfKind(makePlotState(ViewKind::Gain), c));
 
-    c.kind = KindTimeSeries;
+    c.kind = CurveKind::TimeSeries;
     c.plane = 'V';
-    EXPECT_TRUE(acceptCurveOfKind(makePlotState(ViewKindTime, PlaneV), c));
-    EXPECT_FALSE(acceptCurveOfKind(makePlotState(ViewKindTime, PlaneH), c));
+    EXPECT_TRUE(acceptCurveOfKind(makePlotState(ViewKind::Time, PlaneV), c));
+    EXPECT_FALSE(acceptCurveOfKind(makePlotState(ViewKind::Time, PlaneH), c));
 }
 
 TEST(CurveSelection, ValidCurvesInKeyOrder)
@@ -289,11 +290,11 @@ TEST(CurveSelection, ValidCurvesInKeyOrder)
     ResponseStore store;
     for (const char* key : {"W@NetGain", "T@NetGain", "X@NetGain"}) {
         ResponseCurve& c = store.curve(key);
-        c.kind = KindNetGain;
+        c.kind = CurveKind::NetGain;
         c.valid = std::string(key) != "X@NetGain";
     }
     const std::vector<const DisplayBlock*> list =
-        collectCurves(store, [](const ResponseCurve& c) { return c.kind == KindNetGain; });
+        collectCurves(store, [](const ResponseCurve& c) { return c.kind == CurveKind::NetGain; });
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0], &store.find("T@NetGain")->display);
     EXPECT_EQ(list[1], &store.find("W@NetGain")->display);
@@ -305,7 +306,7 @@ TEST(ViewSettings, RangesAndPlacementRoundTrip)
     const QString path = dir.filePath("views.ini");
     {
         QSettings ini(path, QSettings::IniFormat);
-        PlotState s = makePlotState(ViewKindFR, PlaneH);
+        PlotState s = makePlotState(ViewKind::Response, PlaneH);
         loadRanges(ini, hfrWindowTitle(), s);
         EXPECT_EQ(s.ampMin, 60);
         EXPECT_EQ(s.ampMax, 120);
@@ -323,7 +324,7 @@ TEST(ViewSettings, RangesAndPlacementRoundTrip)
         savePlacement(ini, hfrWindowTitle(), {QSize(640, 300), QPoint(33, 44)});
     }
     QSettings ini(path, QSettings::IniFormat);
-    PlotState s = makePlotState(ViewKindFR, PlaneH);
+    PlotState s = makePlotState(ViewKind::Response, PlaneH);
     loadRanges(ini, hfrWindowTitle(), s);
     EXPECT_EQ(s.ampMin, 40);
     EXPECT_EQ(s.ampMax, 100);
@@ -334,16 +335,16 @@ TEST(ViewSettings, RangesAndPlacementRoundTrip)
 
     // Defaults by kind; a time view keeps its frequency range.
     struct Case {
-        int kind;
+        ViewKind kind;
         double ampMin, ampMax;
-    } cases[] = {{ViewKindImpedance, 0, 50}, {ViewKindGain, -40, 10}, {ViewKindTime, -0.1, 0.1}};
+    } cases[] = {{ViewKind::Impedance, 0, 50}, {ViewKind::Gain, -40, 10}, {ViewKind::Time, -0.1, 0.1}};
     for (const Case& c : cases) {
         PlotState t = makePlotState(c.kind, PlaneH);
         const double freqMin = t.freqMin;
         loadRanges(ini, "Unused", t);
         EXPECT_EQ(t.ampMin, c.ampMin);
         EXPECT_EQ(t.ampMax, c.ampMax);
-        EXPECT_EQ(t.freqMin, c.kind == ViewKindTime ? freqMin : 50.0);
+        EXPECT_EQ(t.freqMin, c.kind == ViewKind::Time ? freqMin : 50.0);
     }
 }
 

@@ -26,7 +26,7 @@ struct Scene {
     ResponseStore store;
     PlotState s;
 
-    explicit Scene(int viewKind, int points = 400)
+    explicit Scene(ViewKind viewKind, int points = 400)
         : grid(20, 20000, points)
         , s(makePlotState(viewKind, PlaneH))
     {
@@ -38,7 +38,7 @@ struct Scene {
     }
 
     // A valid curve under key with constant level and phase.
-    ResponseCurve& add(const std::string& key, int kind, double level, double phase, int angleIndex = 1,
+    ResponseCurve& add(const std::string& key, CurveKind kind, double level, double phase, int angleIndex = 1,
                        QColor colour = Red)
     {
         ResponseCurve& c = store.curve(key);
@@ -97,8 +97,8 @@ bool anyDarkPixel(const QImage& img, const QRect& r)
 
 TEST(ChartRenderer, CurveColourByAngleOrOwn)
 {
-    Scene scene(ViewKindFR);
-    scene.add("@H0", KindTotalH, 90, 0, 3);
+    Scene scene(ViewKind::Response);
+    scene.add("@H0", CurveKind::TotalH, 90, 0, 3);
     QImage img = scene.render(paintFrChart);
     EXPECT_EQ(at(img, 300, 130), paletteColour(3)); // all angles shown: polar colours
     EXPECT_EQ(at(img, 300, 20), QColor(Qt::white));
@@ -118,9 +118,9 @@ TEST(ChartRenderer, CurveColourByAngleOrOwn)
 
 TEST(ChartRenderer, OffsetPolarsMoveEachAngleDown)
 {
-    Scene scene(ViewKindFR);
-    scene.add("@H0", KindTotalH, 90, 0, 1);
-    scene.add("@H30", KindTotalH, 90, 0, 3);
+    Scene scene(ViewKind::Response);
+    scene.add("@H0", CurveKind::TotalH, 90, 0, 1);
+    scene.add("@H30", CurveKind::TotalH, 90, 0, 3);
     scene.s.fr.offsetPol = true; // 1 dB at 4 px per dB: the third angle lies 8 px lower
     const QImage img = scene.render(paintFrChart);
     EXPECT_EQ(at(img, 300, 130), paletteColour(1));
@@ -130,15 +130,15 @@ TEST(ChartRenderer, OffsetPolarsMoveEachAngleDown)
 
 TEST(ChartRenderer, PhaseHiddenWhereTheGainIsFarBelowItsPeak)
 {
-    Scene scene(ViewKindFR);
+    Scene scene(ViewKind::Response);
     scene.s.showAmp = false;
     scene.s.showPhase = true;
     // The driver's gain peaks at -2 dB and falls to -40 dB over the upper half of the grid:
     // phase is drawn only where the gain is at least -32 dB.
-    ResponseCurve& gain = scene.add("W@NetGain", KindNetGain, -2, 0);
+    ResponseCurve& gain = scene.add("W@NetGain", CurveKind::NetGain, -2, 0);
     for (std::size_t i = 200; i < gain.display.points.size(); ++i)
         gain.display.points[i].first = -40;
-    ResponseCurve& net = scene.add("W@NetResp@H0", KindNetH, 90, 0);
+    ResponseCurve& net = scene.add("W@NetResp@H0", CurveKind::NetH, 90, 0);
     net.gainLink = &gain.display;
     const int split = computeScales(scene.s, 700, 272, &scene.grid).columns[200];
 
@@ -153,12 +153,12 @@ TEST(ChartRenderer, PhaseHiddenWhereTheGainIsFarBelowItsPeak)
 
 TEST(ChartRenderer, TotalPhaseCanBeLeftOut)
 {
-    Scene scene(ViewKindFR);
+    Scene scene(ViewKind::Response);
     scene.s.showAmp = false;
     scene.s.showPhase = true;
     scene.s.fr.usePolColors = false;
-    scene.add("@H0", KindTotalH, 90, 90, 1, QColor(0, 0, 255));        // phase row 70
-    scene.add("W@NetResp@H0", KindNetH, 90, -90, 1, QColor(0, 200, 0)); // phase row 190
+    scene.add("@H0", CurveKind::TotalH, 90, 90, 1, QColor(0, 0, 255));        // phase row 70
+    scene.add("W@NetResp@H0", CurveKind::NetH, 90, -90, 1, QColor(0, 200, 0)); // phase row 190
     QImage img = scene.render(paintFrChart);
     EXPECT_GT(countRow(img, 70, 60, 640, QColor(0, 0, 255)).pixels, 500);
     scene.s.fr.totalPhase = false;
@@ -169,12 +169,12 @@ TEST(ChartRenderer, TotalPhaseCanBeLeftOut)
 
 TEST(ChartRenderer, HostPhaseShowsAngleOneAndTicksButNoUnit)
 {
-    Scene scene(ViewKindFR);
+    Scene scene(ViewKind::Response);
     scene.s.showAmp = false;
     scene.s.fr.usePolColors = false;
     scene.s.options.polarFilter = false;
-    scene.add("D@Meas@H0", KindMeasH, 90, 90, 1, QColor(0, 0, 255));
-    scene.add("D@Meas@H30", KindMeasH, 90, -90, 2, QColor(0, 200, 0));
+    scene.add("D@Meas@H0", CurveKind::MeasH, 90, 90, 1, QColor(0, 0, 255));
+    scene.add("D@Meas@H30", CurveKind::MeasH, 90, -90, 2, QColor(0, 200, 0));
     const QRect unit(670, 0, 30, 16);
     const QRect ticks(657, 20, 40, 220); // phase labels right of the plot
 
@@ -196,9 +196,9 @@ TEST(ChartRenderer, HostPhaseShowsAngleOneAndTicksButNoUnit)
 
 TEST(ChartRenderer, CurvesCoverTheGridIndicesOfTheRange)
 {
-    Scene scene(ViewKindFR);
+    Scene scene(ViewKind::Response);
     scene.s.fr.usePolColors = false;
-    scene.add("@H0", KindTotalH, 90, 0);
+    scene.add("@H0", CurveKind::TotalH, 90, 0);
     // One grid point in range: no magnitude segment at all.
     scene.s.freqMin = scene.grid[100];
     scene.s.freqMax = scene.grid[100] * 1.001;
@@ -216,7 +216,7 @@ TEST(ChartRenderer, CurvesCoverTheGridIndicesOfTheRange)
 
 TEST(ChartRenderer, InactiveNotice)
 {
-    Scene scene(ViewKindGain);
+    Scene scene(ViewKind::Gain);
     // Blue text on white in the middle of the widget.
     const auto blue = [](const QImage& img) {
         int n = 0;
@@ -240,11 +240,11 @@ TEST(ChartRenderer, InactiveNotice)
 TEST(ChartRenderer, ImpedancePhaseIsABrokenLine)
 {
     // Eleven grid points across the whole plot: ten segments, of which 1, 3, 5, 7 and 9 are drawn.
-    Scene scene(ViewKindImpedance, 11);
+    Scene scene(ViewKind::Impedance, 11);
     scene.s.freqMin = 20;
     scene.s.freqMax = 30000;
     scene.s.showAmp = false;
-    scene.add("W@Imp", KindMeasImpedance, 8, 0);
+    scene.add("W@Imp", CurveKind::MeasImpedance, 8, 0);
     const QImage img = scene.render(paintImpedance);
     EXPECT_EQ(countRow(img, 130, 46, 648, Red).runs, 5);
 }
@@ -252,10 +252,10 @@ TEST(ChartRenderer, ImpedancePhaseIsABrokenLine)
 TEST(ChartRenderer, UnitLabels)
 {
     const QRect deg(670, 0, 30, 16);
-    Scene imp(ViewKindImpedance);
+    Scene imp(ViewKind::Impedance);
     imp.s.showPhase = false;
     EXPECT_TRUE(anyDarkPixel(imp.render(paintImpedance), deg)); // always there
-    Scene gain(ViewKindGain);
+    Scene gain(ViewKind::Gain);
     EXPECT_FALSE(anyDarkPixel(gain.render(paintGain), deg));
     gain.s.showPhase = true;
     EXPECT_TRUE(anyDarkPixel(gain.render(paintGain), deg));
@@ -263,7 +263,7 @@ TEST(ChartRenderer, UnitLabels)
 
 TEST(TimeRenderer, GateLinesOnlyWhileNoMarkerIsDragged)
 {
-    Scene scene(ViewKindTime);
+    Scene scene(ViewKind::Time);
     scene.s.ampMin = -0.05;
     scene.s.ampMax = 0.05;
     scene.s.timeMin = 0;
@@ -282,13 +282,13 @@ TEST(TimeRenderer, GateLinesOnlyWhileNoMarkerIsDragged)
 
 TEST(TimeRenderer, SamplesColouredByAngle)
 {
-    Scene scene(ViewKindTime);
+    Scene scene(ViewKind::Time);
     scene.s.ampMin = -0.05;
     scene.s.ampMax = 0.05;
     scene.s.timeMax = 15;
     scene.s.gate.gateEnd = 0;
     ResponseCurve& c = scene.store.curve("W@Meas@H0");
-    c.kind = KindTimeSeries;
+    c.kind = CurveKind::TimeSeries;
     c.plane = 'H';
     c.valid = true;
     c.angleIndex = 2;
@@ -306,10 +306,10 @@ TEST(ChartRenderer, LegendListsAnglesOrCurves)
 {
     // The first legend box starts 8 px right and 7 px below the plot's top left corner.
     const QPoint box(45 + 8, 10 + 8);
-    Scene scene(ViewKindFR);
+    Scene scene(ViewKind::Response);
     scene.s.showLabels = true;
-    scene.add("@H0", KindTotalH, 90, 0, 1, QColor(0, 90, 200));
-    scene.add("@H30", KindTotalH, 90, 0, 2, QColor(0, 90, 200));
+    scene.add("@H0", CurveKind::TotalH, 90, 0, 1, QColor(0, 90, 200));
+    scene.add("@H30", CurveKind::TotalH, 90, 0, 2, QColor(0, 90, 200));
     scene.s.angleLabels = {"0", "30"};
     EXPECT_EQ(scene.render(paintFrChart).pixelColor(box), paletteColour(1)); // all angles: the angles
 

@@ -188,9 +188,9 @@ TEST(Examples, TwoWayIrImportFollowsTheModels)
         const std::string key = "Woofer@Meas@H" + std::to_string(a.angle);
         const qb::ResponseCurve* imported = sim.measurementStore.find(key);
         ASSERT_TRUE(imported && imported->valid);
-        EXPECT_EQ(imported->kind, qb::KindMeasH);
+        EXPECT_EQ(imported->kind, qb::CurveKind::MeasH);
         const QString file = QStringLiteral(QB_EXAMPLES "/two-way/data") + QStringLiteral("/woofer_h%1.frd").arg(a.angle);
-        const qb::ResponseCurve* model = qb::readResponseFile(key, qb::KindMeasH, file, target);
+        const qb::ResponseCurve* model = qb::readResponseFile(key, qb::CurveKind::MeasH, file, target);
         ASSERT_TRUE(model && model->valid);
         double worstDb = 0.0, worstDegrees = 0.0;
         for (std::size_t i = 0; i < grid.size(); ++i) {

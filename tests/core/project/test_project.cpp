@@ -59,7 +59,7 @@ struct Loaded {
 DriverItem* firstDriver(SchematicModel& m)
 {
     for (auto& p : m.parts)
-        if (p->kind == KindDriver)
+        if (p->kind == ItemKind::Driver)
             return static_cast<DriverItem*>(p.get());
     return nullptr;
 }
@@ -290,7 +290,7 @@ TEST(ProjectFile, RepeatsImportsOnLoad)
 
     const ResponseCurve* h0 = p.sim.measurementStore.find("Wf@Meas@H0");
     ASSERT_TRUE(h0 && h0->valid);
-    EXPECT_EQ(h0->kind, KindMeasH);
+    EXPECT_EQ(h0->kind, CurveKind::MeasH);
     EXPECT_EQ(h0->colour, QColor(1, 2, 3));
     EXPECT_EQ(h0->name, QStringLiteral("Wf"));
     EXPECT_EQ(h0->sourcePath, batch.toStdString());

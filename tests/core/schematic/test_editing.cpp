@@ -26,9 +26,9 @@ using namespace qb;
 
 namespace {
 
-PartItem* addPart(SchematicModel& m, int kind, const QString& label, int row, int col)
+PartItem* addPart(SchematicModel& m, ItemKind kind, const QString& label, int row, int col)
 {
-    auto p = kind == KindDriver ? std::make_unique<DriverItem>(&m.driverRegistry) : std::make_unique<PartItem>(kind);
+    auto p = kind == ItemKind::Driver ? std::make_unique<DriverItem>(&m.driverRegistry) : std::make_unique<PartItem>(kind);
     p->label = label;
     p->row = row;
     p->col = col;
@@ -49,22 +49,22 @@ TEST(AutoLabel, LowestFreeNumberIgnoringCase)
 {
     const struct {
         std::set<QString> labels;
-        int kind;
+        ItemKind kind;
         const char* expected;
     } cases[] = {
-        {{}, KindResistor, "R1"},
-        {{"R1", "R3"}, KindResistor, "R2"},
-        {{"r1"}, KindResistor, "R2"},
-        {{"R1", "L1"}, KindCapacitor, "C1"},
-        {{"L1", "l2"}, KindInductor, "L3"},
-        {{"D1", "Woofer"}, KindDriver, "D2"},
-        {numbered("R", 1, 999), KindResistor, ""},
-        {numbered("R", 2, 999), KindResistor, "R1"},
-        {{}, KindSource, ""},
-        {{}, KindWire, ""},
+        {{}, ItemKind::Resistor, "R1"},
+        {{"R1", "R3"}, ItemKind::Resistor, "R2"},
+        {{"r1"}, ItemKind::Resistor, "R2"},
+        {{"R1", "L1"}, ItemKind::Capacitor, "C1"},
+        {{"L1", "l2"}, ItemKind::Inductor, "L3"},
+        {{"D1", "Woofer"}, ItemKind::Driver, "D2"},
+        {numbered("R", 1, 999), ItemKind::Resistor, ""},
+        {numbered("R", 2, 999), ItemKind::Resistor, "R1"},
+        {{}, ItemKind::Source, ""},
+        {{}, ItemKind::Wire, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(nextLabel(c.labels, c.kind), QString::fromLatin1(c.expected)) << c.kind << ' ' << c.expected;
+        EXPECT_EQ(nextLabel(c.labels, c.kind), QString::fromLatin1(c.expected)) << static_cast<int>(c.kind) << ' ' << c.expected;
 }
 
 TEST(EditorGrid, PixelToGridPoint)
@@ -113,7 +113,7 @@ TEST(EditorGrid, BandCoversRowsAndColumns)
 TEST(HitTest, PartsWiresAndGrounds)
 {
     SchematicModel m;
-    PartItem* r = addPart(m, KindResistor, "R1", 3, 5);
+    PartItem* r = addPart(m, ItemKind::Resistor, "R1", 3, 5);
     WireItem* h = m.addWire(std::make_unique<WireItem>(2, 2, 2, 6));
     WireItem* v = m.addWire(std::make_unique<WireItem>(8, 8, 4, 8));
     m.addWire(std::make_unique<WireItem>(10, 10, 12, 12));
@@ -142,7 +142,7 @@ TEST(HitTest, PartsWiresAndGrounds)
 
 TEST(Selection, EntriesFlagsAndMoves)
 {
-    PartItem a(KindResistor);
+    PartItem a(ItemKind::Resistor);
     a.row = 3;
     a.col = 4;
     WireItem w(5, 5, 5, 8);
@@ -161,7 +161,7 @@ TEST(Selection, EntriesFlagsAndMoves)
     EXPECT_EQ(w.col, 12);
     EXPECT_EQ(w.dCol, 3);
 
-    s.removeIf([](const SchematicItem& o) { return o.kind == KindWire; });
+    s.removeIf([](const SchematicItem& o) { return o.kind == ItemKind::Wire; });
     EXPECT_FALSE(w.selected);
     EXPECT_EQ(s.size(), 1u);
     s.clear();
@@ -171,7 +171,7 @@ TEST(Selection, EntriesFlagsAndMoves)
 
 TEST(Selection, RotatesOnlyWhenEverythingCan)
 {
-    PartItem r(KindResistor);
+    PartItem r(ItemKind::Resistor);
     r.row = 2;
     r.col = 4;
     GroundItem g(6, 2);
@@ -183,7 +183,7 @@ TEST(Selection, RotatesOnlyWhenEverythingCan)
     EXPECT_EQ(r.orientation, 0);
     EXPECT_EQ(g.row, 6);
 
-    s.removeIf([](const SchematicItem& o) { return o.kind == KindGround; });
+    s.removeIf([](const SchematicItem& o) { return o.kind == ItemKind::Ground; });
     EXPECT_TRUE(s.rotateAbout(2, 2));
     EXPECT_EQ(r.row, 4); // a quarter turn clockwise about (2, 2)
     EXPECT_EQ(r.col, 2);
@@ -223,7 +223,7 @@ TEST(Selection, WiresAreFoundAgainByPlaceAfterTheWireCleanUp)
         }
         if (c.groundAt6_6)
             m.addGround(std::make_unique<GroundItem>(6, 6));
-        PartItem* part = addPart(m, KindResistor, "R1", 12, 12);
+        PartItem* part = addPart(m, ItemKind::Resistor, "R1", 12, 12);
         selection.add(part);
 
         SelectedWires kept;
@@ -266,7 +266,7 @@ TEST(Selection, JunctionMarkersAreFoundAgainByPlace)
     cleanUpWires(m);
     kept.restoreTo(m, selection);
     ASSERT_EQ(selection.size(), 1u);
-    EXPECT_EQ(selection.entries()[0].item->kind, KindNode);
+    EXPECT_EQ(selection.entries()[0].item->kind, ItemKind::Junction);
     EXPECT_EQ(selection.entries()[0].item->row, 5);
     EXPECT_EQ(selection.entries()[0].item->col, 6);
 }
@@ -276,7 +276,7 @@ TEST(SchematicEdits, InitialSchematic)
     SchematicModel m;
     createInitialSchematic(m);
     ASSERT_EQ(m.parts.size(), 1u);
-    EXPECT_EQ(m.parts[0]->kind, KindSource);
+    EXPECT_EQ(m.parts[0]->kind, ItemKind::Source);
     EXPECT_EQ(m.parts[0]->row, 4);
     EXPECT_EQ(m.parts[0]->col, 2);
     ASSERT_EQ(m.grounds.size(), 1u);
@@ -287,12 +287,12 @@ TEST(SchematicEdits, InitialSchematic)
 TEST(SchematicEdits, SectionLabelsOrientationValuesAndOffsets)
 {
     SectionTemplate t(6);
-    t[0] = TemplateEntry{KindInductor, 0, 0, 0, 0, 0, 0.1, 0.6, 0};
-    t[1] = TemplateEntry{KindCapacitor, 1, 2, 2, 0, 0, 0, 0, 4.6875};
-    t[2] = TemplateEntry{KindGround, 0, 4, 2};
-    t[3] = TemplateEntry{KindWire, 0, 0, 1, 0, 2};
-    t[4] = TemplateEntry{KindDriver, 0, 1, 1}; // not a section item: skipped
-    t[5] = TemplateEntry{KindInductor, 5, 0, 4, 0, 0, 0.1, 1.25, 0};
+    t[0] = TemplateEntry{ItemKind::Inductor, 0, 0, 0, 0, 0, 0.1, 0.6, 0};
+    t[1] = TemplateEntry{ItemKind::Capacitor, 1, 2, 2, 0, 0, 0, 0, 4.6875};
+    t[2] = TemplateEntry{ItemKind::Ground, 0, 4, 2};
+    t[3] = TemplateEntry{ItemKind::Wire, 0, 0, 1, 0, 2};
+    t[4] = TemplateEntry{ItemKind::Driver, 0, 1, 1}; // not a section item: skipped
+    t[5] = TemplateEntry{ItemKind::Inductor, 5, 0, 4, 0, 0, 0.1, 1.25, 0};
     std::set<QString> labels{"L1", "C1"};
     Selection sel;
     OwnedItems items = createSection(t, 10, 10, labels, sel);
@@ -328,7 +328,7 @@ TEST(SchematicEdits, CommitHandsItemsToTheirLists)
     OwnedItems items;
     items.push_back(std::make_unique<WireItem>(1, 1, 1, 3));
     items.push_back(std::make_unique<GroundItem>(4, 4));
-    auto r = std::make_unique<PartItem>(KindResistor);
+    auto r = std::make_unique<PartItem>(ItemKind::Resistor);
     r->label = "R7";
     items.push_back(std::move(r));
     commitItems(m, items);
@@ -343,8 +343,8 @@ TEST(SchematicEdits, DeletingADriverRemovesOnlyItsOwnCurves)
 {
     Simulation sim;
     SchematicModel m;
-    PartItem* t = addPart(m, KindDriver, "T", 5, 5);
-    addPart(m, KindDriver, "T2", 5, 9);
+    PartItem* t = addPart(m, ItemKind::Driver, "T", 5, 5);
+    addPart(m, ItemKind::Driver, "T2", 5, 9);
     for (const char* key : {"T@Meas@H0", "T2@Meas@H0", "@H0"})
         sim.measurementStore.curve(key);
     sim.resultStore.curve("T@NetGain");
@@ -373,8 +373,8 @@ TEST(SchematicEdits, SharedNamesStayWhileAPartHasThem)
 {
     Simulation sim;
     SchematicModel m;
-    PartItem* first = addPart(m, KindDriver, "W", 5, 5);
-    addPart(m, KindDriver, "W", 5, 9);
+    PartItem* first = addPart(m, ItemKind::Driver, "W", 5, 5);
+    addPart(m, ItemKind::Driver, "W", 5, 9);
     sim.measurementStore.curve("W@Meas@H0");
     std::string orphaned;
     ASSERT_TRUE(deleteItem(m, first, &orphaned));
@@ -385,7 +385,7 @@ TEST(SchematicEdits, SharedNamesStayWhileAPartHasThem)
     EXPECT_EQ(m.labels.count("W"), 1u);
 
     OwnedItems pending;
-    auto r = std::make_unique<PartItem>(KindResistor);
+    auto r = std::make_unique<PartItem>(ItemKind::Resistor);
     r->label = "R1";
     m.labels.insert("R1");
     pending.push_back(std::move(r));

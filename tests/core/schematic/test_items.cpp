@@ -45,19 +45,19 @@ std::unique_ptr<SchematicItem> itemFromLine(char letter, const char* text, int* 
 TEST(ItemKinds, LettersBothWays)
 {
     const struct {
-        int kind;
+        ItemKind kind;
         char letter;
-    } cases[] = {{KindWire, 'W'}, {KindGround, 'G'},  {KindResistor, 'R'}, {KindCapacitor, 'C'},
-                 {KindInductor, 'L'}, {KindDriver, 'D'}, {KindSource, 'S'}};
+    } cases[] = {{ItemKind::Wire, 'W'}, {ItemKind::Ground, 'G'},  {ItemKind::Resistor, 'R'}, {ItemKind::Capacitor, 'C'},
+                 {ItemKind::Inductor, 'L'}, {ItemKind::Driver, 'D'}, {ItemKind::Source, 'S'}};
     for (const auto& c : cases)
-        EXPECT_EQ(kindLetter(c.kind), c.letter) << c.kind;
-    for (int kind : {int(KindNode), 0, 9, -1})
-        EXPECT_EQ(kindLetter(kind), '\0') << kind;
+        EXPECT_EQ(kindLetter(c.kind), c.letter) << c.letter;
+    for (int kind : {int(ItemKind::Junction), 0, 9, -1})
+        EXPECT_EQ(kindLetter(static_cast<ItemKind>(kind)), '\0') << kind;
 
     for (char letter : {'C', 'D', 'L', 'R', 'S'})
         EXPECT_EQ(kindLetter(letterKind(letter)), letter);
     for (char letter : {'E', 'G', 'W', 'r', '\0', '@'})
-        EXPECT_EQ(letterKind(letter), 0) << letter;
+        EXPECT_EQ(letterKind(letter), ItemKind::None) << letter;
 }
 
 TEST(ItemText, Validity)
@@ -72,7 +72,7 @@ TEST(ItemText, Validity)
 
 TEST(ItemGeometry, InitialPinsByKind)
 {
-    for (int kind : {KindResistor, KindCapacitor, KindInductor}) {
+    for (ItemKind kind : {ItemKind::Resistor, ItemKind::Capacitor, ItemKind::Inductor}) {
         PartItem p(kind);
         p.row = 3;
         p.col = 5;
@@ -80,13 +80,13 @@ TEST(ItemGeometry, InitialPinsByKind)
         EXPECT_EQ(pin(p, 1), (Pin{3, 6}));
         EXPECT_TRUE(p.rotatable);
     }
-    PartItem source(KindSource);
+    PartItem source(ItemKind::Source);
     DriverItem driver;
     for (PartItem* p : {&source, static_cast<PartItem*>(&driver)}) {
         p->row = 4;
         p->col = 2;
-        EXPECT_EQ(pin(*p, 0), (Pin{5, 2})) << p->kind;
-        EXPECT_EQ(pin(*p, 1), (Pin{3, 2})) << p->kind;
+        EXPECT_EQ(pin(*p, 0), (Pin{5, 2})) << static_cast<int>(p->kind);
+        EXPECT_EQ(pin(*p, 1), (Pin{3, 2})) << static_cast<int>(p->kind);
         EXPECT_FALSE(p->rotatable);
     }
 
@@ -99,7 +99,7 @@ TEST(ItemGeometry, InitialPinsByKind)
 
 TEST(ItemGeometry, ResistorRotatesAboutItselfAndBack)
 {
-    PartItem r(KindResistor);
+    PartItem r(ItemKind::Resistor);
     r.row = 3;
     r.col = 5;
     r.rotate(-1, -1);
@@ -111,12 +111,12 @@ TEST(ItemGeometry, ResistorRotatesAboutItselfAndBack)
     for (int k = 0; k < 3; ++k)
         r.rotate(-1, -1);
     EXPECT_EQ(r.orientation, 0);
-    EXPECT_EQ(r.toLine(), PartItem(KindResistor, "-- 3 5 0 -1 0 1 0 0 0 0").toLine());
+    EXPECT_EQ(r.toLine(), PartItem(ItemKind::Resistor, "-- 3 5 0 -1 0 1 0 0 0 0").toLine());
 }
 
 TEST(ItemGeometry, PartRotatesAboutAnotherPoint)
 {
-    PartItem c(KindCapacitor);
+    PartItem c(ItemKind::Capacitor);
     c.row = 2;
     c.col = 4; // one step right of (2, 3): a clockwise quarter turn puts it one step below
     c.rotate(2, 3);
@@ -148,7 +148,7 @@ TEST(ItemGeometry, FixedItemsDoNotRotate)
     DriverRegistry registry;
     std::unique_ptr<SchematicItem> items[] = {
         std::make_unique<GroundItem>("6 2"),
-        std::make_unique<PartItem>(KindSource, "-- 4 2 1 0 -1 0 0 0 0 0"),
+        std::make_unique<PartItem>(ItemKind::Source, "-- 4 2 1 0 -1 0 0 0 0 0"),
         std::make_unique<DriverItem>("Woofer 5 8 1 0 -1 0 0 0 +", &registry),
     };
     for (auto& item : items) {
@@ -165,7 +165,7 @@ TEST(ItemGeometry, RectangleTests)
     const WireItem w(2, 2, 2, 5);
     EXPECT_TRUE(w.isInside(2, 2, 2, 5)); // bounds are inclusive
     EXPECT_FALSE(w.isInside(0, 0, 2, 4)); // one end outside
-    PartItem r(KindResistor);
+    PartItem r(ItemKind::Resistor);
     r.row = 3;
     r.col = 5;
     EXPECT_TRUE(r.isInside(3, 5, 3, 5)); // the centre alone decides, not the pins
@@ -175,13 +175,13 @@ TEST(ItemGeometry, RectangleTests)
 
 TEST(ItemValues, ScaleOnlyResistors)
 {
-    PartItem r(KindResistor);
+    PartItem r(ItemKind::Resistor);
     r.setPrimaryValue("6.8");
     r.scaleValue(1.1);
     EXPECT_EQ(r.resistance, "7.5");
     EXPECT_EQ(r.valueText, "7.5ohm");
 
-    PartItem c(KindCapacitor);
+    PartItem c(ItemKind::Capacitor);
     c.setPrimaryValue("6.8");
     c.resistance = "6.8";
     c.scaleValue(1.1);
@@ -200,7 +200,7 @@ TEST(ItemValues, TwoSignificantDigits)
         {198.75, 0.0033, 12, "2e+02", "0.0033", "12"},
     };
     for (const auto& k : cases) {
-        PartItem p(KindInductor);
+        PartItem p(ItemKind::Inductor);
         p.setValues(k.r, k.c, k.l);
         EXPECT_EQ(p.resistance, k.rs);
         EXPECT_EQ(p.capacitance, k.cs);
@@ -212,16 +212,16 @@ TEST(ItemValues, TwoSignificantDigits)
 TEST(ItemValues, ValueTextByKind)
 {
     const struct {
-        int kind;
+        ItemKind kind;
         const char* text;
-    } cases[] = {{KindResistor, "0.3ohm"}, {KindCapacitor, "0.56uF"}, {KindInductor, "0.56mH/0.3ohm"}, {KindSource, ""}};
+    } cases[] = {{ItemKind::Resistor, "0.3ohm"}, {ItemKind::Capacitor, "0.56uF"}, {ItemKind::Inductor, "0.56mH/0.3ohm"}, {ItemKind::Source, ""}};
     for (const auto& c : cases) {
         PartItem p(c.kind);
         p.resistance = "0.3";
         p.capacitance = "0.56";
         p.inductance = "0.56";
         p.updateValueText();
-        EXPECT_EQ(p.valueText, c.text) << c.kind;
+        EXPECT_EQ(p.valueText, c.text) << static_cast<int>(c.kind);
     }
 }
 
@@ -253,7 +253,7 @@ TEST(ItemLine, RoundTripEveryKind)
 
 TEST(ItemLine, FieldsOfThePartAndDriverLines)
 {
-    const PartItem r(KindResistor, " R1 3 5 0 -1 0 1 0 6.8 0 0"); // the text after the letter keeps its blank
+    const PartItem r(ItemKind::Resistor, " R1 3 5 0 -1 0 1 0 6.8 0 0"); // the text after the letter keeps its blank
     EXPECT_EQ(r.label, "R1");
     EXPECT_EQ(r.row, 3);
     EXPECT_EQ(r.col, 5);
@@ -294,7 +294,7 @@ TEST(ItemLine, ShortOrBrokenLinesKeepWhatWasRead)
         EXPECT_EQ(result, -1) << c.text;
         EXPECT_EQ(item->toLine(), c.after) << c.text;
     }
-    EXPECT_EQ(PartItem(KindResistor).fromLine(nullptr), -1);
+    EXPECT_EQ(PartItem(ItemKind::Resistor).fromLine(nullptr), -1);
 }
 
 TEST(ItemLine, IntegerLimits)
@@ -311,7 +311,7 @@ TEST(ItemLine, IntegerLimits)
 TEST(ItemLine, OddTextsAreKeptAsRead)
 {
     const std::string longLabel(100000, 'x');
-    const PartItem p(KindResistor, (longLabel + " 1 2 0 -1 0 1 0 1e3kohm ? \xe9t\xe9").c_str());
+    const PartItem p(ItemKind::Resistor, (longLabel + " 1 2 0 -1 0 1 0 1e3kohm ? \xe9t\xe9").c_str());
     EXPECT_EQ(p.label.size(), 100000);
     EXPECT_EQ(p.capacitance, "?");
     EXPECT_EQ(p.inductance, QString::fromUtf8("\xc3\xa9t\xc3\xa9")); // Latin-1 in, Unicode inside
@@ -328,19 +328,19 @@ TEST(ItemLine, OddTextsAreKeptAsRead)
 
 TEST(ItemLine, EmptyValueIsWrittenAsZero)
 {
-    PartItem c(KindCapacitor);
+    PartItem c(ItemKind::Capacitor);
     ASSERT_TRUE(c.setLabel("C1"));
     ASSERT_TRUE(c.setCapacitance(""));
     c.updateValueText();
     EXPECT_EQ(c.valueText, "uF");
-    PartItem back(KindCapacitor);
+    PartItem back(ItemKind::Capacitor);
     EXPECT_EQ(back.fromLine(c.toLine().c_str()), 0);
     EXPECT_EQ(back.toLine(), "C1 0 0 0 -1 0 1 0 0 0 0");
 }
 
 TEST(ItemSetters, RefuseWhatTheLineCannotHold)
 {
-    PartItem p(KindInductor);
+    PartItem p(ItemKind::Inductor);
     ASSERT_TRUE(p.setLabel("L1"));
     ASSERT_TRUE(p.setResistance("0.3"));
     ASSERT_TRUE(p.setCapacitance("1"));

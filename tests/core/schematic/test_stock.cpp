@@ -23,9 +23,9 @@ struct Placed {
     explicit Placed(const SectionTemplate& t)
     {
         for (const TemplateEntry& e : t) {
-            if (e.kind == KindWire) {
+            if (e.kind == ItemKind::Wire) {
                 items.push_back(std::make_unique<WireItem>(e.row, e.col, e.endRow, e.endCol));
-            } else if (e.kind == KindGround) {
+            } else if (e.kind == ItemKind::Ground) {
                 items.push_back(std::make_unique<GroundItem>(e.row, e.col));
             } else {
                 auto part = std::make_unique<PartItem>(e.kind);
@@ -49,7 +49,7 @@ struct Placed {
     {
         std::map<Point, int> count;
         for (const auto& item : items) {
-            const int pins = item->kind == KindGround ? 1 : 2;
+            const int pins = item->kind == ItemKind::Ground ? 1 : 2;
             for (int pin = 0; pin < pins; ++pin) {
                 Point p;
                 item->pinAt(pin, p.first, p.second);
@@ -65,9 +65,9 @@ struct Placed {
     }
 };
 
-std::vector<int> kinds(const SectionTemplate& t)
+std::vector<ItemKind> kinds(const SectionTemplate& t)
 {
-    std::vector<int> k;
+    std::vector<ItemKind> k;
     for (const TemplateEntry& e : t)
         k.push_back(e.kind);
     return k;
@@ -119,17 +119,17 @@ TEST(StockSections, CountsPerAlignment)
 
 TEST(StockSections, FilterLaddersSwapComponentsBetweenLowAndHighPass)
 {
-    const std::vector<int> lp = {KindInductor, KindCapacitor, KindGround, KindWire, KindWire, KindInductor,
-                                 KindWire,     KindCapacitor, KindGround, KindWire, KindWire};
-    std::vector<int> hp = lp;
-    for (int& k : hp)
-        k = k == KindInductor ? KindCapacitor : k == KindCapacitor ? KindInductor : k;
+    const std::vector<ItemKind> lp = {ItemKind::Inductor, ItemKind::Capacitor, ItemKind::Ground, ItemKind::Wire, ItemKind::Wire, ItemKind::Inductor,
+                                 ItemKind::Wire,     ItemKind::Capacitor, ItemKind::Ground, ItemKind::Wire, ItemKind::Wire};
+    std::vector<ItemKind> hp = lp;
+    for (ItemKind& k : hp)
+        k = k == ItemKind::Inductor ? ItemKind::Capacitor : k == ItemKind::Capacitor ? ItemKind::Inductor : k;
     EXPECT_EQ(kinds(lowPassTemplate(4, 8, 3000)), lp);
     EXPECT_EQ(kinds(highPassTemplate(4, 8, 3000)), hp);
     // Every inductor has its coil resistance, in both ladders.
     for (const SectionTemplate& t : {lowPassTemplate(5, 8, 3000), highPassTemplate(5, 8, 3000)}) {
         for (const TemplateEntry& e : t)
-            EXPECT_EQ(e.r, e.kind == KindInductor ? 0.1 : 0.0);
+            EXPECT_EQ(e.r, e.kind == ItemKind::Inductor ? 0.1 : 0.0);
     }
 }
 
