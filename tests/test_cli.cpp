@@ -73,8 +73,8 @@ TEST(CliExport, OptionsOverrideTheSettings)
     ASSERT_EQ(l.size(), 401);
     const QStringList first = l[1].split(QLatin1Char(' '));
     EXPECT_DOUBLE_EQ(first[0].toDouble(), 100.0);
-    // The grid starts on the file's first point, which stays empty: the floor SPLref - 200.
-    EXPECT_DOUBLE_EQ(first[1].toDouble(), -110.0);
+    // The grid starts on the file's first point, which gives it its 80 dB.
+    EXPECT_NEAR(first[1].toDouble(), 80.0, 1e-6);
     // 86 dB at 1 kHz in the file stays 86 dB whatever the reference.
     const QStringList last = l.last().split(QLatin1Char(' '));
     EXPECT_NEAR(last[0].toDouble(), 1000.0, 1e-6);

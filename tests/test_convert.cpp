@@ -175,7 +175,8 @@ TEST_P(Convert, FixtureReadsBackThroughTheReaders)
         });
         const DisplayPoint& p = curve->display.points[static_cast<std::size_t>(nearest - grid.begin())];
         EXPECT_NEAR(p.first, o.level, 1e-9);
-        EXPECT_NEAR(p.second, o.phase, 0.01);
+        // The reader interpolates the phase to the grid point, a little off CheckHz.
+        EXPECT_NEAR(p.second, o.phase, 0.05);
     }
 }
 
