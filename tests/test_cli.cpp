@@ -103,6 +103,33 @@ TEST(CliExport, ErrorsAndExitStatus)
     EXPECT_EQ(cli({QStringLiteral("frobnicate")}).status, 64);
 }
 
+// A project naming a file in another program's layout: the export says which conversion the
+// file needs and writes nothing for it; a name without an angle is noted.
+TEST(CliExport, ReportsTheConversionAFileNeeds)
+{
+    QTemporaryDir tmp;
+    const auto write = [&tmp](const char* name, const QByteArray& text) {
+        QFile f(tmp.filePath(QLatin1String(name)));
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    ASSERT_TRUE(write("w 30.csv", "Freq;SPL;Phase\n20;86,5;0\n20000;86,5;0\n"));
+    ASSERT_TRUE(write("Woofer.frd", "20 80 0\n20000 80 0\n"));
+    ASSERT_TRUE(write("p.xvr", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n2\nw 30.csv\nWoofer.frd\n0\n0\n"));
+    const QString out = tmp.filePath(QStringLiteral("out"));
+    const CliRun r = cli({QStringLiteral("export"), tmp.filePath(QStringLiteral("p.xvr")), QStringLiteral("--out"), out});
+    EXPECT_EQ(r.status, 2) << "a driver without impedance: inactive";
+    // The file is found beside the project, and named so.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("cannot read ") + tmp.filePath(QStringLiteral("w 30.csv:2: fewer than three numbers"))))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("w 30.csv needs converting"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--kind response --angle-from-name")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("  would write: w 30_h30.frd\n")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("quillborne-cli: note: Woofer.frd: the file name holds no angle")));
+    EXPECT_TRUE(QFile::exists(QDir(out).filePath(QStringLiteral("W_Meas_H0.frd"))));
+    EXPECT_FALSE(QFile::exists(QDir(out).filePath(QStringLiteral("W_Meas_H30.frd"))));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 3) << "nothing written beside the project";
+}
+
 TEST(CliExport, ExampleResultsAreWritten)
 {
     QTemporaryDir out;

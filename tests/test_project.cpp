@@ -415,3 +415,38 @@ TEST(ProjectFile, MeasurementFileQuirksRoundTrip)
     for (const auto& [key, c] : first.sim.measurementStore.curves())
         EXPECT_EQ(second.sim.measurementStore.find(key)->values, c.values) << key;
 }
+
+// Files in another program's layout are not read, but the report says what converting them
+// would give; nothing is written.
+TEST(ProjectFile, FilesInAnotherLayoutComeWithTheirConversion)
+{
+    QTemporaryDir tmp;
+    CwdGuard cwd(tmp.path());
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("meas")));
+    ASSERT_TRUE(writeAll(QStringLiteral("meas/w 30.csv"), "Freq,SPL\n20,86\n20000,86\n"));
+    ASSERT_TRUE(writeAll(QStringLiteral("meas/w.zma"), "Hz;Ohm;deg\n20;6,5;10\n20000;6,5;10\n"));
+    ASSERT_TRUE(writeAll(QStringLiteral("meas/bad_h15.frd"), "20 86 0\n30 x\n"));
+    ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n2\nmeas/w 30.csv\n"
+                                                  "meas/bad_h15.frd\n0\n1\nmeas/w.zma\n"));
+    Loaded p(QStringLiteral("p.xvr"));
+    ASSERT_EQ(p.status, 0);
+    ASSERT_EQ(p.report.dataFiles.size(), 3u);
+    const struct {
+        const char* path;
+        const char* planned; // "" when the converter does not read it either
+    } cases[] = {{"meas/w 30.csv", "w 30_h30.frd"}, {"meas/bad_h15.frd", ""}, {"meas/w.zma", "w.zma"}};
+    const QString message = dataFilesMessage(p.report);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ConversionReport* conversion = p.report.conversionOf(QString::fromUtf8(c.path));
+        ASSERT_EQ(conversion != nullptr, *c.planned != '\0');
+        if (conversion)
+            EXPECT_EQ(conversion->planned, QStringList({QString::fromUtf8(c.planned)}));
+        const int at = message.indexOf(QString::fromUtf8(c.path));
+        ASSERT_GE(at, 0) << message.toStdString();
+        const QString line = message.mid(at, message.indexOf(QLatin1Char('\n'), at) - at);
+        EXPECT_EQ(line.contains(QStringLiteral("driver's dialog")), conversion != nullptr) << line.toStdString();
+    }
+    EXPECT_EQ(QDir(QStringLiteral("meas")).entryList(QDir::Files).size(), 3) << "nothing written";
+    EXPECT_FALSE(message.contains(QStringLiteral("Notes:")));
+}

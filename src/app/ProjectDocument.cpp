@@ -127,12 +127,9 @@ bool ProjectDocument::load(const QString& path, bool deferReport)
         report(tr("Open File"), loaded.error, deferReport);
         return false;
     }
-    if (!loaded.dataFiles.empty()) {
-        QString text = tr("These measurement files could not be read:");
-        for (const ReadProblem& p : loaded.dataFiles)
-            text += QLatin1Char('\n') + p.text();
-        report(tr("Open File"), text, deferReport);
-    }
+    const QString dataFiles = dataFilesMessage(loaded);
+    if (!dataFiles.isEmpty())
+        report(tr("Open File"), dataFiles, deferReport);
     return true;
 }
 

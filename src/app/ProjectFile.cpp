@@ -2,6 +2,7 @@
 
 #include "engine/LineScanner.h"
 #include "engine/Simulation.h"
+#include "import/Converter.h"
 #include "import/IrBatch.h"
 #include "import/IrImportParams.h"
 #include "import/IrProcessing.h"
@@ -246,7 +247,27 @@ struct DataContext {
     ReadTarget impedances;
     QString projectDir;
     std::vector<ReadProblem>* problems;
+    std::vector<ConversionReport>* conversions;
 };
+
+// For the problems from `first` on: what the converter would make of the files refused for
+// their layout, read as the kind they are attached as.
+void previewConversions(const DataContext& ctx, std::size_t first, DataKind kind)
+{
+    for (std::size_t i = first; i < ctx.problems->size(); ++i) {
+        const ReadProblem& p = (*ctx.problems)[i];
+        if (p.cause != ReadProblem::Cause::Format)
+            continue;
+        ConvertOptions options;
+        options.kind = kind;
+        options.angleFromName = kind == DataKind::Response;
+        ConversionReport report;
+        if (previewConversion(resolveDataPath(p.path, ctx.projectDir), options, report)) {
+            report.problem.path = p.path;
+            ctx.conversions->push_back(report);
+        }
+    }
+}
 
 // Reads the lines after a "D" item line and appends the driver; anyImport is set when the
 // driver has "$ 1". False when the file ends inside the colour or import lines: the driver is
@@ -288,12 +309,16 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
         driver->impFile = pathFromFile(line);
 
     auto* d = static_cast<CanvasDriver*>(model.addPart(std::move(driver)));
+    const std::size_t first = ctx.problems->size();
     if (!d->hFiles.isEmpty())
         loadResponseFiles(*d, d->hFiles, 'H', ctx.responses, ctx.problems, ctx.projectDir);
     if (!d->vFiles.isEmpty())
         loadResponseFiles(*d, d->vFiles, 'V', ctx.responses, ctx.problems, ctx.projectDir);
+    previewConversions(ctx, first, DataKind::Response);
+    const std::size_t responses = ctx.problems->size();
     if (!d->impFile.isEmpty())
         loadImpedanceFile(*d, d->impFile, ctx.impedances, ctx.problems, ctx.projectDir);
+    previewConversions(ctx, responses, DataKind::Impedance);
     return true;
 }
 
@@ -349,9 +374,10 @@ int loadProject(SchematicModel& model, Simulation& sim, const QString& path, Loa
         return -1;
     }
     std::vector<ReadProblem> problems;
+    std::vector<ConversionReport> conversions;
     const DataContext ctx{ReadTarget{sim.measurementStore, sim.grid(), sim.SPLref()},
                           ReadTarget{sim.impedanceStore, sim.grid(), sim.SPLref()}, QFileInfo(path).absolutePath(),
-                          &problems};
+                          &problems, &conversions};
 
     LineScanner in(file);
     std::string line;
@@ -392,10 +418,43 @@ int loadProject(SchematicModel& model, Simulation& sim, const QString& path, Loa
         repeatImports(model, sim, ctx.projectDir, problems);
     updateDisplay(sim.measurementStore, sim.SPLref());
     updateDisplay(sim.impedanceStore, sim.SPLref());
-    if (report)
+    if (report) {
         report->dataFiles = std::move(problems);
+        report->conversions = std::move(conversions);
+    }
     recalculate(model, sim, true, hooks);
     return 0;
+}
+
+const ConversionReport* LoadReport::conversionOf(const QString& path) const
+{
+    for (const ConversionReport& c : conversions) {
+        if (c.problem.path == path)
+            return &c;
+    }
+    return nullptr;
+}
+
+QString dataFilesMessage(const LoadReport& report)
+{
+    QString unread;
+    QString notes;
+    for (const ReadProblem& p : report.dataFiles) {
+        if (p.isNote()) {
+            notes += QLatin1Char('\n') + p.text();
+            continue;
+        }
+        unread += QLatin1Char('\n') + p.text();
+        if (report.conversionOf(p.path))
+            unread += QStringLiteral(" (another program's layout: pick the file again in the driver's dialog, "
+                                     "which converts it)");
+    }
+    QString text;
+    if (!unread.isEmpty())
+        text = QStringLiteral("These measurement files could not be read:") + unread;
+    if (!notes.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + QStringLiteral("Notes:") + notes;
+    return text;
 }
 
 } // namespace qb

@@ -2,6 +2,7 @@
 
 #include "engine/MeasurementFiles.h"
 #include "engine/Recalc.h"
+#include "import/ConversionReport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,8 +20,19 @@ inline const char* projectHeaderLine() { return "# v2.0.2 Quillborne File\n"; }
 
 struct LoadReport {
     QString error;                      // why the project could not be read (on -1)
-    std::vector<ReadProblem> dataFiles; // measurement files that could not be read
+    std::vector<ReadProblem> dataFiles; // measurement files that could not be read, and notes on others
+    // Files among dataFiles in another program's layout that the converter reads: what
+    // converting them would give (report.planned; nothing is written). problem.path is the
+    // path as the project names it.
+    std::vector<ConversionReport> conversions;
+
+    // The conversion of a file named in dataFiles, or nullptr.
+    const ConversionReport* conversionOf(const QString& path) const;
 };
+
+// What to tell the user about the measurement files after a load: the files that could not
+// be read (saying which the driver dialog converts), then the notes; empty when all is well.
+QString dataFilesMessage(const LoadReport& report);
 
 // Writes the schematic and every driver's colour, import settings and file lists.
 // The file is written beside the target and renamed over it, so a failed save leaves the

@@ -110,8 +110,23 @@ bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project)
         std::fprintf(stderr, "quillborne-cli: %s\n", report.error.toLocal8Bit().constData());
         return false;
     }
-    for (const ReadProblem& p : report.dataFiles)
+    for (const ReadProblem& p : report.dataFiles) {
+        if (p.isNote()) {
+            std::fprintf(stderr, "quillborne-cli: note: %s\n", p.text().toLocal8Bit().constData());
+            continue;
+        }
         std::fprintf(stderr, "quillborne-cli: cannot read %s\n", p.text().toLocal8Bit().constData());
+        // A file in another program's layout: the conversion it needs, nothing written for it.
+        if (const ConversionReport* c = report.conversionOf(p.path)) {
+            const bool impedance = c->kind == DataKind::Impedance;
+            std::fprintf(stderr,
+                         "quillborne-cli: %s needs converting (nothing was written for it); "
+                         "'quillborne-cli convert %s --out DIR' would read it:\n%s",
+                         p.path.toLocal8Bit().constData(),
+                         impedance ? "--kind impedance" : "--kind response --angle-from-name",
+                         c->text().toLocal8Bit().constData());
+        }
+    }
     return true;
 }
 
