@@ -210,9 +210,12 @@ int mergeOntoGrid(const std::vector<ImportPoint>& points, ResponseCurve& curve, 
         const double t = (g - lo.freq) / span;
         const double mag = lo.value + (hi.value - lo.value) * t;
         // The phase goes the shorter way round the circle between the two points.
-        double turn = std::remainder(hi.phase - lo.phase, 360.0);
-        if (turn == -180.0)
-            turn = 180.0;
+        double turn = hi.phase - lo.phase;
+        if (!(turn > -180.0 && turn <= 180.0)) {
+            turn = std::remainder(turn, 360.0);
+            if (turn == -180.0)
+                turn = 180.0;
+        }
         const double phase = (lo.phase + turn * t) * DegToRad;
         curve.values[i] = Complex(mag * std::cos(phase), mag * std::sin(phase));
     }
