@@ -1,6 +1,7 @@
 #include "engine/MeasurementFiles.h"
 #include "engine/ResponseStore.h"
 #include "engine/Simulation.h"
+#include "import/AngleHeader.h"
 #include "import/Converter.h"
 #include "import/MinimumPhase.h"
 #include "import/TextTable.h"
@@ -239,6 +240,33 @@ TEST(Convert, ReportsTheLayoutFound)
         EXPECT_TRUE(report.written.isEmpty());
         EXPECT_FALSE(report.planned.isEmpty());
         EXPECT_TRUE(report.text().contains(QStringLiteral("would write: ") + report.planned.first()));
+    }
+}
+
+TEST(AngleHeader, NamesWithoutNumbersAndTurnsBelowMinus180)
+{
+    const struct {
+        std::vector<std::string> names;
+        AngleHeader result;
+        std::vector<std::string> angles; // in column order
+    } cases[] = {
+        {{"Hz", "On axis", "30deg", "60deg"}, AngleHeader::Angles, {"0", "30", "60"}},
+        {{"freq_hz", "spl_db", "spl_30deg_db"}, AngleHeader::Angles, {"0", "30"}},
+        {{"Hz", "-270deg", "0deg"}, AngleHeader::Angles, {"90", "0"}},
+        {{"Hz", "-270deg", "90deg"}, AngleHeader::Inconsistent, {}},
+        {{"Freq", "SPL", "Phase"}, AngleHeader::None, {}},   // no angle anywhere: a plain table
+        {{"Freq", "On", "30deg"}, AngleHeader::None, {}},     // "on" alone says nothing
+        {{"Freq", "Listening window", "30deg"}, AngleHeader::None, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names[1]);
+        std::vector<AngleColumns> columns;
+        QString problem;
+        EXPECT_EQ(readAngleHeader(c.names, columns, problem), c.result);
+        std::vector<std::string> angles;
+        for (const AngleColumns& a : columns)
+            angles.push_back(a.angle);
+        EXPECT_EQ(angles, c.angles);
     }
 }
 

@@ -73,6 +73,7 @@ const FileCase fileCases[] = {
     {"nan.txt", false, FormatError, 3, false, false, {}},
     {"nan.txt", true, FormatError, 3, true, true, {6, 6, 6}}, // the points before the bad line, held above
     {"span_100_10k.frd", false, "", -1, true, true, {FloorDb, 86, FloorDb}},
+    {"grid_ends.frd", false, "", -1, true, true, {86, 86, 86}}, // 20 Hz and 20 kHz: the grid's ends
     {"above_grid.frd", false, MergeError, 0, true, true, {FloorDb, FloorDb, FloorDb}},
     {"above_grid.frd", true, MergeError, 0, true, false, {0, 0, 0}},
     {"level_ref.frd", false, "", -1, true, true, {80, 80, 80}},

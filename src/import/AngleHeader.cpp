@@ -17,7 +17,7 @@ struct ColumnName {
     double angle = 0.0;
     char plane = 0; // 'h', 'v', or 0 when the name names no plane
     Role role = Role::Plain;
-    bool numbered = true; // false: a level or phase name without a number, or "on axis"
+    bool numbered = true; // false: a level or phase name without a number (0 degrees when others have one)
 };
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -139,7 +139,8 @@ bool readName(std::string_view s, ColumnName& name)
     } else {
         if (!(std::fabs(parts.numbers.front()) <= 360.0))
             return false;
-        name.angle = parts.numbers.front();
+        // The readers take angles from -180 to 360: -270 is the direction of 90.
+        name.angle = parts.numbers.front() < -180.0 ? parts.numbers.front() + 360.0 : parts.numbers.front();
         name.numbered = true;
     }
     name.plane = horizontal ? 'h' : vertical ? 'v' : 0;

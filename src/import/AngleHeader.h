@@ -22,7 +22,8 @@ enum class AngleHeader {
 };
 
 // Reads the angle of every column after the first (the frequency) from its name. A name
-// holds one number, the angle in degrees (at most 360 either way), with optional words around
+// holds one number, the angle in degrees (at most 360 either way; below -180 it is taken a
+// turn up, as the readers take angles from -180 to 360), with optional words around
 // it: a degree sign or "deg" ("0deg", "-15°", "H 30"), a plane ("H", "hor", "V", "vertical"),
 // "angle", "polar", "at", "off", "axis", and, when levels and phases come in separate columns,
 // a unit or kind ("0 dB" / "0 deg", "SPL 15°" / "Phase 15°"). "On axis" is 0 degrees, and so is
