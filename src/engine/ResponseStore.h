@@ -170,8 +170,9 @@ enum class OutsideSpan {
 };
 
 // Resamples points (ascending frequency) onto the grid into curve.values (resized to N,
-// existing values kept). Returns -1 when the points are empty or miss the grid entirely
-// (the curve then keeps its values).
+// existing values kept): magnitude and phase linear in frequency, the phase the shorter way
+// round the circle; a grid point within a relative 1e-9 of a point takes that point's value.
+// Returns -1 when the points are empty or miss the grid entirely (the curve then keeps its values).
 int mergeOntoGrid(const std::vector<ImportPoint>& points, ResponseCurve& curve, const FrequencyGrid& grid,
                   OutsideSpan outside = OutsideSpan::Keep);
 
