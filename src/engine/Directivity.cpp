@@ -137,6 +137,10 @@ struct PlaneLayout {
         int direction;
     };
     std::vector<Placed> placed; // sorted by position once complete
+    // The span of the plane's own measurements, mirrored ones included: no interpolation
+    // beyond it, not even towards a direction taken from the other plane.
+    double low = HUGE_VAL;
+    double high = -HUGE_VAL;
     bool mirrored = false;
 
     void place(double position, int direction) { placed.push_back({position, direction}); }
@@ -182,7 +186,7 @@ struct PlaneLayout {
             mix = mixes[nearest->direction];
             return true;
         }
-        if (!lower || !upper)
+        if (!lower || !upper || t < low || t > high)
             return false;
         const double span = upper->position - lower->position;
         for (const auto& [input, share] : mixes[lower->direction])
@@ -227,11 +231,15 @@ PlaneLayout layOut(const std::vector<double>& angles, int firstInput)
         for (std::size_t k = 0; k < plane.angles.size(); ++k)
             if (!isAxis(plane.angles[k]) && !isRear(plane.angles[k]))
                 plane.place(-plane.angles[k], static_cast<int>(k));
+    for (const PlaneLayout::Placed& p : plane.placed) {
+        plane.low = std::min(plane.low, p.position);
+        plane.high = std::max(plane.high, p.position);
+    }
     return plane;
 }
 
 // Straight ahead and straight behind are one direction in both planes: a plane that lacks one
-// takes the other plane's measurement.
+// takes the other plane's measurement (within its own span also as an end for interpolation).
 void borrow(PlaneLayout& plane, const PlaneLayout& other)
 {
     for (bool axis : {true, false}) {

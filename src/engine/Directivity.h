@@ -83,13 +83,15 @@ struct DirectivityReport {
 //   measured angle at 180 (or -180) serves as both ends of its plane, so it bounds the
 //   interpolation from either side. Two measurements of one direction count half each.
 // - 0 and 180 are the same directions in both planes (straight ahead and straight behind): a
-//   plane that lacks one of them takes the other plane's.
+//   plane that lacks one of them takes the other plane's, for that direction itself and as an
+//   end for interpolation within the plane's own span.
 // - A plane whose angles other than 0 and 180 are all positive (or all negative) is mirrored:
 //   the response at -a is the one at a.
 // - A wanted direction is the measured one within 0.05 degrees; else it is interpolated linearly
 //   in angle on |p|^2 between the nearest measured angles below and above it in its plane
-//   (never across 180). With no measured angle on one side it has no data: each curve is then
-//   the average over the directions it has, its weights renormalised, and marked partial.
+//   (never across 180). Beyond the span of the plane's own (and mirrored) angles it has no
+//   data: each curve is then the average over the directions it has, its weights renormalised,
+//   and marked partial.
 class DirectivityPlan {
 public:
     // A feed: curve `curve` (an average, not InRoom or an index) takes weight * |z|^2 of input
