@@ -205,7 +205,7 @@ TEST(Directivity, OneLevelEverywhereGivesThatLevel)
         {"complete", fullPlane, fullPlane},
         {"7.5-degree steps, horizontal one side", range(0, 90, 7.5), range(-45, 45, 7.5)},
         {"sparse", {0, 45, 90, 180, -45, -90}, {-60, 0, 60}},
-        {"-180 and 360 spellings", {-180, 0, 90, 270}, {0, 360, 20, 340}},
+        {"-180 and 360 spellings, 0 measured twice", {-180, 0, 90, 270}, {0, 360, 20, 340, 60, 300}},
     };
     const std::size_t n = 9;
     for (const auto& layout : layouts) {
@@ -222,15 +222,15 @@ TEST(Directivity, OneLevelEverywhereGivesThatLevel)
         const DirectivityLevels levels = m.compute(n);
         for (C c : allDirectivityCurves()) {
             SCOPED_TRACE(directivityKey(c));
-            if (levels[c].empty())
-                continue; // not available with this layout (checked below)
             ASSERT_EQ(levels[c].size(), n);
             for (std::size_t i = 0; i < n; ++i)
                 EXPECT_NEAR(levels[c][i], isDirectivityIndex(c) ? 0.0 : 62.0 + 5.0 * i, 1e-9);
         }
-        EXPECT_FALSE(levels[C::SoundPower].empty());
-        EXPECT_FALSE(levels[C::SoundPowerDI].empty());
     }
+    // Silence shows 200 dB below the reference, as the totals do.
+    const DirectivityLevels silent = flatSet(fullPlane, fullPlane, 2, [](char, double) { return 0.0; }).compute(2);
+    for (C c : allDirectivityCurves())
+        EXPECT_EQ(silent[c][1], isDirectivityIndex(c) ? 0.0 : SplRef - 200.0) << directivityKey(c);
 }
 
 // One direction raised by 6 dB over a complete set of equal levels: each curve rises by
