@@ -671,6 +671,76 @@ TEST_F(DriverDialogTest, AnImportWithADraggedGateChangesTheNetworkResults)
     EXPECT_NE(after, before) << "the woofer's network responses come from the import now";
 }
 
+// Keys of the curves whose display block names another curve than the one holding it.
+std::vector<std::string> foreignDisplays(const ResponseStore& store)
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, c] : store.curves())
+        if (c.display.curve && c.display.curve != &c)
+            keys.push_back(key);
+    return keys;
+}
+
+// Curves travel from the import dialog into the driver dialog, from there into the simulation,
+// and back into the dialog when it opens again; each store that held them is freed or cleared
+// on the way. Every copy must paint its own data (the sanitizer build and memory checkers catch
+// a read of a former owner while the previews paint).
+TEST_F(DriverDialogTest, CurvesCopiedThroughTheImportAndTheDriverDialogPaintTheirOwnData)
+{
+    QDir::setCurrent(QStringLiteral(QB_EXAMPLES "/two-way-ir")); // the example's data paths
+    SchematicModel model;
+    MainWindow window(model, sim, QStringLiteral("two-way-ir.xvr"));
+    auto* canvas = window.findChild<NetCanvas*>();
+    ASSERT_NE(canvas, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const CanvasDriver* woofer = nullptr;
+    for (const auto& part : model.parts)
+        if (part->label == QLatin1String("Woofer"))
+            woofer = static_cast<const CanvasDriver*>(part.get());
+    ASSERT_NE(woofer, nullptr);
+    ASSERT_TRUE(woofer->params.imported);
+    const QPoint at((woofer->col + 1) * 25, (woofer->row + 1) * 25);
+    const auto paintAndCheck = [](DriverDlg& dlg, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(dlg.grab().isNull());
+        EXPECT_EQ(foreignDisplays(dlg.frStore()), std::vector<std::string>());
+        EXPECT_EQ(foreignDisplays(dlg.impStore()), std::vector<std::string>());
+    };
+
+    bool imported = false;
+    whenShown<DriverDlg>([&](DriverDlg& dlg) {
+        paintAndCheck(dlg, "opened on the simulation's curves");
+        whenShown<dlgLoadDrv>([](dlgLoadDrv& import) { click(import, "pushButton"); });
+        click(dlg, "btnLoadIRB");
+        imported = dlg.frStore().contains("Woofer@Meas@H90");
+        paintAndCheck(dlg, "after the import dialog's Ok");
+        child<QDialogButtonBox>(dlg, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(imported);
+    for (const ResponseStore* store : {&sim.measurementStore, &sim.impedanceStore, &sim.resultStore})
+        EXPECT_EQ(foreignDisplays(*store), std::vector<std::string>());
+    // The copies are linked to the network gain the recalculation made, not to the one erased.
+    const ResponseCurve* gain = sim.resultStore.find("Woofer@NetGain");
+    ASSERT_NE(gain, nullptr);
+    int linked = 0;
+    sim.measurementStore.forPrefix("Woofer@", [&](const std::string& key, const ResponseCurve& c) {
+        if (!(c.kind & (KindMeasH | KindMeasV)))
+            return;
+        EXPECT_EQ(c.gainLink, &gain->display) << key;
+        ++linked;
+    });
+    EXPECT_EQ(linked, 18) << "13 horizontal and 5 vertical angles";
+
+    // Opening again clears the dialog's store that the simulation's curves were copied from.
+    whenShown<DriverDlg>([&](DriverDlg& dlg) {
+        paintAndCheck(dlg, "opened again");
+        dlg.reject();
+    });
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, at);
+}
+
 // ---- format editor
 
 QComboBox* typeCombo(QTableWidget* t, int row) { return qobject_cast<QComboBox*>(t->cellWidget(row, 1)); }

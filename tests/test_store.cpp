@@ -1,3 +1,4 @@
+#include "engine/Element.h"
 #include "engine/FrequencyGrid.h"
 #include "engine/ResponseStore.h"
 #include "engine/Settings.h"
@@ -6,8 +7,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 
 using namespace qb;
 
@@ -152,6 +155,70 @@ TEST(DisplayConversion, UpdateOnlyValidChangedAndMasked)
     updateDisplay(store, SplRef, "A");
     EXPECT_NEAR(gain.display.points[0].first, 20.0, 1e-12);
     EXPECT_EQ(gain.displayedCount, gain.changeCount);
+}
+
+// Curves are copied between stores that are freed at other times: a copy must show its own
+// values, never the display block's former owner, and must not keep links into the source's
+// surroundings.
+TEST(ResponseCurve, ACopyOrAMovedCurveOwnsItsDisplayAndCarriesNoLinks)
+{
+    ResponseCurve gain = curveOf(KindNetGain, {{1.0, 0.0}});
+    convertToDisplay(gain, SplRef);
+    Element element;
+    const auto prepare = [&](ResponseCurve& c) {
+        c.kind = KindMeasH;
+        c.values = {{1.0, 0.0}, {0.5, 0.0}};
+        c.touch();
+        convertToDisplay(c, SplRef);
+        c.gainLink = &gain.display;
+        c.element = &element;
+    };
+    using Make = std::function<void(ResponseCurve& source, std::optional<ResponseCurve>& made)>;
+    const struct Case {
+        const char* what;
+        Make make;
+    } cases[] = {
+        {"copy construction", [](ResponseCurve& s, std::optional<ResponseCurve>& m) { m.emplace(s); }},
+        {"move construction", [](ResponseCurve& s, std::optional<ResponseCurve>& m) { m.emplace(std::move(s)); }},
+        {"copy assignment over a displayed curve",
+         [](ResponseCurve& s, std::optional<ResponseCurve>& m) {
+             m.emplace(curveOf(KindMeasV, {{2.0, 0.0}}));
+             convertToDisplay(*m, SplRef);
+             *m = s;
+         }},
+        {"move assignment", [](ResponseCurve& s, std::optional<ResponseCurve>& m) { m.emplace() = std::move(s); }},
+        {"store copied whole",
+         [](ResponseCurve& s, std::optional<ResponseCurve>& m) {
+             ResponseStore from;
+             from.curve("W@Meas@H0") = s;
+             const ResponseStore copy = from;
+             m.emplace(*copy.find("W@Meas@H0"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResponseCurve source;
+        prepare(source);
+        std::optional<ResponseCurve> made;
+        c.make(source, made);
+        EXPECT_EQ(made->display.curve, &*made);
+        ASSERT_EQ(made->display.points.size(), 2u);
+        EXPECT_NEAR(made->display.points[1].first, SplRef - 20.0 * std::log10(2.0), 1e-9);
+        EXPECT_EQ(made->displayedCount, made->changeCount) << "the display form is current";
+        EXPECT_EQ(made->kind, KindMeasH);
+        EXPECT_EQ(made->gainLink, nullptr);
+        EXPECT_EQ(made->element, nullptr);
+    }
+
+    // A curve never displayed stays so; a curve assigned to itself keeps everything.
+    const ResponseCurve fresh = curveOf(KindMeasH, {{1.0, 0.0}});
+    EXPECT_EQ(ResponseCurve(fresh).display.curve, nullptr);
+    ResponseCurve self;
+    prepare(self);
+    ResponseCurve& alias = self;
+    self = alias;
+    EXPECT_EQ(self.display.curve, &self);
+    EXPECT_EQ(self.gainLink, &gain.display);
 }
 
 TEST(ResponseStore, PrefixOfOneDriverAlsoSelectsLongerNames)
