@@ -47,11 +47,13 @@ const char* usageText()
            "         them: hfr.png, vfr.png, hmap.png, vmap.png, gain.png and impedance.png\n"
            "         (default size 700x300). Exit status 2 when the network is inactive.\n"
            "convert  reads measurement exports (comma, semicolon, tab or space separated, decimal\n"
-           "         commas, headers and comments, one column per angle) and writes standard\n"
+           "         commas, headers and comments, empty cells, one column per angle, curves side\n"
+           "         by side with their own frequencies, named curves) and writes standard\n"
            "         three-column files into DIR: <name>_h<angle>.frd for responses (angle 0, the\n"
            "         angle in the column names, or with --angle-from-name the one in the file\n"
-           "         name), <name>.zma for impedances. Files without phase get the minimum phase,\n"
-           "         the magnitude falling beyond the data at the tail slopes (default 12 dB/oct).\n";
+           "         name), <name>_<curve>_h0.frd for named curves, <name>.zma for impedances.\n"
+           "         Files without phase get the minimum phase, the magnitude falling beyond the\n"
+           "         data at the tail slopes (default 12 dB/oct).\n";
 }
 
 int usage(const char* problem = nullptr)
@@ -115,8 +117,23 @@ bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project)
     for (const QString& dropped : report.dropped)
         std::fprintf(stderr, "quillborne-cli: %s: %s\n", project.toLocal8Bit().constData(),
                      dropped.toLocal8Bit().constData());
-    for (const ReadProblem& p : report.dataFiles)
+    for (const ReadProblem& p : report.dataFiles) {
+        if (p.isNote()) {
+            std::fprintf(stderr, "quillborne-cli: note: %s\n", p.text().toLocal8Bit().constData());
+            continue;
+        }
         std::fprintf(stderr, "quillborne-cli: cannot read %s\n", p.text().toLocal8Bit().constData());
+        // A file in another program's layout: the conversion it needs, nothing written for it.
+        if (const ConversionReport* c = report.conversionOf(p.path)) {
+            const bool impedance = c->kind == DataKind::Impedance;
+            std::fprintf(stderr,
+                         "quillborne-cli: %s needs converting (nothing was written for it); "
+                         "'quillborne-cli convert %s --out DIR' would read it:\n%s",
+                         p.path.toLocal8Bit().constData(),
+                         impedance ? "--kind impedance" : "--kind response --angle-from-name",
+                         c->text().toLocal8Bit().constData());
+        }
+    }
     return true;
 }
 

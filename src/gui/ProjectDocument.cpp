@@ -157,12 +157,9 @@ bool ProjectDocument::load(const QString& path, bool deferReport)
     QStringList parts;
     if (!loaded.dropped.isEmpty())
         parts << tr("Parts of the project could not be read:") + QLatin1Char('\n') + loaded.dropped.join(QLatin1Char('\n'));
-    if (!loaded.dataFiles.empty()) {
-        QString text = tr("These measurement files could not be read:");
-        for (const ReadProblem& p : loaded.dataFiles)
-            text += QLatin1Char('\n') + p.text();
-        parts << text;
-    }
+    const QString dataFiles = dataFilesMessage(loaded);
+    if (!dataFiles.isEmpty())
+        parts << dataFiles;
     if (!parts.isEmpty())
         report(tr("Open File"), parts.join(QStringLiteral("\n\n")), deferReport);
     return true;

@@ -32,8 +32,16 @@ struct ConversionReport {
     // "tails 12 dB/oct low, 12 dB/oct high" when an output got a phase computed from its
     // magnitude; empty otherwise.
     QString minimumPhaseTails;
+    // "'On Axis': 200 points from 20 Hz to 20000 Hz" per output when the outputs differ in
+    // their points; points, firstHz and lastHz then give the most points and the whole span.
+    QStringList curveSpans;
     QStringList notes;
     QStringList written; // paths of the files written
+    QStringList planned; // names of the files a conversion without writing would write
+    // The outputs are curves named in the file ("Listening Window"), not angles; onAxis is the
+    // position among them of the one on axis ("On Axis", "Reference angle"), -1 when none is.
+    bool namedCurves = false;
+    int onAxis = -1;
 
     bool converted() const { return problem.reason.isEmpty(); }
     // Several lines, each ending with '\n'; the first says converted or why not.

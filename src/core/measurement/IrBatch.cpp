@@ -191,7 +191,8 @@ int readIrBatch(FftWorkspace& workspace, const IrImportParams& params, ResponseS
         *problem = ReadProblem{params.batchFile, 0,
                                QStringLiteral("file ends after %1 of %2 lines; the remaining samples are 0")
                                    .arg(r)
-                                   .arg(sampleCount)};
+                                   .arg(sampleCount),
+                               ReadProblem::Cause::EndsEarly};
     return 0;
 }
 

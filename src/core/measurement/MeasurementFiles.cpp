@@ -133,6 +133,7 @@ ReadStatus readPoints(const QString& path, const double* levelRef, std::vector<I
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         problem.reason = QStringLiteral("cannot be opened (%1)").arg(file.errorString());
+        problem.cause = ReadProblem::Cause::Unreadable;
         return ReadStatus::CannotOpen;
     }
     LineScanner lines(file);
@@ -151,18 +152,30 @@ ReadStatus readPoints(const QString& path, const double* levelRef, std::vector<I
             problem.line = lines.lineNumber();
             problem.reason = kind == LineKind::Short ? QStringLiteral("fewer than three numbers")
                                                      : QStringLiteral("a number is not finite or out of range");
+            problem.cause = ReadProblem::Cause::Format;
             return ReadStatus::BadLine;
         }
         points.push_back({v[0], v[1], v[2]});
     }
     if (lines.failed()) {
         problem.reason = QStringLiteral("read error (%1)").arg(file.errorString());
+        problem.cause = ReadProblem::Cause::Unreadable;
         return ReadStatus::BadLine;
     }
     return ReadStatus::Complete;
 }
 
-QString noOverlapReason() { return QStringLiteral("no data within the frequency grid"); }
+// Why points that were read could not be merged: none at all, or none on the grid.
+void mergeProblem(const std::vector<ImportPoint>& points, ReadProblem& problem)
+{
+    if (points.empty()) {
+        problem.reason = QStringLiteral("no line holds three numbers");
+        problem.cause = ReadProblem::Cause::Format;
+    } else {
+        problem.reason = QStringLiteral("no data within the frequency grid");
+        problem.cause = ReadProblem::Cause::OffGrid;
+    }
+}
 
 std::string to8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
@@ -188,7 +201,7 @@ ResponseCurve* readResponseFile(const std::string& key, CurveKind kind, const QS
     c.sourcePath = path8;
     if (mergeOntoGrid(points, c, target.grid) != 0) {
         std::printf("Merge error: '%s'\n", path8.c_str());
-        pr.reason = noOverlapReason();
+        mergeProblem(points, pr);
     }
     c.touch();
     return &c;
@@ -216,25 +229,50 @@ ResponseCurve* readImpedanceFile(const std::string& key, const QString& path, co
     } else {
         std::printf("Merge error: '%s'\n", key.c_str());
         if (pr.reason.isEmpty())
-            pr.reason = noOverlapReason();
+            mergeProblem(points, pr);
     }
     return &c;
 }
 
+bool readsAsMeasurement(const QString& path, ReadProblem* problem)
+{
+    ReadProblem local;
+    ReadProblem& pr = problem ? *problem : local;
+    pr = ReadProblem{path, 0, QString()};
+    std::vector<ImportPoint> points;
+    if (readPoints(path, nullptr, points, pr) != ReadStatus::Complete)
+        return false;
+    if (points.empty()) {
+        mergeProblem(points, pr);
+        return false;
+    }
+    return true;
+}
+
 std::string angleFromPath(const std::string& path)
 {
-    const std::size_t last = path.find_last_of("0123456789");
+    // The file name, also of a path written on another system.
+    std::string name = path.substr(path.find_last_of("/\\") + 1);
+    // The extension, unless what follows the last point is a number's decimals ("w_-7.5").
+    const std::size_t point = name.rfind('.');
+    if (point != std::string::npos && point + 1 < name.size()
+        && name.find_first_not_of("0123456789", point + 1) != std::string::npos)
+        name.resize(point);
+
+    const std::size_t last = name.find_last_of("0123456789");
     if (last == std::string::npos)
         return std::string();
     std::size_t first = last;
-    while (first > 0 && (isDigit(path[first - 1]) || path[first - 1] == '-' || path[first - 1] == '.'))
+    while (first > 0 && (isDigit(name[first - 1]) || name[first - 1] == '-' || name[first - 1] == '.'))
         --first;
     // Leading-number conversion: "12-5" gives 12, a run without a number ("-.5" cut to "-.") 0.
     double angle = 0.0;
-    const std::errc ec = std::from_chars(path.data() + first, path.data() + last + 1, angle).ec;
+    const std::errc ec = std::from_chars(name.data() + first, name.data() + last + 1, angle).ec;
     if (ec == std::errc::invalid_argument)
         angle = 0.0;
     else if (ec == std::errc::result_out_of_range)
+        return std::string();
+    if (!(angle >= -180.0 && angle <= 360.0))
         return std::string();
     return keys::angleLabel(angle);
 }

@@ -20,9 +20,15 @@ void loadResponseFiles(const DriverItem& driver, const QStringList& paths, char 
     const CurveKind kind = plane == 'H' ? CurveKind::MeasH : CurveKind::MeasV;
     for (const QString& path : paths) {
         const std::string stored = to8Bit(path);
-        const std::string label = angleFromPath(stored);
-        if (label.empty())
-            continue;
+        std::string label = angleFromPath(stored);
+        if (label.empty()) {
+            label = "0";
+            if (problems)
+                problems->push_back({path, 0,
+                                     QStringLiteral("the file name holds no angle (a number from -180 to 360): "
+                                                    "read as 0 degrees"),
+                                     ReadProblem::Cause::AngleNote});
+        }
         ReadProblem problem;
         ResponseCurve* c = readResponseFile(keys::measured(name, plane, label), kind,
                                             resolveDataPath(path, fallbackDir), target, &problem);

@@ -3,12 +3,13 @@
 #include "DriverFiles.h"
 #include "WireCleanup.h"
 
-#include "LineScanner.h"
-#include "Simulation.h"
+#include "Converter.h"
 #include "IrBatch.h"
 #include "IrImportParams.h"
 #include "IrProcessing.h"
+#include "LineScanner.h"
 #include "SchematicModel.h"
+#include "Simulation.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -266,6 +267,7 @@ struct DataContext {
     QString projectDir;
     std::vector<ReadProblem>* problems;
     QStringList* dropped;
+    std::vector<ConversionReport>* conversions;
 };
 
 QString joinedList(const QStringList& items)
@@ -273,6 +275,25 @@ QString joinedList(const QStringList& items)
     if (items.size() < 2)
         return items.join(QString());
     return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+}
+
+// For the problems from `first` on: what the converter would make of the files refused for
+// their layout, read as the kind they are attached as.
+void previewConversions(const DataContext& ctx, std::size_t first, DataKind kind)
+{
+    for (std::size_t i = first; i < ctx.problems->size(); ++i) {
+        const ReadProblem& p = (*ctx.problems)[i];
+        if (p.cause != ReadProblem::Cause::Format)
+            continue;
+        ConvertOptions options;
+        options.kind = kind;
+        options.angleFromName = kind == DataKind::Response;
+        ConversionReport report;
+        if (previewConversion(resolveDataPath(p.path, ctx.projectDir), options, report)) {
+            report.problem.path = p.path;
+            ctx.conversions->push_back(report);
+        }
+    }
 }
 
 // Reads the lines after a "D" item line and appends the driver; anyImport is set when its
@@ -354,12 +375,16 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
     }
 
     auto* d = static_cast<DriverItem*>(model.addPart(std::move(driver)));
+    const std::size_t first = ctx.problems->size();
     if (!d->hFiles.isEmpty())
         loadResponseFiles(*d, d->hFiles, 'H', ctx.responses, ctx.problems);
     if (!d->vFiles.isEmpty())
         loadResponseFiles(*d, d->vFiles, 'V', ctx.responses, ctx.problems);
+    previewConversions(ctx, first, DataKind::Response);
+    const std::size_t responses = ctx.problems->size();
     if (!d->impFile.isEmpty())
         loadImpedanceFile(*d, d->impFile, ctx.impedances, ctx.problems);
+    previewConversions(ctx, responses, DataKind::Impedance);
     return !ended;
 }
 
@@ -542,9 +567,10 @@ int loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source, L
     }
     std::vector<ReadProblem> problems;
     QStringList dropped;
+    std::vector<ConversionReport> conversions;
     const DataContext ctx{ReadTarget{sim.measurementStore, sim.grid(), sim.SPLref()},
                           ReadTarget{sim.impedanceStore, sim.grid(), sim.SPLref()},
-                          QFileInfo(source.path()).absolutePath(), &problems, &dropped};
+                          QFileInfo(source.path()).absolutePath(), &problems, &dropped, &conversions};
 
     LineScanner in(*file);
     std::string line;
@@ -584,14 +610,53 @@ int loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source, L
         repeatImports(model, sim, problems);
     updateDisplay(sim.measurementStore, sim.SPLref());
     updateDisplay(sim.impedanceStore, sim.SPLref());
+    // The user is told of files by the names the project gives them, whatever the working
+    // directory is.
+    const QString projectDir = QFileInfo(source.path()).absolutePath();
+    for (ReadProblem& p : problems)
+        p.path = QString::fromLocal8Bit(pathForFile(p.path, projectDir));
+    for (ConversionReport& c : conversions)
+        c.problem.path = QString::fromLocal8Bit(pathForFile(c.problem.path, projectDir));
     if (report) {
         report->dataFiles = std::move(problems);
         report->dropped = std::move(dropped);
+        report->conversions = std::move(conversions);
     }
     // Stored schematics have always come back with their wires cleaned up.
     cleanUpWires(model);
     recalculate(model, sim, true, hooks);
     return 0;
+}
+
+const ConversionReport* LoadReport::conversionOf(const QString& path) const
+{
+    for (const ConversionReport& c : conversions) {
+        if (c.problem.path == path)
+            return &c;
+    }
+    return nullptr;
+}
+
+QString dataFilesMessage(const LoadReport& report)
+{
+    QString unread;
+    QString notes;
+    for (const ReadProblem& p : report.dataFiles) {
+        if (p.isNote()) {
+            notes += QLatin1Char('\n') + p.text();
+            continue;
+        }
+        unread += QLatin1Char('\n') + p.text();
+        if (report.conversionOf(p.path))
+            unread += QStringLiteral(" (another program's layout: pick the file again in the driver's dialog, "
+                                     "which converts it)");
+    }
+    QString text;
+    if (!unread.isEmpty())
+        text = QStringLiteral("These measurement files could not be read:") + unread;
+    if (!notes.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + QStringLiteral("Notes:") + notes;
+    return text;
 }
 
 } // namespace qb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionReport.h"
 #include "MeasurementFiles.h"
 #include "Recalc.h"
 
@@ -26,9 +27,20 @@ bool isProjectHeader(std::string_view line);
 
 struct LoadReport {
     QString error;                      // why the project could not be read (on -1)
-    std::vector<ReadProblem> dataFiles; // measurement files that could not be read
+    std::vector<ReadProblem> dataFiles; // measurement files that could not be read, and notes on others
     QStringList dropped;                // what of the project itself was not loaded, one sentence each
+    // Files among dataFiles in another program's layout that the converter reads: what
+    // converting them would give (report.planned; nothing is written). problem.path is the
+    // path as the project names it.
+    std::vector<ConversionReport> conversions;
+
+    // The conversion of a file named in dataFiles, or nullptr.
+    const ConversionReport* conversionOf(const QString& path) const;
 };
+
+// What to tell the user about the measurement files after a load: the files that could not
+// be read (saying which the driver dialog converts), then the notes; empty when all is well.
+QString dataFilesMessage(const LoadReport& report);
 
 // Writes the schematic and every driver's colour, import settings and file lists. Data
 // paths are written relative to the folder of `path`, so that the project moves with its

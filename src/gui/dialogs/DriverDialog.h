@@ -23,6 +23,7 @@ class Simulation;
 class ResponseView;
 class ImpedanceView;
 struct ReadProblem;
+struct ConversionReport;
 
 // Edits one driver: polarity, symbol, colour and the measurement files attached to it. Works on
 // private copies of the driver's curves; nothing in the Simulation changes before applyToDriver().
@@ -70,6 +71,8 @@ public Q_SLOTS:
     void convertFiles();
 
 private:
+    void attachChosen(const QStringList& paths, char type);
+    bool convertChosen(const QString& path, char type, ConversionReport& report);
     void loadResponses(const QStringList& paths, char plane);
     void loadImpedance(const QString& path);
     bool runImport();
@@ -95,6 +98,7 @@ private:
     bool m_dataChanged = false;
     bool m_colorChanged = false;
     QHash<QString, QString> m_problems; // path -> what went wrong reading it, for the table
+    QHash<QString, QString> m_notes;    // path -> what to know about a file that was read
     ResponseView* m_viewH = nullptr;
     ResponseView* m_viewV = nullptr;
     ImpedanceView* m_impView = nullptr;
