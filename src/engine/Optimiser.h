@@ -98,7 +98,9 @@ struct OptimiserResult {
 double evaluateCost(const LeastSquaresProblem& problem, const std::vector<double>& values,
                     std::vector<double>& residuals);
 
-// Levenberg-Marquardt refinement from `start` (clipped into the bounds first).
+// Levenberg-Marquardt refinement from `start` (clipped into the bounds first). A malformed problem
+// (a bound not above zero, a minimum above its maximum, a start of another size, no residual
+// function or none to compute) gives NotEvaluable and no values.
 OptimiserResult refine(const LeastSquaresProblem& problem, const std::vector<double>& start,
                        const RefineOptions& options = {}, const OptimiserControl& control = {});
 

@@ -57,8 +57,10 @@ public:
     // the floor when it is active.
     std::size_t residualCount() const { return m_residualCount; }
 
-    // levels[t]: the level in dB of target t's curve at every grid point; impedance: |Z| in ohm at
-    // every grid point (read only with an active floor). Writes residualCount() residuals.
+    // levels[t], one per target: the level in dB of target t's curve at every grid point;
+    // impedance: |Z| in ohm at every grid point (read only with an active floor). Writes
+    // residualCount() residuals. A level that is not finite, or an impedance that is NaN, gives
+    // residuals that are not finite, which the engine counts as a point it cannot evaluate.
     void residuals(const std::vector<const double*>& levels, const double* impedance, double* out) const;
 
     // The wanted level of target t at a band point, for a curve at these levels (a slope's level
