@@ -31,6 +31,7 @@
 namespace qb {
 
 // A value varied between two positive bounds (minimum <= maximum). Equal bounds hold it fixed.
+// For an inductor the value is its inductance: its DC resistance is not varied.
 struct OptimiserVariable {
     double minimum = 0.0;
     double maximum = 0.0;
