@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "Export.h"
+#include "FileChooser.h"
 #include "MainWindowSettings.h"
 #include "ProjectDocument.h"
 #include "WindowTitle.h"
@@ -15,9 +17,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
@@ -63,6 +67,7 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     });
     if (!projectPath.isEmpty())
         m_document->openAtStart(projectPath);
+    connect(m_canvas, &SchematicEditor::modified, this, &MainWindow::updateModifiedMark);
     updateTitle();
 }
 
@@ -103,6 +108,12 @@ void MainWindow::createActions()
     fileMenu->addActions({newAct, openAct, saveAct, saveAsAct});
     fileMenu->addSeparator();
     fileMenu->addAction(exitAct);
+
+    // Results out of the program: the curves as the command line's export writes them.
+    exportCurvesAct = new QAction(tr("Export Curves..."), this);
+    connect(exportCurvesAct, &QAction::triggered, this, &MainWindow::fileExportCurves);
+    fileMenu->insertAction(exitAct, exportCurvesAct);
+    fileMenu->insertSeparator(exitAct);
 }
 
 void MainWindow::createToolBars()
@@ -146,7 +157,18 @@ std::vector<PlotWindow*> MainWindow::plotWindows() const
     return {hfrWindow.get(), vfrWindow.get(), gainWindow.get(), impWindow.get()};
 }
 
-void MainWindow::updateTitle() { setWindowTitle(mainWindowTitle(m_document->path())); }
+void MainWindow::updateTitle()
+{
+    // Qt shows "[*]" as "*" while the window is marked modified; a "[*]" in the path itself is
+    // doubled so that it shows as typed.
+    QString title = mainWindowTitle(m_document->path());
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    title.insert(title.size() - 1, QStringLiteral("[*]")); // after the file name, inside "[...]"
+    setWindowTitle(title);
+    updateModifiedMark();
+}
+
+void MainWindow::updateModifiedMark() { setWindowModified(m_document->isModified()); }
 
 void MainWindow::refreshViews(bool active, bool rebuild)
 {
@@ -184,11 +206,43 @@ void MainWindow::fileSaveAs()
     updateTitle();
 }
 
+void MainWindow::adoptPlotWindow(PlotWindow& window)
+{
+    // Pictures are saved through the same file dialogs as the project.
+    window.setSaveNameChooser([this](QWidget* parent, const QString& caption, const QString& filter) {
+        return m_document->fileChooser().saveFileName(parent, caption, filter);
+    });
+}
+
+int MainWindow::fileExportCurves()
+{
+    const QString folder = m_document->fileChooser().directoryName(this, tr("Export Curves"));
+    if (folder.isEmpty())
+        return -1;
+    // Every curve the command line writes, also those of windows that are not open: the
+    // recalculation fills them only while asked to.
+    const WindowFlags shown = m_sim.flags;
+    m_sim.flags.hfrShown = m_sim.flags.vfrShown = m_sim.flags.impShown = true;
+    m_canvas->recalculate(false);
+    QString error;
+    const int written = exportCurves(m_sim, folder, &error);
+    m_sim.flags = shown;
+    if (written < 0) {
+        QMessageBox::warning(this, tr("Export Curves"), error);
+        return -1;
+    }
+    QMessageBox::information(this, tr("Export Curves"),
+                             tr("%1 curves written to %2").arg(written).arg(QDir::toNativeSeparators(folder)));
+    return written;
+}
+
 void MainWindow::showResponseWindow(std::unique_ptr<ResponseWindow>& window, int plane, const QString& title)
 {
-    if (!window)
+    if (!window) {
         window = std::make_unique<ResponseWindow>(m_sim, m_sim.resultStore, plane, title,
                                             [this] { m_canvas->recalculate(false); });
+        adoptPlotWindow(*window);
+    }
     window->show();
     window->raise();
     const bool h = plane == PlaneH;
@@ -206,8 +260,10 @@ void MainWindow::viewVFR() { showResponseWindow(vfrWindow, PlaneV, vfrWindowTitl
 void MainWindow::viewGain()
 {
     // Gains are converted whether or not this window is open: no flag to set.
-    if (!gainWindow)
+    if (!gainWindow) {
         gainWindow = std::make_unique<GainWindow>(m_sim, m_sim.resultStore, gainWindowTitle());
+        adoptPlotWindow(*gainWindow);
+    }
     gainWindow->show();
     gainWindow->raise();
     m_canvas->recalculate(false);
@@ -216,8 +272,10 @@ void MainWindow::viewGain()
 
 void MainWindow::viewImp()
 {
-    if (!impWindow)
+    if (!impWindow) {
         impWindow = std::make_unique<ImpedanceWindow>(m_sim, m_sim.impedanceStore, impWindowTitle());
+        adoptPlotWindow(*impWindow);
+    }
     impWindow->show();
     impWindow->raise();
     m_sim.flags.impShown = true;

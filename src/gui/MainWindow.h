@@ -35,8 +35,12 @@ public:
     // Repaints the open result windows after a recalculation; active false also shows
     // "NETWORK INACTIVE" in the status bar for 3 seconds.
     void refreshViews(bool active, bool rebuild);
-    // "Quillborne v2.0.4a [path]", the path shortened in its middle when very long.
+    // "Quillborne v<version> [path]", the path shortened in its middle when very long, with
+    // an asterisk after the path while there are unsaved changes.
     void updateTitle();
+    // Marks the title while the document has unsaved changes (Qt's "[*]"); called after every
+    // edit and file command.
+    void updateModifiedMark();
 
 public Q_SLOTS:
     void fileNew();
@@ -47,6 +51,10 @@ public Q_SLOTS:
     void viewVFR();
     void viewGain();
     void viewImp();
+    // Writes every current curve (after tweaks, saved or not) into a folder the user picks,
+    // as `quillborne-cli export` does, and says how many and where. The count, -1 when
+    // cancelled or failed.
+    int fileExportCurves();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -59,6 +67,8 @@ private:
     void saveGeometryToSettings(bool hfrVisible, bool vfrVisible);
     // Shows (creating on first use) the response window of a plane and fills it.
     void showResponseWindow(std::unique_ptr<ResponseWindow>& window, int plane, const QString& title);
+    // What every new plot window gets from the main window.
+    void adoptPlotWindow(PlotWindow& window);
     // The plot windows in refresh order: horizontal, vertical, gain, impedance (absent ones null).
     std::vector<PlotWindow*> plotWindows() const;
 
@@ -69,6 +79,7 @@ private:
     QAction* openAct = nullptr;
     QAction* saveAct = nullptr;
     QAction* saveAsAct = nullptr;
+    QAction* exportCurvesAct = nullptr;
     QAction* hfrAct = nullptr;
     QAction* vfrAct = nullptr;
     QAction* gainAct = nullptr;

@@ -24,6 +24,8 @@ public:
 
     // Replaces the file dialogs (tests answer through it).
     void setFileChooser(std::unique_ptr<FileChooser> chooser);
+    // The file dialogs the window's other commands ask through too.
+    FileChooser& fileChooser() const { return *m_chooser; }
 
     // The project's file; empty for a project never saved.
     const QString& path() const { return m_path; }

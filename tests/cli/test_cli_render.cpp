@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QFile>
+#include <QPainter>
 #include <QProcess>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,5 +53,60 @@ TEST(CliRender, RefusesBadArguments)
     EXPECT_EQ(runCli({"render", example, "--out", out.path(), "--size", "10x10"}), 64);
     EXPECT_EQ(runCli({"render", example, "--out", out.path(), "--size", "wide"}), 64);
     EXPECT_EQ(runCli({"render", example}), 64);
+    EXPECT_EQ(runCli({"render", example, "--out", out.path(), "--format", "jpeg"}), 64);
     EXPECT_EQ(runCli({"render", QStringLiteral(QB_EXAMPLES "/missing.xvr"), "--out", out.path()}), 1);
+}
+
+namespace {
+
+// Share of pixels whose colour differs by more than a third of the range in some channel.
+double differingShare(const QImage& a, const QImage& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) > 85 || std::abs(p.green() - q.green()) > 85
+                || std::abs(p.blue() - q.blue()) > 85)
+                ++differing;
+        }
+    }
+    return double(differing) / (a.width() * a.height());
+}
+
+} // namespace
+
+// --format svg: the same six pictures as vector files, text as text, and drawn they look like
+// the PNG pictures (only the edges of antialiased lines and glyphs may differ).
+TEST(CliRender, SvgPicturesAreVectorsThatLookLikeThePng)
+{
+    QTemporaryDir png;
+    QTemporaryDir svg;
+    ASSERT_EQ(runCli({"render", example, "--out", png.path(), "--size", "640x280"}), 0);
+    QString err;
+    ASSERT_EQ(runCli({"render", example, "--out", svg.path(), "--size", "640x280", "--format", "svg"}, &err), 0)
+        << err.toStdString();
+    for (const char* name : {"hfr", "vfr", "hmap", "vmap", "gain", "impedance"}) {
+        SCOPED_TRACE(name);
+        const QString path = QDir(svg.path()).filePath(QLatin1String(name) + ".svg");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        EXPECT_TRUE(text.contains("<text")) << "axis labels as text";
+        EXPECT_TRUE(text.contains("<polyline") || text.contains("<path")) << "curves as lines";
+        EXPECT_FALSE(QFile::exists(QDir(svg.path()).filePath(QLatin1String(name) + ".png")));
+
+        QSvgRenderer renderer(path);
+        ASSERT_TRUE(renderer.isValid());
+        EXPECT_EQ(renderer.defaultSize(), QSize(640, 280));
+        QImage drawn(640, 280, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter p(&drawn);
+            renderer.render(&p);
+        }
+        const QImage reference = QImage(QDir(png.path()).filePath(QLatin1String(name) + ".png")).convertToFormat(QImage::Format_RGB32);
+        EXPECT_LT(differingShare(drawn, reference), 0.02);
+    }
 }

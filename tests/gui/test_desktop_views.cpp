@@ -1,6 +1,9 @@
 // The plot windows as the main window opens, refreshes and closes them.
 
+#include "desktop_support.h"
+
 #include "MainWindow.h"
+#include "ProjectDocument.h"
 #include "SimSettings.h"
 #include "Simulation.h"
 #include "SchematicEditor.h"
@@ -12,6 +15,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QSettings>
 #include <QTest>
@@ -129,4 +136,88 @@ TEST_F(PlotWindows, ClosingTheMainWindowStoresTheWindows)
     EXPECT_EQ(store.value("Net Gain/size").toSize(), QSize(640, 330));
     EXPECT_TRUE(store.contains("Vertical Frequency Response/amp_max"));
     EXPECT_EQ(plotWindow<QWidget>("Vertical Frequency Response"), nullptr); // deleted with the main window
+}
+
+namespace {
+
+// Share of pixels whose colour differs by more than a third of the range in some channel.
+double differingShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) > 85 || std::abs(p.green() - q.green()) > 85
+                || std::abs(p.blue() - q.blue()) > 85)
+                ++differing;
+        }
+    }
+    return double(differing) / (a.width() * a.height());
+}
+
+} // namespace
+
+// Every plot window saves its plot as PNG or SVG and copies it to the clipboard, at the
+// window's size and with its options: the pictures are what the window shows.
+TEST_F(PlotWindows, SaveAndCopyImageShowWhatTheWindowShows)
+{
+    QTemporaryDir dir;
+    auto chooser = std::make_unique<qbtest::ScriptedChooser>();
+    qbtest::ScriptedChooser& names = *chooser;
+    window->document().setFileChooser(std::move(chooser));
+
+    const struct {
+        const char* title;
+        void (MainWindow::*open)();
+        bool map; // switched to the polar map first
+    } windows[] = {
+        {"Horizontal Frequency Response", &MainWindow::viewHFR, false},
+        {"Vertical Frequency Response", &MainWindow::viewVFR, true},
+        {"Net Gain", &MainWindow::viewGain, false},
+        {"Impedance", &MainWindow::viewImp, false},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.title);
+        (window.get()->*w.open)();
+        PlotWindow* plot = plotWindow<PlotWindow>(w.title);
+        ASSERT_NE(plot, nullptr);
+        plot->resize(620, 380);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(plot));
+        if (w.map)
+            plot->findChild<QAction*>("actMap")->trigger();
+        plot->findChild<QAction*>("actPhase")->trigger(); // an option differing from the start
+        const QImage shown = plot->view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), plot->view()->size());
+
+        const QString stem = dir.filePath(QString(w.title).replace(' ', '-'));
+        names.saveName = stem; // no ending: PNG
+        plot->findChild<QAction*>("actSaveImage")->trigger();
+        EXPECT_EQ(names.captions.last(), "Save Image");
+        const QImage png(stem + ".png");
+        EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), shown);
+
+        names.saveName = stem + ".svg";
+        plot->findChild<QAction*>("actSaveImage")->trigger();
+        QSvgRenderer svg(stem + ".svg");
+        ASSERT_TRUE(svg.isValid());
+        EXPECT_EQ(svg.defaultSize(), shown.size());
+        QImage drawn(shown.size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter p(&drawn);
+            svg.render(&p);
+        }
+        EXPECT_LT(differingShare(drawn, shown), 0.02);
+        // Kept beside the other screenshots, to be looked at.
+        drawn.save(QStringLiteral(QB_SCREENSHOT_DIR "/saved-image-%1.png").arg(QString(w.title).replace(' ', '-')));
+
+        QApplication::clipboard()->clear();
+        plot->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(plot));
+        QTest::keySequence(plot, QKeySequence::Copy);
+        EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), shown);
+    }
 }

@@ -398,18 +398,23 @@ TEST(SchematicEdits, SharedNamesStayWhileAPartHasThem)
 
 TEST(WindowTitle, ProductAndPath)
 {
-    EXPECT_EQ(mainWindowTitle(QString()), "Quillborne v2.0.4a [untitled]");
-    EXPECT_EQ(mainWindowTitle("projects/two-way.xvr"), "Quillborne v2.0.4a [projects/two-way.xvr]");
+    const QString product = QString::fromLatin1(productString());
+    EXPECT_TRUE(product.startsWith("Quillborne v2.")) << product.toStdString();
+    EXPECT_FALSE(product.endsWith("a")) << "the program's version, not the old product string";
+    EXPECT_EQ(mainWindowTitle(QString()), product + " [untitled]");
+    EXPECT_EQ(mainWindowTitle("projects/two-way.xvr"), product + " [projects/two-way.xvr]");
 
-    const QString fits = QString(122 - 8, 'a') + "/end.xvr";
+    // Room for the path: the limit less the product, " [" and "]".
+    const int room = MaxTitleLength - product.size() - 3;
+    const QString fits = QString(room - 8, 'a') + "/end.xvr";
     EXPECT_EQ(mainWindowTitle(fits).size(), MaxTitleLength);
     EXPECT_TRUE(mainWindowTitle(fits).contains(fits));
 
-    for (int length : {123, 500}) {
+    for (int length : {room + 1, 500}) {
         const QString path = "/home/" + QString(length - 14, 'd') + "/end.xvr";
         const QString title = mainWindowTitle(path);
         EXPECT_EQ(title.size(), MaxTitleLength) << length;
-        EXPECT_TRUE(title.startsWith("Quillborne v2.0.4a [/home/ddd")) << length;
+        EXPECT_TRUE(title.startsWith(product + " [/home/ddd")) << length;
         EXPECT_TRUE(title.endsWith("ddd/end.xvr]")) << length;
         EXPECT_TRUE(title.contains("...")) << length;
     }
