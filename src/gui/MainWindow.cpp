@@ -17,6 +17,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -65,9 +70,12 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
         const QString& project = m_document->path();
         return openDriverDialog(m_canvas, driver, m_sim, project.isEmpty() ? QString() : QFileInfo(project).absolutePath());
     });
-    if (!projectPath.isEmpty())
+    if (!projectPath.isEmpty()) {
         m_document->openAtStart(projectPath);
+        rememberProject();
+    }
     connect(m_canvas, &SchematicEditor::modified, this, &MainWindow::updateModifiedMark);
+    setAcceptDrops(true); // a project dropped from a file manager is opened
     updateTitle();
 }
 
@@ -114,6 +122,67 @@ void MainWindow::createActions()
     connect(exportCurvesAct, &QAction::triggered, this, &MainWindow::fileExportCurves);
     fileMenu->insertAction(exitAct, exportCurvesAct);
     fileMenu->insertSeparator(exitAct);
+
+    // The projects opened last, filled each time the menu opens.
+    recentMenu = new QMenu(tr("Open &Recent"), this);
+    recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    fileMenu->insertMenu(saveAct, recentMenu);
+    connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+}
+
+void MainWindow::fillRecentMenu()
+{
+    recentMenu->clear();
+    QSettings store = settingsStore();
+    QStringList recent = settings::readRecentProjects(store);
+    QStringList missing;
+    for (const QString& path : recent)
+        if (!QFileInfo::exists(path))
+            missing << path;
+    if (!missing.isEmpty()) {
+        for (const QString& path : missing)
+            recent.removeAll(path);
+        settings::writeRecentProjects(store, recent);
+        statusBar()->showMessage(tr("No longer found, removed from the recent projects: %1")
+                                     .arg(QDir::toNativeSeparators(missing.join(QStringLiteral(", ")))),
+                                 5000);
+    }
+    int number = 1;
+    for (const QString& path : recent) {
+        QAction* a = recentMenu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(QFileInfo(path).fileName()));
+        a->setToolTip(QDir::toNativeSeparators(path));
+        a->setStatusTip(QDir::toNativeSeparators(path));
+        a->setData(path);
+        connect(a, &QAction::triggered, this, [this, path] { openProject(path); });
+    }
+    if (recent.isEmpty())
+        recentMenu->addAction(tr("No recent projects"))->setEnabled(false);
+}
+
+void MainWindow::rememberProject()
+{
+    const QString& path = m_document->path();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    QSettings store = settingsStore();
+    settings::writeRecentProjects(store, withRecentProject(settings::readRecentProjects(store), path));
+}
+
+bool MainWindow::openProject(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        QSettings store = settingsStore();
+        QStringList recent = settings::readRecentProjects(store);
+        recent.removeAll(path);
+        settings::writeRecentProjects(store, recent);
+        statusBar()->showMessage(tr("No longer found, removed from the recent projects: %1").arg(QDir::toNativeSeparators(path)), 5000);
+        return false;
+    }
+    if (!m_document->openFile(path))
+        return false;
+    updateTitle();
+    rememberProject();
+    return true;
 }
 
 void MainWindow::createToolBars()
@@ -190,19 +259,23 @@ void MainWindow::fileNew()
 
 void MainWindow::fileOpen()
 {
-    if (m_document->open())
+    if (m_document->open()) {
         updateTitle();
+        rememberProject();
+    }
 }
 
 void MainWindow::fileSave()
 {
-    m_document->save();
+    if (m_document->save())
+        rememberProject(); // also a first save under a name
     updateTitle();
 }
 
 void MainWindow::fileSaveAs()
 {
-    m_document->saveAs();
+    if (m_document->saveAs())
+        rememberProject();
     updateTitle();
 }
 
@@ -281,6 +354,36 @@ void MainWindow::viewImp()
     m_sim.flags.impShown = true;
     m_canvas->recalculate(false);
     impWindow->view()->updateCurves(false);
+}
+
+namespace {
+
+// The one local project file in a drag, else empty.
+QString droppedProject(const QMimeData* mime)
+{
+    if (!mime || mime->urls().size() != 1 || !mime->urls().first().isLocalFile())
+        return QString();
+    const QString path = mime->urls().first().toLocalFile();
+    return path.endsWith(QLatin1String(".xvr"), Qt::CaseInsensitive) && QFileInfo(path).isFile() ? path : QString();
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedProject(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedProject(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop has finished: the file manager must not wait for the question
+    // about unsaved changes.
+    QTimer::singleShot(0, this, [this, path] { openProject(path); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -55,9 +55,15 @@ public Q_SLOTS:
     // as `quillborne-cli export` does, and says how many and where. The count, -1 when
     // cancelled or failed.
     int fileExportCurves();
+    // Opens a project without the file dialog (recent projects, a dropped file), asking first
+    // about unsaved changes. A recent project that no longer exists is removed from the list
+    // with a note in the status bar.
+    bool openProject(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createActions();
@@ -67,6 +73,10 @@ private:
     void saveGeometryToSettings(bool hfrVisible, bool vfrVisible);
     // Shows (creating on first use) the response window of a plane and fills it.
     void showResponseWindow(std::unique_ptr<ResponseWindow>& window, int plane, const QString& title);
+    // Fills "Open Recent" from the settings; files no longer found are dropped with a note.
+    void fillRecentMenu();
+    // Puts the document's file first in the recent projects.
+    void rememberProject();
     // What every new plot window gets from the main window.
     void adoptPlotWindow(PlotWindow& window);
     // The plot windows in refresh order: horizontal, vertical, gain, impedance (absent ones null).
@@ -74,6 +84,7 @@ private:
 
     Simulation& m_sim;
     QMenu* fileMenu = nullptr;
+    QMenu* recentMenu = nullptr;
     QAction* exitAct = nullptr;
     QAction* newAct = nullptr;
     QAction* openAct = nullptr;

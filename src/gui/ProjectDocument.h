@@ -40,6 +40,8 @@ public:
     // Save As adds the extension ".xvr" when the name lacks it.
     bool newProject();
     bool open();
+    // Open without the file dialog: a recent project, a file dropped on the window.
+    bool openFile(const QString& name);
     bool save();
     bool saveAs();
 

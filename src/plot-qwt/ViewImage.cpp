@@ -67,6 +67,7 @@ bool writeSvgPicture(const QString& path, QSize size, const QString& title, cons
     svg.setOutputDevice(&file);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setResolution(96); // one picture pixel is one CSS pixel in browsers and editors
     svg.setTitle(title);
     {
         QPainter p(&svg);

@@ -59,26 +59,31 @@ TEST(CliRender, RefusesBadArguments)
 
 namespace {
 
-// Share of pixels whose colour differs by more than a third of the range in some channel.
-double differingShare(const QImage& a, const QImage& b)
+// Mean difference of two pictures per colour channel (0 to 255) after both were scaled down
+// fourfold: lines drawn with or without antialiasing count alike, a shifted, scaled or
+// missing part does not.
+double blurredDifference(const QImage& a, const QImage& b)
 {
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            if (std::abs(p.red() - q.red()) > 85 || std::abs(p.green() - q.green()) > 85
-                || std::abs(p.blue() - q.blue()) > 85)
-                ++differing;
+    if (a.size() != b.size())
+        return 255.0;
+    const QSize small = a.size() / 4;
+    const QImage p = a.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage q = b.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0.0;
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x) {
+            const QColor c = p.pixelColor(x, y);
+            const QColor d = q.pixelColor(x, y);
+            sum += std::abs(c.red() - d.red()) + std::abs(c.green() - d.green()) + std::abs(c.blue() - d.blue());
         }
     }
-    return double(differing) / (a.width() * a.height());
+    return sum / (3.0 * small.width() * small.height());
 }
 
 } // namespace
 
 // --format svg: the same six pictures as vector files, text as text, and drawn they look like
-// the PNG pictures (only the edges of antialiased lines and glyphs may differ).
+// the PNG pictures.
 TEST(CliRender, SvgPicturesAreVectorsThatLookLikeThePng)
 {
     QTemporaryDir png;
@@ -93,13 +98,13 @@ TEST(CliRender, SvgPicturesAreVectorsThatLookLikeThePng)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
-        EXPECT_TRUE(text.contains("<text")) << "axis labels as text";
+        EXPECT_TRUE(text.contains(">1k</text>")) << "axis labels as text";
         EXPECT_TRUE(text.contains("<polyline") || text.contains("<path")) << "curves as lines";
         EXPECT_FALSE(QFile::exists(QDir(svg.path()).filePath(QLatin1String(name) + ".png")));
 
         QSvgRenderer renderer(path);
         ASSERT_TRUE(renderer.isValid());
-        EXPECT_EQ(renderer.defaultSize(), QSize(640, 280));
+        EXPECT_EQ(renderer.viewBox(), QRect(0, 0, 640, 280));
         QImage drawn(640, 280, QImage::Format_RGB32);
         drawn.fill(Qt::white);
         {
@@ -107,6 +112,12 @@ TEST(CliRender, SvgPicturesAreVectorsThatLookLikeThePng)
             renderer.render(&p);
         }
         const QImage reference = QImage(QDir(png.path()).filePath(QLatin1String(name) + ".png")).convertToFormat(QImage::Format_RGB32);
-        EXPECT_LT(differingShare(drawn, reference), 0.02);
+        // Qt's SVG renderer draws text a little smaller and lines antialiased: near, not equal.
+        EXPECT_LT(blurredDifference(drawn, reference), 6.0);
+        // Pictures of other plots are far off.
+        if (std::string(name) == "hfr") {
+            const QImage other = QImage(QDir(png.path()).filePath("gain.png")).convertToFormat(QImage::Format_RGB32);
+            EXPECT_GT(blurredDifference(drawn, other), 8.0);
+        }
     }
 }

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -140,22 +141,25 @@ TEST_F(PlotWindows, ClosingTheMainWindowStoresTheWindows)
 
 namespace {
 
-// Share of pixels whose colour differs by more than a third of the range in some channel.
-double differingShare(const QImage& a, const QImage& b)
+// Mean difference of two pictures per colour channel (0 to 255) after both were scaled down
+// fourfold: lines drawn with or without antialiasing count alike, a shifted, scaled or
+// missing part does not.
+double blurredDifference(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
-        return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            if (std::abs(p.red() - q.red()) > 85 || std::abs(p.green() - q.green()) > 85
-                || std::abs(p.blue() - q.blue()) > 85)
-                ++differing;
+        return 255.0;
+    const QSize small = a.size() / 4;
+    const QImage p = a.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage q = b.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0.0;
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x) {
+            const QColor c = p.pixelColor(x, y);
+            const QColor d = q.pixelColor(x, y);
+            sum += std::abs(c.red() - d.red()) + std::abs(c.green() - d.green()) + std::abs(c.blue() - d.blue());
         }
     }
-    return double(differing) / (a.width() * a.height());
+    return sum / (3.0 * small.width() * small.height());
 }
 
 } // namespace
@@ -203,14 +207,21 @@ TEST_F(PlotWindows, SaveAndCopyImageShowWhatTheWindowShows)
         plot->findChild<QAction*>("actSaveImage")->trigger();
         QSvgRenderer svg(stem + ".svg");
         ASSERT_TRUE(svg.isValid());
-        EXPECT_EQ(svg.defaultSize(), shown.size());
+        EXPECT_EQ(svg.viewBox(), QRect(QPoint(0, 0), shown.size()));
         QImage drawn(shown.size(), QImage::Format_RGB32);
         drawn.fill(Qt::white);
         {
             QPainter p(&drawn);
             svg.render(&p);
         }
-        EXPECT_LT(differingShare(drawn, shown), 0.02);
+        // Qt's SVG renderer draws text a little smaller and lines antialiased: near, not equal.
+        EXPECT_LT(blurredDifference(drawn, shown), 6.0);
+        QFile file(stem + ".svg");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        EXPECT_TRUE(text.contains(">1k</text>")) << "axis labels as text";
+        EXPECT_TRUE(text.contains("<polyline")) << "curves as lines";
+        EXPECT_TRUE(text.contains(QByteArray("<title>") + w.title + "</title>"));
         // Kept beside the other screenshots, to be looked at.
         drawn.save(QStringLiteral(QB_SCREENSHOT_DIR "/saved-image-%1.png").arg(QString(w.title).replace(' ', '-')));
 

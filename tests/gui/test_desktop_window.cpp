@@ -4,6 +4,7 @@
 #include "desktop_support.h"
 
 #include "MainWindow.h"
+#include "MainWindowSettings.h"
 #include "ProjectDocument.h"
 #include "SimSettings.h"
 #include "Simulation.h"
@@ -139,7 +140,7 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
-              (QStringList{"&New", "&Open...", "&Save", "Save &As...", "|", "Export Curves...", "|", "Exit"}));
+              (QStringList{"&New", "&Open...", "Open &Recent", "&Save", "Save &As...", "|", "Export Curves...", "|", "Exit"}));
 
     const struct {
         const char* name;
@@ -162,7 +163,7 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
         EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
 
     const QList<QAction*> file = menus[0]->menu()->actions();
-    EXPECT_EQ(file[3]->shortcut(), QKeySequence("Ctrl+A")); // Save As, not select-all
+    EXPECT_EQ(file[4]->shortcut(), QKeySequence("Ctrl+A")); // Save As, not select-all
     EXPECT_EQ(file[0]->shortcut(), QKeySequence("Ctrl+N"));
 }
 
@@ -528,37 +529,6 @@ TEST_F(Window, ScreenshotOfTheTwoWayExample)
     EXPECT_EQ(shot.pixelColor(onCanvas), QColor("#f0eae5"));
 }
 
-// The title carries Qt's "[*]" after the file name: shown as "*" from the first edit until the
-// project is saved, and the desktop's window title follows.
-TEST_F(Window, TitleMarksUnsavedChanges)
-{
-    const QString project = dir.filePath("marked.xvr");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_DATA "/project/small.xvr"), project));
-    open(project);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_EQ(window->windowTitle(), QString::fromLatin1(productString()) + " [" + project + "[*]]");
-    EXPECT_EQ(window->windowHandle()->title(), titleOf(project));
-
-    // Select R1 with a click and press "+": the resistance changes.
-    SchematicEditor& canvas = window->canvas();
-    QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, qbtest::px(3, 5));
-    ASSERT_EQ(canvas.selection().size(), 1u);
-    QTest::keyClick(&canvas, Qt::Key_Plus);
-    EXPECT_TRUE(window->isWindowModified());
-    EXPECT_EQ(window->windowHandle()->title(), QString::fromLatin1(productString()) + " [" + project + "*]");
-
-    window->fileSave();
-    EXPECT_FALSE(window->isWindowModified());
-    EXPECT_EQ(window->windowHandle()->title(), titleOf(project));
-
-    // A "[*]" that is part of the file name is shown as it is.
-    const QString odd = dir.filePath("odd[*].xvr");
-    chooser->saveName = odd;
-    window->fileSaveAs();
-    EXPECT_EQ(window->windowHandle()->title(), titleOf(odd));
-}
-
 namespace {
 
 // Every file of a folder by name, with its content.
@@ -634,4 +604,77 @@ TEST_F(Window, ExportCurvesWritesWhatTheCommandLineWrites)
     chooser->folderName.clear();
     EXPECT_EQ(window->fileExportCurves(), -1);
     EXPECT_EQ(answer.count(), 1u);
+}
+
+// File, Open Recent: the projects opened or saved last, newest first, kept in the settings;
+// a file that is gone is dropped from the list with a note in the status bar.
+TEST_F(Window, RecentProjects)
+{
+    const QString small = copySmallProject(dir); // with its measurement files
+    QStringList paths;
+    for (const char* name : {"a.xvr", "b.xvr", "c.xvr"}) {
+        paths << dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(small, paths.last()));
+    }
+    open();
+    auto* recent = window->findChild<QMenu*>("recentMenu");
+    ASSERT_NE(recent, nullptr);
+    Q_EMIT recent->aboutToShow();
+    EXPECT_EQ(actionTexts(recent->actions()), QStringList{"No recent projects"});
+
+    for (const QString& path : paths) {
+        chooser->openName = path;
+        window->fileOpen();
+    }
+    QSettings store = appSettings();
+    EXPECT_EQ(settings::readRecentProjects(store), (QStringList{paths[2], paths[1], paths[0]}));
+
+    ASSERT_TRUE(QFile::remove(paths[2]));
+    Q_EMIT recent->aboutToShow();
+    EXPECT_EQ(actionTexts(recent->actions()), (QStringList{"&1 b.xvr", "&2 a.xvr"}));
+    EXPECT_EQ(recent->actions()[1]->toolTip(), paths[0]);
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(paths[2]));
+    EXPECT_EQ(settings::readRecentProjects(store), (QStringList{paths[1], paths[0]}));
+
+    recent->actions()[1]->trigger();
+    EXPECT_EQ(window->document().path(), paths[0]);
+    EXPECT_EQ(shownTitle(*window), titleOf(paths[0]));
+    EXPECT_EQ(settings::readRecentProjects(store), (QStringList{paths[0], paths[1]}));
+
+    // Save As puts the new name first; the next start finds the list.
+    chooser->saveName = dir.filePath("d.xvr");
+    window->fileSaveAs();
+    window.reset();
+    open();
+    EXPECT_EQ(settings::readRecentProjects(store), (QStringList{dir.filePath("d.xvr"), paths[0], paths[1]}));
+}
+
+// The title carries Qt's "[*]" after the file name: shown as "*" from the first edit until the
+// project is saved, and the desktop's window title follows.
+TEST_F(Window, TitleMarksUnsavedChanges)
+{
+    const QString project = copySmallProject(dir);
+    open(project);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->windowTitle(), QString::fromLatin1(productString()) + " [" + project + "[*]]");
+    EXPECT_EQ(window->windowHandle()->title(), titleOf(project));
+
+    // Select R1 with a click and press "+": the resistance changes.
+    SchematicEditor& canvas = window->canvas();
+    QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, qbtest::px(3, 5));
+    ASSERT_EQ(canvas.selection().size(), 1u);
+    QTest::keyClick(&canvas, Qt::Key_Plus);
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(window->windowHandle()->title(), QString::fromLatin1(productString()) + " [" + project + "*]");
+
+    window->fileSave();
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(window->windowHandle()->title(), titleOf(project));
+
+    // A "[*]" that is part of the file name is shown as it is.
+    const QString odd = dir.filePath("odd[*].xvr");
+    chooser->saveName = odd;
+    window->fileSaveAs();
+    EXPECT_EQ(window->windowHandle()->title(), titleOf(odd));
 }

@@ -15,6 +15,7 @@
 #include "WireCleanup.h"
 
 #include <QSettings>
+#include <QDir>
 #include <QTemporaryDir>
 #include <array>
 #include <gtest/gtest.h>
@@ -418,6 +419,26 @@ TEST(WindowTitle, ProductAndPath)
         EXPECT_TRUE(title.endsWith("ddd/end.xvr]")) << length;
         EXPECT_TRUE(title.contains("...")) << length;
     }
+}
+
+TEST(MainWindowSettings, RecentProjectsNewestFirstAtMostEight)
+{
+    QStringList recent;
+    for (int i = 0; i < 10; ++i)
+        recent = withRecentProject(recent, QStringLiteral("/p/%1.xvr").arg(i));
+    ASSERT_EQ(recent.size(), settings::MaxRecentProjects);
+    EXPECT_EQ(recent.first(), "/p/9.xvr");
+    EXPECT_EQ(recent.last(), "/p/2.xvr");
+    // Opened again: moved to the front, not listed twice; a relative name is made absolute.
+    recent = withRecentProject(recent, "/p/5.xvr");
+    EXPECT_EQ(recent.mid(0, 3), (QStringList{"/p/5.xvr", "/p/9.xvr", "/p/8.xvr"}));
+    EXPECT_EQ(recent.count("/p/5.xvr"), 1);
+    EXPECT_EQ(withRecentProject({}, "x.xvr"), QStringList{QDir::current().absoluteFilePath("x.xvr")});
+
+    QTemporaryDir dir;
+    QSettings store(dir.filePath("s.ini"), QSettings::IniFormat);
+    settings::writeRecentProjects(store, recent);
+    EXPECT_EQ(settings::readRecentProjects(store), recent);
 }
 
 TEST(MainWindowSettings, DefaultsAndRoundTrip)
