@@ -26,7 +26,13 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenuBar>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <iterator>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
@@ -128,6 +134,70 @@ void MainWindow::createActions()
     recentMenu->setObjectName(QStringLiteral("recentMenu"));
     fileMenu->insertMenu(saveAct, recentMenu);
     connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(tr("Keyboard Shortcuts"), this, &MainWindow::helpShortcuts);
+    help->addAction(tr("About Quillborne"), this, &MainWindow::helpAbout);
+}
+
+void MainWindow::helpAbout()
+{
+    QMessageBox box(QMessageBox::Information, tr("About Quillborne"),
+                    tr("<h3>Quillborne %1</h3>"
+                       "<p>Designs passive loudspeaker crossover networks by simulation: draw the network, "
+                       "attach measured driver data and see the responses, the polar map, the impedance "
+                       "and the network gains follow every edit.</p>"
+                       "<p>Licence: GNU General Public License, version 3 or later.</p>")
+                        .arg(QString::fromLatin1(programVersion())),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("aboutBox"));
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+}
+
+void MainWindow::helpShortcuts()
+{
+    // The table of the README's "Editing the schematic".
+    static const char* const rows[][2] = {
+        {"toolbar, context menu (right click) or Ctrl+R / Ctrl+C / Ctrl+I / Ctrl+D",
+         "add a resistor, capacitor, inductor or driver; it follows the mouse until a left click puts it down "
+         "(Escape discards it)"},
+        {"click, Shift + click, drag on empty space", "select one item, add to the selection, select all items inside the band"},
+        {"drag a selected item", "move the selection (a drag on an unselected item moves only that one)"},
+        {"right click while moving or placing, Space", "turn the selection a quarter turn clockwise about the mouse"},
+        {"Ctrl held: press-drag-release, or clicks", "draw wires; a click joins the clicked point to the end of the previous wire"},
+        {"Delete", "remove the selection"},
+        {"+", "resistance of the one selected resistor times 1.1"},
+        {"double click", "edit a component's label and values"},
+        {"Tweak", "sliders for the selected components' values, results following"},
+        {"[+] / [-]", "zoom"},
+        {"Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+A", "New, Open, Save, Save As"},
+        {"Ctrl+S, Ctrl+C in a plot window", "Save Image, Copy Image"},
+    };
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("shortcutsDialog"));
+    dialog.setWindowTitle(tr("Keyboard Shortcuts"));
+    auto* table = new QTableWidget(int(std::size(rows)), 2, &dialog);
+    table->setObjectName(QStringLiteral("shortcuts"));
+    table->setHorizontalHeaderLabels({tr("Input"), tr("Effect")});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(true);
+    for (int r = 0; r < int(std::size(rows)); ++r)
+        for (int c = 0; c < 2; ++c)
+            table->setItem(r, c, new QTableWidgetItem(tr(rows[r][c])));
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setColumnWidth(0, 280);
+    // Wrapped rows take the height their text needs at the columns' current widths.
+    connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, &QTableWidget::resizeRowsToContents);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(table);
+    layout->addWidget(buttons);
+    dialog.resize(760, 460);
+    dialog.exec();
 }
 
 void MainWindow::fillRecentMenu()

@@ -59,6 +59,10 @@ public Q_SLOTS:
     // about unsaved changes. A recent project that no longer exists is removed from the list
     // with a note in the status bar.
     bool openProject(const QString& path);
+    // Help, "About Quillborne": version, licence and what the program does.
+    void helpAbout();
+    // Help, "Keyboard Shortcuts": the inputs of the schematic editor and the windows.
+    void helpShortcuts();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

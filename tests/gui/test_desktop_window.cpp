@@ -20,6 +20,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QTableWidget>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QSettings>
 #include <QStatusBar>
 #include <QProcess>
@@ -137,7 +142,7 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
     EXPECT_EQ(shownTitle(*window), titleOf("untitled"));
 
     const QList<QAction*> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 1);
+    ASSERT_EQ(menus.size(), 2); // File and Help
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
               (QStringList{"&New", "&Open...", "Open &Recent", "&Save", "Save &As...", "|", "Export Curves...", "|", "Exit"}));
@@ -677,4 +682,90 @@ TEST_F(Window, TitleMarksUnsavedChanges)
     chooser->saveName = odd;
     window->fileSaveAs();
     EXPECT_EQ(window->windowHandle()->title(), titleOf(odd));
+}
+
+namespace {
+
+// Drags the files onto w at pos and drops them, as a file manager does; whether the drag was
+// taken.
+bool dropFiles(QWidget* w, const QStringList& paths, QPoint pos)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+// A project dropped anywhere on the main window (here on the schematic) is opened, after the
+// question about unsaved changes; other files and several files at once are refused.
+TEST_F(Window, DroppedProjectIsOpened)
+{
+    const QString project = copySmallProject(dir);
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    SchematicEditor* canvas = &window->canvas();
+    EXPECT_FALSE(dropFiles(canvas, {dir.filePath("woofer.zma")}, qbtest::px(2, 2)));
+    EXPECT_FALSE(dropFiles(canvas, {project, project}, qbtest::px(2, 2)));
+
+    edit();
+    {
+        ModalAnswer question(pressButton(QMessageBox::Cancel, "Save changes?"));
+        EXPECT_TRUE(dropFiles(canvas, {project}, qbtest::px(2, 2)));
+        EXPECT_TRUE(QTest::qWaitFor([&question] { return question.answered(); }, 5000));
+    }
+    EXPECT_TRUE(window->document().path().isEmpty());
+
+    {
+        ModalAnswer question(pressButton(QMessageBox::Discard));
+        EXPECT_TRUE(dropFiles(canvas, {project}, qbtest::px(2, 2)));
+        EXPECT_TRUE(QTest::qWaitFor([this, &project] { return window->document().path() == project; }, 5000));
+    }
+    EXPECT_EQ(model.parts.size(), 3u);
+    EXPECT_EQ(shownTitle(*window), titleOf(project));
+}
+
+// Help: "Keyboard Shortcuts" shows the editor's table, "About Quillborne" the version and
+// licence.
+TEST_F(Window, HelpMenu)
+{
+    open();
+    const QList<QAction*> menus = window->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[1]->text(), "&Help");
+    const QList<QAction*> help = menus[1]->menu()->actions();
+    EXPECT_EQ(actionTexts(help), (QStringList{"Keyboard Shortcuts", "About Quillborne"}));
+
+    QStringList inputs;
+    ModalAnswer shortcuts([&inputs](QWidget* w) {
+        auto* table = w->findChild<QTableWidget*>("shortcuts");
+        for (int r = 0; table && r < table->rowCount(); ++r)
+            inputs << table->item(r, 0)->text();
+        w->grab().save(QStringLiteral(QB_SCREENSHOT_DIR "/keyboard-shortcuts.png"));
+        static_cast<QDialog*>(w)->reject();
+    });
+    help[0]->trigger();
+    EXPECT_TRUE(inputs.contains("Delete"));
+    EXPECT_TRUE(inputs.contains("[+] / [-]"));
+
+    QString about;
+    ModalAnswer aboutBox([&about](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        about = box->text();
+        box->accept();
+    });
+    help[1]->trigger();
+    EXPECT_TRUE(about.contains(QString("Quillborne ") + programVersion()));
+    EXPECT_TRUE(about.contains("General Public License"));
 }

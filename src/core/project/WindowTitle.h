@@ -6,6 +6,8 @@ namespace qb {
 
 // "Quillborne v" and the program's version, as the window title and message boxes name it.
 const char* productString();
+// The program's version, "major.minor.patch".
+const char* programVersion();
 
 // Longest main-window title, in characters.
 constexpr int MaxTitleLength = 143;
