@@ -11,16 +11,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace qb {
-
-QString ReadProblem::text() const
-{
-    if (line > 0)
-        return QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(reason);
-    return QStringLiteral("%1: %2").arg(path, reason);
-}
 
 namespace {
 
@@ -126,14 +118,14 @@ constexpr double DbToLn = 0.11512925464970229; // ln(10) / 20: 10^(dB / 20) = ex
 enum class ReadStatus { CannotOpen, BadLine, Complete };
 
 // Reads the data lines of path into points, up to the end or the first line that does not
-// convert; problem then names it. With a level reference (response files) the values are
+// convert; the error then names it. With a level reference (response files) the values are
 // levels in dB and become linear magnitudes 10^((dB - ref) / 20).
 ReadStatus readPoints(const QString& path, const double* levelRef, std::vector<ImportPoint>& points,
-                      ReadProblem& problem)
+                      ProblemList& problems)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        problem.reason = QStringLiteral("cannot be opened (%1)").arg(file.errorString());
+        problems.error(QStringLiteral("cannot be opened (%1)").arg(file.errorString()), path);
         return ReadStatus::CannotOpen;
     }
     LineScanner lines(file);
@@ -149,77 +141,65 @@ ReadStatus readPoints(const QString& path, const double* levelRef, std::vector<I
                 kind = LineKind::NotFinite;
         }
         if (kind != LineKind::Data) {
-            problem.line = lines.lineNumber();
-            problem.reason = kind == LineKind::Short ? QStringLiteral("fewer than three numbers")
-                                                     : QStringLiteral("a number is not finite or out of range");
+            problems.error(kind == LineKind::Short ? QStringLiteral("Format error: fewer than three numbers")
+                                                   : QStringLiteral("Format error: a number is not finite or out of range"),
+                           path, lines.lineNumber());
             return ReadStatus::BadLine;
         }
         points.push_back({v[0], v[1], v[2]});
     }
     if (lines.failed()) {
-        problem.reason = QStringLiteral("read error (%1)").arg(file.errorString());
+        problems.error(QStringLiteral("read error (%1)").arg(file.errorString()), path);
         return ReadStatus::BadLine;
     }
     return ReadStatus::Complete;
 }
 
-QString noOverlapReason() { return QStringLiteral("no data within the frequency grid"); }
+// Read points that all miss the grid: the curve keeps its values.
+void mergeProblem(const QString& path, ProblemList& problems)
+{
+    problems.warning(QStringLiteral("Merge error: no data within the frequency grid"), path);
+}
 
 std::string to8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 } // namespace
 
-ResponseCurve* readResponseFile(const std::string& key, int kind, const QString& path, const ReadTarget& target,
-                                ReadProblem* problem)
+Result<ResponseCurve*> readResponseFile(const std::string& key, int kind, const QString& path,
+                                        const ReadTarget& target)
 {
-    ReadProblem local;
-    ReadProblem& pr = problem ? *problem : local;
-    pr = ReadProblem{path, 0, QString()};
-    const std::string path8 = to8Bit(path);
-
+    Result<ResponseCurve*> result;
     std::vector<ImportPoint> points;
-    if (readPoints(path, &target.splRef, points, pr) != ReadStatus::Complete) {
-        std::printf("Format error: '%s'\n", path8.c_str());
-        return nullptr;
-    }
+    if (readPoints(path, &target.splRef, points, result) != ReadStatus::Complete)
+        return result;
 
     ResponseCurve& c = target.store.curve(key);
     c.kind = kind;
     c.plane = kind == KindMeasH ? 'H' : kind == KindMeasV ? 'V' : '-';
-    c.sourcePath = path8;
-    if (mergeOntoGrid(points, c, target.grid) != 0) {
-        std::printf("Merge error: '%s'\n", path8.c_str());
-        pr.reason = noOverlapReason();
-    }
+    c.sourcePath = to8Bit(path);
+    if (mergeOntoGrid(points, c, target.grid) != 0)
+        mergeProblem(path, result);
     c.touch();
-    return &c;
+    result.value = &c;
+    return result;
 }
 
-ResponseCurve* readImpedanceFile(const std::string& key, const QString& path, const ReadTarget& target,
-                                 ReadProblem* problem)
+Result<ResponseCurve*> readImpedanceFile(const std::string& key, const QString& path, const ReadTarget& target)
 {
-    ReadProblem local;
-    ReadProblem& pr = problem ? *problem : local;
-    pr = ReadProblem{path, 0, QString()};
-
+    Result<ResponseCurve*> result;
     std::vector<ImportPoint> points;
-    switch (readPoints(path, nullptr, points, pr)) {
-    case ReadStatus::CannotOpen: return nullptr;
-    case ReadStatus::BadLine: std::printf("Format error: '%s'\n", key.c_str()); break;
-    case ReadStatus::Complete: break;
-    }
+    if (readPoints(path, nullptr, points, result) == ReadStatus::CannotOpen)
+        return result;
 
     ResponseCurve& c = target.store.curve(key);
     c.kind = KindMeasImpedance;
     c.sourcePath = to8Bit(path);
-    if (mergeOntoGrid(points, c, target.grid, OutsideSpan::Hold) == 0) {
+    if (mergeOntoGrid(points, c, target.grid, OutsideSpan::Hold) == 0)
         c.touch();
-    } else {
-        std::printf("Merge error: '%s'\n", key.c_str());
-        if (pr.reason.isEmpty())
-            pr.reason = noOverlapReason();
-    }
-    return &c;
+    else if (result.problems.empty()) // after a format error that error says it all
+        mergeProblem(path, result);
+    result.value = &c;
+    return result;
 }
 
 std::string angleFromPath(const std::string& path)
@@ -248,9 +228,24 @@ QString resolveDataPath(const QString& path, const QString& fallbackDir)
     return QFileInfo::exists(candidate) ? candidate : path;
 }
 
-void loadResponseFiles(const CanvasDriver& driver, const QStringList& paths, char plane, const ReadTarget& target,
-                       std::vector<ReadProblem>* problems, const QString& fallbackDir)
+namespace {
+
+// A file's problems as problems of a batch that goes on without it.
+void appendAsWarnings(const ProblemList& file, ProblemList& batch)
 {
+    for (Problem p : file.problems) {
+        if (p.isError())
+            p.severity = Problem::Severity::Warning;
+        batch.add(std::move(p));
+    }
+}
+
+} // namespace
+
+Result<> loadResponseFiles(const CanvasDriver& driver, const QStringList& paths, char plane,
+                           const ReadTarget& target, const QString& fallbackDir)
+{
+    Result<> result;
     const std::string name = driver.name8();
     if (plane != 'H')
         plane = 'V';
@@ -260,32 +255,31 @@ void loadResponseFiles(const CanvasDriver& driver, const QStringList& paths, cha
         const std::string label = angleFromPath(stored);
         if (label.empty())
             continue;
-        ReadProblem problem;
-        ResponseCurve* c = readResponseFile(keys::measured(name, plane, label), kind,
-                                            resolveDataPath(path, fallbackDir), target, &problem);
-        if (c) {
+        const Result<ResponseCurve*> read =
+            readResponseFile(keys::measured(name, plane, label), kind, resolveDataPath(path, fallbackDir), target);
+        if (ResponseCurve* c = read.value) {
             c->sourcePath = stored;
             c->colour = driver.color;
             c->name = driver.label;
         }
-        if (problems && !problem.reason.isEmpty())
-            problems->push_back(problem);
+        appendAsWarnings(read, result);
     }
+    return result;
 }
 
-void loadImpedanceFile(const CanvasDriver& driver, const QString& path, const ReadTarget& target,
-                       std::vector<ReadProblem>* problems, const QString& fallbackDir)
+Result<> loadImpedanceFile(const CanvasDriver& driver, const QString& path, const ReadTarget& target,
+                           const QString& fallbackDir)
 {
-    ReadProblem problem;
-    ResponseCurve* c =
-        readImpedanceFile(keys::impedance(driver.name8()), resolveDataPath(path, fallbackDir), target, &problem);
-    if (c) {
+    Result<> result;
+    const Result<ResponseCurve*> read =
+        readImpedanceFile(keys::impedance(driver.name8()), resolveDataPath(path, fallbackDir), target);
+    if (ResponseCurve* c = read.value) {
         c->sourcePath = to8Bit(path);
         c->colour = driver.color;
         c->name = driver.label;
     }
-    if (problems && !problem.reason.isEmpty())
-        problems->push_back(problem);
+    appendAsWarnings(read, result);
+    return result;
 }
 
 } // namespace qb

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Problem.h"
+
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -12,15 +14,6 @@ class ResponseStore;
 class CanvasDriver;
 struct ResponseCurve;
 
-// Why a measurement file did not give a (complete) curve: the file, the 1-based line and
-// what was wrong there (line 0 when the problem is not tied to a line).
-struct ReadProblem {
-    QString path;
-    int line = 0;
-    QString reason;
-    QString text() const; // "path:line: reason" or "path: reason"
-};
-
 // Where read curves go and how values are scaled.
 struct ReadTarget {
     ResponseStore& store;
@@ -28,17 +21,17 @@ struct ReadTarget {
     double splRef = 80.0;
 };
 
-// Reads a response file (frequency, dB, phase per line) into the curve under key,
-// kind KindMeasH or KindMeasV. Returns the curve, or nullptr when the file cannot be read
-// or a data line does not hold three finite numbers. `problem` says what was wrong, also
-// when data miss the grid (the curve then comes back); its reason is empty when nothing was.
-ResponseCurve* readResponseFile(const std::string& key, int kind, const QString& path, const ReadTarget& target,
-                                ReadProblem* problem = nullptr);
+// Reads a response file (frequency, dB, phase per line) into the curve under key, kind
+// KindMeasH or KindMeasV. The value is the curve, or nullptr with an error when the file cannot
+// be read or a data line does not hold three finite numbers ("Format error: ...", naming the
+// line). Data that miss the grid give the curve with the warning "Merge error: ...".
+Result<ResponseCurve*> readResponseFile(const std::string& key, int kind, const QString& path,
+                                        const ReadTarget& target);
 
-// Reads an impedance file (frequency, ohm, phase per line) into the curve under key.
-// Returns the curve (also after a format or merge error), nullptr when it cannot be opened.
-ResponseCurve* readImpedanceFile(const std::string& key, const QString& path, const ReadTarget& target,
-                                 ReadProblem* problem = nullptr);
+// Reads an impedance file (frequency, ohm, phase per line) into the curve under key. The value
+// is the curve, also after a format error (the lines before it count) or a merge error;
+// nullptr when the file cannot be opened. One problem at most.
+Result<ResponseCurve*> readImpedanceFile(const std::string& key, const QString& path, const ReadTarget& target);
 
 // The angle label read from a file name ("%g" of the last number in the path); empty when
 // the path holds no digit.
@@ -47,11 +40,12 @@ std::string angleFromPath(const std::string& path);
 // Reads every response file of a driver for plane 'H' or 'V'; colour and name come from the
 // driver. The angle is read from each path as given. A relative path that does not exist
 // relative to the working directory is tried relative to fallbackDir (when not empty).
-// Paths that cannot be read, or whose data miss the grid, are appended to `problems`.
-void loadResponseFiles(const CanvasDriver& driver, const QStringList& paths, char plane, const ReadTarget& target,
-                       std::vector<ReadProblem>* problems = nullptr, const QString& fallbackDir = QString());
-void loadImpedanceFile(const CanvasDriver& driver, const QString& path, const ReadTarget& target,
-                       std::vector<ReadProblem>* problems = nullptr, const QString& fallbackDir = QString());
+// The problems of each file, named by the path it was opened under: a file that cannot be read
+// is left out and the others are used, so for the batch they are all warnings.
+Result<> loadResponseFiles(const CanvasDriver& driver, const QStringList& paths, char plane,
+                           const ReadTarget& target, const QString& fallbackDir = QString());
+Result<> loadImpedanceFile(const CanvasDriver& driver, const QString& path, const ReadTarget& target,
+                           const QString& fallbackDir = QString());
 
 // The path to open for a stored path: itself when it exists or is absolute, else the same
 // relative path under fallbackDir when that exists there.

@@ -17,16 +17,20 @@ const AngleSet& totalAngles(const Simulation& sim, char plane)
 
 } // namespace
 
-int checkNetlist(Simulation& sim, const std::vector<Element*>& elements)
+Result<> checkNetlist(Simulation& sim, const std::vector<Element*>& elements)
 {
+    Result<> result;
     std::vector<Element*> list = elements;
-    if (validateNetlist(list, false) <= 0) {
+    const Result<int> check = validateNetlist(list, false);
+    if (!check.ok()) {
+        result.append(check);
         sim.solver.networkActive = false;
+        sim.solver.inactiveReason = result.errorReason();
         sim.solver.netlistChanged = true;
         // The previous netlist's records are gone with the rebuild: never solve them again.
         sim.solver.currentNetlist.clear();
         sim.solver.hasNetlist = false;
-        return -1;
+        return result;
     }
     sim.solver.currentNetlist = elements;
     sim.solver.hasNetlist = true;
@@ -38,7 +42,7 @@ int checkNetlist(Simulation& sim, const std::vector<Element*>& elements)
         linkDriverImpedance(sim, *e);
     }
     sim.solver.netlistChanged = true;
-    return 0;
+    return result;
 }
 
 void linkDriverCurves(Simulation& sim, Element& d, char plane)
@@ -146,8 +150,10 @@ void sumResponses(Simulation& sim, char plane)
     }
 }
 
-int recalculate(SchematicModel& model, Simulation& sim, bool rebuild, const RecalcHooks& hooks)
+Result<> recalculate(SchematicModel& model, Simulation& sim, bool rebuild, const RecalcRequest& request,
+                     const RecalcHooks& hooks)
 {
+    Result<> result;
     if (rebuild) {
         normalizeWires(model);
         buildElements(model);
@@ -155,7 +161,7 @@ int recalculate(SchematicModel& model, Simulation& sim, bool rebuild, const Reca
             sim.solver.currentNetlist.clear();
             sim.solver.hasNetlist = false;
             sim.solver.netlistChanged = true;
-            return 0;
+            return result;
         }
         rebuildAngleSets(sim.measurementStore);
         sim.setTotalAngles(sim.measurementStore.anglesH, sim.measurementStore.anglesV);
@@ -163,37 +169,38 @@ int recalculate(SchematicModel& model, Simulation& sim, bool rebuild, const Reca
         list.reserve(model.elements.size());
         for (auto& e : model.elements)
             list.push_back(e.get());
-        if (checkNetlist(sim, list) != 0) {
+        result = checkNetlist(sim, list);
+        if (!result.ok()) {
             if (hooks.refreshViews)
                 hooks.refreshViews(false, true);
-            return -1;
+            return result;
         }
     }
     if (model.elements.empty())
-        return 0;
+        return result;
 
-    solveCircuit(sim, [&sim](char plane) { sumResponses(sim, plane); });
+    // A failed solve leaves the network inactive; the views show that, the caller gets why.
+    result.append(solveCircuit(sim, request, [&sim](char plane) { sumResponses(sim, plane); }));
 
     if (rebuild)
         rebuildAngleSets(sim.resultStore);
-    const WindowFlags& f = sim.flags;
     int mask = KindNetGain;
-    if (f.hfrShown)
+    if (request.sumH)
         mask |= KindNetH | KindTotalH;
-    if (f.vfrShown)
+    if (request.sumV)
         mask |= KindNetV | KindTotalV;
     updateDisplay(sim.resultStore, sim.SPLref(), std::string(), mask);
     if (hooks.buildMap) {
-        if (f.hMapShown)
-            hooks.buildMap('H');
-        if (f.vMapShown)
-            hooks.buildMap('V');
+        for (char plane : {'H', 'V'}) {
+            if (request.map(plane))
+                hooks.buildMap(plane);
+        }
     }
-    if (f.impShown)
+    if (request.impedance)
         updateDisplay(sim.impedanceStore, sim.SPLref(), std::string(), KindMeasImpedance | KindTotalImpedance);
     if (hooks.refreshViews)
         hooks.refreshViews(true, rebuild);
-    return 0;
+    return result;
 }
 
 } // namespace qb

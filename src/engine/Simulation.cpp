@@ -59,6 +59,7 @@ void Simulation::clearAllStores(bool recreateTotals)
     solver.currentNetlist.clear();
     solver.hasNetlist = false;
     solver.networkActive = false;
+    solver.inactiveReason.clear();
     solver.netlistChanged = true;
     if (recreateTotals)
         ensureTotals();

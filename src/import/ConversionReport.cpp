@@ -20,10 +20,10 @@ QString lineList(const std::vector<int>& lines)
 
 } // namespace
 
-QString ConversionReport::text() const
+QString ConversionReport::text(const Problem* refusal) const
 {
-    QString t = converted() ? problem.path + QStringLiteral(": converted\n")
-                            : QStringLiteral("not converted: ") + problem.text() + QLatin1Char('\n');
+    QString t = !refusal ? input + QStringLiteral(": converted\n")
+                         : QStringLiteral("not converted: ") + refusal->text() + QLatin1Char('\n');
     if (!encoding.isEmpty())
         t += QStringLiteral("  read as %1, %2\n").arg(encoding, format.describe());
     if (columns > 0) {
@@ -52,6 +52,11 @@ QString ConversionReport::text() const
     for (const QString& path : written)
         t += QStringLiteral("  written: ") + path + QLatin1Char('\n');
     return t;
+}
+
+QString conversionText(const Result<ConversionReport>& conversion)
+{
+    return conversion.value.text(conversion.firstError());
 }
 
 } // namespace qb

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "engine/MeasurementFiles.h"
+#include "engine/Problem.h"
 #include "import/TextTable.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -12,9 +13,17 @@ namespace qb {
 // What a measurement export holds: sound pressure levels (dB) or impedance magnitudes (ohm).
 enum class DataKind { Response, Impedance };
 
-// What a conversion found and did, for the command line (text()) and the program.
+// One file a conversion produces: a standard three-column file the readers load.
+struct ConvertedFile {
+    QString fileName;  // "<stem>_h<angle>.frd" for responses, "<stem>.zma" for impedances
+    QString angle;     // the angle label in the name; empty for impedances
+    QByteArray text;   // header line "* Converted from ...", then "freq level phase" lines
+};
+
+// What a conversion found and did, for the command line and the program (conversionText()).
+// Why an input was refused is not here: it is the error of the conversion's result.
 struct ConversionReport {
-    ReadProblem problem;  // path: the input; reason empty when the input was converted
+    QString input; // the input's path
     QString encoding;
     NumberFormat format;
     int columns = 0;
@@ -33,11 +42,15 @@ struct ConversionReport {
     // magnitude; empty otherwise.
     QString minimumPhaseTails;
     QStringList notes;
-    QStringList written; // paths of the files written
+    std::vector<ConvertedFile> files; // the outputs, in order; none when the input was refused
+    QStringList written;              // paths of the files written
 
-    bool converted() const { return problem.reason.isEmpty(); }
-    // Several lines, each ending with '\n'; the first says converted or why not.
-    QString text() const;
+    // Several lines, each ending with '\n'; the first says converted or, when refusal is
+    // given, why not.
+    QString text(const Problem* refusal) const;
 };
+
+// The report's text with the result's first error as the refusal.
+QString conversionText(const Result<ConversionReport>& conversion);
 
 } // namespace qb

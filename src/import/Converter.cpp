@@ -1,5 +1,6 @@
 #include "Converter.h"
 
+#include "engine/MeasurementFiles.h"
 #include "engine/NumberText.h"
 #include "import/AngleHeader.h"
 #include "import/MinimumPhase.h"
@@ -29,11 +30,12 @@ struct CurveColumns {
     QString source;    // the column names, for the header line; empty for plain tables
 };
 
-// Sets the refusal; false, so that callers can return it.
-bool refuse(ConversionReport& report, int line, const QString& reason)
+using Conversion = Result<ConversionReport>;
+
+// Adds the refusal, an error on the input; false, so that callers can return it.
+bool refuse(Conversion& conversion, int line, const QString& reason)
 {
-    report.problem.line = line;
-    report.problem.reason = reason;
+    conversion.error(reason, conversion.value.input, line);
     return false;
 }
 
@@ -108,17 +110,18 @@ DataKind chooseKind(const QString& inputPath, const TextTable& table, const Conv
 // One curve per angle when the column names give angles, else one curve from the columns
 // frequency, value, [phase, [coherence]].
 bool chooseColumns(const TextTable& table, const QFileInfo& input, const ConvertOptions& options,
-                   ConversionReport& report, std::vector<CurveColumns>& curves)
+                   Conversion& conversion, std::vector<CurveColumns>& curves)
 {
+    ConversionReport& report = conversion.value;
     const bool impedance = report.kind == DataKind::Impedance;
     std::vector<AngleColumns> angles;
     QString problem;
     switch (table.columnNames.empty() ? AngleHeader::None : readAngleHeader(table.columnNames, angles, problem)) {
     case AngleHeader::None: break;
-    case AngleHeader::Inconsistent: return refuse(report, table.columnNamesLine, problem);
+    case AngleHeader::Inconsistent: return refuse(conversion, table.columnNamesLine, problem);
     case AngleHeader::Angles: {
         if (impedance)
-            return refuse(report, table.columnNamesLine,
+            return refuse(conversion, table.columnNamesLine,
                           QStringLiteral("the column names give angles, but an impedance has none"));
         QStringList labels;
         for (const AngleColumns& a : angles) {
@@ -144,7 +147,7 @@ bool chooseColumns(const TextTable& table, const QFileInfo& input, const Convert
     case 3: report.columnRoles = QStringLiteral("frequency, %1, phase").arg(value); break;
     case 4: report.columnRoles = QStringLiteral("frequency, %1, phase, coherence (dropped)").arg(value); break;
     default:
-        return refuse(report, table.lines.front(),
+        return refuse(conversion, table.lines.front(),
                       QStringLiteral("%1 columns: expected frequency, %2, optionally phase and coherence, or one "
                                      "column per angle with the angle in the column name")
                           .arg(table.columns)
@@ -160,7 +163,7 @@ bool chooseColumns(const TextTable& table, const QFileInfo& input, const Convert
     } else {
         c.angle = angleFromPath(input.fileName().toLocal8Bit().toStdString());
         if (c.angle.empty())
-            return refuse(report, 0, QStringLiteral("the file name holds no number to take the angle from"));
+            return refuse(conversion, 0, QStringLiteral("the file name holds no number to take the angle from"));
     }
     curves.push_back(c);
     return true;
@@ -168,11 +171,12 @@ bool chooseColumns(const TextTable& table, const QFileInfo& input, const Convert
 
 // The rows to use, in ascending frequency; a table that runs from high to low is read from
 // the end. Rows at or below 0 Hz, or not above the row kept before, are dropped and listed.
-bool ascendingRows(const TextTable& table, ConversionReport& report, std::vector<std::size_t>& kept)
+bool ascendingRows(const TextTable& table, Conversion& conversion, std::vector<std::size_t>& kept)
 {
+    ConversionReport& report = conversion.value;
     const std::size_t rows = table.rows();
     if (rows < 2)
-        return refuse(report, table.lines.front(),
+        return refuse(conversion, table.lines.front(),
                       QStringLiteral("only one data line: a curve needs two points or more"));
     report.reversed = table.at(0, 0) > table.at(rows - 1, 0);
     for (std::size_t i = 0; i < rows; ++i) {
@@ -188,7 +192,7 @@ bool ascendingRows(const TextTable& table, ConversionReport& report, std::vector
     std::sort(report.nonPositiveLines.begin(), report.nonPositiveLines.end());
     std::sort(report.backwardLines.begin(), report.backwardLines.end());
     if (kept.size() < 2)
-        return refuse(report, 0, QStringLiteral("fewer than two lines left with ascending frequencies above 0 Hz"));
+        return refuse(conversion, 0, QStringLiteral("fewer than two lines left with ascending frequencies above 0 Hz"));
     report.points = kept.size();
     report.firstHz = table.at(kept.front(), 0);
     report.lastHz = table.at(kept.back(), 0);
@@ -197,21 +201,22 @@ bool ascendingRows(const TextTable& table, ConversionReport& report, std::vector
 
 // The minimum phase (degrees, within -180 ... 180) of the levels (dB) or impedances (ohm).
 bool computedPhase(const TextTable& table, const std::vector<std::size_t>& rows, const std::vector<double>& freq,
-                   const std::vector<double>& level, const ConvertOptions& options, ConversionReport& report,
+                   const std::vector<double>& level, const ConvertOptions& options, Conversion& conversion,
                    std::vector<double>& phase)
 {
+    ConversionReport& report = conversion.value;
     const bool impedance = report.kind == DataKind::Impedance;
     std::vector<double> logMagnitude(level.size());
     for (std::size_t i = 0; i < level.size(); ++i) {
         if (impedance && !(level[i] > 0.0))
-            return refuse(report, table.lines[rows[i]],
+            return refuse(conversion, table.lines[rows[i]],
                           QStringLiteral("an impedance of %1 ohm: a phase needs magnitudes above 0").arg(level[i]));
         logMagnitude[i] = impedance ? std::log(level[i]) : level[i] * DbToNeper;
     }
     phase = minimumPhase(freq, logMagnitude, options.tailLow, options.tailHigh);
     for (double& p : phase) {
         if (!std::isfinite(p))
-            return refuse(report, 0, QStringLiteral("the levels are too large to compute a phase"));
+            return refuse(conversion, 0, QStringLiteral("the levels are too large to compute a phase"));
         p = std::remainder(p, 360.0);
         if (p == -180.0)
             p = 180.0;
@@ -224,21 +229,22 @@ bool computedPhase(const TextTable& table, const std::vector<std::size_t>& rows,
 
 // Writes every file in full, then renames them all over their targets; on a failure before the
 // renames no target is touched.
-bool writeAll(const QStringList& paths, const std::vector<ConvertedFile>& files, ConversionReport& report)
+bool writeAll(const QStringList& paths, const std::vector<ConvertedFile>& files, Conversion& conversion)
 {
+    ConversionReport& report = conversion.value;
     std::vector<std::unique_ptr<QSaveFile>> outputs;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const QString& path = paths[static_cast<int>(i)];
         auto out = std::make_unique<QSaveFile>(path);
         const QByteArray& text = files[i].text;
         if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out->write(text) != text.size())
-            return refuse(report, 0, QStringLiteral("cannot write '%1' (%2)").arg(path, out->errorString()));
+            return refuse(conversion, 0, QStringLiteral("cannot write '%1' (%2)").arg(path, out->errorString()));
         outputs.push_back(std::move(out));
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const QString& path = paths[static_cast<int>(i)];
         if (!outputs[i]->commit())
-            return refuse(report, 0, QStringLiteral("cannot write '%1' (%2)").arg(path, outputs[i]->errorString()));
+            return refuse(conversion, 0, QStringLiteral("cannot write '%1' (%2)").arg(path, outputs[i]->errorString()));
         report.written << path;
     }
     return true;
@@ -253,18 +259,22 @@ QString outputFileName(const QString& stem, char plane, const std::string& angle
     return stem + QLatin1Char('_') + QLatin1Char(plane) + QString::fromStdString(angleLabel) + QStringLiteral(".frd");
 }
 
-std::vector<ConvertedFile> convertText(const QByteArray& bytes, const QString& inputPath,
-                                       const ConvertOptions& options, ConversionReport& report)
+Result<ConversionReport> convertText(const QByteArray& bytes, const QString& inputPath,
+                                     const ConvertOptions& options)
 {
-    report = ConversionReport();
-    report.problem.path = inputPath;
+    Conversion conversion;
+    ConversionReport& report = conversion.value;
+    report.input = inputPath;
     if (!std::isfinite(options.tailLow) || !std::isfinite(options.tailHigh)) {
-        refuse(report, 0, QStringLiteral("the tail slopes must be finite numbers"));
-        return {};
+        refuse(conversion, 0, QStringLiteral("the tail slopes must be finite numbers"));
+        return conversion;
     }
     TextTable table;
-    if (!readTextTable(bytes, table, report.problem))
-        return {};
+    Problem tableProblem;
+    if (!readTextTable(bytes, table, tableProblem)) {
+        refuse(conversion, tableProblem.line, tableProblem.reason);
+        return conversion;
+    }
     report.encoding = table.encoding;
     report.format = table.format;
     report.columns = table.columns;
@@ -275,8 +285,8 @@ std::vector<ConvertedFile> convertText(const QByteArray& bytes, const QString& i
     const QFileInfo input(inputPath);
     std::vector<CurveColumns> curves;
     std::vector<std::size_t> rows;
-    if (!chooseColumns(table, input, options, report, curves) || !ascendingRows(table, report, rows))
-        return {};
+    if (!chooseColumns(table, input, options, conversion, curves) || !ascendingRows(table, conversion, rows))
+        return conversion;
     std::vector<double> freq(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         freq[i] = table.at(rows[i], 0);
@@ -297,8 +307,8 @@ std::vector<ConvertedFile> convertText(const QByteArray& bytes, const QString& i
         if (!c.source.isEmpty())
             text += ", " + headerText(c.source);
         if (c.phase < 0) {
-            if (!computedPhase(table, rows, freq, level, options, report, phase))
-                return {};
+            if (!computedPhase(table, rows, freq, level, options, conversion, phase))
+                return conversion;
             text += ". Minimum phase computed from the magnitude (" + headerText(report.minimumPhaseTails) + ')';
         }
         text += '\n';
@@ -313,44 +323,57 @@ std::vector<ConvertedFile> convertText(const QByteArray& bytes, const QString& i
         }
         files.push_back({outputFileName(stem, c.plane, c.angle, report.kind), QString::fromStdString(c.angle), text});
     }
-    return files;
+    report.files = std::move(files);
+    return conversion;
 }
 
-bool convertFile(const QString& inputPath, const QString& outDir, const ConvertOptions& options,
-                 ConversionReport& report, QSet<QString>* claimed)
+Result<ConversionReport> convertFile(const QString& inputPath, const QString& outDir, const ConvertOptions& options,
+                                     QSet<QString>* claimed)
 {
-    report = ConversionReport();
-    report.problem.path = inputPath;
+    Conversion conversion;
+    conversion.value.input = inputPath;
     QFile in(inputPath);
-    if (!in.open(QIODevice::ReadOnly))
-        return refuse(report, 0, QStringLiteral("cannot be opened (%1)").arg(in.errorString()));
+    if (!in.open(QIODevice::ReadOnly)) {
+        refuse(conversion, 0, QStringLiteral("cannot be opened (%1)").arg(in.errorString()));
+        return conversion;
+    }
     const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return refuse(report, 0, QStringLiteral("read error (%1)").arg(in.errorString()));
+    if (in.error() != QFileDevice::NoError) {
+        refuse(conversion, 0, QStringLiteral("read error (%1)").arg(in.errorString()));
+        return conversion;
+    }
     in.close();
-    const std::vector<ConvertedFile> files = convertText(bytes, inputPath, options, report);
-    if (!report.converted())
-        return false;
+    conversion = convertText(bytes, inputPath, options);
+    if (!conversion.ok())
+        return conversion;
+    ConversionReport& report = conversion.value;
+    const std::vector<ConvertedFile>& files = report.files;
 
-    if (!QDir().mkpath(outDir))
-        return refuse(report, 0, QStringLiteral("cannot create the folder '%1'").arg(outDir));
+    if (!QDir().mkpath(outDir)) {
+        refuse(conversion, 0, QStringLiteral("cannot create the folder '%1'").arg(outDir));
+        return conversion;
+    }
     const QString inputFile = QFileInfo(inputPath).canonicalFilePath();
     QStringList paths;
     for (const ConvertedFile& f : files) {
         const QString path = QDir(outDir).filePath(f.fileName);
         const QFileInfo target(path);
-        if (target.exists() && target.canonicalFilePath() == inputFile)
-            return refuse(report, 0, QStringLiteral("'%1' would replace the input").arg(path));
-        if (claimed && claimed->contains(target.absoluteFilePath()))
-            return refuse(report, 0, QStringLiteral("'%1' would replace a file written from another input").arg(path));
+        if (target.exists() && target.canonicalFilePath() == inputFile) {
+            refuse(conversion, 0, QStringLiteral("'%1' would replace the input").arg(path));
+            return conversion;
+        }
+        if (claimed && claimed->contains(target.absoluteFilePath())) {
+            refuse(conversion, 0, QStringLiteral("'%1' would replace a file written from another input").arg(path));
+            return conversion;
+        }
         paths << path;
     }
-    const bool written = writeAll(paths, files, report);
+    writeAll(paths, files, conversion);
     if (claimed) {
         for (const QString& path : report.written)
             claimed->insert(QFileInfo(path).absoluteFilePath());
     }
-    return written;
+    return conversion;
 }
 
 } // namespace qb

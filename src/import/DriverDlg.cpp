@@ -184,27 +184,23 @@ void DriverDlg::loadImp()
 
 void DriverDlg::loadResponses(const QStringList& paths, char plane)
 {
-    std::vector<ReadProblem> problems;
     for (const QString& p : paths)
         m_problems.remove(p);
-    loadResponseFiles(*m_driver, paths, plane, ReadTarget{m_frStore, m_sim.grid(), m_sim.SPLref()}, &problems);
-    noteProblems(problems);
+    noteProblems(loadResponseFiles(*m_driver, paths, plane, ReadTarget{m_frStore, m_sim.grid(), m_sim.SPLref()}));
     (plane == 'H' ? m_hFiles : m_vFiles) << paths;
 }
 
 void DriverDlg::loadImpedance(const QString& path)
 {
-    std::vector<ReadProblem> problems;
     m_problems.remove(path);
-    loadImpedanceFile(*m_driver, path, ReadTarget{m_impStore, m_sim.grid(), m_sim.SPLref()}, &problems);
-    noteProblems(problems);
+    noteProblems(loadImpedanceFile(*m_driver, path, ReadTarget{m_impStore, m_sim.grid(), m_sim.SPLref()}));
     m_impFile = path;
 }
 
-void DriverDlg::noteProblems(const std::vector<ReadProblem>& problems)
+void DriverDlg::noteProblems(const ProblemList& problems)
 {
-    for (const ReadProblem& p : problems)
-        m_problems.insert(p.path, p.text());
+    for (const Problem& p : problems.problems)
+        m_problems.insert(p.file, p.text());
 }
 
 void DriverDlg::loadIRB()
@@ -252,10 +248,9 @@ void DriverDlg::convertFiles()
         // loaded directly would be; a name without a number gives angle 0.
         ConvertOptions options;
         options.angleFromName = !angleFromPath(to8Bit(QFileInfo(in).fileName())).empty();
-        ConversionReport report;
-        convertFile(in, outDir, options, report, &claimed);
-        text += report.text() + QLatin1Char('\n');
-        for (const QString& written : relativeToWorkingDir(report.written)) {
+        const Result<ConversionReport> conversion = convertFile(in, outDir, options, &claimed);
+        text += conversionText(conversion) + QLatin1Char('\n');
+        for (const QString& written : relativeToWorkingDir(conversion.value.written)) {
             const QString base = QFileInfo(written).completeBaseName();
             if (written.endsWith(QLatin1String(".zma"), Qt::CaseInsensitive))
                 impPath = written; // one impedance per driver: the last one wins, as with "Impedance..."

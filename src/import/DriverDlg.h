@@ -22,7 +22,7 @@ class CanvasDriver;
 class Simulation;
 class ViewFR;
 class ViewImp;
-struct ReadProblem;
+struct ProblemList;
 
 // Edits one driver: polarity, symbol, colour and the measurement files attached to it. Works on
 // private copies of the driver's curves; nothing in the Simulation changes before applyToDriver().
@@ -74,7 +74,7 @@ private:
     void loadImpedance(const QString& path);
     bool runImport();
     void completeAddition();
-    void noteProblems(const std::vector<ReadProblem>& problems);
+    void noteProblems(const ProblemList& problems);
     void updatePreviews();
     void rescalePreviews();
     void fillTable();

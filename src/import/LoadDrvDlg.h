@@ -96,7 +96,7 @@ private:
     ViewTime* m_timeH = nullptr;
     ViewTime* m_timeV = nullptr;
     ViewImp* m_impView = nullptr;
-    ReadProblem m_problem;
+    Result<> m_batchRead; // the last reading of the batch file
 };
 
 } // namespace qb

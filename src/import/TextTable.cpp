@@ -255,7 +255,7 @@ QString NumberFormat::describe() const
     return text;
 }
 
-bool readTextTable(const QByteArray& bytes, TextTable& table, ReadProblem& problem)
+bool readTextTable(const QByteArray& bytes, TextTable& table, Problem& problem)
 {
     table = TextTable();
     QByteArray text;

@@ -7,7 +7,7 @@
 
 namespace qb {
 
-struct ReadProblem;
+struct Problem;
 
 // How the numbers of a table are written.
 struct NumberFormat {
@@ -47,6 +47,6 @@ struct TextTable {
 // problem.line (0 when not tied to a line) and problem.reason set, when the text holds no row,
 // binary data, a later line that starts with a number but does not read as numbers, or rows
 // of differing lengths.
-bool readTextTable(const QByteArray& bytes, TextTable& table, ReadProblem& problem);
+bool readTextTable(const QByteArray& bytes, TextTable& table, Problem& problem);
 
 } // namespace qb

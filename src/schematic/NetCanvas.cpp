@@ -134,15 +134,15 @@ CanvasObject* NetCanvas::itemAt(int x, int y) const { return qb::itemAt(m_model,
 
 QSize NetCanvas::sizeHint() const { return gridCanvasSize(m_gridPitch); }
 
-int NetCanvas::recalculate(bool rebuild)
+Result<> NetCanvas::recalculate(bool rebuild)
 {
     if (!rebuild)
-        return qb::recalculate(m_model, m_sim, false, m_hooks);
+        return qb::recalculate(m_model, m_sim, false, recalcRequest(), m_hooks);
     // The netlist extraction may replace wires and junction markers of the schematic: those
     // selected are selected again by where they lie. Items being placed are not in it.
     SelectedWires selected;
     selected.takeFrom(m_selection, [this](const CanvasObject& item) { return !m_placeTool.owns(&item); });
-    const int result = qb::recalculate(m_model, m_sim, true, m_hooks);
+    Result<> result = qb::recalculate(m_model, m_sim, true, recalcRequest(), m_hooks);
     selected.restoreTo(m_model, m_selection);
     return result;
 }

@@ -1,7 +1,6 @@
 #include "ImpWindow.h"
 
 #include "ViewImp.h"
-#include "engine/Simulation.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -22,9 +21,6 @@ ImpWindow::ImpWindow(Simulation& sim, const ResponseStore& store, const QString&
     m_actPhase->setChecked(true); // the impedance view starts with its phase shown
     setView(view);
     connect(m_actAxes, &QAction::triggered, view, &View::setAxis);
-    m_sim.flags.impShown = true;
 }
-
-void ImpWindow::clearFlags() { m_sim.flags.impShown = false; }
 
 } // namespace qb

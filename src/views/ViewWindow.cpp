@@ -135,7 +135,6 @@ void ViewWindow::viewTotal()
 void ViewWindow::closeEvent(QCloseEvent* event)
 {
     saveState();
-    clearFlags();
     event->accept(); // hidden, not destroyed
 }
 

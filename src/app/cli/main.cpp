@@ -7,6 +7,7 @@
 #include "Render.h"
 
 #include "app/ProjectFile.h"
+#include "engine/Recalc.h"
 #include "engine/Settings.h"
 #include "engine/Simulation.h"
 #include "import/Converter.h"
@@ -98,34 +99,42 @@ bool parseExport(const QStringList& args, ExportArgs& a, QString& problem)
     return true;
 }
 
-// Loads the project, which solves it, as if both response windows and the impedance window
-// were open; lists the measurement files that could not be read. False when the project
-// cannot be read.
-bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project)
+void printProblem(const char* prefix, const Problem& p)
+{
+    std::fprintf(stderr, "quillborne-cli: %s%s\n", prefix, p.text().toLocal8Bit().constData());
+}
+
+// Loads the project and solves it for every curve the commands write: both planes' sums and
+// the impedances. Lists on standard error what could not be loaded and what the solve met
+// short of failing; `solved` is the solve's outcome. False when the project cannot be read.
+bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project, Result<>& solved)
 {
     sim.ensureTotals();
-    sim.flags.hfrShown = true;
-    sim.flags.vfrShown = true;
-    sim.flags.impShown = true;
-    LoadReport report;
-    if (loadProject(model, sim, project, &report) != 0) {
-        std::fprintf(stderr, "quillborne-cli: %s\n", report.error.toLocal8Bit().constData());
+    const Result<> loaded = loadProject(model, sim, project);
+    if (!loaded.ok()) {
+        printProblem("", *loaded.firstError());
         return false;
     }
-    for (const QString& dropped : report.dropped)
-        std::fprintf(stderr, "quillborne-cli: %s: %s\n", project.toLocal8Bit().constData(),
-                     dropped.toLocal8Bit().constData());
-    for (const ReadProblem& p : report.dataFiles)
-        std::fprintf(stderr, "quillborne-cli: cannot read %s\n", p.text().toLocal8Bit().constData());
+    // Problems on the project's own path say what of it was dropped; the others name the
+    // measurement files.
+    for (const Problem& p : loaded.problems)
+        printProblem(p.file == project ? "" : "cannot read ", p);
+    solved = recalculate(model, sim, true, RecalcRequest::allCurves());
+    for (const Problem& p : solved.problems) {
+        if (!p.isError())
+            printProblem("", p);
+    }
     return true;
 }
 
-// Exit status after the results were written: 2 when the network is inactive.
-int resultStatus(const Simulation& sim)
+// Exit status after the results were written: 2, with the reason, when the network is inactive.
+int resultStatus(const Simulation& sim, const ProblemList& solved)
 {
     if (sim.solver.networkActive)
         return 0;
-    std::fprintf(stderr, "quillborne-cli: the network is inactive: no simulated results\n");
+    const QString reason = solved.errorReason();
+    std::fprintf(stderr, "quillborne-cli: the network is inactive%s: no simulated results\n",
+                 reason.isEmpty() ? "" : (" (" + reason + ')').toLocal8Bit().constData());
     return 2;
 }
 
@@ -193,7 +202,8 @@ int runExport(const QStringList& args)
 
     Simulation sim(a.settings);
     SchematicModel model;
-    if (!loadSolved(model, sim, a.project))
+    Result<> solved;
+    if (!loadSolved(model, sim, a.project, solved))
         return 1;
 
     QString error;
@@ -203,7 +213,7 @@ int runExport(const QStringList& args)
         return 1;
     }
     std::printf("%d curves written to %s\n", written, a.out.toLocal8Bit().constData());
-    return resultStatus(sim);
+    return resultStatus(sim, solved);
 }
 
 struct RenderArgs {
@@ -260,7 +270,8 @@ int runRender(const QStringList& args)
     if (!note.isEmpty())
         std::printf("%s\n", note.toLocal8Bit().constData());
     SchematicModel model;
-    if (!loadSolved(model, sim, a.project))
+    Result<> solved;
+    if (!loadSolved(model, sim, a.project, solved))
         return 1;
 
     QString error;
@@ -270,7 +281,7 @@ int runRender(const QStringList& args)
         return 1;
     }
     std::printf("%d pictures written to %s\n", written, a.out.toLocal8Bit().constData());
-    return resultStatus(sim);
+    return resultStatus(sim, solved);
 }
 
 } // namespace
