@@ -38,7 +38,7 @@ struct LoadedExample {
     {
         sim.ensureTotals();
         // Relative data paths are found beside the project.
-        const qb::Result<> loaded = qb::loadProject(model, sim, project);
+        const qb::Result<qb::LoadReport> loaded = qb::loadProject(model, sim, project);
         ok = loaded.ok() && loaded.problems.empty()
             && qb::recalculate(model, sim, true, qb::RecalcRequest::allCurves()).ok() && sim.solver.networkActive;
     }

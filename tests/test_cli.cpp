@@ -73,8 +73,8 @@ TEST(CliExport, OptionsOverrideTheSettings)
     ASSERT_EQ(l.size(), 401);
     const QStringList first = l[1].split(QLatin1Char(' '));
     EXPECT_DOUBLE_EQ(first[0].toDouble(), 100.0);
-    // The grid starts on the file's first point, which stays empty: the floor SPLref - 200.
-    EXPECT_DOUBLE_EQ(first[1].toDouble(), -110.0);
+    // The grid starts on the file's first point, which gives it its 80 dB.
+    EXPECT_NEAR(first[1].toDouble(), 80.0, 1e-6);
     // 86 dB at 1 kHz in the file stays 86 dB whatever the reference.
     const QStringList last = l.last().split(QLatin1Char(' '));
     EXPECT_NEAR(last[0].toDouble(), 1000.0, 1e-6);
@@ -135,6 +135,33 @@ TEST(CliExport, ErrorsAndExitStatus)
     EXPECT_EQ(cut.status, 2);
     EXPECT_TRUE(cut.err.contains(QStringLiteral("The file ends inside the block of driver \"W\"")))
         << cut.err.toStdString();
+}
+
+// A project naming a file in another program's layout: the export says which conversion the
+// file needs and writes nothing for it; a name without an angle is noted.
+TEST(CliExport, ReportsTheConversionAFileNeeds)
+{
+    QTemporaryDir tmp;
+    const auto write = [&tmp](const char* name, const QByteArray& text) {
+        QFile f(tmp.filePath(QLatin1String(name)));
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    ASSERT_TRUE(write("w 30.csv", "Freq;SPL;Phase\n20;86,5;0\n20000;86,5;0\n"));
+    ASSERT_TRUE(write("Woofer.frd", "20 80 0\n20000 80 0\n"));
+    ASSERT_TRUE(write("p.xvr", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n2\nw 30.csv\nWoofer.frd\n0\n0\n"));
+    const QString out = tmp.filePath(QStringLiteral("out"));
+    const CliRun r = cli({QStringLiteral("export"), tmp.filePath(QStringLiteral("p.xvr")), QStringLiteral("--out"), out});
+    EXPECT_EQ(r.status, 2) << "a driver without impedance: inactive";
+    // The file is found beside the project, and named as the project names it.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("cannot read w 30.csv:2: Format error: fewer than three numbers")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("w 30.csv needs converting"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--kind response --angle-from-name")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("  would write: w 30_h30.frd\n")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("quillborne-cli: note: Woofer.frd: the file name holds no angle")));
+    EXPECT_TRUE(QFile::exists(QDir(out).filePath(QStringLiteral("W_Meas_H0.frd"))));
+    EXPECT_FALSE(QFile::exists(QDir(out).filePath(QStringLiteral("W_Meas_H30.frd"))));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 3) << "nothing written beside the project";
 }
 
 TEST(CliExport, ExampleResultsAreWritten)

@@ -1,6 +1,7 @@
 #include "engine/MeasurementFiles.h"
 #include "engine/ResponseStore.h"
 #include "engine/Simulation.h"
+#include "import/AngleHeader.h"
 #include "import/Converter.h"
 #include "import/MinimumPhase.h"
 #include "import/TextTable.h"
@@ -99,6 +100,30 @@ const ConvertCase convertCases[] = {
      {{"%s_v0.frd", "0", 86.25, -12.5}, {"%s_v30.frd", "30", 84.25, -32.5}}},
     {"SB17_mid_15deg.txt", Spaces, 3, 0, {}, 20000, {{"%s_h15.frd", "15", 86.25, -12.5}}, "8-bit text",
      std::nullopt, true},
+    // A title, a line naming the curves above their (frequency, level) column pairs, quoted
+    // column names, thousands separators.
+    {"side_by_side_angles.txt", "separator tab, decimal mark '.', thousands separator ','", 6, 3, {}, 20000,
+     {{"%s_h0.frd", "0", 86.25, 0.0}, {"%s_h10.frd", "10", 85.25, 0.0}, {"%s_h-10.frd", "-10", 84.25, 0.0}}},
+    {"side_by_side_named.txt", "separator tab, decimal mark '.', thousands separator ','", 10, 3, {}, 20000,
+     {{"%s_On_Axis_h0.frd", "0", 86.25, 0.0},
+      {"%s_Listening_Window_h0.frd", "0", 85.25, 0.0},
+      {"%s_Early_Reflections_h0.frd", "0", 84.25, 0.0},
+      {"%s_Sound_Power_h0.frd", "0", 83.25, 0.0},
+      {"%s_Sound_Power_DI_h0.frd", "0", 3.0, 0.0}}},
+    // Empty cells are missing values of their column: the level keeps its own lines, the phase
+    // is interpolated where only it is missing.
+    {"empty_cells.csv", CommaDot, 3, 1, {}, 20000, {Flat0}},
+    {"angle_named_levels.csv", CommaDot, 4, 1, {}, 20000,
+     {{"%s_h0.frd", "0", 86.25, 0.0}, {"%s_h30.frd", "30", 85.25, 0.0}, {"%s_h60.frd", "60", 84.25, 0.0}}},
+    {"named_columns.csv", CommaDot, 5, 1, {}, 20000,
+     {{"%s_Reference_angle_h0.frd", "0", 86.25, 0.0},
+      {"%s_Listening_window_h0.frd", "0", 85.25, 0.0},
+      {"%s_Early_reflections_h0.frd", "0", 84.25, 0.0},
+      {"%s_Sound_power_h0.frd", "0", 83.25, 0.0}}},
+    // The column header decides the kind, not the title above it.
+    {"title_with_ohm.txt", Spaces, 3, 2, {}, 20000, {Flat0}},
+    // A third column repeating the frequencies is no phase.
+    {"frequency_twice.txt", Spaces, 3, 0, {}, 20000, {{"%s_h0.frd", "0", 86.25, 0.0}}},
 };
 
 void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.file; }
@@ -176,11 +201,76 @@ TEST_P(Convert, FixtureReadsBackThroughTheReaders)
         });
         const DisplayPoint& p = curve->display.points[static_cast<std::size_t>(nearest - grid.begin())];
         EXPECT_NEAR(p.first, o.level, 1e-9);
-        EXPECT_NEAR(p.second, o.phase, 0.01);
+        // The reader interpolates the phase to the grid point, a little off CheckHz.
+        EXPECT_NEAR(p.second, o.phase, 0.05);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Convert, ::testing::ValuesIn(convertCases), caseName);
+
+// What the report says about layouts beyond one curve per file.
+TEST(Convert, ReportsTheLayoutFound)
+{
+    const struct {
+        const char* file;
+        const char* roles; // part of the column roles
+        bool named;
+        int onAxis;
+        const char* note; // part of a note; "" for none
+    } cases[] = {
+        {"side_by_side_angles.txt", "side by side, each with its own frequencies, 3 angles (0, 10, -10)", false,
+         -1, ""},
+        {"side_by_side_named.txt", "named curves (On Axis, Listening Window, Early Reflections, Sound Power, Sound Power DI)",
+         true, 0, ""},
+        {"named_columns.csv", "frequency, then 4 named curves (Reference angle,", true, 0, ""},
+        {"angle_named_levels.csv", "frequency, then 3 angles (0, 30, 60)", false, -1, ""},
+        {"empty_cells.csv", "frequency, level, phase", false, -1,
+         "column 'SPL' has values on 4 of 7 lines\nthe phase column 'Phase' is empty on 1 of the lines kept"},
+        {"frequency_twice.txt", "frequency, level (columns repeating the frequencies dropped)", false, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result<ConversionReport> preview = previewConversion(dataFile(c.file), ConvertOptions());
+        ASSERT_TRUE(preview.ok()) << conversionText(preview).toStdString();
+        const ConversionReport& report = preview.value;
+        EXPECT_TRUE(report.columnRoles.contains(QString::fromUtf8(c.roles))) << report.columnRoles.toStdString();
+        EXPECT_EQ(report.namedCurves, c.named);
+        EXPECT_EQ(report.onAxis, c.onAxis);
+        if (*c.note)
+            EXPECT_TRUE(report.notes.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.note)))
+                << report.notes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(report.written.isEmpty());
+        EXPECT_FALSE(report.planned.isEmpty());
+        EXPECT_TRUE(conversionText(preview).contains(QStringLiteral("would write: ") + report.planned.first()));
+    }
+}
+
+TEST(AngleHeader, NamesWithoutNumbersAndTurnsBelowMinus180)
+{
+    const struct {
+        std::vector<std::string> names;
+        AngleHeader result;
+        std::vector<std::string> angles; // in column order
+    } cases[] = {
+        {{"Hz", "On axis", "30deg", "60deg"}, AngleHeader::Angles, {"0", "30", "60"}},
+        {{"freq_hz", "spl_db", "spl_30deg_db"}, AngleHeader::Angles, {"0", "30"}},
+        {{"Hz", "-270deg", "0deg"}, AngleHeader::Angles, {"90", "0"}},
+        {{"Hz", "-270deg", "90deg"}, AngleHeader::Inconsistent, {}},
+        {{"Freq", "SPL", "Phase"}, AngleHeader::None, {}},   // no angle anywhere: a plain table
+        {{"Freq", "On", "30deg"}, AngleHeader::None, {}},     // "on" alone says nothing
+        {{"Freq", "Listening window", "30deg"}, AngleHeader::None, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names[1]);
+        std::vector<AngleColumns> columns;
+        QString problem;
+        EXPECT_EQ(readAngleHeader(c.names, columns, problem), c.result);
+        std::vector<std::string> angles;
+        for (const AngleColumns& a : columns)
+            angles.push_back(a.angle);
+        EXPECT_EQ(angles, c.angles);
+    }
+}
 
 struct Refusal {
     const char* file;

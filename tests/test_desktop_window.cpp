@@ -343,6 +343,32 @@ TEST_F(Window, OpenListsTheMeasurementFilesThatCouldNotBeRead)
     EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + project + "]");
 }
 
+TEST_F(Window, OpenTellsWhichFilesTheDriverDialogConvertsAndNotesNamesWithoutAngle)
+{
+    const QString project = dir.filePath("other.xvr");
+    for (const auto& [name, text] : {std::pair{"w 30.csv", QByteArray("Freq,SPL\n20,86\n20000,86\n")},
+                                     std::pair{"Woofer.frd", QByteArray("20 80 0\n20000 80 0\n")},
+                                     std::pair{"other.xvr", QByteArray("# v2.0.2 Quillborne File\nD Woofer 5 8 1 0 -1 0 0 0 +\n"
+                                                                       "@ 40 40 160\n$ 0\n2\nw 30.csv\nWoofer.frd\n0\n0\n")}}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    open();
+    chooser->openName = project;
+    QString text;
+    ModalAnswer report([&text](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    window->fileOpen();
+    EXPECT_TRUE(text.contains("w 30.csv:2: Format error: fewer than three numbers (another program's layout: pick the file again in "
+                              "the driver's dialog, which converts it)"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Notes:\nWoofer.frd: the file name holds no angle")) << text.toStdString();
+}
+
 TEST_F(Window, SaveOnAnUntitledProjectAsksForAName)
 {
     open();

@@ -34,6 +34,7 @@
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 using namespace qb;
@@ -196,16 +197,22 @@ TEST_F(DriverDialogTest, AddsAndRemovesResponseAndImpedanceFiles)
     auto* files = child<QTableWidget>(dlg, "files");
     ASSERT_NE(files, nullptr);
 
-    chooser.answers = {{path("woofer_h0.frd"), path("woofer_h30.frd"), path("notes.frd")}, {path("woofer.zma")}};
+    // A name without an angle reads as 0 degrees, with a note; the file of 0 degrees after it
+    // replaces its curve.
+    chooser.answers = {{path("notes.frd"), path("woofer_h0.frd"), path("woofer_h30.frd")}, {path("woofer.zma")}};
     click(dlg, "btnLoadHFR");
     click(dlg, "btnLoadImp");
-    EXPECT_EQ(dlg.hFiles(), QStringList({"woofer_h0.frd", "woofer_h30.frd", "notes.frd"}));
+    EXPECT_EQ(dlg.hFiles(), QStringList({"notes.frd", "woofer_h0.frd", "woofer_h30.frd"}));
     EXPECT_TRUE(dlg.frStore().contains("woofer@Meas@H0"));
     EXPECT_TRUE(dlg.frStore().contains("woofer@Meas@H30"));
-    EXPECT_EQ(dlg.frStore().size(), 2u) << "a path without a digit gives no curve";
+    EXPECT_EQ(dlg.frStore().size(), 2u);
     EXPECT_TRUE(dlg.impStore().contains("woofer@Imp"));
     EXPECT_EQ(column(files, 1), QStringList({"H-FR", "H-FR", "H-FR", "IMP"}));
     EXPECT_EQ(column(files, 0), QStringList({"0", "1", "2", "3"}));
+    EXPECT_TRUE(files->item(0, 2)->toolTip().contains(QStringLiteral("read as 0 degrees")))
+        << files->item(0, 2)->toolTip().toStdString();
+    EXPECT_NE(files->item(0, 2)->foreground().color(), Qt::red);
+    EXPECT_TRUE(files->item(1, 2)->toolTip().isEmpty());
     EXPECT_EQ(int(dlg.viewH()->curves().size()), 2);
     EXPECT_EQ(int(dlg.impView()->curves().size()), 1);
     saveScreenshot(dlg, "driver-dialog.png");
@@ -218,7 +225,7 @@ TEST_F(DriverDialogTest, AddsAndRemovesResponseAndImpedanceFiles)
     }
     answerYes();
     click(dlg, "btnRemoveSel");
-    EXPECT_EQ(dlg.hFiles(), QStringList({"woofer_h0.frd", "notes.frd"}));
+    EXPECT_EQ(dlg.hFiles(), QStringList({"notes.frd", "woofer_h0.frd"}));
     EXPECT_FALSE(dlg.frStore().contains("woofer@Meas@H30"));
     EXPECT_TRUE(dlg.impFile().isEmpty());
     EXPECT_TRUE(dlg.impStore().empty());
@@ -367,6 +374,101 @@ TEST_F(DriverDialogTest, ConvertTakesTheAngleFromTheFileName)
         ASSERT_NE(c, nullptr) << angle;
         EXPECT_NEAR(std::abs(c->values[100]), std::pow(10.0, (86.25 - 80.0) / 20.0), 1e-9) << angle;
     }
+}
+
+// Files of other programs' layouts, picked with the buttons that attach data: converted into
+// the project's folder and attached, with the converter's report shown; a file neither reader
+// takes stays listed in red with both reasons.
+TEST_F(DriverDialogTest, AFileTheReadersRefuseIsConvertedAndAttached)
+{
+    const QByteArray csv = "Freq,SPL,Phase\n20,86.25,-12.5\n20000,86.25,-12.5\n";
+    write("woofer 30.csv", csv);
+    write("woofer.zma", "Hz;Ohm;deg\n20;6,5;10\n20000;6,5;10\n"); // replaces the standard file
+    write("garbage_h15.frd", "20 86 0\n30 x\n");
+    for (const char* name : {"side_by_side_angles.txt", "named_columns.csv"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_DATA "/convert/") + QLatin1String(name), path(name)));
+
+    const struct {
+        const char* button;
+        const char* file;
+        QStringList rows;           // the paths in the table
+        std::vector<std::string> keys; // curves in the dialog's stores
+        const char* report;         // part of the report shown; "" when none is
+        QStringList written;        // files now in the project's folder
+    } cases[] = {
+        {"btnLoadHFR", "woofer 30.csv", {"woofer 30_h30.frd"}, {"woofer@Meas@H30"}, "written:", {"woofer 30_h30.frd"}},
+        {"btnLoadVFR", "side_by_side_angles.txt",
+         {"side_by_side_angles_v0.frd", "side_by_side_angles_v10.frd", "side_by_side_angles_v-10.frd"},
+         {"woofer@Meas@V0", "woofer@Meas@V10", "woofer@Meas@V-10"}, "3 angles (0, 10, -10)",
+         {"side_by_side_angles_v-10.frd"}},
+        {"btnLoadHFR", "named_columns.csv", {"named_columns_Reference_angle_h0.frd"}, {"woofer@Meas@H0"},
+         "attached: named_columns_Reference_angle_h0.frd", {"named_columns_Sound_power_h0.frd"}},
+        {"btnLoadImp", "woofer.zma", {"woofer_converted.zma"}, {"woofer@Imp"}, "written:", {"woofer_converted.zma"}},
+        {"btnLoadHFR", "garbage_h15.frd", {"garbage_h15.frd"}, {}, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        DriverDlg dlg(nullptr, sim);
+        dlg.setDriver(driver, m_dir.path());
+        chooser.answers = {{path(c.file)}};
+        QString report;
+        if (*c.report) {
+            whenShown<QMessageBox>([&report](QMessageBox& box) {
+                report = box.text();
+                box.accept();
+            });
+        }
+        click(dlg, c.button);
+        EXPECT_TRUE(report.contains(QString::fromUtf8(c.report))) << report.toStdString();
+        auto* files = child<QTableWidget>(dlg, "files");
+        EXPECT_EQ(column(files, 2), c.rows);
+        std::vector<std::string> keys;
+        for (const ResponseStore* store : {&dlg.frStore(), &dlg.impStore()})
+            for (const auto& [key, curve] : store->curves())
+                keys.push_back(key);
+        std::sort(keys.begin(), keys.end());
+        std::vector<std::string> expected = c.keys;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(keys, expected);
+        for (const QString& name : c.written)
+            EXPECT_TRUE(QFile::exists(path(name.toUtf8().constData()))) << name.toStdString();
+        if (c.keys.empty()) {
+            EXPECT_EQ(files->item(0, 2)->foreground().color(), Qt::red);
+            const QString tip = files->item(0, 2)->toolTip();
+            EXPECT_TRUE(tip.startsWith(QStringLiteral("garbage_h15.frd:2:")) && tip.contains(QStringLiteral("not converted")))
+                << tip.toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("woofer.zma")}).size(), 1) << "the input stays";
+}
+
+TEST_F(DriverDialogTest, FileDialogsOfferMeasurementExtensionsAndAllFiles)
+{
+    struct Recorder : DataFileChooser {
+        QStringList filters;
+        QStringList openFileNames(QWidget*, const QString&, const QString& filter) override
+        {
+            filters << filter;
+            return {};
+        }
+        QString openFileName(QWidget*, const QString&, const QString& filter) override
+        {
+            filters << filter;
+            return {};
+        }
+        QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    } recorder;
+    setDataFileChooser(&recorder);
+    DriverDlg dlg(nullptr, sim);
+    dlg.setDriver(driver);
+    for (const char* button : {"btnLoadHFR", "btnLoadVFR", "btnLoadImp"})
+        click(dlg, button);
+    ASSERT_EQ(recorder.filters.size(), 3);
+    for (const QString& filter : recorder.filters) {
+        EXPECT_TRUE(filter.contains(QStringLiteral("(*.frd *.zma *.txt *.csv *.dat)"))) << filter.toStdString();
+        EXPECT_TRUE(filter.endsWith(QStringLiteral(";;All Files (*)"))) << filter.toStdString();
+    }
+    setDataFileChooser(&chooser);
 }
 
 TEST_F(DriverDialogTest, AnAcceptedImpulseResponseImportAddsItsCurvesAndRow)
@@ -568,6 +670,76 @@ TEST_F(DriverDialogTest, AnImportWithADraggedGateChangesTheNetworkResults)
     const auto after = netCurves();
     EXPECT_EQ(after.size(), 13u) << "the import's 13 horizontal angles";
     EXPECT_NE(after, before) << "the woofer's network responses come from the import now";
+}
+
+// Keys of the curves whose display block names another curve than the one holding it.
+std::vector<std::string> foreignDisplays(const ResponseStore& store)
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, c] : store.curves())
+        if (c.display.curve && c.display.curve != &c)
+            keys.push_back(key);
+    return keys;
+}
+
+// Curves travel from the import dialog into the driver dialog, from there into the simulation,
+// and back into the dialog when it opens again; each store that held them is freed or cleared
+// on the way. Every copy must paint its own data (the sanitizer build and memory checkers catch
+// a read of a former owner while the previews paint).
+TEST_F(DriverDialogTest, CurvesCopiedThroughTheImportAndTheDriverDialogPaintTheirOwnData)
+{
+    QDir::setCurrent(QStringLiteral(QB_EXAMPLES "/two-way-ir")); // the example's data paths
+    SchematicModel model;
+    MainWindow window(model, sim, QStringLiteral("two-way-ir.xvr"));
+    auto* canvas = window.findChild<NetCanvas*>();
+    ASSERT_NE(canvas, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const CanvasDriver* woofer = nullptr;
+    for (const auto& part : model.parts)
+        if (part->label == QLatin1String("Woofer"))
+            woofer = static_cast<const CanvasDriver*>(part.get());
+    ASSERT_NE(woofer, nullptr);
+    ASSERT_TRUE(woofer->params.imported);
+    const QPoint at((woofer->col + 1) * 25, (woofer->row + 1) * 25);
+    const auto paintAndCheck = [](DriverDlg& dlg, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(dlg.grab().isNull());
+        EXPECT_EQ(foreignDisplays(dlg.frStore()), std::vector<std::string>());
+        EXPECT_EQ(foreignDisplays(dlg.impStore()), std::vector<std::string>());
+    };
+
+    bool imported = false;
+    whenShown<DriverDlg>([&](DriverDlg& dlg) {
+        paintAndCheck(dlg, "opened on the simulation's curves");
+        whenShown<dlgLoadDrv>([](dlgLoadDrv& import) { click(import, "pushButton"); });
+        click(dlg, "btnLoadIRB");
+        imported = dlg.frStore().contains("Woofer@Meas@H90");
+        paintAndCheck(dlg, "after the import dialog's Ok");
+        child<QDialogButtonBox>(dlg, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(imported);
+    for (const ResponseStore* store : {&sim.measurementStore, &sim.impedanceStore, &sim.resultStore})
+        EXPECT_EQ(foreignDisplays(*store), std::vector<std::string>());
+    // The copies are linked to the network gain the recalculation made, not to the one erased.
+    const ResponseCurve* gain = sim.resultStore.find("Woofer@NetGain");
+    ASSERT_NE(gain, nullptr);
+    int linked = 0;
+    sim.measurementStore.forPrefix("Woofer@", [&](const std::string& key, const ResponseCurve& c) {
+        if (!(c.kind & (KindMeasH | KindMeasV)))
+            return;
+        EXPECT_EQ(c.gainLink, &gain->display) << key;
+        ++linked;
+    });
+    EXPECT_EQ(linked, 18) << "13 horizontal and 5 vertical angles";
+
+    // Opening again clears the dialog's store that the simulation's curves were copied from.
+    whenShown<DriverDlg>([&](DriverDlg& dlg) {
+        paintAndCheck(dlg, "opened again");
+        dlg.reject();
+    });
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, at);
 }
 
 // ---- format editor

@@ -90,7 +90,7 @@ TEST(Examples, ThreeWaySchematicIsTheTestNetwork)
 {
     qb::Simulation sim;
     qb::SchematicModel model;
-    const qb::Result<> loaded = qb::loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr"));
+    const qb::Result<qb::LoadReport> loaded = qb::loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr"));
     ASSERT_TRUE(loaded.problems.empty());
     ASSERT_TRUE(qb::recalculate(model, sim, true, {}).problems.empty());
     ASSERT_TRUE(sim.solver.networkActive);
@@ -164,7 +164,7 @@ TEST(Examples, TwoWayIrImportFollowsTheModels)
 {
     qb::Simulation sim;
     qb::SchematicModel model;
-    const qb::Result<> loaded =
+    const qb::Result<qb::LoadReport> loaded =
         qb::loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/two-way-ir") + QStringLiteral("/two-way-ir.xvr"));
     for (const qb::Problem& p : loaded.problems)
         ADD_FAILURE() << p.text().toStdString();

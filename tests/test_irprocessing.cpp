@@ -98,13 +98,13 @@ TEST(IrBatch, Syntax)
         const IrImportParams p = paramsFor(fixture(c.file), c.format);
         const Result<> read = readIrBatch(ws, p, store);
         // A broken line fails the reading; every fixture is shorter than 100 ms, so one that
-        // reads whole comes with a warning.
+        // reads whole comes with a note.
         ASSERT_EQ(read.problems.size(), 1u);
         const Problem& problem = read.problems[0];
         ASSERT_EQ(read.ok(), c.result == 0) << problem.text().toStdString();
         EXPECT_EQ(problem.file, p.batchFile);
         EXPECT_EQ(problem.line, c.result < 0 ? c.errorLine : 0) << problem.reason.toStdString();
-        EXPECT_EQ(problem.severity, c.result < 0 ? Problem::Severity::Error : Problem::Severity::Warning);
+        EXPECT_EQ(problem.severity, c.result < 0 ? Problem::Severity::Error : Problem::Severity::Note);
         std::vector<const ResponseCurve*> series;
         for (const FormatEntry& e : p.format)
             if (e.type != ColNone)

@@ -50,24 +50,26 @@ void copyFixture(const QString& dir)
 }
 
 // The problems of a load as the program shows them: the first error, what of the project was
-// dropped (problems on its own path), and the problems of the measurement files it names.
-struct LoadReport {
+// dropped (warnings on its own path), and the problems and notes of the measurement files it
+// names.
+struct ShownProblems {
     QString error;
     QStringList dropped;
     std::vector<Problem> dataFiles;
 
-    LoadReport(const Result<>& loaded, const QString& path)
+    ShownProblems(const ProblemList& loaded, const QString& path)
     {
         if (const Problem* e = loaded.firstError())
             error = e->text();
         for (const Problem& p : loaded.problems) {
             if (p.isError())
                 continue;
-            EXPECT_EQ(p.severity, Problem::Severity::Warning) << p.text().toStdString();
-            if (p.file == path)
+            if (p.file == path) {
+                EXPECT_EQ(p.severity, Problem::Severity::Warning) << p.text().toStdString();
                 dropped << p.reason;
-            else
+            } else {
                 dataFiles.push_back(p);
+            }
         }
     }
 };
@@ -76,10 +78,12 @@ struct LoadReport {
 struct Loaded {
     Simulation sim;
     SchematicModel model;
-    Result<> loaded;
-    LoadReport report;
+    QString path;
+    Result<LoadReport> loaded;
+    ShownProblems report;
     int status = -1;
-    explicit Loaded(const QString& path) : loaded(loadProject(model, sim, path)), report(loaded, path)
+    explicit Loaded(const QString& projectPath)
+        : path(projectPath), loaded(loadProject(model, sim, path)), report(loaded, path)
     {
         status = loaded.ok() ? 0 : -1;
         if (loaded.ok())
@@ -252,7 +256,7 @@ TEST(ProjectFile, FilesThatAreNotProjectsAreRefused)
         SchematicModel model;
         model.addWire(std::make_unique<CanvasWire>(1, 1, 1, 4));
         sim.measurementStore.curve("kept");
-        const Result<> loaded = loadProject(model, sim, QStringLiteral("p.xvr"));
+        const Result<LoadReport> loaded = loadProject(model, sim, QStringLiteral("p.xvr"));
         if (!c.refused) {
             EXPECT_TRUE(loaded.ok()) << loaded.errorReason().toStdString();
             continue;
@@ -621,4 +625,96 @@ TEST(ProjectFile, ExamplesSaveBackByteIdentical)
         ASSERT_TRUE(saveProject(p.model, dir.filePath(QStringLiteral("copy.xvr"))).ok());
         EXPECT_EQ(readAll(dir.filePath(QStringLiteral("copy.xvr"))), readAll(dir.filePath(QLatin1String(c.file))));
     }
+}
+
+// Files as published ones come: data on the grid's end frequencies, a coarse spacing whose
+// phase wraps between two points, and an angle that only the file name gives (folders named
+// after models hold digits too). Loading, saving and loading again give the same curves.
+TEST(ProjectFile, MeasurementFileQuirksRoundTrip)
+{
+    QTemporaryDir tmp;
+    CwdGuard cwd(tmp.path());
+    for (const char* dir : {"data", "kit 378 big", "mk3"})
+        ASSERT_TRUE(QDir().mkpath(QString::fromLatin1(dir)));
+    ASSERT_TRUE(writeAll(QStringLiteral("data/edges_h0.frd"), "20 85 10\n1000 86 20\n20000 87 30\n"));
+    ASSERT_TRUE(writeAll(QStringLiteral("kit 378 big/coarse_h15.frd"), "10 80 0\n100 80 170\n200 80 -170\n30000 80 0\n"));
+    ASSERT_TRUE(writeAll(QStringLiteral("mk3/Woofer.frd"), "10 75 0\n30000 75 0\n"));
+    const QByteArray project = "# v2.0.2 Quillborne File\nD Woofer 5 8 1 0 -1 0 0 0 +\n@ 40 40 160\n$ 0\n2\n"
+                               "data/edges_h0.frd\nkit 378 big/coarse_h15.frd\n1\nmk3/Woofer.frd\n0\n";
+    ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), project));
+
+    const auto check = [](Loaded& p) {
+        ASSERT_EQ(p.status, 0);
+        ASSERT_EQ(p.report.dataFiles.size(), 1u);
+        EXPECT_EQ(p.report.dataFiles[0].severity, Problem::Severity::Note);
+        EXPECT_EQ(p.report.dataFiles[0].file, QStringLiteral("mk3/Woofer.frd"));
+
+        const FrequencyGrid& grid = p.sim.grid();
+        const std::size_t last = grid.size() - 1;
+        ResponseCurve* edges = p.sim.measurementStore.find("Woofer@Meas@H0");
+        ResponseCurve* coarse = p.sim.measurementStore.find("Woofer@Meas@H15");
+        ResponseCurve* named = p.sim.measurementStore.find("Woofer@Meas@V0");
+        ASSERT_TRUE(edges && coarse && named);
+        const auto& e = edges->display.points;
+        EXPECT_NEAR(e[0].first, 85.0, 1e-9);
+        EXPECT_NEAR(e[0].second, 10.0, 1e-9);
+        EXPECT_NEAR(e[last].first, 87.0, 1e-9);
+        EXPECT_NEAR(e[last].second, 30.0, 1e-9);
+
+        // Between 100 and 200 Hz the phase turns 20 degrees through 180, in proportion.
+        int checked = 0;
+        for (std::size_t i = 0; i < grid.size(); ++i) {
+            if (grid[i] <= 100.0 || grid[i] >= 200.0)
+                continue;
+            const double expected = 170.0 + 20.0 * (grid[i] - 100.0) / 100.0;
+            EXPECT_NEAR(std::remainder(coarse->display.points[i].second - expected, 360.0), 0.0, 1e-9) << grid[i];
+            ++checked;
+        }
+        EXPECT_GT(checked, 10);
+        EXPECT_NEAR(named->display.points[last / 2].first, 75.0, 1e-9);
+    };
+    Loaded first(QStringLiteral("p.xvr"));
+    check(first);
+    const Result<> save = saveProject(first.model, QStringLiteral("copy.xvr"));
+    ASSERT_TRUE(save.ok()) << save.errorReason().toStdString();
+    EXPECT_EQ(readAll(QStringLiteral("copy.xvr")), project);
+    Loaded second(QStringLiteral("copy.xvr"));
+    check(second);
+    for (const auto& [key, c] : first.sim.measurementStore.curves())
+        EXPECT_EQ(second.sim.measurementStore.find(key)->values, c.values) << key;
+}
+
+// Files in another program's layout are not read, but the report says what converting them
+// would give; nothing is written.
+TEST(ProjectFile, FilesInAnotherLayoutComeWithTheirConversion)
+{
+    QTemporaryDir tmp;
+    CwdGuard cwd(tmp.path());
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("meas")));
+    ASSERT_TRUE(writeAll(QStringLiteral("meas/w 30.csv"), "Freq,SPL\n20,86\n20000,86\n"));
+    ASSERT_TRUE(writeAll(QStringLiteral("meas/w.zma"), "Hz;Ohm;deg\n20;6,5;10\n20000;6,5;10\n"));
+    ASSERT_TRUE(writeAll(QStringLiteral("meas/bad_h15.frd"), "20 86 0\n30 x\n"));
+    ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n2\nmeas/w 30.csv\n"
+                                                  "meas/bad_h15.frd\n0\n1\nmeas/w.zma\n"));
+    Loaded p(QStringLiteral("p.xvr"));
+    ASSERT_EQ(p.status, 0);
+    ASSERT_EQ(p.report.dataFiles.size(), 3u);
+    const struct {
+        const char* path;
+        const char* planned; // "" when the converter does not read it either
+    } cases[] = {{"meas/w 30.csv", "w 30_h30.frd"}, {"meas/bad_h15.frd", ""}, {"meas/w.zma", "w.zma"}};
+    const QString message = dataFilesMessage(p.loaded, p.path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ConversionReport* conversion = p.loaded.value.conversionOf(QString::fromUtf8(c.path));
+        ASSERT_EQ(conversion != nullptr, *c.planned != '\0');
+        if (conversion)
+            EXPECT_EQ(conversion->planned, QStringList({QString::fromUtf8(c.planned)}));
+        const int at = message.indexOf(QString::fromUtf8(c.path));
+        ASSERT_GE(at, 0) << message.toStdString();
+        const QString line = message.mid(at, message.indexOf(QLatin1Char('\n'), at) - at);
+        EXPECT_EQ(line.contains(QStringLiteral("driver's dialog")), conversion != nullptr) << line.toStdString();
+    }
+    EXPECT_EQ(QDir(QStringLiteral("meas")).entryList(QDir::Files).size(), 3) << "nothing written";
+    EXPECT_FALSE(message.contains(QStringLiteral("Notes:")));
 }

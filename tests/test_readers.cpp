@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cctype>
 #include <cmath>
@@ -74,6 +75,7 @@ const FileCase fileCases[] = {
     {"nan.txt", false, FormatError, 3, true, false, false, {}},
     {"nan.txt", true, FormatError, 3, true, true, true, {6, 6, 6}}, // the points before the bad line, held above
     {"span_100_10k.frd", false, nullptr, 0, false, true, true, {FloorDb, 86, FloorDb}},
+    {"grid_ends.frd", false, nullptr, 0, false, true, true, {86, 86, 86}}, // 20 Hz and 20 kHz: the grid's ends
     {"above_grid.frd", false, MergeError, 0, false, true, true, {FloorDb, FloorDb, FloorDb}},
     {"above_grid.frd", true, MergeError, 0, false, true, false, {0, 0, 0}},
     {"level_ref.frd", false, nullptr, 0, false, true, true, {80, 80, 80}},
@@ -151,11 +153,11 @@ TEST(ReadFile, LevelEqualToReferenceIsMagnitudeOne)
         EXPECT_DOUBLE_EQ(std::abs(v), 1.0);
 }
 
-TEST(AngleFromPath, LastNumberInThePath)
+TEST(AngleFromPath, LastNumberInTheFileName)
 {
     const struct {
         const char* path;
-        const char* label;
+        const char* label; // "" when the name gives no angle
     } cases[] = {
         {"C:/data/woofer_h-30.frd", "-30"},
         {"C:/data/tw 7.50.frd", "7.5"},
@@ -163,7 +165,18 @@ TEST(AngleFromPath, LastNumberInThePath)
         {"30.frd", "30"},
         {"12-5", "12"},
         {"set2/W_-7.5.txt", "-7.5"},
+        {"W_-7.5", "-7.5"},      // no extension: the decimals stay
+        {"C:\\data 2\\w_45.frd", "45"},
+        // Folders never give the angle.
         {"C:/data/woofer.frd", ""},
+        {"Kit 638 378 bigger/Woofer.frd", ""},
+        {"mk3/woofer_raw.frd", ""},
+        {"2024-05/woofer.frd", ""},
+        // Numbers that are no angle.
+        {"woofer 2024.frd", ""},
+        {"w_-181.frd", ""},
+        {"w_360.frd", "360"},
+        {"w_-180.frd", "-180"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(angleFromPath(c.path), c.label) << c.path;
@@ -199,7 +212,7 @@ TEST(LoadFiles, RelativePathsFallBackToTheGivenFolder)
     ResponseStore impStore;
     TestDriver d;
     const QStringList paths = {QStringLiteral("meas/woofer_h-30.frd"), QStringLiteral("woofer_h0.frd"),
-                               QStringLiteral("meas/woofer_h15.frd"), QStringLiteral("meas/nodigit.frd")};
+                               QStringLiteral("meas/woofer_h15.frd")};
     const Result<> responses = loadResponseFiles(d.driver, paths, 'H', {frStore, grid, SplRef}, project.path());
     const Result<> impedance =
         loadImpedanceFile(d.driver, QStringLiteral("meas/woofer.zma"), {impStore, grid, SplRef}, project.path());
@@ -233,6 +246,51 @@ TEST(LoadFiles, RelativePathsFallBackToTheGivenFolder)
         EXPECT_EQ(c->colour, QColor(10, 20, 30));
         EXPECT_EQ(c->name, QStringLiteral("W"));
         EXPECT_NEAR(levelsOf(*c).mid, e.level, 1e-9);
+    }
+}
+
+// The angle comes from the file name only; a name without one reads as 0 degrees with a note.
+TEST(LoadFiles, AngleFromTheFileNameOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* path;
+        const char* key;
+        bool note;
+    } cases[] = {
+        {"Kit 638 378 bigger/Woofer.frd", "W@Meas@V0", true},
+        {"mk3/woofer_h-30.frd", "W@Meas@V-30", false},
+        {"2way 2024/woofer 2024.frd", "W@Meas@V0", true},
+        {"v7/w_v15.frd", "W@Meas@V15", false},
+    };
+    QStringList paths;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromUtf8(c.path));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        writeFile(path, "10 86 0\n30000 86 0\n");
+        paths << path;
+    }
+    const FrequencyGrid grid(20.0, 20000.0, 400);
+    ResponseStore store;
+    TestDriver d;
+    const std::vector<Problem> problems = loadResponseFiles(d.driver, paths, 'V', {store, grid, SplRef}).problems;
+
+    EXPECT_EQ(store.size(), 3u);
+    QStringList expectedNotes;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        ResponseCurve* c = store.find(cases[i].key);
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->valid);
+        if (cases[i].note)
+            expectedNotes << paths[int(i)];
+    }
+    ASSERT_EQ(problems.size(), static_cast<std::size_t>(expectedNotes.size())) << "one note per file";
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        EXPECT_EQ(problems[i].file, expectedNotes[int(i)]);
+        EXPECT_EQ(problems[i].severity, Problem::Severity::Note);
+        EXPECT_TRUE(problems[i].reason.contains(QStringLiteral("read as 0 degrees"))) << problems[i].text().toStdString();
     }
 }
 

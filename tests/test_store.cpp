@@ -1,3 +1,4 @@
+#include "engine/Element.h"
 #include "engine/FrequencyGrid.h"
 #include "engine/ResponseStore.h"
 #include "engine/Settings.h"
@@ -6,8 +7,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 
 using namespace qb;
 
@@ -154,6 +157,70 @@ TEST(DisplayConversion, UpdateOnlyValidChangedAndMasked)
     EXPECT_EQ(gain.displayedCount, gain.changeCount);
 }
 
+// Curves are copied between stores that are freed at other times: a copy must show its own
+// values, never the display block's former owner, and must not keep links into the source's
+// surroundings.
+TEST(ResponseCurve, ACopyOrAMovedCurveOwnsItsDisplayAndCarriesNoLinks)
+{
+    ResponseCurve gain = curveOf(KindNetGain, {{1.0, 0.0}});
+    convertToDisplay(gain, SplRef);
+    Element element;
+    const auto prepare = [&](ResponseCurve& c) {
+        c.kind = KindMeasH;
+        c.values = {{1.0, 0.0}, {0.5, 0.0}};
+        c.touch();
+        convertToDisplay(c, SplRef);
+        c.gainLink = &gain.display;
+        c.element = &element;
+    };
+    using Make = std::function<void(ResponseCurve& source, std::optional<ResponseCurve>& made)>;
+    const struct Case {
+        const char* what;
+        Make make;
+    } cases[] = {
+        {"copy construction", [](ResponseCurve& s, std::optional<ResponseCurve>& m) { m.emplace(s); }},
+        {"move construction", [](ResponseCurve& s, std::optional<ResponseCurve>& m) { m.emplace(std::move(s)); }},
+        {"copy assignment over a displayed curve",
+         [](ResponseCurve& s, std::optional<ResponseCurve>& m) {
+             m.emplace(curveOf(KindMeasV, {{2.0, 0.0}}));
+             convertToDisplay(*m, SplRef);
+             *m = s;
+         }},
+        {"move assignment", [](ResponseCurve& s, std::optional<ResponseCurve>& m) { m.emplace() = std::move(s); }},
+        {"store copied whole",
+         [](ResponseCurve& s, std::optional<ResponseCurve>& m) {
+             ResponseStore from;
+             from.curve("W@Meas@H0") = s;
+             const ResponseStore copy = from;
+             m.emplace(*copy.find("W@Meas@H0"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResponseCurve source;
+        prepare(source);
+        std::optional<ResponseCurve> made;
+        c.make(source, made);
+        EXPECT_EQ(made->display.curve, &*made);
+        ASSERT_EQ(made->display.points.size(), 2u);
+        EXPECT_NEAR(made->display.points[1].first, SplRef - 20.0 * std::log10(2.0), 1e-9);
+        EXPECT_EQ(made->displayedCount, made->changeCount) << "the display form is current";
+        EXPECT_EQ(made->kind, KindMeasH);
+        EXPECT_EQ(made->gainLink, nullptr);
+        EXPECT_EQ(made->element, nullptr);
+    }
+
+    // A curve never displayed stays so; a curve assigned to itself keeps everything.
+    const ResponseCurve fresh = curveOf(KindMeasH, {{1.0, 0.0}});
+    EXPECT_EQ(ResponseCurve(fresh).display.curve, nullptr);
+    ResponseCurve self;
+    prepare(self);
+    ResponseCurve& alias = self;
+    self = alias;
+    EXPECT_EQ(self.display.curve, &self);
+    EXPECT_EQ(self.gainLink, &gain.display);
+}
+
 TEST(ResponseStore, PrefixOfOneDriverAlsoSelectsLongerNames)
 {
     ResponseStore store;
@@ -229,40 +296,67 @@ TEST(MergeOntoGrid, SpanLeavesOutsideValues)
 
     ASSERT_EQ(fresh.values.size(), grid.size());
     for (std::size_t i = 0; i < grid.size(); ++i) {
-        const bool inside = grid[i] > 100.0 && grid[i] <= 10000.0;
+        const bool inside = grid[i] >= 100.0 && grid[i] <= 10000.0;
         EXPECT_NEAR(std::abs(fresh.values[i]), inside ? 2.0 : 0.0, 1e-12) << grid[i];
         EXPECT_NEAR(std::abs(full.values[i]), inside ? 2.0 : 5.0, 1e-12) << grid[i];
     }
 }
 
-TEST(MergeOntoGrid, GridPointOnTheFirstPointStaysZero)
+// A file that starts or ends on a grid frequency gives that grid point its value: at 20 Hz and
+// 20 kHz the default grid's arithmetic leaves the ends within a hair of the round values.
+TEST(MergeOntoGrid, GridPointsOnTheFilesEndsTakeTheirValues)
 {
-    const FrequencyGrid grid(100.0, 1000.0, 10);
-    ResponseCurve c;
-    ASSERT_EQ(mergeOntoGrid(flatPoints(100.0, 2000.0, 1.0), c, grid), 0);
-    EXPECT_EQ(c.values[0], Complex());
-    EXPECT_NEAR(std::abs(c.values[1]), 1.0, 1e-12);
+    const struct {
+        double f0, f1;
+        int n;
+        double first, last;     // the file's first and last frequency
+        double atFirst, atLast; // magnitude expected at grid[0] and grid[n - 1]
+    } cases[] = {
+        {20.0, 20000.0, 400, 20.0, 20000.0, 2.0, 3.0},
+        {100.0, 1000.0, 10, 100.0, 2000.0, 2.0, 2.0 + (1000.0 - 100.0) / 1900.0},
+        {20.0, 20000.0, 400, 20.0 * (1.0 - 5e-10), 20000.0 * (1.0 + 5e-10), 2.0, 3.0},
+        {20.0, 20000.0, 400, 20.0 * (1.0 + 1e-8), 20000.0 * (1.0 - 1e-8), 0.0, 0.0}, // beyond the tolerance
+        {100.0, 1000.0, 10, 10.0, 100.0, 3.0, 0.0},    // the file ends on the grid's first point
+        {100.0, 1000.0, 10, 1000.0, 5000.0, 0.0, 2.0}, // the file starts on the grid's last point
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.first << " ... " << c.last << " on " << c.f0 << " ... " << c.f1);
+        const FrequencyGrid grid(c.f0, c.f1, c.n);
+        ResponseCurve curve;
+        const std::vector<ImportPoint> points = {{c.first, 2.0, 30.0}, {c.last, 3.0, 30.0}};
+        ASSERT_EQ(mergeOntoGrid(points, curve, grid), 0);
+        EXPECT_NEAR(std::abs(curve.values.front()), c.atFirst, 1e-12);
+        EXPECT_NEAR(std::abs(curve.values.back()), c.atLast, 1e-12);
+        if (c.atFirst > 0.0)
+            EXPECT_NEAR(std::arg(curve.values.front()) * 57.29577951308232, 30.0, 1e-9);
+    }
 }
 
-TEST(MergeOntoGrid, LinearMagnitudeAndNearerPhase)
+TEST(MergeOntoGrid, MagnitudeAndPhaseLinearInFrequency)
 {
     const FrequencyGrid grid(100.0, 1000.0, 10); // grid[0] is exactly 100 Hz
     struct Case {
         double loFreq, hiFreq;
-        double magnitude; // expected at 100 Hz
-        double phase;     // degrees, expected at 100 Hz
+        double loPhase, hiPhase; // degrees
+        double magnitude;        // expected at 100 Hz
+        double phase;            // degrees, expected at 100 Hz
     } cases[] = {
-        {50.0, 150.0, 2.0, 40.0},  // midway: the upper point's phase
-        {60.0, 150.0, 1.0 + 2.0 * 40.0 / 90.0, 10.0},
-        {40.0, 150.0, 1.0 + 2.0 * 60.0 / 110.0, 40.0},
+        {50.0, 150.0, 10.0, 40.0, 2.0, 25.0},
+        {60.0, 150.0, 10.0, 40.0, 1.0 + 2.0 * 40.0 / 90.0, 10.0 + 30.0 * 40.0 / 90.0},
+        {40.0, 150.0, 10.0, 40.0, 1.0 + 2.0 * 60.0 / 110.0, 10.0 + 30.0 * 60.0 / 110.0},
+        // Across the +-180 degree wrap the shorter way: 170 to -170 passes 180, not 0.
+        {50.0, 150.0, 170.0, -170.0, 2.0, 180.0},
+        {60.0, 150.0, -170.0, 170.0, 1.0 + 2.0 * 40.0 / 90.0, -170.0 - 20.0 * 40.0 / 90.0},
+        {50.0, 150.0, -100.0, 350.0, 2.0, -55.0}, // unwrapped phases: 90 degrees apart, not 450
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.loFreq);
-        const std::vector<ImportPoint> points = {{c.loFreq, 1.0, 10.0}, {c.hiFreq, 3.0, 40.0}, {2000.0, 3.0, 40.0}};
+        SCOPED_TRACE(::testing::Message() << c.loFreq << " Hz " << c.loPhase << " deg");
+        const std::vector<ImportPoint> points = {
+            {c.loFreq, 1.0, c.loPhase}, {c.hiFreq, 3.0, c.hiPhase}, {2000.0, 3.0, c.hiPhase}};
         ResponseCurve curve;
         ASSERT_EQ(mergeOntoGrid(points, curve, grid), 0);
         EXPECT_NEAR(std::abs(curve.values[0]), c.magnitude, 1e-12);
-        EXPECT_NEAR(std::arg(curve.values[0]) * 57.29577951308232, c.phase, 1e-9);
+        EXPECT_NEAR(std::remainder(std::arg(curve.values[0]) * 57.29577951308232 - c.phase, 360.0), 0.0, 1e-9);
     }
 }
 

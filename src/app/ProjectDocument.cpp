@@ -147,7 +147,7 @@ bool ProjectDocument::load(const QString& path, bool deferReport)
         return false;
     }
     m_canvas.clearSchematic(false);
-    Result<> loaded;
+    Result<LoadReport> loaded;
     {
         const BusyCursor busy;
         loaded = loadProject(m_model, m_sim, source);
@@ -159,18 +159,16 @@ bool ProjectDocument::load(const QString& path, bool deferReport)
     // Problems on the project's own file say what of it was dropped; the others name the
     // measurement files.
     QStringList dropped;
-    QString dataFiles;
     for (const Problem& p : loaded.problems) {
         if (p.file == path)
             dropped << p.reason;
-        else
-            dataFiles += QLatin1Char('\n') + p.text();
     }
     QStringList parts;
     if (!dropped.isEmpty())
         parts << tr("Parts of the project could not be read:") + QLatin1Char('\n') + dropped.join(QLatin1Char('\n'));
+    const QString dataFiles = dataFilesMessage(loaded, path);
     if (!dataFiles.isEmpty())
-        parts << tr("These measurement files could not be read:") + dataFiles;
+        parts << dataFiles;
     if (!parts.isEmpty())
         report(tr("Open File"), parts.join(QStringLiteral("\n\n")), deferReport);
     return true;

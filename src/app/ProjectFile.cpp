@@ -2,6 +2,7 @@
 
 #include "engine/LineScanner.h"
 #include "engine/Simulation.h"
+#include "import/Converter.h"
 #include "import/IrBatch.h"
 #include "import/IrImportParams.h"
 #include "import/IrProcessing.h"
@@ -263,17 +264,37 @@ struct DataContext {
     ReadTarget impedances;
     QString projectPath; // as opened: the file that what was dropped is reported on
     QString projectDir;
-    Result<>* problems;
+    Result<LoadReport>* loaded; // its problems and conversions
 };
 
 // What of the project itself was not loaded.
-void dropped(const DataContext& ctx, const QString& what) { ctx.problems->warning(what, ctx.projectPath); }
+void dropped(const DataContext& ctx, const QString& what) { ctx.loaded->warning(what, ctx.projectPath); }
 
 QString joinedList(const QStringList& items)
 {
     if (items.size() < 2)
         return items.join(QString());
     return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+}
+
+// For the problems from `first` on: what the converter would make of the files refused for
+// their layout, read as the kind they are attached as.
+void previewConversions(const DataContext& ctx, std::size_t first, DataKind kind)
+{
+    std::vector<Problem>& problems = ctx.loaded->problems;
+    for (std::size_t i = first; i < problems.size(); ++i) {
+        const Problem& p = problems[i];
+        if (p.kind != Problem::Kind::FileLayout)
+            continue;
+        ConvertOptions options;
+        options.kind = kind;
+        options.angleFromName = kind == DataKind::Response;
+        Result<ConversionReport> preview = previewConversion(resolveDataPath(p.file, ctx.projectDir), options);
+        if (preview.ok()) {
+            preview.value.input = p.file;
+            ctx.loaded->value.conversions.push_back(std::move(preview.value));
+        }
+    }
 }
 
 // Reads the lines after a "D" item line and appends the driver; anyImport is set when its
@@ -355,19 +376,23 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
     }
 
     auto* d = static_cast<CanvasDriver*>(model.addPart(std::move(driver)));
+    const std::size_t first = ctx.loaded->problems.size();
     if (!d->hFiles.isEmpty())
-        ctx.problems->append(loadResponseFiles(*d, d->hFiles, 'H', ctx.responses));
+        ctx.loaded->append(loadResponseFiles(*d, d->hFiles, 'H', ctx.responses));
     if (!d->vFiles.isEmpty())
-        ctx.problems->append(loadResponseFiles(*d, d->vFiles, 'V', ctx.responses));
+        ctx.loaded->append(loadResponseFiles(*d, d->vFiles, 'V', ctx.responses));
+    previewConversions(ctx, first, DataKind::Response);
+    const std::size_t responses = ctx.loaded->problems.size();
     if (!d->impFile.isEmpty())
-        ctx.problems->append(loadImpedanceFile(*d, d->impFile, ctx.impedances));
+        ctx.loaded->append(loadImpedanceFile(*d, d->impFile, ctx.impedances));
+    previewConversions(ctx, responses, DataKind::Impedance);
     return !ended;
 }
 
 // Repeats the impulse-response import of every driver marked as imported, in part-list order,
 // into the simulation's stores. The curves get the driver's colour, label and batch path, as
 // curves read from data files do.
-void repeatImports(const SchematicModel& model, Simulation& sim, Result<>& problems)
+void repeatImports(const SchematicModel& model, Simulation& sim, ProblemList& problems)
 {
     FftWorkspace workspace; // shared by all drivers, released on return
     ResponseStore series;
@@ -380,10 +405,11 @@ void repeatImports(const SchematicModel& model, Simulation& sim, Result<>& probl
         const IrImportParams& params = driver.params;
         series.clear();
         const Result<> read = readIrBatch(workspace, params, series);
-        // Also a file shorter than 100 ms, which is read with the rest counting as 0. A file
-        // that cannot be read is left out: for the project that is a warning.
+        // A file that cannot be read is left out: for the project that is a warning. One
+        // shorter than 100 ms is read with the rest counting as 0, with a note.
         for (Problem p : read.problems) {
-            p.severity = Problem::Severity::Warning;
+            if (p.isError())
+                p.severity = Problem::Severity::Warning;
             problems.add(std::move(p));
         }
         if (!read.ok())
@@ -516,18 +542,21 @@ Result<> ProjectSource::open(const QString& path)
     return result;
 }
 
-Result<> loadProject(SchematicModel& model, Simulation& sim, const QString& path)
+Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, const QString& path)
 {
     ProjectSource source;
-    Result<> opened = source.open(path);
-    if (!opened.ok())
-        return opened;
+    const Result<> opened = source.open(path);
+    if (!opened.ok()) {
+        Result<LoadReport> result;
+        result.append(opened);
+        return result;
+    }
     return loadProject(model, sim, source);
 }
 
-Result<> loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source)
+Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source)
 {
-    Result<> result;
+    Result<LoadReport> result;
     QFile* file = source.file();
     if (!file || !file->isOpen()) {
         result.error(QStringLiteral("not opened"), source.path());
@@ -575,7 +604,49 @@ Result<> loadProject(SchematicModel& model, Simulation& sim, ProjectSource& sour
         repeatImports(model, sim, result);
     updateDisplay(sim.measurementStore, sim.SPLref());
     updateDisplay(sim.impedanceStore, sim.SPLref());
+    // The user is told of files by the names the project gives them, whatever the working
+    // directory is.
+    const QString projectDir = QFileInfo(source.path()).absolutePath();
+    for (Problem& p : result.problems) {
+        if (p.file != source.path())
+            p.file = QString::fromLocal8Bit(pathForFile(p.file, projectDir));
+    }
+    for (ConversionReport& c : result.value.conversions)
+        c.input = QString::fromLocal8Bit(pathForFile(c.input, projectDir));
     return result;
+}
+
+const ConversionReport* LoadReport::conversionOf(const QString& path) const
+{
+    for (const ConversionReport& c : conversions) {
+        if (c.input == path)
+            return &c;
+    }
+    return nullptr;
+}
+
+QString dataFilesMessage(const Result<LoadReport>& loaded, const QString& projectPath)
+{
+    QString unread;
+    QString notes;
+    for (const Problem& p : loaded.problems) {
+        if (p.file == projectPath)
+            continue;
+        if (p.severity == Problem::Severity::Note) {
+            notes += QLatin1Char('\n') + p.text();
+            continue;
+        }
+        unread += QLatin1Char('\n') + p.text();
+        if (loaded.value.conversionOf(p.file))
+            unread += QStringLiteral(" (another program's layout: pick the file again in the driver's dialog, "
+                                     "which converts it)");
+    }
+    QString text;
+    if (!unread.isEmpty())
+        text = QStringLiteral("These measurement files could not be read:") + unread;
+    if (!notes.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + QStringLiteral("Notes:") + notes;
+    return text;
 }
 
 } // namespace qb

@@ -2,6 +2,7 @@
 
 #include "engine/MeasurementFiles.h"
 #include "engine/Problem.h"
+#include "import/ConversionReport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,6 +24,22 @@ struct IrImportParams;
 inline const char* projectHeaderLine() { return "# v2.0.2 Quillborne File\n"; }
 // Whether a first line is a project header of any version ("# v... Quillborne File").
 bool isProjectHeader(std::string_view line);
+
+// What a load gives beside its problems: for the measurement files among them in another
+// program's layout that the converter reads (problems of kind FileLayout), what converting
+// each would give (report.planned; nothing is written). report.input is the path as the
+// project names it.
+struct LoadReport {
+    std::vector<ConversionReport> conversions;
+
+    // The conversion of a file named in the problems, or nullptr.
+    const ConversionReport* conversionOf(const QString& path) const;
+};
+
+// What to tell the user about the measurement files after loading the project at projectPath:
+// the files that could not be read (saying which the driver dialog converts), then the notes;
+// empty when all is well. Problems on the project's own file are not about measurement files.
+QString dataFilesMessage(const Result<LoadReport>& loaded, const QString& projectPath);
 
 // Writes the schematic and every driver's colour, import settings and file lists. Data
 // paths are written relative to the folder of `path`, so that the project moves with its
@@ -59,11 +76,12 @@ private:
 // directory. What could not be loaded is a warning: on the project's own path what of the
 // project was dropped (a file that ends inside a driver block, an import block that cannot be
 // read whole: loaded as far as it goes), on a data file's path why that file was not read or
-// not read whole. An error when the source is not open.
-Result<> loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source);
+// not read whole; notes on data files that were read (a name without an angle, a batch file
+// that ends early). An error when the source is not open.
+Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source);
 // Opens and loads in one go; when the file cannot be opened or is not a project the open's
 // error, and model and simulation are untouched.
-Result<> loadProject(SchematicModel& model, Simulation& sim, const QString& path);
+Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, const QString& path);
 
 class LineScanner;
 

@@ -143,7 +143,7 @@ ReadStatus readPoints(const QString& path, const double* levelRef, std::vector<I
         if (kind != LineKind::Data) {
             problems.error(kind == LineKind::Short ? QStringLiteral("Format error: fewer than three numbers")
                                                    : QStringLiteral("Format error: a number is not finite or out of range"),
-                           path, lines.lineNumber());
+                           path, lines.lineNumber(), Problem::Kind::FileLayout);
             return ReadStatus::BadLine;
         }
         points.push_back({v[0], v[1], v[2]});
@@ -155,10 +155,14 @@ ReadStatus readPoints(const QString& path, const double* levelRef, std::vector<I
     return ReadStatus::Complete;
 }
 
-// Read points that all miss the grid: the curve keeps its values.
-void mergeProblem(const QString& path, ProblemList& problems)
+// Why points that were read could not be merged: none at all (another layout: the file was not
+// read), or none on the grid (the curve keeps its values).
+void mergeProblem(const std::vector<ImportPoint>& points, const QString& path, ProblemList& problems)
 {
-    problems.warning(QStringLiteral("Merge error: no data within the frequency grid"), path);
+    if (points.empty())
+        problems.error(QStringLiteral("Format error: no line holds three numbers"), path, 0, Problem::Kind::FileLayout);
+    else
+        problems.warning(QStringLiteral("Merge error: no data within the frequency grid"), path);
 }
 
 std::string to8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
@@ -178,7 +182,7 @@ Result<ResponseCurve*> readResponseFile(const std::string& key, int kind, const 
     c.plane = kind == KindMeasH ? 'H' : kind == KindMeasV ? 'V' : '-';
     c.sourcePath = to8Bit(path);
     if (mergeOntoGrid(points, c, target.grid) != 0)
-        mergeProblem(path, result);
+        mergeProblem(points, path, result);
     c.touch();
     result.value = &c;
     return result;
@@ -197,25 +201,44 @@ Result<ResponseCurve*> readImpedanceFile(const std::string& key, const QString& 
     if (mergeOntoGrid(points, c, target.grid, OutsideSpan::Hold) == 0)
         c.touch();
     else if (result.problems.empty()) // after a format error that error says it all
-        mergeProblem(path, result);
+        mergeProblem(points, path, result);
     result.value = &c;
+    return result;
+}
+
+Result<> readsAsMeasurement(const QString& path)
+{
+    Result<> result;
+    std::vector<ImportPoint> points;
+    if (readPoints(path, nullptr, points, result) == ReadStatus::Complete && points.empty())
+        mergeProblem(points, path, result);
     return result;
 }
 
 std::string angleFromPath(const std::string& path)
 {
-    const std::size_t last = path.find_last_of("0123456789");
+    // The file name, also of a path written on another system.
+    std::string name = path.substr(path.find_last_of("/\\") + 1);
+    // The extension, unless what follows the last point is a number's decimals ("w_-7.5").
+    const std::size_t point = name.rfind('.');
+    if (point != std::string::npos && point + 1 < name.size()
+        && name.find_first_not_of("0123456789", point + 1) != std::string::npos)
+        name.resize(point);
+
+    const std::size_t last = name.find_last_of("0123456789");
     if (last == std::string::npos)
         return std::string();
     std::size_t first = last;
-    while (first > 0 && (isDigit(path[first - 1]) || path[first - 1] == '-' || path[first - 1] == '.'))
+    while (first > 0 && (isDigit(name[first - 1]) || name[first - 1] == '-' || name[first - 1] == '.'))
         --first;
     // Leading-number conversion: "12-5" gives 12, a run without a number ("-.5" cut to "-.") 0.
     double angle = 0.0;
-    const std::errc ec = std::from_chars(path.data() + first, path.data() + last + 1, angle).ec;
+    const std::errc ec = std::from_chars(name.data() + first, name.data() + last + 1, angle).ec;
     if (ec == std::errc::invalid_argument)
         angle = 0.0;
     else if (ec == std::errc::result_out_of_range)
+        return std::string();
+    if (!(angle >= -180.0 && angle <= 360.0))
         return std::string();
     return keys::angleLabel(angle);
 }
@@ -252,9 +275,12 @@ Result<> loadResponseFiles(const CanvasDriver& driver, const QStringList& paths,
     const int kind = plane == 'H' ? KindMeasH : KindMeasV;
     for (const QString& path : paths) {
         const std::string stored = to8Bit(path);
-        const std::string label = angleFromPath(stored);
-        if (label.empty())
-            continue;
+        std::string label = angleFromPath(stored);
+        if (label.empty()) {
+            label = "0";
+            result.note(QStringLiteral("the file name holds no angle (a number from -180 to 360): read as 0 degrees"),
+                        path);
+        }
         const Result<ResponseCurve*> read =
             readResponseFile(keys::measured(name, plane, label), kind, resolveDataPath(path, fallbackDir), target);
         if (ResponseCurve* c = read.value) {

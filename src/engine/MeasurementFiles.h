@@ -24,7 +24,8 @@ struct ReadTarget {
 // Reads a response file (frequency, dB, phase per line) into the curve under key, kind
 // KindMeasH or KindMeasV. The value is the curve, or nullptr with an error when the file cannot
 // be read or a data line does not hold three finite numbers ("Format error: ...", naming the
-// line). Data that miss the grid give the curve with the warning "Merge error: ...".
+// line, of kind FileLayout). Data that miss the grid give the curve with the warning "Merge
+// error: ..." (an error of kind FileLayout when no line at all was data).
 Result<ResponseCurve*> readResponseFile(const std::string& key, int kind, const QString& path,
                                         const ReadTarget& target);
 
@@ -33,19 +34,26 @@ Result<ResponseCurve*> readResponseFile(const std::string& key, int kind, const 
 // nullptr when the file cannot be opened. One problem at most.
 Result<ResponseCurve*> readImpedanceFile(const std::string& key, const QString& path, const ReadTarget& target);
 
-// The angle label read from a file name ("%g" of the last number in the path); empty when
-// the path holds no digit.
+// The angle label a response file's name gives: "%g" of the last number in the file name
+// without its extension (folders do not count). Empty when the name holds no number, or one
+// that is not an angle from -180 to 360 degrees.
 std::string angleFromPath(const std::string& path);
 
 // Reads every response file of a driver for plane 'H' or 'V'; colour and name come from the
-// driver. The angle is read from each path as given. A relative path that does not exist
-// relative to the working directory is tried relative to fallbackDir (when not empty).
-// The problems of each file, named by the path it was opened under: a file that cannot be read
-// is left out and the others are used, so for the batch they are all warnings.
+// driver. The angle is read from each path's file name; a name that gives none counts as 0
+// degrees, with a note. A relative path that does not exist relative to the working directory
+// is tried relative to fallbackDir (when not empty). The problems of each file, named by the
+// path it was opened under: a file that cannot be read is left out and the others are used, so
+// for the batch they are warnings (of kind FileLayout for a file in another program's layout).
 Result<> loadResponseFiles(const CanvasDriver& driver, const QStringList& paths, char plane,
                            const ReadTarget& target, const QString& fallbackDir = QString());
 Result<> loadImpedanceFile(const CanvasDriver& driver, const QString& path, const ReadTarget& target,
                            const QString& fallbackDir = QString());
+
+// Whether the readers take the file whole: an error when it cannot be opened, a data line is not
+// three finite numbers or no line is data (kind FileLayout for these two: another program's
+// layout, which the converter may read).
+Result<> readsAsMeasurement(const QString& path);
 
 // The path to open for a stored path: itself when it exists or is absolute, else the same
 // relative path under fallbackDir when that exists there.

@@ -16,10 +16,17 @@ struct Problem {
         Note,    // for information only
     };
 
+    // For callers that act on a problem beyond showing it.
+    enum class Kind {
+        General,
+        FileLayout, // a measurement file in a layout the readers do not take; the converter may
+    };
+
     QString file;   // the file it concerns; empty when none
     int line = 0;   // 1-based line in file; 0 when not tied to a line
     QString reason; // what was wrong, as one phrase
     Severity severity = Severity::Error;
+    Kind kind = Kind::General;
 
     bool isError() const { return severity == Severity::Error; }
     // "file:line: reason", "file: reason" or "reason".
@@ -37,17 +44,18 @@ struct ProblemList {
     QString errorReason() const;
 
     void add(Problem p) { problems.push_back(std::move(p)); }
-    void error(const QString& reason, const QString& file = QString(), int line = 0)
+    void error(const QString& reason, const QString& file = QString(), int line = 0,
+               Problem::Kind kind = Problem::Kind::General)
     {
-        add({file, line, reason, Problem::Severity::Error});
+        add({file, line, reason, Problem::Severity::Error, kind});
     }
     void warning(const QString& reason, const QString& file = QString(), int line = 0)
     {
-        add({file, line, reason, Problem::Severity::Warning});
+        add({file, line, reason, Problem::Severity::Warning, Problem::Kind::General});
     }
     void note(const QString& reason, const QString& file = QString(), int line = 0)
     {
-        add({file, line, reason, Problem::Severity::Note});
+        add({file, line, reason, Problem::Severity::Note, Problem::Kind::General});
     }
     // Appends the problems of another operation (a step of this one).
     void append(const ProblemList& other)

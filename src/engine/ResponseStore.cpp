@@ -150,12 +150,26 @@ void rebuildAngleSets(ResponseStore& store)
     }
 }
 
+namespace {
+
+// Grid and file frequencies that agree to this relative amount are the same frequency: the
+// grid's own arithmetic leaves its last point a hair off the round value a file starts or ends at.
+constexpr double SameFrequency = 1e-9;
+
+bool sameFrequency(double a, double b) { return std::fabs(a - b) <= SameFrequency * std::max(std::fabs(a), std::fabs(b)); }
+
+} // namespace
+
 int mergeOntoGrid(const std::vector<ImportPoint>& points, ResponseCurve& curve, const FrequencyGrid& grid,
                   OutsideSpan outside)
 {
     const std::size_t n = grid.size();
     curve.values.resize(n);
-    if (points.empty() || n == 0 || grid.front() > points.back().freq || points.front().freq > grid.back())
+    if (points.empty() || n == 0)
+        return -1;
+    const bool below = grid.front() > points.back().freq && !sameFrequency(grid.front(), points.back().freq);
+    const bool above = points.front().freq > grid.back() && !sameFrequency(points.front().freq, grid.back());
+    if (below || above)
         return -1;
 
     constexpr double DegToRad = 0.017453292519943295;
@@ -166,12 +180,22 @@ int mergeOntoGrid(const std::vector<ImportPoint>& points, ResponseCurve& curve, 
     for (std::size_t i = 0; i < n; ++i) {
         const double g = grid[i];
         auto hiIt = std::lower_bound(from, points.end(), g, notBelow);
+        if (hiIt != points.end())
+            from = hiIt;
+        // A grid point on a file point takes that point, also at the ends of the file's span.
+        if (hiIt != points.end() && sameFrequency(hiIt->freq, g)) {
+            curve.values[i] = pointValue(*hiIt);
+            continue;
+        }
+        if (hiIt != points.begin() && sameFrequency((hiIt - 1)->freq, g)) {
+            curve.values[i] = pointValue(*(hiIt - 1));
+            continue;
+        }
         if (hiIt == points.end()) {
             if (hold)
                 curve.values[i] = pointValue(points.back());
             continue;
         }
-        from = hiIt;
         if (hiIt == points.begin()) {
             if (hold)
                 curve.values[i] = pointValue(points.front());
@@ -183,8 +207,16 @@ int mergeOntoGrid(const std::vector<ImportPoint>& points, ResponseCurve& curve, 
         // Points out of order would give no bracketing pair; such a grid point keeps its value.
         if (!(span > 0.0) || !(lo.freq < g) || !(hi.freq >= g))
             continue;
-        const double mag = lo.value + (hi.value - lo.value) * (g - lo.freq) / span;
-        const double phase = (hi.freq - g > g - lo.freq ? lo.phase : hi.phase) * DegToRad;
+        const double t = (g - lo.freq) / span;
+        const double mag = lo.value + (hi.value - lo.value) * t;
+        // The phase goes the shorter way round the circle between the two points.
+        double turn = hi.phase - lo.phase;
+        if (!(turn > -180.0 && turn <= 180.0)) {
+            turn = std::remainder(turn, 360.0);
+            if (turn == -180.0)
+                turn = 180.0;
+        }
+        const double phase = (lo.phase + turn * t) * DegToRad;
         curve.values[i] = Complex(mag * std::cos(phase), mag * std::sin(phase));
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <complex>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qb {
@@ -61,14 +62,15 @@ struct DisplayPoint {
 };
 
 // A curve in display form. Views keep pointers to display blocks and reach the curve
-// through `curve`.
+// through `curve`: null until the first conversion, then the curve that holds the block.
 struct DisplayBlock {
     std::vector<DisplayPoint> points;
     const ResponseCurve* curve = nullptr;
     double maximum = -1000000.0;
 };
 
-struct ResponseCurve {
+// What a curve holds; ResponseCurve adds what copying it means.
+struct CurveFields {
     std::vector<Complex> values;
     int changeCount = 0;
     bool valid = false;
@@ -85,12 +87,48 @@ struct ResponseCurve {
     QColor colour;
     QString name = QStringLiteral("--");
     int displayedCount = 0;
+};
+
+// Curves are copied between stores whose lifetimes differ (a dialog's working copies, the
+// simulation's stores), so a copy (or a moved curve) owns its display block: the block points at
+// the copy. The links to another curve and to the netlist belong to the store the source lives
+// in and are not carried over; the next netlist check sets them again.
+struct ResponseCurve : CurveFields {
+    ResponseCurve() = default;
+    ResponseCurve(const ResponseCurve& other) : CurveFields(other) { adopt(); }
+    ResponseCurve(ResponseCurve&& other) noexcept : CurveFields(std::move(other)) { adopt(); }
+    ResponseCurve& operator=(const ResponseCurve& other)
+    {
+        if (this != &other) {
+            CurveFields::operator=(other);
+            adopt();
+        }
+        return *this;
+    }
+    ResponseCurve& operator=(ResponseCurve&& other) noexcept
+    {
+        if (this != &other) {
+            CurveFields::operator=(std::move(other));
+            adopt();
+        }
+        return *this;
+    }
+    ~ResponseCurve() = default;
 
     // Writer protocol: after changing values, bump the counter and mark valid.
     void touch()
     {
         ++changeCount;
         valid = true;
+    }
+
+private:
+    void adopt()
+    {
+        if (display.curve)
+            display.curve = this;
+        gainLink = nullptr;
+        element = nullptr;
     }
 };
 
@@ -170,8 +208,9 @@ enum class OutsideSpan {
 };
 
 // Resamples points (ascending frequency) onto the grid into curve.values (resized to N,
-// existing values kept). Returns -1 when the points are empty or miss the grid entirely
-// (the curve then keeps its values).
+// existing values kept): magnitude and phase linear in frequency, the phase the shorter way
+// round the circle; a grid point within a relative 1e-9 of a point takes that point's value.
+// Returns -1 when the points are empty or miss the grid entirely (the curve then keeps its values).
 int mergeOntoGrid(const std::vector<ImportPoint>& points, ResponseCurve& curve, const FrequencyGrid& grid,
                   OutsideSpan outside = OutsideSpan::Keep);
 

@@ -15,8 +15,9 @@ enum class Role { Plain, Degree, Level, Phase };
 
 struct ColumnName {
     double angle = 0.0;
-    bool vertical = false;
+    char plane = 0; // 'h', 'v', or 0 when the name names no plane
     Role role = Role::Plain;
+    bool numbered = true; // false: a level or phase name without a number (0 degrees when others have one)
 };
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -46,15 +47,18 @@ std::size_t degreeSign(std::string_view s, std::size_t i)
     return 0;
 }
 
-// Reads one column name; false unless it holds exactly one number within +-360 and only
-// known words.
-bool readName(std::string_view s, ColumnName& name)
+// The words (lower case letters), numbers and degree signs of a name.
+struct NameParts {
+    std::vector<std::string> words;
+    std::vector<double> numbers;
+    bool degreeSign = false;
+    bool other = false; // characters beyond ASCII that are no degree sign
+    bool badNumber = false;
+};
+
+NameParts splitName(std::string_view s)
 {
-    int numbers = 0;
-    bool degree = false;
-    bool level = false;
-    bool phase = false;
-    bool horizontal = false;
+    NameParts parts;
     std::size_t i = 0;
     while (i < s.size()) {
         const char c = s[i];
@@ -74,42 +78,104 @@ bool readName(std::string_view s, ColumnName& name)
             }
             double v = 0.0;
             const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
-            if (ec != std::errc() || end != number.data() + number.size() || !(std::fabs(v) <= 360.0))
-                return false;
-            name.angle = v;
-            ++numbers;
+            if (ec != std::errc() || end != number.data() + number.size())
+                parts.badNumber = true;
+            parts.numbers.push_back(v);
         } else if (isLetter(c)) {
             std::string word;
             for (; i < s.size() && isLetter(s[i]); ++i)
                 word += static_cast<char>(s[i] | 0x20);
-            if (oneOf(word, {"deg", "degs", "degree", "degrees"}))
-                degree = true;
-            else if (oneOf(word, {"db", "dbspl", "spl", "level", "lvl", "mag", "magnitude", "gain"}))
-                level = true;
-            else if (oneOf(word, {"phase", "ph"}))
-                phase = true;
-            else if (oneOf(word, {"h", "hor", "horiz", "horizontal"}))
-                horizontal = true;
-            else if (oneOf(word, {"v", "ver", "vert", "vertical"}))
-                name.vertical = true;
-            else if (!oneOf(word, {"angle", "polar", "at", "off", "axis"}))
-                return false;
+            parts.words.push_back(word);
         } else if (const std::size_t n = degreeSign(s, i)) {
-            degree = true;
+            parts.degreeSign = true;
             i += n;
-        } else if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
         } else {
+            parts.other = parts.other || static_cast<unsigned char>(c) >= 0x80;
             ++i; // blanks, brackets and other punctuation
         }
     }
-    if (numbers != 1 || (level && phase) || (horizontal && name.vertical))
+    return parts;
+}
+
+// Reads one column name; false unless it holds at most one number, within +-360, and only
+// known words. A name without a number must be "on axis" or say level or phase.
+bool readName(std::string_view s, ColumnName& name)
+{
+    const NameParts parts = splitName(s);
+    if (parts.other || parts.badNumber || parts.numbers.size() > 1)
         return false;
+    bool degree = parts.degreeSign;
+    bool level = false;
+    bool phase = false;
+    bool horizontal = false;
+    bool vertical = false;
+    bool on = false;
+    bool axis = false;
+    for (const std::string& word : parts.words) {
+        if (oneOf(word, {"deg", "degs", "degree", "degrees"}))
+            degree = true;
+        else if (oneOf(word, {"db", "dbspl", "spl", "level", "lvl", "mag", "magnitude", "gain"}))
+            level = true;
+        else if (oneOf(word, {"phase", "ph"}))
+            phase = true;
+        else if (oneOf(word, {"h", "hor", "horiz", "horizontal"}))
+            horizontal = true;
+        else if (oneOf(word, {"v", "ver", "vert", "vertical"}))
+            vertical = true;
+        else if (oneOf(word, {"on", "onaxis"}))
+            on = true, axis = axis || word == "onaxis";
+        else if (word == "axis")
+            axis = true;
+        else if (!oneOf(word, {"angle", "polar", "at", "off"}))
+            return false;
+    }
+    if ((level && phase) || (horizontal && vertical) || (on && !axis))
+        return false;
+    if (parts.numbers.empty()) {
+        if (!on && !level && !phase)
+            return false;
+        name.angle = 0.0;
+        name.numbered = on;
+    } else {
+        if (!(std::fabs(parts.numbers.front()) <= 360.0))
+            return false;
+        // The readers take angles from -180 to 360: -270 is the direction of 90.
+        name.angle = parts.numbers.front() < -180.0 ? parts.numbers.front() + 360.0 : parts.numbers.front();
+        name.numbered = true;
+    }
+    name.plane = horizontal ? 'h' : vertical ? 'v' : 0;
     name.role = level ? Role::Level : phase ? Role::Phase : degree ? Role::Degree : Role::Plain;
     return true;
 }
 
 } // namespace
+
+bool readAngleTitle(std::string_view title, std::string& label, char& plane)
+{
+    ColumnName name;
+    if (!readName(title, name) || !name.numbered || name.role == Role::Phase)
+        return false;
+    label = keys::angleLabel(name.angle);
+    plane = name.plane;
+    return true;
+}
+
+ColumnRole columnRole(std::string_view name)
+{
+    const NameParts parts = splitName(name);
+    if (parts.words.empty() && !parts.degreeSign)
+        return ColumnRole::Other;
+    bool frequency = !parts.words.empty() && parts.numbers.empty();
+    bool phase = false;
+    for (const std::string& word : parts.words) {
+        frequency = frequency && oneOf(word, {"f", "freq", "frequency", "frequencies", "hz"});
+        phase = phase || oneOf(word, {"phase", "ph", "arg", "deg", "degs", "degree", "degrees"});
+    }
+    if (frequency)
+        return ColumnRole::Frequency;
+    phase = phase || parts.degreeSign || (parts.words.size() == 1 && parts.words.front() == "angle");
+    return phase && parts.numbers.empty() ? ColumnRole::Phase : ColumnRole::Other;
+}
 
 AngleHeader readAngleHeader(const std::vector<std::string>& names, std::vector<AngleColumns>& columns,
                             QString& problem)
@@ -119,14 +185,19 @@ AngleHeader readAngleHeader(const std::vector<std::string>& names, std::vector<A
         return AngleHeader::None;
     std::vector<ColumnName> read(names.size());
     bool paired = false;
+    bool numbered = false;
     for (std::size_t i = 1; i < names.size(); ++i) {
         if (!readName(names[i], read[i]))
             return AngleHeader::None;
         paired = paired || read[i].role == Role::Level || read[i].role == Role::Phase;
+        numbered = numbered || read[i].numbered;
     }
+    // Names without any angle ("SPL", "Phase") are a plain table.
+    if (!numbered)
+        return AngleHeader::None;
     for (std::size_t i = 1; i < names.size(); ++i) {
         const std::string label = keys::angleLabel(read[i].angle);
-        const char plane = read[i].vertical ? 'v' : 'h';
+        const char plane = read[i].plane;
         auto it = columns.begin();
         while (it != columns.end() && !(it->angle == label && it->plane == plane))
             ++it;

@@ -22,8 +22,9 @@ QString lineList(const std::vector<int>& lines)
 
 QString ConversionReport::text(const Problem* refusal) const
 {
-    QString t = !refusal ? input + QStringLiteral(": converted\n")
-                         : QStringLiteral("not converted: ") + refusal->text() + QLatin1Char('\n');
+    QString t = refusal           ? QStringLiteral("not converted: ") + refusal->text() + QLatin1Char('\n')
+        : planned.isEmpty()       ? input + QStringLiteral(": converted\n")
+                                  : input + QStringLiteral(": can be converted\n");
     if (!encoding.isEmpty())
         t += QStringLiteral("  read as %1, %2\n").arg(encoding, format.describe());
     if (columns > 0) {
@@ -45,12 +46,16 @@ QString ConversionReport::text(const Problem* refusal) const
         t += QStringLiteral("  %1 points from %2 Hz to %3 Hz\n")
                  .arg(points)
                  .arg(QString::number(firstHz, 'g', 6), QString::number(lastHz, 'g', 6));
+    for (const QString& span : curveSpans)
+        t += QStringLiteral("  ") + span + QLatin1Char('\n');
     if (!minimumPhaseTails.isEmpty())
         t += QStringLiteral("  phase: minimum phase computed from the magnitude (%1)\n").arg(minimumPhaseTails);
     for (const QString& note : notes)
         t += QStringLiteral("  note: ") + note + QLatin1Char('\n');
     for (const QString& path : written)
         t += QStringLiteral("  written: ") + path + QLatin1Char('\n');
+    for (const QString& name : planned)
+        t += QStringLiteral("  would write: ") + name + QLatin1Char('\n');
     return t;
 }
 

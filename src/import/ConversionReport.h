@@ -41,9 +41,17 @@ struct ConversionReport {
     // "tails 12 dB/oct low, 12 dB/oct high" when an output got a phase computed from its
     // magnitude; empty otherwise.
     QString minimumPhaseTails;
+    // "'On Axis': 200 points from 20 Hz to 20000 Hz" per output when the outputs differ in
+    // their points; points, firstHz and lastHz then give the most points and the whole span.
+    QStringList curveSpans;
     QStringList notes;
     std::vector<ConvertedFile> files; // the outputs, in order; none when the input was refused
     QStringList written;              // paths of the files written
+    QStringList planned;              // names of the files a conversion without writing would write
+    // The outputs are curves named in the file ("Listening Window"), not angles; onAxis is the
+    // position among them of the one on axis ("On Axis", "Reference angle"), -1 when none is.
+    bool namedCurves = false;
+    int onAxis = -1;
 
     // Several lines, each ending with '\n'; the first says converted or, when refusal is
     // given, why not.

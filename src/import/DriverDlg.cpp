@@ -26,9 +26,9 @@ namespace qb {
 
 namespace {
 
-const char* const ResponseFilter = "Frequency Response File (*.txt *.frd)";
-const char* const ImpedanceFilter = "Impedance File (*.txt *.zma)";
-const char* const BatchFilter = "IR-Batch File (*.txt)";
+const char* const ResponseFilter = "Frequency Response File (*.frd *.zma *.txt *.csv *.dat);;All Files (*)";
+const char* const ImpedanceFilter = "Impedance File (*.frd *.zma *.txt *.csv *.dat);;All Files (*)";
+const char* const BatchFilter = "IR-Batch File (*.txt *.csv *.dat);;All Files (*)";
 const char* const ExportFilter = "Measurement Export (*.txt *.csv *.frd *.zma *.dat);;All Files (*)";
 
 std::string to8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
@@ -113,6 +113,7 @@ void DriverDlg::setDriver(CanvasDriver& driver, const QString& projectDir)
     m_frStore.clear();
     m_impStore.clear();
     m_problems.clear();
+    m_notes.clear();
 
     setWindowTitle(tr("Edit Driver - %1").arg(driver.label));
     ui->polarity->setChecked(driver.polarity == '-');
@@ -160,8 +161,7 @@ void DriverDlg::loadHFR()
     const QStringList paths = chooseDataFiles(QString::fromLatin1(ResponseFilter), true);
     if (paths.isEmpty())
         return;
-    loadResponses(paths, 'H');
-    completeAddition();
+    attachChosen(paths, 'H');
 }
 
 void DriverDlg::loadVFR()
@@ -169,8 +169,7 @@ void DriverDlg::loadVFR()
     const QStringList paths = chooseDataFiles(QString::fromLatin1(ResponseFilter), true);
     if (paths.isEmpty())
         return;
-    loadResponses(paths, 'V');
-    completeAddition();
+    attachChosen(paths, 'V');
 }
 
 void DriverDlg::loadImp()
@@ -178,14 +177,99 @@ void DriverDlg::loadImp()
     const QStringList paths = chooseDataFiles(QString::fromLatin1(ImpedanceFilter), false);
     if (paths.isEmpty())
         return;
-    loadImpedance(paths.first());
+    attachChosen(paths, 'Z');
+}
+
+// Attaches the chosen files as type 'H', 'V' (responses) or 'Z' (impedance). A file the
+// readers refuse for its layout is converted into the project's folder when the converter
+// reads it, the result attached in its place, and what was done is shown.
+void DriverDlg::attachChosen(const QStringList& paths, char type)
+{
+    QStringList h;
+    QStringList v;
+    QString imp;
+    const auto attach = [&](const QString& path, char as) {
+        if (as == 'Z')
+            imp = path; // one impedance per driver: the last one wins
+        else
+            (as == 'V' ? v : h) << path;
+    };
+    QHash<QString, QString> refused; // path -> why the converter could not read it either
+    QStringList reports;
+    for (const QString& path : paths) {
+        const Problem* why = readsAsMeasurement(path).firstError();
+        if (!why || why->kind != Problem::Kind::FileLayout) {
+            attach(path, type);
+            continue;
+        }
+        const Result<ConversionReport> conversion = convertChosen(path, type);
+        if (!conversion.ok()) {
+            attach(path, type);
+            refused.insert(path, conversion.errorReason());
+            continue;
+        }
+        const ConversionReport& report = conversion.value;
+        const QStringList written = relativeToWorkingDir(report.written);
+        // Of curves named in the file, the one on axis (else the first) stands for the driver.
+        const int only = report.namedCurves ? std::max(report.onAxis, 0) : -1;
+        QString text = conversionText(conversion);
+        for (int i = 0; i < written.size(); ++i) {
+            if (only >= 0 && i != only)
+                continue;
+            const QString& w = written[i];
+            const QString base = QFileInfo(w).completeBaseName();
+            const bool vertical = base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1).startsWith(QLatin1Char('v'));
+            attach(w, w.endsWith(QLatin1String(".zma"), Qt::CaseInsensitive) ? 'Z' : vertical ? 'V' : 'H');
+            if (only >= 0 && written.size() > 1)
+                text += tr("  attached: %1; the other curves are in the same folder for H-FR... or V-FR...\n").arg(w);
+        }
+        reports << text;
+    }
+    if (!h.isEmpty())
+        loadResponses(h, 'H');
+    if (!v.isEmpty())
+        loadResponses(v, 'V');
+    if (!imp.isEmpty())
+        loadImpedance(imp);
+    for (auto it = refused.constBegin(); it != refused.constEnd(); ++it) {
+        QString& shown = m_problems[it.key()];
+        shown += (shown.isEmpty() ? QString() : QStringLiteral("\n")) + tr("not converted either: %1").arg(it.value());
+    }
     completeAddition();
+    if (!reports.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, tr("Convert"), reports.join(QLatin1Char('\n')).trimmed(),
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
+}
+
+// Converts a chosen file for attaching as type 'H', 'V' or 'Z' into the project's folder (the
+// working directory while the project is untitled), taking the angle from its name. A result
+// that would replace the file itself gets a name of its own.
+Result<ConversionReport> DriverDlg::convertChosen(const QString& path, char type)
+{
+    ConvertOptions options;
+    options.kind = type == 'Z' ? DataKind::Impedance : DataKind::Response;
+    options.angleFromName = type != 'Z';
+    options.plane = type == 'V' ? 'v' : 'h';
+    const QString outDir = m_projectDir.isEmpty() ? QDir::currentPath() : m_projectDir;
+    const Result<ConversionReport> preview = previewConversion(path, options);
+    if (!preview.ok())
+        return preview;
+    const QString input = QFileInfo(path).canonicalFilePath();
+    for (const QString& name : preview.value.planned) {
+        if (QFileInfo(QDir(outDir).filePath(name)).canonicalFilePath() == input)
+            options.stem = QFileInfo(path).completeBaseName() + QStringLiteral("_converted");
+    }
+    return convertFile(path, outDir, options);
 }
 
 void DriverDlg::loadResponses(const QStringList& paths, char plane)
 {
-    for (const QString& p : paths)
+    for (const QString& p : paths) {
         m_problems.remove(p);
+        m_notes.remove(p);
+    }
     noteProblems(loadResponseFiles(*m_driver, paths, plane, ReadTarget{m_frStore, m_sim.grid(), m_sim.SPLref()}));
     (plane == 'H' ? m_hFiles : m_vFiles) << paths;
 }
@@ -193,6 +277,7 @@ void DriverDlg::loadResponses(const QStringList& paths, char plane)
 void DriverDlg::loadImpedance(const QString& path)
 {
     m_problems.remove(path);
+    m_notes.remove(path);
     noteProblems(loadImpedanceFile(*m_driver, path, ReadTarget{m_impStore, m_sim.grid(), m_sim.SPLref()}));
     m_impFile = path;
 }
@@ -200,7 +285,7 @@ void DriverDlg::loadImpedance(const QString& path)
 void DriverDlg::noteProblems(const ProblemList& problems)
 {
     for (const Problem& p : problems.problems)
-        m_problems.insert(p.file, p.text());
+        (p.severity == Problem::Severity::Note ? m_notes : m_problems).insert(p.file, p.text());
 }
 
 void DriverDlg::loadIRB()
@@ -328,6 +413,7 @@ void DriverDlg::removeFileAll()
     m_frStore.clear();
     m_impStore.clear();
     m_problems.clear();
+    m_notes.clear();
     updatePreviews();
     m_dataChanged = true;
 }
@@ -413,11 +499,15 @@ void DriverDlg::fillTable()
         id->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         type->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         const auto problem = m_problems.constFind(rows[i].path);
+        const auto note = m_notes.constFind(rows[i].path);
         for (QTableWidgetItem* item : {id, type, path}) {
             item->setFlags(flags);
             if (problem != m_problems.constEnd()) {
                 item->setForeground(Qt::red);
-                item->setToolTip(*problem);
+                item->setToolTip(note != m_notes.constEnd() ? *problem + QLatin1Char('\n') + *note : *problem);
+            } else if (note != m_notes.constEnd()) {
+                item->setForeground(Qt::darkYellow);
+                item->setToolTip(*note);
             }
         }
         t->setItem(i, 0, id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ResponseStore.h"
+#include "import/ConversionReport.h"
 #include "import/IrImportParams.h"
 
 #include <QColor>
@@ -22,7 +23,6 @@ class CanvasDriver;
 class Simulation;
 class ViewFR;
 class ViewImp;
-struct ProblemList;
 
 // Edits one driver: polarity, symbol, colour and the measurement files attached to it. Works on
 // private copies of the driver's curves; nothing in the Simulation changes before applyToDriver().
@@ -70,6 +70,8 @@ public Q_SLOTS:
     void convertFiles();
 
 private:
+    void attachChosen(const QStringList& paths, char type);
+    Result<ConversionReport> convertChosen(const QString& path, char type);
     void loadResponses(const QStringList& paths, char plane);
     void loadImpedance(const QString& path);
     bool runImport();
@@ -95,6 +97,7 @@ private:
     bool m_dataChanged = false;
     bool m_colorChanged = false;
     QHash<QString, QString> m_problems; // path -> what went wrong reading it, for the table
+    QHash<QString, QString> m_notes;    // path -> what to know about a file that was read
     ViewFR* m_viewH = nullptr;
     ViewFR* m_viewV = nullptr;
     ViewImp* m_impView = nullptr;

@@ -183,8 +183,9 @@ Result<> readIrBatch(FftWorkspace& workspace, const IrImportParams& params, Resp
         if (!col.series->valid)
             col.series->touch();
     }
+    // Read, with the rest counting as 0: for information, not a failure.
     if (r < sampleCount)
-        result.warning(
+        result.note(
             QStringLiteral("file ends after %1 of %2 lines; the remaining samples are 0").arg(r).arg(sampleCount),
             params.batchFile);
     return result;

@@ -23,7 +23,7 @@ int irSampleCount(double sampleRate);
 // to workspace.calibrationOhms.
 //
 // Without errors the file was read and its series are valid. A file of fewer than L lines is
-// read, its remaining samples stay (0, 0), and a warning says where it ended. An error when
+// read, its remaining samples stay (0, 0), and a note says where it ended. An error when
 // the sample rate is not usable (nothing is touched), when the file cannot be opened, or at the
 // first line that breaks the format (the samples read before it stay, the series are not
 // valid), naming the line and why.

@@ -151,22 +151,32 @@ bool parseNumber(std::string_view field, const NumberFormat& format, std::string
     return true;
 }
 
-// The numbers of a line under format, when it reads as two or more; `groups` counts the
-// numbers that used the thousands separator.
-bool readRow(std::string_view line, const NumberFormat& format, std::vector<std::string_view>& fields,
-             std::string& scratch, std::vector<double>& row, int& groups)
+// The numbers of a line under format. With `missing` (separators other than blanks) an
+// empty field is a missing value, NaN, and a line that holds the separator but a single
+// number is a row; otherwise every field must be a number and there must be two or more.
+// The first field is always a number. `numbers` counts the fields that are; `groups` those
+// that used the thousands separator.
+bool readRow(std::string_view line, const NumberFormat& format, bool missing, std::vector<std::string_view>& fields,
+             std::string& scratch, std::vector<double>& row, int& numbers, int& groups)
 {
     splitFields(line, format.separator, fields);
-    if (fields.size() < 2)
+    const bool cells = missing && format.separator != ' ' && line.find(format.separator) != std::string_view::npos;
+    if (fields.empty() || (fields.size() < 2 && !cells))
         return false;
     row.clear();
+    numbers = 0;
     groups = 0;
     for (std::string_view field : fields) {
+        if (cells && unquoted(field).empty() && !row.empty()) {
+            row.push_back(std::nan(""));
+            continue;
+        }
         double v = 0.0;
         bool grouped = false;
         if (!parseNumber(field, format, scratch, v, grouped))
             return false;
         row.push_back(v);
+        ++numbers;
         groups += grouped ? 1 : 0;
     }
     return true;
@@ -218,28 +228,23 @@ QString excerpt(std::string_view line)
     return line.size() > Max ? s + QStringLiteral("...") : s;
 }
 
-// The fields of a header line that splits into `columns` fields, tried as it is and without
-// a leading comment mark; empty when neither does.
+// The fields of a header line that splits into `columns` fields, without a leading comment
+// mark ("# Freq SPL Phase"; "* driver impedance" names no columns); empty when it does not.
 std::vector<std::string> columnNames(std::string_view line, const NumberFormat& format, int columns)
 {
-    std::vector<std::string_view> fields;
     std::string_view t = trimmed(line);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        splitFields(t, format.separator, fields);
-        if (static_cast<int>(fields.size()) == columns) {
-            std::vector<std::string> names;
-            for (std::string_view f : fields)
-                names.emplace_back(unquoted(f));
-            return names;
-        }
-        if (t.substr(0, 2) == "//")
-            t.remove_prefix(2);
-        else if (!t.empty() && std::strchr("*#;'!%", t.front()))
-            t.remove_prefix(1);
-        else
-            break;
-    }
-    return {};
+    if (t.substr(0, 2) == "//")
+        t.remove_prefix(2);
+    else if (!t.empty() && std::strchr("*#;'!%", t.front()))
+        t.remove_prefix(1);
+    std::vector<std::string_view> fields;
+    splitFields(t, format.separator, fields);
+    if (static_cast<int>(fields.size()) != columns)
+        return {};
+    std::vector<std::string> names;
+    for (std::string_view f : fields)
+        names.emplace_back(unquoted(f));
+    return names;
 }
 
 } // namespace
@@ -253,6 +258,16 @@ QString NumberFormat::describe() const
     if (groupMark)
         text += QStringLiteral(", thousands separator '%1'").arg(QLatin1Char(groupMark));
     return text;
+}
+
+std::vector<std::string> headerFields(std::string_view line, const NumberFormat& format)
+{
+    std::vector<std::string_view> fields;
+    splitFields(trimmed(line), format.separator, fields);
+    std::vector<std::string> out;
+    for (std::string_view f : fields)
+        out.emplace_back(unquoted(f));
+    return out;
 }
 
 bool readTextTable(const QByteArray& bytes, TextTable& table, Problem& problem)
@@ -288,8 +303,9 @@ bool readTextTable(const QByteArray& bytes, TextTable& table, Problem& problem)
             if (firstNumeric == 0)
                 firstNumeric = lines.lineNumber();
             for (int k = 0; k < CandidateCount; ++k) {
+                int numbers = 0;
                 int groups = 0;
-                if (readRow(line, Candidates[k], fields, scratch, row, groups)) {
+                if (readRow(line, Candidates[k], true, fields, scratch, row, numbers, groups) && numbers >= 2) {
                     ++fits[k];
                     groupsUsed[k] += groups;
                 }
@@ -313,26 +329,34 @@ bool readTextTable(const QByteArray& bytes, TextTable& table, Problem& problem)
     }
     table.format = Candidates[best];
 
-    // Second pass: the rows under the chosen reading.
+    // Second pass: the rows under the chosen reading. Rows with separators may leave cells
+    // empty or out at the end: missing values. Rows split at blanks must all be as long.
+    const bool cells = table.format.separator != ' ';
     buffer.seek(0);
     LineScanner lines(buffer);
     std::string_view line;
     int firstRowLine = 0;
     int lastHeaderLine = 0;
     bool grouped = false;
+    std::vector<std::vector<double>> rows;
     while (lines.next(line)) {
         const bool numeric = startsWithNumber(line);
+        int numbers = 0;
         int groups = 0;
-        if (numeric && readRow(line, table.format, fields, scratch, row, groups)) {
-            if (firstRowLine == 0) {
+        if (numeric && readRow(line, table.format, true, fields, scratch, row, numbers, groups)) {
+            if (firstRowLine == 0)
                 firstRowLine = lines.lineNumber();
-                table.columns = static_cast<int>(row.size());
-                if (!table.headerLines.empty()) {
-                    table.columnNames = columnNames(table.headerLines.back(), table.format, table.columns);
-                    if (!table.columnNames.empty())
-                        table.columnNamesLine = lastHeaderLine;
+            if (static_cast<int>(row.size()) > table.columns) {
+                if (!cells && table.columns > 0) {
+                    problem.line = lines.lineNumber();
+                    problem.reason = QStringLiteral("%1 columns where line %2 has %3")
+                                         .arg(row.size())
+                                         .arg(firstRowLine)
+                                         .arg(table.columns);
+                    return false;
                 }
-            } else if (static_cast<int>(row.size()) != table.columns) {
+                table.columns = static_cast<int>(row.size());
+            } else if (!cells && static_cast<int>(row.size()) != table.columns) {
                 problem.line = lines.lineNumber();
                 problem.reason = QStringLiteral("%1 columns where line %2 has %3")
                                      .arg(row.size())
@@ -340,7 +364,7 @@ bool readTextTable(const QByteArray& bytes, TextTable& table, Problem& problem)
                                      .arg(table.columns);
                 return false;
             }
-            table.values.insert(table.values.end(), row.begin(), row.end());
+            rows.push_back(row);
             table.lines.push_back(lines.lineNumber());
             grouped = grouped || groups > 0;
         } else if (firstRowLine == 0) {
@@ -356,6 +380,16 @@ bool readTextTable(const QByteArray& bytes, TextTable& table, Problem& problem)
         } else if (!trimmed(line).empty()) {
             ++table.commentLines;
         }
+    }
+    table.values.reserve(rows.size() * static_cast<std::size_t>(table.columns));
+    for (const std::vector<double>& r : rows) {
+        table.values.insert(table.values.end(), r.begin(), r.end());
+        table.values.resize(table.values.size() + static_cast<std::size_t>(table.columns) - r.size(), std::nan(""));
+    }
+    if (!table.headerLines.empty()) {
+        table.columnNames = columnNames(table.headerLines.back(), table.format, table.columns);
+        if (!table.columnNames.empty())
+            table.columnNamesLine = lastHeaderLine;
     }
     if (!grouped)
         table.format.groupMark = 0;

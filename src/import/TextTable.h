@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qb {
@@ -19,7 +20,9 @@ struct NumberFormat {
     QString describe() const;
 };
 
-// The numbers of a text export: rows of equal length, each from one line.
+// The numbers of a text export: one row per line, `columns` values per row. In tables with a
+// separator other than blanks, cells left empty (or out at the end of a line) are missing
+// values, NaN; the first column, the frequency, is never missing.
 struct TextTable {
     QString encoding;       // "UTF-8", "UTF-8 with byte-order mark", "UTF-16 LE with byte-order mark", ...
     NumberFormat format;    // groupMark is 0 unless some number used it
@@ -40,13 +43,16 @@ struct TextTable {
 
 // Reads the text of a measurement export as a table. Accepts LF, CR LF and lone CR line ends,
 // a UTF-8 byte-order mark and UTF-16 (LE or BE) text with a byte-order mark. A line is a row
-// when it reads as two or more numbers; the separator, decimal mark and thousands separator
-// are those under which the most lines do (ties go to the reading that needs the fewest
-// thousands separators). Lines that start with anything but a number are text and skipped;
-// so are lines before the first row that do not read as numbers. Returns false, with
+// when it reads as numbers; the separator, decimal mark and thousands separator are those
+// under which the most lines read as two or more numbers (ties go to the reading that needs
+// the fewest thousands separators). Lines that start with anything but a number are text and
+// skipped; so are lines before the first row that do not read as numbers. Returns false, with
 // problem.line (0 when not tied to a line) and problem.reason set, when the text holds no row,
-// binary data, a later line that starts with a number but does not read as numbers, or rows
-// of differing lengths.
+// binary data, a later line that starts with a number but does not read as numbers, or, in a
+// table split at blanks, rows of differing lengths.
 bool readTextTable(const QByteArray& bytes, TextTable& table, Problem& problem);
+
+// The fields of a header line under format, unquoted; empty fields at the end dropped.
+std::vector<std::string> headerFields(std::string_view line, const NumberFormat& format);
 
 } // namespace qb

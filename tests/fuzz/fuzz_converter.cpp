@@ -28,14 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (files.empty() != !conversion.ok())
         __builtin_trap();
     for (const qb::ConvertedFile& f : files) {
-        if (!f.text.startsWith("* Converted from drv 2_30.txt")
-            || f.text.count('\n') != static_cast<int>(report.points) + 1)
+        // report.points is the most points of any output.
+        if (!f.text.startsWith("* Converted from drv 2_30.txt") || f.text.count('\n') < 3
+            || f.text.count('\n') > static_cast<int>(report.points) + 1
+            || (report.curveSpans.isEmpty() && f.text.count('\n') != static_cast<int>(report.points) + 1))
             __builtin_trap();
         if (!f.angle.isEmpty() && qb::angleFromPath(f.fileName.toStdString()) != f.angle.toStdString())
             __builtin_trap();
         qb::TextTable table;
         qb::Problem problem;
-        if (!qb::readTextTable(f.text, table, problem) || table.columns != 3 || table.rows() != report.points
+        if (!qb::readTextTable(f.text, table, problem) || table.columns != 3
+            || static_cast<int>(table.rows()) + 1 != f.text.count('\n')
             || table.format.separator != ' ' || table.format.decimalMark != '.')
             __builtin_trap();
         for (std::size_t i = 1; i < table.rows(); ++i) {

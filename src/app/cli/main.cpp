@@ -48,11 +48,13 @@ const char* usageText()
            "         them: hfr.png, vfr.png, hmap.png, vmap.png, gain.png and impedance.png\n"
            "         (default size 700x300). Exit status 2 when the network is inactive.\n"
            "convert  reads measurement exports (comma, semicolon, tab or space separated, decimal\n"
-           "         commas, headers and comments, one column per angle) and writes standard\n"
+           "         commas, headers and comments, empty cells, one column per angle, curves side\n"
+           "         by side with their own frequencies, named curves) and writes standard\n"
            "         three-column files into DIR: <name>_h<angle>.frd for responses (angle 0, the\n"
            "         angle in the column names, or with --angle-from-name the one in the file\n"
-           "         name), <name>.zma for impedances. Files without phase get the minimum phase,\n"
-           "         the magnitude falling beyond the data at the tail slopes (default 12 dB/oct).\n";
+           "         name), <name>_<curve>_h0.frd for named curves, <name>.zma for impedances.\n"
+           "         Files without phase get the minimum phase, the magnitude falling beyond the\n"
+           "         data at the tail slopes (default 12 dB/oct).\n";
 }
 
 int usage(const char* problem = nullptr)
@@ -110,15 +112,34 @@ void printProblem(const char* prefix, const Problem& p)
 bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project, Result<>& solved)
 {
     sim.ensureTotals();
-    const Result<> loaded = loadProject(model, sim, project);
+    const Result<LoadReport> loaded = loadProject(model, sim, project);
     if (!loaded.ok()) {
         printProblem("", *loaded.firstError());
         return false;
     }
-    // Problems on the project's own path say what of it was dropped; the others name the
-    // measurement files.
-    for (const Problem& p : loaded.problems)
-        printProblem(p.file == project ? "" : "cannot read ", p);
+    for (const Problem& p : loaded.problems) {
+        // Problems on the project's own path say what of it was dropped; the others name the
+        // measurement files.
+        if (p.file == project) {
+            printProblem("", p);
+            continue;
+        }
+        if (p.severity == Problem::Severity::Note) {
+            printProblem("note: ", p);
+            continue;
+        }
+        printProblem("cannot read ", p);
+        // A file in another program's layout: the conversion it needs, nothing written for it.
+        if (const ConversionReport* c = loaded.value.conversionOf(p.file)) {
+            const bool impedance = c->kind == DataKind::Impedance;
+            std::fprintf(stderr,
+                         "quillborne-cli: %s needs converting (nothing was written for it); "
+                         "'quillborne-cli convert %s --out DIR' would read it:\n%s",
+                         p.file.toLocal8Bit().constData(),
+                         impedance ? "--kind impedance" : "--kind response --angle-from-name",
+                         c->text(nullptr).toLocal8Bit().constData());
+        }
+    }
     solved = recalculate(model, sim, true, RecalcRequest::allCurves());
     for (const Problem& p : solved.problems) {
         if (!p.isError())
