@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/ProjectFile.h"
+#include "engine/Directivity.h"
 #include "engine/DisplayConversion.h"
 #include "engine/SimdLanes.h"
 #include "engine/Recalc.h"
@@ -77,6 +78,30 @@ BENCHMARK(BM_Recalculate)
     ->ArgNames({"example", "N", "reduce"})
     ->ArgsProduct({{0, 1}, {400, 2000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// The directivity curves from the totals of both planes after a recalculation of the example
+// (argument as for BM_Recalculate, N = 2000, reduction on), as every recalculation would add
+// them: the plan is kept, the totals are read and all curves computed. The three-way's planes
+// are measured at 7.5-degree steps, 0 to 90 and -45 to 45: horizontal mirrored, many directions
+// interpolated, some missing.
+void BM_Directivity(benchmark::State& state)
+{
+    LoadedExample example(QString::fromUtf8(ExampleProjects[state.range(0)]), 2000, true);
+    if (!example.ok || qb::recalculate(example.model, example.sim, false) != 0) {
+        state.SkipWithError("the example did not load into an active network");
+        return;
+    }
+    qb::Directivity directivity;
+    for (auto _ : state) {
+        directivity.update(example.sim.resultStore, example.sim.totalAnglesH, example.sim.totalAnglesV,
+                           example.sim.gridSize(), example.sim.SPLref());
+        benchmark::DoNotOptimize(directivity.levels().dB[0].data());
+    }
+    state.counters["feeds"] = static_cast<double>(directivity.plan().feeds().size());
+    state.counters["notes"] = static_cast<double>(directivity.report().notes.size());
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_Directivity)->ArgName("example")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The display conversion alone: every result and impedance curve of the three-way at N = 2000,
 // as after a recalculation with every window open, with vectors of the given lane count.
