@@ -87,7 +87,7 @@ BENCHMARK(BM_Recalculate)
 void BM_Directivity(benchmark::State& state)
 {
     LoadedExample example(QString::fromUtf8(ExampleProjects[state.range(0)]), 2000, true);
-    if (!example.ok || qb::recalculate(example.model, example.sim, false) != 0) {
+    if (!example.ok || !qb::recalculate(example.model, example.sim, false, qb::RecalcRequest::allCurves()).ok()) {
         state.SkipWithError("the example did not load into an active network");
         return;
     }
