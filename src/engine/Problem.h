@@ -19,7 +19,7 @@ struct Problem {
     // For callers that act on a problem beyond showing it.
     enum class Kind {
         General,
-        FileLayout, // a measurement file in a layout the readers do not take; the converter may
+        FileLayout, // a measurement file in another program's layout, which the converter may read
     };
 
     QString file;   // the file it concerns; empty when none
