@@ -551,7 +551,8 @@ TEST_F(DriverDialogTest, RowsPickedByAClickRemoveTheirOwnCurvesAfterALoad)
     write("p.xvr", "#\nD woofer 5 8 1 0 -1 0 0 0 +\n@ 200 20 160\n$ 1\ntiny.irb\n1\n1 0\n0 10 0 10\n48000 0 0\n"
                    "0\n0\n1\nwoofer.zma\n");
     SchematicModel model;
-    ASSERT_EQ(loadProject(model, sim, path("p.xvr")), 0);
+    ASSERT_TRUE(loadProject(model, sim, path("p.xvr")).ok());
+    recalculate(model, sim, true, {}); // as the program follows a load
     ASSERT_EQ(model.parts.size(), 1u);
     DriverDialog dlg(nullptr, sim);
     dlg.setDriver(static_cast<DriverItem&>(*model.parts.front()));
