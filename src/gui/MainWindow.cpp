@@ -152,7 +152,7 @@ void MainWindow::updateTitle() { setWindowTitle(mainWindowTitle(m_document->path
 RecalcRequest MainWindow::recalcRequest() const
 {
     RecalcRequest r;
-    const auto shown = [](const ViewWindow* w) { return w && w->isVisible(); };
+    const auto shown = [](const PlotWindow* w) { return w && w->isVisible(); };
     r.sumH = shown(hfrWindow.get());
     r.sumV = shown(vfrWindow.get());
     r.mapH = r.sumH && hfrWindow->viewFR()->mode() == 1;

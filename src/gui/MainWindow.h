@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RecalcRequest.h"
+#include "RecalcRequest.h"
 
 #include <QMainWindow>
 #include <memory>

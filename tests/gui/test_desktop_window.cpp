@@ -531,10 +531,10 @@ TEST_F(Window, InactiveNetworkShowsItsReason)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->viewGain();
-    ViewWindow* gain = nullptr;
+    PlotWindow* gain = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->windowTitle() == QLatin1String("Net Gain"))
-            gain = qobject_cast<ViewWindow*>(w);
+            gain = qobject_cast<PlotWindow*>(w);
     }
     ASSERT_NE(gain, nullptr);
     gain->resize(700, 330);
@@ -544,7 +544,7 @@ TEST_F(Window, InactiveNetworkShowsItsReason)
     EXPECT_TRUE(noticeLines(gain->view()->grab().toImage(), lineSpacing).empty());
 
     // A wire drawn from one pin of R1 to the other, (3, 4) to (3, 6), puts both on one node.
-    NetCanvas& canvas = window->canvas();
+    SchematicEditor& canvas = window->canvas();
     QTest::mousePress(&canvas, Qt::LeftButton, Qt::ControlModifier, px(3, 4));
     QTest::mouseMove(&canvas, px(3, 4) + QPoint(2, 2));
     QTest::mouseMove(&canvas, px(3, 6));

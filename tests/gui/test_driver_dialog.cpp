@@ -746,7 +746,7 @@ TEST_F(DriverDialogTest, CurvesCopiedThroughTheImportAndTheDriverDialogPaintThei
 
 QComboBox* typeCombo(QTableWidget* t, int row) { return qobject_cast<QComboBox*>(t->cellWidget(row, 1)); }
 
-TEST(FormatEditor, ShowsTheDefaultFormat)
+TEST(FormatDialog, ShowsTheDefaultFormat)
 {
     FormatDialog dlg(nullptr, defaultFormat(), ',');
     auto* t = child<QTableWidget>(dlg, "table");
@@ -758,7 +758,7 @@ TEST(FormatEditor, ShowsTheDefaultFormat)
     EXPECT_FALSE(t->item(13, 2)->flags() & Qt::ItemIsEditable);
 }
 
-TEST(FormatEditor, EditsAreTakenFromTheTable)
+TEST(FormatDialog, EditsAreTakenFromTheTable)
 {
     FormatDialog dlg(nullptr, {{ColHorizontal, 112.25}, {ColImpMeasRef, 0.0}}, ';');
     auto* t = child<QTableWidget>(dlg, "table");
@@ -771,7 +771,7 @@ TEST(FormatEditor, EditsAreTakenFromTheTable)
     EXPECT_EQ(dlg.separator(), ';');
 }
 
-TEST(FormatEditor, AddRemoveAndNew)
+TEST(FormatDialog, AddRemoveAndNew)
 {
     FormatDialog dlg(nullptr, {{ColHorizontal, 0.0}, {ColHorizontal, 15.0}, {ColHorizontal, 30.0}}, ',');
     auto* t = child<QTableWidget>(dlg, "table");
@@ -794,7 +794,7 @@ TEST(FormatEditor, AddRemoveAndNew)
     EXPECT_EQ(t->rowCount(), 17);
 }
 
-TEST(FormatEditor, SavesAndOpensFormatFilesAndRefusesOthers)
+TEST(FormatDialog, SavesAndOpensFormatFilesAndRefusesOthers)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

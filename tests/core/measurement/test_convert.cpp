@@ -236,9 +236,10 @@ TEST(Convert, ReportsTheLayoutFound)
         EXPECT_TRUE(report.columnRoles.contains(QString::fromUtf8(c.roles))) << report.columnRoles.toStdString();
         EXPECT_EQ(report.namedCurves, c.named);
         EXPECT_EQ(report.onAxis, c.onAxis);
-        if (*c.note)
+        if (*c.note) {
             EXPECT_TRUE(report.notes.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.note)))
                 << report.notes.join(QLatin1Char('\n')).toStdString();
+        }
         EXPECT_TRUE(report.written.isEmpty());
         EXPECT_FALSE(report.planned.isEmpty());
         EXPECT_TRUE(conversionText(preview).contains(QStringLiteral("would write: ") + report.planned.first()));
