@@ -62,6 +62,7 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     };
     m_canvas->setRecalcHooks(
         RecalcHooks{[this](bool active, bool rebuild) { refreshViews(active, rebuild); }, buildMap});
+    m_canvas->setRecalcRequestSource([this] { return recalcRequest(); });
     m_canvas->setScrollArea(scrollArea);
     scrollArea->setWidget(m_canvas);
     setCentralWidget(scrollArea);
@@ -309,16 +310,36 @@ void MainWindow::updateTitle()
 
 void MainWindow::updateModifiedMark() { setWindowModified(m_document->isModified()); }
 
+RecalcRequest MainWindow::recalcRequest() const
+{
+    RecalcRequest r;
+    const auto shown = [](const PlotWindow* w) { return w && w->isVisible(); };
+    r.sumH = shown(hfrWindow.get());
+    r.sumV = shown(vfrWindow.get());
+    r.mapH = r.sumH && hfrWindow->viewFR()->mode() == 1;
+    r.mapV = r.sumV && vfrWindow->viewFR()->mode() == 1;
+    r.impedance = shown(impWindow.get());
+    if (m_exportingAll) {
+        const RecalcRequest all = RecalcRequest::allCurves();
+        r.sumH = all.sumH;
+        r.sumV = all.sumV;
+        r.impedance = all.impedance;
+    }
+    return r;
+}
+
 void MainWindow::refreshViews(bool active, bool rebuild)
 {
     for (PlotWindow* w : plotWindows())
         if (w && w->isVisible())
             w->refresh(rebuild);
     const QString inactive = tr("NETWORK INACTIVE");
-    if (!active)
-        statusBar()->showMessage(inactive, 3000);
-    else if (statusBar()->currentMessage() == inactive)
+    if (!active) {
+        const QString& reason = m_sim.solver.inactiveReason;
+        statusBar()->showMessage(reason.isEmpty() ? inactive : inactive + QStringLiteral(": ") + reason, 3000);
+    } else if (statusBar()->currentMessage().startsWith(inactive)) {
         statusBar()->clearMessage(); // the network works (again): the notice no longer holds
+    }
 }
 
 void MainWindow::fileNew()
@@ -364,12 +385,11 @@ int MainWindow::fileExportCurves()
         return -1;
     // Every curve the command line writes, also those of windows that are not open: the
     // recalculation fills them only while asked to.
-    const WindowFlags shown = m_sim.flags;
-    m_sim.flags.hfrShown = m_sim.flags.vfrShown = m_sim.flags.impShown = true;
+    m_exportingAll = true;
     m_canvas->recalculate(false);
+    m_exportingAll = false;
     QString error;
     const int written = exportCurves(m_sim, folder, &error);
-    m_sim.flags = shown;
     if (written < 0) {
         QMessageBox::warning(this, tr("Export Curves"), error);
         return -1;
@@ -388,11 +408,7 @@ void MainWindow::showResponseWindow(std::unique_ptr<ResponseWindow>& window, int
     }
     window->show();
     window->raise();
-    const bool h = plane == PlaneH;
-    (h ? m_sim.flags.hfrShown : m_sim.flags.vfrShown) = true;
-    if (window->viewFR()->mode() == 1)
-        (h ? m_sim.flags.hMapShown : m_sim.flags.vMapShown) = true;
-    m_canvas->recalculate(false);
+    m_canvas->recalculate(false); // the window is visible: the recalculation fills it
     window->view()->updateCurves(false);
 }
 
@@ -402,7 +418,7 @@ void MainWindow::viewVFR() { showResponseWindow(vfrWindow, PlaneV, vfrWindowTitl
 
 void MainWindow::viewGain()
 {
-    // Gains are converted whether or not this window is open: no flag to set.
+    // Gains are converted whatever is asked for.
     if (!gainWindow) {
         gainWindow = std::make_unique<GainWindow>(m_sim, m_sim.resultStore, gainWindowTitle());
         adoptPlotWindow(*gainWindow);
@@ -421,7 +437,6 @@ void MainWindow::viewImp()
     }
     impWindow->show();
     impWindow->raise();
-    m_sim.flags.impShown = true;
     m_canvas->recalculate(false);
     impWindow->view()->updateCurves(false);
 }

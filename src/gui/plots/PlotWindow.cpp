@@ -196,7 +196,6 @@ void PlotWindow::copyImage() { QGuiApplication::clipboard()->setImage(plotImage(
 void PlotWindow::closeEvent(QCloseEvent* event)
 {
     saveState();
-    clearFlags();
     event->accept(); // hidden, not destroyed
 }
 

@@ -62,8 +62,6 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // Clears what this window tells the recalculation when it closes.
-    virtual void clearFlags() {}
     // Puts the view below the toolbar, which it ends with "Save Image..." and "Copy Image";
     // called once the subclass filled the toolbar.
     void setView(PlotView* view);
