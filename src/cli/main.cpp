@@ -11,6 +11,8 @@
 #include "Simulation.h"
 #include "Converter.h"
 #include "SchematicModel.h"
+#include "Placement.h"
+#include "Recalc.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 using namespace qb;
 
@@ -35,7 +38,8 @@ const char* usageText()
     return "Usage:\n"
            "  quillborne-cli export PROJECT.xvr --out DIR [--freq-min F] [--freq-max F]\n"
            "                        [--freq-points N] [--spl-ref DB] [--no-optimize]\n"
-           "  quillborne-cli render PROJECT.xvr --out DIR [--size WxH]\n"
+           "                        [--listening-distance M]\n"
+           "  quillborne-cli render PROJECT.xvr --out DIR [--size WxH] [--listening-distance M]\n"
            "  quillborne-cli convert IN... --out DIR [--kind response|impedance] [--angle-from-name]\n"
            "                         [--tail-low DB_PER_OCT] [--tail-high DB_PER_OCT]\n"
            "  quillborne-cli --help | --version\n"
@@ -46,6 +50,8 @@ const char* usageText()
            "render   loads and solves the project and writes the result plots as the windows show\n"
            "         them: hfr.png, vfr.png, hmap.png, vmap.png, gain.png and impedance.png\n"
            "         (default size 700x300). Exit status 2 when the network is inactive.\n"
+           "         With --listening-distance both sum the drivers for a listener M metres away\n"
+           "         (0 for far away, else 0.1 to 100) instead of the project's distance.\n"
            "convert  reads measurement exports (comma, semicolon, tab or space separated, decimal\n"
            "         commas, headers and comments, empty cells, one column per angle, curves side\n"
            "         by side with their own frequencies, named curves) and writes standard\n"
@@ -68,7 +74,19 @@ struct ExportArgs {
     QString project;
     QString out;
     SimSettings settings;
+    std::optional<double> listeningDistance;
 };
+
+// The --listening-distance option, for export and render.
+CliOption listeningDistanceOption(std::optional<double>& target)
+{
+    return {"--listening-distance", " needs 0 (far away) or 0.1 to 100 metres", takeNumber([&target](double v) {
+                if (!listeningDistanceProblem(v).isEmpty())
+                    return false;
+                target = v;
+                return true;
+            })};
+}
 
 // Parses the export arguments; the settings store gives the defaults that options override.
 bool parseExport(const QStringList& args, ExportArgs& a, QString& problem)
@@ -86,6 +104,7 @@ bool parseExport(const QStringList& args, ExportArgs& a, QString& problem)
          })},
         {"--spl-ref", " needs a number", storeNumber(s.splRef)},
         {"--no-optimize", nullptr, setFlag(s.optimizeCircuit, false)},
+        listeningDistanceOption(a.listeningDistance),
     };
     if (!parseArgs(args, options, oneProject(a.project), problem))
         return false;
@@ -101,9 +120,10 @@ bool parseExport(const QStringList& args, ExportArgs& a, QString& problem)
 }
 
 // Loads the project, which solves it, as if both response windows and the impedance window
-// were open; lists the measurement files that could not be read. False when the project
-// cannot be read.
-bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project)
+// were open; lists the measurement files that could not be read. A listening distance given
+// replaces the project's. False when the project cannot be read.
+bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project,
+                std::optional<double> listeningDistance)
 {
     sim.ensureTotals();
     sim.flags.hfrShown = true;
@@ -133,6 +153,10 @@ bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project)
                          impedance ? "--kind impedance" : "--kind response --angle-from-name",
                          c->text().toLocal8Bit().constData());
         }
+    }
+    if (listeningDistance && *listeningDistance != model.listeningDistance) {
+        model.listeningDistance = *listeningDistance;
+        recalculate(model, sim, false);
     }
     return true;
 }
@@ -210,7 +234,7 @@ int runExport(const QStringList& args)
 
     Simulation sim(a.settings);
     SchematicModel model;
-    if (!loadSolved(model, sim, a.project))
+    if (!loadSolved(model, sim, a.project, a.listeningDistance))
         return 1;
 
     QString error;
@@ -227,6 +251,7 @@ struct RenderArgs {
     QString project;
     QString out;
     QSize size{700, 300};
+    std::optional<double> listeningDistance;
 };
 
 // Parses WxH into size within the sizes a plot can take.
@@ -254,6 +279,7 @@ bool parseRender(const QStringList& args, RenderArgs& a, QString& problem)
              reason = QStringLiteral("--size needs WxH between 200x100 and 8000x8000");
              return false;
          }},
+        listeningDistanceOption(a.listeningDistance),
     };
     if (!parseArgs(args, options, oneProject(a.project), problem))
         return false;
@@ -277,7 +303,7 @@ int runRender(const QStringList& args)
     if (!note.isEmpty())
         std::printf("%s\n", note.toLocal8Bit().constData());
     SchematicModel model;
-    if (!loadSolved(model, sim, a.project))
+    if (!loadSolved(model, sim, a.project, a.listeningDistance))
         return 1;
 
     QString error;
