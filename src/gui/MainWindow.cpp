@@ -6,6 +6,8 @@
 #include "SimSettings.h"
 #include "Simulation.h"
 #include "DriverDialog.h"
+#include "PlacementDialog.h"
+#include "SchematicModel.h"
 #include "SchematicEditor.h"
 #include "ResponseWindow.h"
 #include "GainWindow.h"
@@ -53,6 +55,8 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     statusBar();
 
     createToolBars();
+    m_model = &model;
+    createPlacementMenu();
     restoreGeometryFromSettings();
 
     m_document = std::make_unique<ProjectDocument>(model, sim, *m_canvas, *this);
@@ -123,6 +127,22 @@ void MainWindow::createToolBars()
     viewToolBar = addToolBar(tr("View"));
     viewToolBar->setObjectName(QStringLiteral("viewToolbar"));
     viewToolBar->addActions({hfrAct, vfrAct, gainAct, impAct});
+}
+
+void MainWindow::createPlacementMenu()
+{
+    placementAct = new QAction(tr("Placement..."), this);
+    placementAct->setObjectName(QStringLiteral("placementAct"));
+    connect(placementAct, &QAction::triggered, this, &MainWindow::editPlacement);
+    driversMenu = menuBar()->addMenu(tr("&Drivers"));
+    driversMenu->addAction(placementAct);
+}
+
+void MainWindow::editPlacement()
+{
+    if (runPlacement(this, *m_model, [this] { m_canvas->recalculate(false); }))
+        m_model->markModified();
+    updateTitle();
 }
 
 void MainWindow::restoreGeometryFromSettings()

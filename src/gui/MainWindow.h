@@ -47,6 +47,8 @@ public Q_SLOTS:
     void viewVFR();
     void viewGain();
     void viewImp();
+    // The table of every driver's placement and the listening distance.
+    void editPlacement();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -54,6 +56,7 @@ protected:
 private:
     void createActions();
     void createToolBars();
+    void createPlacementMenu();
     void restoreGeometryFromSettings();
     // Geometry, and whether each response window was visible at closing.
     void saveGeometryToSettings(bool hfrVisible, bool vfrVisible);
@@ -73,6 +76,9 @@ private:
     QAction* vfrAct = nullptr;
     QAction* gainAct = nullptr;
     QAction* impAct = nullptr;
+    SchematicModel* m_model = nullptr; // the placement dialog edits its drivers
+    QMenu* driversMenu = nullptr;
+    QAction* placementAct = nullptr;
     QToolBar* fileToolBar = nullptr;
     QToolBar* editToolBar = nullptr;
     QToolBar* viewToolBar = nullptr;

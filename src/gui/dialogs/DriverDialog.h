@@ -22,6 +22,7 @@ class DriverItem;
 class Simulation;
 class ResponseView;
 class ImpedanceView;
+class PlacementFields;
 struct ReadProblem;
 struct ConversionReport;
 
@@ -59,6 +60,7 @@ public:
     ResponseView* viewH() const { return m_viewH; }
     ResponseView* viewV() const { return m_viewV; }
     ImpedanceView* impView() const { return m_impView; }
+    PlacementFields* placementFields() const { return m_placement; }
 
 public Q_SLOTS:
     void loadIRB();
@@ -102,6 +104,7 @@ private:
     ResponseView* m_viewH = nullptr;
     ResponseView* m_viewV = nullptr;
     ImpedanceView* m_impView = nullptr;
+    PlacementFields* m_placement = nullptr;
 };
 
 // Opens the one shared driver dialog (created on first use with parent, and again for another
