@@ -734,6 +734,8 @@ TEST_F(DriverDialogTest, PlacementFieldsAreCheckedAsTypedAndWrittenOnOk)
         retype(fields->field(c.field), QLatin1String(c.typed));
         EXPECT_EQ(fields->reasonLabel()->text(), QLatin1String(c.reason));
         EXPECT_EQ(ok->isEnabled(), !*c.reason);
+        if (c.field == 1)
+            saveScreenshot(dlg, "driver_dialog_placement_refused.png");
         if (*c.reason)
             retype(fields->field(c.field), QStringLiteral("0"));
     }

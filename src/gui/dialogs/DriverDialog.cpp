@@ -105,7 +105,7 @@ DriverDialog::DriverDialog(QWidget* parent, Simulation& sim)
     if (QLayout* l = ui->tab_2->layout())
         l->addWidget(m_placement);
     else
-        m_placement->setGeometry(20, 55, 490, 225);
+        m_placement->setGeometry(20, 50, 490, 200);
     connect(m_placement, &PlacementFields::validityChanged, this,
             [this](bool valid) { ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(valid); });
 }

@@ -71,11 +71,15 @@ PlacementFields::PlacementFields(QWidget* parent) : QGroupBox(tr("Placement"), p
         form->addRow(tr(labels[i]), m_fields[i]);
         connect(m_fields[i], &QLineEdit::textChanged, this, &PlacementFields::check);
     }
+    // One line under the fields: the conventions in short, or why a field cannot be used.
+    m_note = new QLabel(tr("x right, y up, z towards the listener; delay > 0: later"), this);
     m_reason = newReasonLabel(this);
-    form->addRow(m_reason);
-    auto* note = new QLabel(placementConventions(), this);
-    note->setWordWrap(true);
-    form->addRow(note);
+    m_reason->hide();
+    auto* line = new QVBoxLayout;
+    line->addWidget(m_note);
+    line->addWidget(m_reason);
+    form->addRow(line);
+    setToolTip(placementConventions());
 }
 
 void PlacementFields::setPlacement(const DriverPlacement& p)
@@ -112,6 +116,8 @@ void PlacementFields::check()
     }
     m_reason->setText(first);
     const bool valid = first.isEmpty();
+    m_reason->setVisible(!valid);
+    m_note->setVisible(valid);
     if (valid != m_valid) {
         m_valid = valid;
         Q_EMIT validityChanged(valid);
@@ -170,7 +176,11 @@ PlacementDialog::PlacementDialog(QWidget* parent, SchematicModel& model, std::fu
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(m_buttons);
-    resize(560, 200 + 24 * int(std::min<std::size_t>(m_drivers.size(), 12)));
+    // Room for every driver's row, up to a dozen before the table scrolls.
+    const int rows = int(std::min<std::size_t>(std::max<std::size_t>(m_drivers.size(), 1), 12));
+    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height()
+                              + rows * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth() + 2);
+    resize(600, sizeHint().height());
 }
 
 bool PlacementDialog::changed() const

@@ -41,6 +41,7 @@ private:
     void check();
 
     QLineEdit* m_fields[4] = {};
+    QLabel* m_note = nullptr;
     QLabel* m_reason = nullptr;
     bool m_valid = true;
 };
