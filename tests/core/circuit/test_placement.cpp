@@ -26,8 +26,6 @@ struct Placed {
     Placed()
     {
         sim.ensureTotals();
-        sim.flags.hfrShown = true;
-        sim.flags.vfrShown = true;
         auto src = std::make_unique<PartItem>(ItemKind::Source);
         src->row = 4;
         src->col = 2;
@@ -73,7 +71,7 @@ struct Placed {
     {
         if (rebuild)
             cleanUpWires(model);
-        ASSERT_EQ(recalculate(model, sim, rebuild), 0);
+        ASSERT_TRUE(recalculate(model, sim, rebuild, RecalcRequest::allCurves()).ok());
         ASSERT_TRUE(sim.solver.networkActive);
     }
 
