@@ -1,6 +1,7 @@
 #include "ProjectFile.h"
 
 #include "DriverFiles.h"
+#include "DriverName.h"
 #include "WireCleanup.h"
 
 #include "Converter.h"
@@ -604,7 +605,8 @@ void applyExtensions(SchematicModel& model, const std::vector<ExtensionLine>& li
         if (w.empty())
             continue;
         if (w[0] == "placement") {
-            const QString label = w.size() > 1 ? QString::fromLocal8Bit(w[1].data(), int(w[1].size())) : QString();
+            // Labels are 8-bit text, as in the item lines.
+            const QString label = w.size() > 1 ? driverNameText(std::string(w[1])) : QString();
             double v[4] = {};
             bool readable = w.size() == 6;
             for (int k = 0; readable && k < 4; ++k)
