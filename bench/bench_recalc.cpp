@@ -27,6 +27,13 @@ namespace {
 const char* const ExampleProjects[] = {QB_EXAMPLES "/two-way/two-way.xvr", QB_EXAMPLES "/three-way/three-way.xvr"};
 const QString ThreeWayProject = QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr");
 
+// How a benchmark places the example's drivers.
+enum class Placed {
+    None,     // every driver unplaced, far field: the plain sums
+    AsStored, // the project's placement
+    TwoMetres // the project's placement, heard from 2 m
+};
+
 // A loaded example recalculated for both response windows and the impedance window, as after
 // the user opened them.
 struct LoadedExample {
@@ -34,12 +41,16 @@ struct LoadedExample {
     qb::SchematicModel model;
     bool ok = false;
 
-    LoadedExample(const QString& project, int points, bool reduce)
+    LoadedExample(const QString& project, int points, bool reduce, Placed placed = Placed::None)
         : sim(settings(points, reduce))
     {
         sim.ensureTotals();
         // Relative data paths are found beside the project.
         const qb::Result<qb::LoadReport> loaded = qb::loadProject(model, sim, project);
+        for (const auto& part : model.parts)
+            if (placed == Placed::None && part->kind == qb::ItemKind::Driver)
+                static_cast<qb::DriverItem&>(*part).placement = qb::DriverPlacement();
+        model.listeningDistance = placed == Placed::TwoMetres ? 2.0 : 0.0;
         ok = loaded.ok() && loaded.problems.empty()
             && qb::recalculate(model, sim, true, qb::RecalcRequest::allCurves()).ok() && sim.solver.networkActive;
     }
@@ -53,7 +64,8 @@ struct LoadedExample {
     }
 };
 
-// Arguments: example (0 two-way, 1 three-way), grid size N, reduction off (0) or on (1).
+// Arguments: example (0 two-way, 1 three-way), grid size N, reduction off (0) or on (1). The
+// drivers are unplaced, as in projects without placement.
 void BM_Recalculate(benchmark::State& state)
 {
     LoadedExample example(QString::fromUtf8(ExampleProjects[state.range(0)]), static_cast<int>(state.range(1)),
@@ -78,6 +90,26 @@ BENCHMARK(BM_Recalculate)
     ->ArgNames({"example", "N", "reduce"})
     ->ArgsProduct({{0, 1}, {400, 2000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// The three-way with N = 2000 and reduction on, its drivers unplaced (0), placed as stored, in the
+// far field (1), and placed and heard from 2 m (2), which interpolates every driver's response
+// between its measured angles.
+void BM_RecalculatePlacement(benchmark::State& state)
+{
+    LoadedExample example(ThreeWayProject, 2000, true, static_cast<Placed>(state.range(0)));
+    if (!example.ok) {
+        state.SkipWithError("the example did not load into an active network");
+        return;
+    }
+    for (auto _ : state) {
+        if (!qb::recalculate(example.model, example.sim, false, qb::RecalcRequest::allCurves()).ok()) {
+            state.SkipWithError("the recalculation failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_RecalculatePlacement)->ArgName("placed")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The directivity curves from the totals of both planes after a recalculation of the example
 // (argument as for BM_Recalculate, N = 2000, reduction on), as every recalculation would add

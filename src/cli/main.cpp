@@ -11,6 +11,7 @@
 #include "Simulation.h"
 #include "Converter.h"
 #include "SchematicModel.h"
+#include "Placement.h"
 #include "Recalc.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 using namespace qb;
 
@@ -36,7 +38,9 @@ const char* usageText()
     return "Usage:\n"
            "  quillborne-cli export PROJECT.xvr --out DIR [--freq-min F] [--freq-max F]\n"
            "                        [--freq-points N] [--spl-ref DB] [--no-optimize]\n"
+           "                        [--listening-distance M]\n"
            "  quillborne-cli render PROJECT.xvr --out DIR [--size WxH] [--format png|svg]\n"
+           "                        [--listening-distance M]\n"
            "  quillborne-cli convert IN... --out DIR [--kind response|impedance] [--angle-from-name]\n"
            "                         [--tail-low DB_PER_OCT] [--tail-high DB_PER_OCT]\n"
            "  quillborne-cli --help | --version\n"
@@ -48,6 +52,8 @@ const char* usageText()
            "         them: hfr.png, vfr.png, hmap.png, vmap.png, gain.png and impedance.png\n"
            "         (default size 700x300); --format svg writes .svg files with vector lines\n"
            "         and text instead. Exit status 2 when the network is inactive.\n"
+           "         With --listening-distance both sum the drivers for a listener M metres away\n"
+           "         (0 for far away, else 0.1 to 100) instead of the project's distance.\n"
            "convert  reads measurement exports (comma, semicolon, tab or space separated, decimal\n"
            "         commas, headers and comments, empty cells, one column per angle, curves side\n"
            "         by side with their own frequencies, named curves) and writes standard\n"
@@ -70,7 +76,19 @@ struct ExportArgs {
     QString project;
     QString out;
     SimSettings settings;
+    std::optional<double> listeningDistance;
 };
+
+// The --listening-distance option, for export and render.
+CliOption listeningDistanceOption(std::optional<double>& target)
+{
+    return {"--listening-distance", " needs 0 (far away) or 0.1 to 100 metres", takeNumber([&target](double v) {
+                if (!listeningDistanceProblem(v).isEmpty())
+                    return false;
+                target = v;
+                return true;
+            })};
+}
 
 // Parses the export arguments; the settings store gives the defaults that options override.
 bool parseExport(const QStringList& args, ExportArgs& a, QString& problem)
@@ -88,6 +106,7 @@ bool parseExport(const QStringList& args, ExportArgs& a, QString& problem)
          })},
         {"--spl-ref", " needs a number", storeNumber(s.splRef)},
         {"--no-optimize", nullptr, setFlag(s.optimizeCircuit, false)},
+        listeningDistanceOption(a.listeningDistance),
     };
     if (!parseArgs(args, options, oneProject(a.project), problem))
         return false;
@@ -108,9 +127,11 @@ void printProblem(const char* prefix, const Problem& p)
 }
 
 // Loads the project and solves it for every curve the commands write: both planes' sums and
-// the impedances. Lists on standard error what could not be loaded and what the solve met
-// short of failing; `solved` is the solve's outcome. False when the project cannot be read.
-bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project, Result<>& solved)
+// the impedances. A listening distance given replaces the project's. Lists on standard error
+// what could not be loaded and what the solve met short of failing; `solved` is the solve's
+// outcome. False when the project cannot be read.
+bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project,
+                std::optional<double> listeningDistance, Result<>& solved)
 {
     sim.ensureTotals();
     const Result<LoadReport> loaded = loadProject(model, sim, project);
@@ -141,6 +162,8 @@ bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project, 
                          c->text(nullptr).toLocal8Bit().constData());
         }
     }
+    if (listeningDistance)
+        model.listeningDistance = *listeningDistance;
     solved = recalculate(model, sim, true, RecalcRequest::allCurves());
     for (const Problem& p : solved.problems) {
         if (!p.isError())
@@ -225,7 +248,7 @@ int runExport(const QStringList& args)
     Simulation sim(a.settings);
     SchematicModel model;
     Result<> solved;
-    if (!loadSolved(model, sim, a.project, solved))
+    if (!loadSolved(model, sim, a.project, a.listeningDistance, solved))
         return 1;
 
     QString error;
@@ -243,6 +266,7 @@ struct RenderArgs {
     QString out;
     QSize size{700, 300};
     PictureFormat format = PictureFormat::Png;
+    std::optional<double> listeningDistance;
 };
 
 // Parses WxH into size within the sizes a plot can take.
@@ -279,6 +303,7 @@ bool parseRender(const QStringList& args, RenderArgs& a, QString& problem)
                  return false;
              return true;
          }},
+        listeningDistanceOption(a.listeningDistance),
     };
     if (!parseArgs(args, options, oneProject(a.project), problem))
         return false;
@@ -303,7 +328,7 @@ int runRender(const QStringList& args)
         std::printf("%s\n", note.toLocal8Bit().constData());
     SchematicModel model;
     Result<> solved;
-    if (!loadSolved(model, sim, a.project, solved))
+    if (!loadSolved(model, sim, a.project, a.listeningDistance, solved))
         return 1;
 
     QString error;

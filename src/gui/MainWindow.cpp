@@ -8,6 +8,8 @@
 #include "SimSettings.h"
 #include "Simulation.h"
 #include "DriverDialog.h"
+#include "PlacementDialog.h"
+#include "SchematicModel.h"
 #include "SchematicEditor.h"
 #include "ResponseWindow.h"
 #include "GainWindow.h"
@@ -69,6 +71,9 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     statusBar();
 
     createToolBars();
+    m_model = &model;
+    createPlacementMenu();
+    createHelpMenu();
     restoreGeometryFromSettings();
 
     m_document = std::make_unique<ProjectDocument>(model, sim, *m_canvas, *this);
@@ -136,6 +141,11 @@ void MainWindow::createActions()
     fileMenu->insertMenu(saveAct, recentMenu);
     connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
 
+}
+
+// Help comes last in the menu bar, after every other menu.
+void MainWindow::createHelpMenu()
+{
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(tr("Keyboard Shortcuts"), this, &MainWindow::helpShortcuts);
     help->addAction(tr("About Quillborne"), this, &MainWindow::helpAbout);
@@ -274,6 +284,22 @@ void MainWindow::createToolBars()
     viewToolBar = addToolBar(tr("View"));
     viewToolBar->setObjectName(QStringLiteral("viewToolbar"));
     viewToolBar->addActions({hfrAct, vfrAct, gainAct, impAct});
+}
+
+void MainWindow::createPlacementMenu()
+{
+    placementAct = new QAction(tr("Placement..."), this);
+    placementAct->setObjectName(QStringLiteral("placementAct"));
+    connect(placementAct, &QAction::triggered, this, &MainWindow::editPlacement);
+    driversMenu = menuBar()->addMenu(tr("&Drivers"));
+    driversMenu->addAction(placementAct);
+}
+
+void MainWindow::editPlacement()
+{
+    if (runPlacement(this, *m_model, [this] { m_canvas->recalculate(false); }))
+        m_model->markModified();
+    updateTitle();
 }
 
 void MainWindow::restoreGeometryFromSettings()

@@ -68,6 +68,8 @@ public Q_SLOTS:
     void helpAbout();
     // Help, "Keyboard Shortcuts": the inputs of the schematic editor and the windows.
     void helpShortcuts();
+    // The table of every driver's placement and the listening distance.
+    void editPlacement();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,6 +79,8 @@ protected:
 private:
     void createActions();
     void createToolBars();
+    void createPlacementMenu();
+    void createHelpMenu();
     void restoreGeometryFromSettings();
     // Geometry, and whether each response window was visible at closing.
     void saveGeometryToSettings(bool hfrVisible, bool vfrVisible);
@@ -105,6 +109,9 @@ private:
     QAction* vfrAct = nullptr;
     QAction* gainAct = nullptr;
     QAction* impAct = nullptr;
+    SchematicModel* m_model = nullptr; // the placement dialog edits its drivers
+    QMenu* driversMenu = nullptr;
+    QAction* placementAct = nullptr;
     QToolBar* fileToolBar = nullptr;
     QToolBar* editToolBar = nullptr;
     QToolBar* viewToolBar = nullptr;

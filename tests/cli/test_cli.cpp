@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -189,6 +190,67 @@ TEST(CliExport, IrExampleExports)
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     EXPECT_EQ(lines(out.filePath(QStringLiteral("Woofer_NetResp_H0.frd"))).size(), 401);
+}
+
+// A driver 100 mm ahead of the reference point: heard from 0.5 m it is 0.4 m away, 1.94 dB
+// louder than far away; far away only its phase moves. --listening-distance replaces the
+// project's distance for export and render.
+TEST(CliExport, ListeningDistanceOverridesTheProjects)
+{
+    QTemporaryDir tmp;
+    for (const char* name : {"small.xvr", "woofer_h0.frd", "woofer_h30.frd", "woofer.zma"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_DATA "/project/") + QLatin1String(name), tmp.filePath(QLatin1String(name))));
+    QFile plain(tmp.filePath(QStringLiteral("small.xvr")));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    QFile placed(tmp.filePath(QStringLiteral("placed.xvr")));
+    ASSERT_TRUE(placed.open(QIODevice::WriteOnly));
+    placed.write(plain.readAll() + "X placement Woofer 0 0 100 0\nX listening-distance 0.5\n");
+    placed.close();
+
+    const auto total = [&tmp](const QString& project, const QStringList& options) {
+        const QString out = tmp.filePath(QStringLiteral("out"));
+        QDir(out).removeRecursively();
+        const CliRun r = cli(QStringList{QStringLiteral("export"), tmp.filePath(project), QStringLiteral("--out"), out} + options);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        return lines(QDir(out).filePath(QStringLiteral("_H0.frd"))).mid(1);
+    };
+    const QStringList near = total(QStringLiteral("placed.xvr"), {});
+    const QStringList far = total(QStringLiteral("placed.xvr"), {QStringLiteral("--listening-distance"), QStringLiteral("0")});
+    const QStringList unplaced = total(QStringLiteral("small.xvr"), {});
+    const QStringList overridden =
+        total(QStringLiteral("small.xvr"), {QStringLiteral("--listening-distance"), QStringLiteral("0.5")});
+    ASSERT_EQ(near.size(), 400);
+    ASSERT_EQ(far.size(), 400);
+    ASSERT_EQ(unplaced.size(), 400);
+    EXPECT_EQ(overridden, unplaced) << "an unplaced driver at the reference point is heard alike from any distance";
+    int phaseMoved = 0;
+    for (int i = 0; i < 400; i += 7) {
+        const QStringList n = near[i].split(QLatin1Char(' '));
+        const QStringList f = far[i].split(QLatin1Char(' '));
+        const QStringList u = unplaced[i].split(QLatin1Char(' '));
+        if (u[1].toDouble() < -100.0)
+            continue; // outside the data: no level to compare
+        EXPECT_NEAR(n[1].toDouble() - f[1].toDouble(), 20.0 * std::log10(0.5 / 0.4), 1e-3) << i;
+        EXPECT_NEAR(f[1].toDouble(), u[1].toDouble(), 1e-4) << i;
+        phaseMoved += std::abs(f[2].toDouble() - u[2].toDouble()) > 1.0;
+    }
+    EXPECT_GT(phaseMoved, 30);
+
+    const CliRun render = cli({QStringLiteral("render"), tmp.filePath(QStringLiteral("placed.xvr")), QStringLiteral("--out"),
+                               tmp.filePath(QStringLiteral("png")), QStringLiteral("--listening-distance"), QStringLiteral("2")});
+    EXPECT_EQ(render.status, 0) << render.err.toStdString();
+    EXPECT_TRUE(QFile::exists(tmp.filePath(QStringLiteral("png/hmap.png"))));
+    for (const char* command : {"export", "render"}) {
+        for (const char* bad : {"0.05", "101", "-1", "far"}) {
+            const CliRun r = cli({QLatin1String(command), tmp.filePath(QStringLiteral("placed.xvr")), QStringLiteral("--out"),
+                                  tmp.filePath(QStringLiteral("bad")), QStringLiteral("--listening-distance"), QLatin1String(bad)});
+            EXPECT_EQ(r.status, 64) << command << ' ' << bad;
+            EXPECT_TRUE(r.err.contains(QStringLiteral("--listening-distance needs 0 (far away) or 0.1 to 100 metres")))
+                << r.err.toStdString();
+        }
+    }
+    EXPECT_FALSE(QDir(tmp.filePath(QStringLiteral("bad"))).exists());
 }
 
 TEST(CliConvert, SplitsAMultiAngleFileAndRefusesAnotherWithItsLine)

@@ -146,10 +146,13 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
     EXPECT_EQ(shownTitle(*window), titleOf("untitled"));
 
     const QList<QAction*> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2); // File and Help
+    ASSERT_EQ(menus.size(), 3); // File, Drivers and Help
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
               (QStringList{"&New", "&Open...", "Open &Recent", "&Save", "Save &As...", "|", "Export Curves...", "|", "Exit"}));
+    EXPECT_EQ(menus[1]->text(), "&Drivers");
+    EXPECT_EQ(actionTexts(menus[1]->menu()->actions()), (QStringList{"Placement..."}));
+    EXPECT_EQ(menus[2]->text(), "&Help");
 
     const struct {
         const char* name;
@@ -828,9 +831,9 @@ TEST_F(Window, HelpMenu)
 {
     open();
     const QList<QAction*> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(menus[1]->text(), "&Help");
-    const QList<QAction*> help = menus[1]->menu()->actions();
+    ASSERT_FALSE(menus.isEmpty());
+    EXPECT_EQ(menus.back()->text(), "&Help"); // the last menu, as everywhere
+    const QList<QAction*> help = menus.back()->menu()->actions();
     EXPECT_EQ(actionTexts(help), (QStringList{"Keyboard Shortcuts", "About Quillborne"}));
 
     QStringList inputs;

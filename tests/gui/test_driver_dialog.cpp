@@ -7,12 +7,14 @@
 #include "ImportDialog.h"
 #include "ResponseView.h"
 #include "ImpedanceView.h"
+#include "PlacementDialog.h"
 #include "TimeView.h"
 #include "dialog_helpers.h"
 #include "SchematicItems.h"
 #include "SchematicEditor.h"
 #include "SchematicModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -674,6 +676,152 @@ TEST_F(DriverDialogTest, AnImportWithADraggedGateChangesTheNetworkResults)
     const auto after = netCurves();
     EXPECT_EQ(after.size(), 13u) << "the import's 13 horizontal angles";
     EXPECT_NE(after, before) << "the woofer's network responses come from the import now";
+}
+
+// Replaces the text of a line edit the way a user does: select all, type, and Return.
+void retype(QLineEdit* edit, const QString& text)
+{
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Picks a cell with a click, opens its editor with F2 and types a new value into it.
+void typeIntoCell(QTableWidget* t, int row, int col, const QString& text)
+{
+    clickCell(t, row, col);
+    QTest::keyClick(t, Qt::Key_F2);
+    QLineEdit* editor = nullptr; // closed editors linger until deleted
+    for (QLineEdit* e : t->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr) << "no cell editor opened";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the delegate commits the edit from the event loop
+}
+
+// The placement fields of the network page: what cannot be used is named as it is typed and
+// holds OK back; OK writes the placement into the driver.
+TEST_F(DriverDialogTest, PlacementFieldsAreCheckedAsTypedAndWrittenOnOk)
+{
+    driver.placement = {0.0, 45.0, -12.5, 0.0};
+    DriverDialog dlg(nullptr, sim);
+    dlg.setDriver(driver);
+    child<QTabWidget>(dlg, "tabs")->setCurrentIndex(3);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    PlacementFields* fields = dlg.placementFields();
+    ASSERT_NE(fields, nullptr);
+    EXPECT_TRUE(fields->isVisible());
+    EXPECT_EQ(fields->field(1)->text(), QStringLiteral("45"));
+    EXPECT_EQ(fields->field(2)->text(), QStringLiteral("-12.5"));
+    QPushButton* ok = child<QDialogButtonBox>(dlg, "buttonBox")->button(QDialogButtonBox::Ok);
+
+    const struct {
+        int field;
+        const char* typed;
+        const char* reason; // empty: accepted
+    } cases[] = {
+        {0, "12a", "x: not a number"},
+        {0, "1,5", "x: not a number"},
+        {1, "-10001", "y: at most 10000 mm (10 m) either way"},
+        {3, "100001", "delay: at most 100000 us (100 ms) either way"},
+        {3, "inf", "delay: not a number"},
+        {3, "-1e5", ""},
+        {2, "20", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        retype(fields->field(c.field), QLatin1String(c.typed));
+        EXPECT_EQ(fields->reasonLabel()->text(), QLatin1String(c.reason));
+        EXPECT_EQ(ok->isEnabled(), !*c.reason);
+        if (c.field == 1)
+            saveScreenshot(dlg, "driver_dialog_placement_refused.png");
+        if (*c.reason)
+            retype(fields->field(c.field), QStringLiteral("0"));
+    }
+    saveScreenshot(dlg, "driver_dialog_placement.png");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    dlg.applyToDriver();
+    const DriverPlacement expected{0.0, 0.0, 20.0, -1e5}; // y was refused and typed back to 0
+    EXPECT_EQ(driver.placement, expected);
+}
+
+// Drivers > Placement...: every usable change recalculates the totals at once; a cell or a
+// distance that cannot be used is named, keeps the last value and holds OK back; Cancel puts
+// everything back, OK keeps it and marks the project changed.
+TEST_F(DriverDialogTest, PlacementTableRecalculatesAtEveryChange)
+{
+    SchematicModel model;
+    MainWindow window(model, sim, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.viewHFR();
+    const auto total = [this] { return sim.resultStore.find("@H30")->values; };
+    const std::vector<Complex> before = total();
+    DriverItem* tweeter = nullptr;
+    for (const auto& part : model.parts)
+        if (part->label == QLatin1String("Tweeter"))
+            tweeter = static_cast<DriverItem*>(part.get());
+    ASSERT_NE(tweeter, nullptr);
+    auto* action = window.findChild<QAction*>(QStringLiteral("placementAct"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral("Placement..."));
+
+    const unsigned long long revision = model.revision;
+    whenShown<PlacementDialog>([&](PlacementDialog& dlg) {
+        QTableWidget* t = dlg.table();
+        ASSERT_EQ(t->rowCount(), 2);
+        const int row = t->item(0, 0)->text() == QLatin1String("Tweeter") ? 0 : 1;
+        EXPECT_EQ(t->item(row, 0)->flags() & Qt::ItemIsEditable, 0) << "labels are not edited here";
+        QPushButton* ok = dlg.buttons()->button(QDialogButtonBox::Ok);
+
+        typeIntoCell(t, row, 3, QStringLiteral("20"));
+        EXPECT_EQ(tweeter->placement.z, 20.0);
+        const std::vector<Complex> moved = total();
+        EXPECT_NE(moved, before) << "recalculated while the dialog is open";
+
+        typeIntoCell(t, row, 2, QStringLiteral("up"));
+        EXPECT_EQ(dlg.reasonLabel()->text(), QStringLiteral("Tweeter, y: not a number"));
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(tweeter->placement.y, 0.0);
+        typeIntoCell(t, row, 2, QStringLiteral("90"));
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_EQ(tweeter->placement.y, 90.0);
+
+        retype(dlg.distanceField(), QStringLiteral("0.05"));
+        EXPECT_EQ(dlg.reasonLabel()->text(), QStringLiteral("Listening distance: 0 for far away, or from 0.1 m to 100 m"));
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(model.listeningDistance, 0.0);
+        const std::vector<Complex> far = total();
+        retype(dlg.distanceField(), QStringLiteral("1.5"));
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_EQ(model.listeningDistance, 1.5);
+        EXPECT_NE(total(), far);
+        saveScreenshot(dlg, "placement_dialog.png");
+        QTest::mouseClick(dlg.buttons()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    action->trigger();
+    EXPECT_TRUE(tweeter->placement.isZero());
+    EXPECT_EQ(model.listeningDistance, 0.0);
+    EXPECT_EQ(total(), before) << "Cancel restores the results too";
+    EXPECT_EQ(model.revision, revision);
+
+    whenShown<PlacementDialog>([&](PlacementDialog& dlg) {
+        QTableWidget* t = dlg.table();
+        const int row = t->item(0, 0)->text() == QLatin1String("Tweeter") ? 0 : 1;
+        typeIntoCell(t, row, 4, QStringLiteral("250"));
+        QTest::mouseClick(dlg.buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    action->trigger();
+    EXPECT_EQ(tweeter->placement.delay, 250.0);
+    EXPECT_NE(model.revision, revision);
+    EXPECT_NE(total(), before);
 }
 
 // Keys of the curves whose display block names another curve than the one holding it.

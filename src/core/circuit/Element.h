@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DriverPlacement.h"
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@ struct Element {
     int nodeA = 0;
     int nodeB = 0;
     char polarity = '+';
+    DriverPlacement placement; // drivers only
     std::string name = "--"; // at most 31 characters
 
     int memberCount() const { return static_cast<int>(members.size()); }

@@ -81,6 +81,7 @@ Netlist extractNetlist(const SchematicModel& model)
         n.partElements[part.get()] = e.get();
         n.elements.push_back(std::move(e));
     }
+    n.listeningDistance = model.listeningDistance;
     return n;
 }
 
@@ -94,6 +95,7 @@ bool describeElement(const PartItem& part, Element& e)
         e.type = ElementType::Driver;
         e.name = static_cast<const DriverItem&>(part).name8();
         e.polarity = static_cast<const DriverItem&>(part).polarity;
+        e.placement = static_cast<const DriverItem&>(part).placement;
         return true;
     default: return false;
     }
@@ -116,6 +118,17 @@ bool updateElementValues(const Netlist& netlist, const PartItem& part)
         return false;
     setElementValues(*e, part);
     return true;
+}
+
+void updatePlacements(Netlist& netlist, const SchematicModel& model)
+{
+    netlist.listeningDistance = model.listeningDistance;
+    for (const auto& part : model.parts) {
+        if (part->kind != ItemKind::Driver)
+            continue;
+        if (Element* e = netlist.elementOf(*part))
+            e->placement = static_cast<const DriverItem&>(*part).placement;
+    }
 }
 
 } // namespace qb

@@ -24,6 +24,9 @@ struct Netlist {
     // The element made from each part; the source makes none.
     std::map<const PartItem*, Element*> partElements;
 
+    // Metres to the listener, 0 for the far field (the schematic's listeningDistance).
+    double listeningDistance = 0.0;
+
     Element* elementOf(const PartItem& part) const;
     std::vector<Element*> elementList() const;
 };
@@ -43,5 +46,9 @@ void setElementValues(Element& e, const PartItem& part);
 // A value of part changed: writes its numbers into the element the netlist made from it, so
 // that the network is solved again without a new netlist. False when it made none.
 bool updateElementValues(const Netlist& netlist, const PartItem& part);
+
+// The drivers' placements and the listening distance of the schematic into the netlist, so that
+// a change of them is solved again without a new netlist.
+void updatePlacements(Netlist& netlist, const SchematicModel& model);
 
 } // namespace qb

@@ -1,9 +1,12 @@
 #include "Recalc.h"
 
 #include "Netlist.h"
+#include "Placement.h"
 #include "ResponseSum.h"
 #include "Solver.h"
 #include "Simulation.h"
+
+#include <cstdlib>
 
 namespace qb {
 
@@ -12,6 +15,20 @@ namespace {
 const AngleSet& totalAngles(const Simulation& sim, char plane)
 {
     return plane == 'H' ? sim.totalAnglesH : sim.totalAnglesV;
+}
+
+// The driver's measured responses of the plane that have all n points, by angle.
+AngleCurves driverAngles(Simulation& sim, const Element& d, char plane)
+{
+    AngleCurves out;
+    for (const std::string& label : totalAngles(sim, plane).labels) {
+        const ResponseCurve* meas = sim.measurementStore.find(keys::measured(d.name, plane, label));
+        if (!meas || meas->values.size() < sim.gridSize())
+            continue;
+        out.angles.push_back(std::strtod(label.c_str(), nullptr));
+        out.curves.push_back(meas->values.data());
+    }
+    return out;
 }
 
 } // namespace
@@ -112,6 +129,11 @@ void sumResponses(Simulation& sim, char plane)
 {
     const std::size_t n = sim.gridSize();
     const std::vector<Element*>& drivers = sim.solver.solverDrivers;
+    const double distance = sim.netlist.listeningDistance;
+    // At a finite distance each driver sees the listener under its own angle: its responses at
+    // every measured angle, and the one interpolated for the driver in hand.
+    std::vector<AngleCurves> measuredAngles;
+    std::vector<Complex> seen;
     for (const std::string& label : totalAngles(sim, plane).labels) {
         bool complete = true;
         for (Element* d : drivers) {
@@ -138,10 +160,30 @@ void sumResponses(Simulation& sim, char plane)
         total.values.assign(n, Complex());
         total.valid = false;
 
-        for (Element* d : drivers) {
+        const double angle = std::strtod(label.c_str(), nullptr);
+        for (std::size_t k = 0; k < drivers.size(); ++k) {
+            Element* d = drivers[k];
             const Complex* g = d->gainCurve && d->gainCurve->values.size() >= n ? d->gainCurve->values.data() : nullptr;
-            addDriverResponse(g, d->measCurve->values.data(), d->polarity != '+' ? -1.0 : 1.0,
-                              d->netCurve->values.data(), total.values.data(), n);
+            const double sign = d->polarity != '+' ? -1.0 : 1.0;
+            if (distance == 0.0 && d->placement.isZero()) {
+                // Not placed: the plain sum, with exactly the arithmetic of unplaced projects.
+                addDriverResponse(g, d->measCurve->values.data(), sign, d->netCurve->values.data(),
+                                  total.values.data(), n);
+                continue;
+            }
+            const PlacementFactor f = placementFactor(d->placement, plane, angle, distance);
+            const Complex* measured = d->measCurve->values.data();
+            if (distance > 0.0) {
+                if (measuredAngles.empty()) {
+                    for (Element* e : drivers)
+                        measuredAngles.push_back(driverAngles(sim, *e, plane));
+                    seen.resize(n);
+                }
+                interpolateResponse(measuredAngles[k], f.angle, seen.data(), n);
+                measured = seen.data();
+            }
+            addPlacedResponse(g, measured, sign, sim.grid().values().data(), f, d->netCurve->values.data(),
+                              total.values.data(), n);
         }
         total.touch();
         for (Element* d : drivers)
@@ -172,6 +214,7 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
     }
     if (sim.netlist.elements.empty())
         return result;
+    updatePlacements(sim.netlist, model);
 
     // A failed solve leaves the network inactive; the views show that, the caller gets why.
     result.append(solveCircuit(sim, request, [&sim](char plane) { sumResponses(sim, plane); }));

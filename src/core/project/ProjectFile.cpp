@@ -1,6 +1,7 @@
 #include "ProjectFile.h"
 
 #include "DriverFiles.h"
+#include "DriverName.h"
 #include "WireCleanup.h"
 
 #include "Converter.h"
@@ -8,6 +9,7 @@
 #include "IrImportParams.h"
 #include "IrProcessing.h"
 #include "LineScanner.h"
+#include "Placement.h"
 #include "SchematicModel.h"
 #include "Simulation.h"
 
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <memory>
 #include <string_view>
@@ -28,6 +31,8 @@ namespace {
 // Numbers in project files are written the way "%f" writes them in the C locale, whatever the
 // process locale is.
 QByteArray fixed6(double v) { return QByteArray::number(v, 'f', 6); }
+// Extension lines ("X ...") write numbers as "%.10g" does in the C locale.
+QByteArray extensionNumber(double v) { return QByteArray::number(v, 'g', 10); }
 
 // In the model a data path opens from the working directory, as the file dialogs give it; in
 // the file it is relative to the project's folder, so that the project moves with its data.
@@ -136,11 +141,18 @@ QByteArray projectText(const SchematicModel& model, const QString& projectDir)
             out += "0\n";
         else
             out += "1\n" + pathForFile(d.impFile, projectDir) + '\n';
+        if (!d.placement.isZero()) {
+            const DriverPlacement& p = d.placement;
+            out += "X placement " + QByteArray::fromStdString(d.name8()) + ' ' + extensionNumber(p.x) + ' '
+                + extensionNumber(p.y) + ' ' + extensionNumber(p.z) + ' ' + extensionNumber(p.delay) + '\n';
+        }
     }
     for (const auto& w : model.wires)
         item(*w);
     for (const auto& g : model.grounds)
         item(*g);
+    if (model.listeningDistance != 0.0)
+        out += "X listening-distance " + extensionNumber(model.listeningDistance) + '\n';
     return out;
 }
 
@@ -545,6 +557,104 @@ Result<> ProjectSource::open(const QString& path)
     return result;
 }
 
+namespace {
+
+// A line "X <keyword> ...": data that readers without the keyword skip.
+struct ExtensionLine {
+    int lineNumber = 0;
+    std::string text;
+};
+
+// The blank-separated words of a line.
+std::vector<std::string_view> words(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i > start)
+            out.push_back(text.substr(start, i - start));
+    }
+    return out;
+}
+
+// A whole word as a finite number ("1.5mm" is none).
+bool wordNumber(std::string_view word, double& out)
+{
+    const char* p = word.data() + (!word.empty() && word[0] == '+');
+    const char* end = word.data() + word.size();
+    double v = 0.0;
+    const auto r = std::from_chars(p, end, v);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+// Placements and the listening distance, after the whole file was read so that a line may
+// name a driver wherever it stands. Lines with another keyword are skipped; a placement or a
+// distance that cannot be used is a warning on its line and leaves the value at 0.
+void applyExtensions(SchematicModel& model, const std::vector<ExtensionLine>& lines, const DataContext& ctx)
+{
+    for (const ExtensionLine& x : lines) {
+        const std::vector<std::string_view> w = words(std::string_view(x.text).substr(1));
+        if (w.empty())
+            continue;
+        if (w[0] == "placement") {
+            // Labels are 8-bit text, as in the item lines.
+            const QString label = w.size() > 1 ? driverNameText(std::string(w[1])) : QString();
+            double v[4] = {};
+            bool readable = w.size() == 6;
+            for (int k = 0; readable && k < 4; ++k)
+                readable = wordNumber(w[2 + k], v[k]);
+            if (!readable) {
+                ctx.loaded->warning(
+                    QStringLiteral("the placement of driver \"%1\" has unreadable numbers; ignored").arg(label),
+                    ctx.projectPath, x.lineNumber);
+                continue;
+            }
+            const DriverPlacement p{v[0], v[1], v[2], v[3]};
+            const QString range = placementRangeProblem(p);
+            if (!range.isEmpty()) {
+                ctx.loaded->warning(
+                    QStringLiteral("the placement of driver \"%1\" is out of range (%2); ignored").arg(label, range),
+                    ctx.projectPath, x.lineNumber);
+                continue;
+            }
+            bool found = false;
+            for (const auto& part : model.parts) {
+                if (part->kind == ItemKind::Driver && part->label == label) {
+                    static_cast<DriverItem&>(*part).placement = p;
+                    found = true;
+                }
+            }
+            if (!found)
+                ctx.loaded->warning(QStringLiteral("the placement names no driver \"%1\"; ignored").arg(label),
+                                    ctx.projectPath, x.lineNumber);
+        } else if (w[0] == "listening-distance") {
+            double d = 0.0;
+            if (w.size() != 2 || !wordNumber(w[1], d)) {
+                ctx.loaded->warning(QStringLiteral("the listening distance is unreadable; ignored"), ctx.projectPath,
+                                    x.lineNumber);
+                continue;
+            }
+            const QString range = listeningDistanceProblem(d);
+            if (!range.isEmpty()) {
+                ctx.loaded->warning(QStringLiteral("the listening distance is out of range (%1); ignored").arg(range),
+                                    ctx.projectPath, x.lineNumber);
+                continue;
+            }
+            model.listeningDistance = d;
+        }
+    }
+}
+
+} // namespace
+
 Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, const QString& path)
 {
     ProjectSource source;
@@ -571,6 +681,7 @@ Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, ProjectSo
 
     LineScanner in(*file);
     std::string line;
+    std::vector<ExtensionLine> extensions;
     nextLine(in, line); // header: any content
     bool anyImport = false;
     bool stop = false;
@@ -595,6 +706,9 @@ Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, ProjectSo
         case 'D':
             stop = !readDriverBlock(model, in, rest, ctx, anyImport); // false: the file ended inside it
             break;
+        case 'X':
+            extensions.push_back({in.lineNumber(), line});
+            break;
         default:
             break;
         }
@@ -602,6 +716,7 @@ Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, ProjectSo
     if (in.failed())
         dropped(ctx, QStringLiteral("Reading stopped after line %1: %2").arg(in.lineNumber()).arg(file->errorString()));
     file->close();
+    applyExtensions(model, extensions, ctx);
 
     if (anyImport)
         repeatImports(model, sim, result);

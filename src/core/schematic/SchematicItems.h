@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DriverPlacement.h"
 #include "IrImportParams.h"
 #include "ItemKind.h"
 
@@ -146,6 +147,7 @@ public:
     QStringList vFiles;
     QString impFile;
     IrImportParams params;
+    DriverPlacement placement;
     QColor color;
     QColor lightColor;
 

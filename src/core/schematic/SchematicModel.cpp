@@ -15,6 +15,7 @@ void SchematicModel::clear()
     wires.clear();
     parts.clear();
     labels.clear();
+    listeningDistance = 0.0;
 }
 
 PartItem* SchematicModel::addPart(std::unique_ptr<PartItem> part)

@@ -20,7 +20,7 @@ public:
     SchematicModel(const SchematicModel&) = delete;
     SchematicModel& operator=(const SchematicModel&) = delete;
 
-    // Deletes every item and marker and empties all lists and the label set.
+    // Deletes every item and marker, empties all lists and the label set, and returns to the far field.
     void clear();
     bool empty() const { return parts.empty() && wires.empty() && grounds.empty(); }
 
@@ -43,6 +43,10 @@ public:
     std::vector<std::unique_ptr<JunctionItem>> junctions;
     std::vector<SchematicItem*> drawList; // parts, wires, grounds, junctions; not owning
     std::set<QString> labels;
+
+    // Metres from the reference point to the listener; 0 for the far field. With the drivers'
+    // placements it decides how their responses add up.
+    double listeningDistance = 0.0;
 };
 
 } // namespace qb

@@ -12,6 +12,7 @@
 #include "SchematicItems.h"
 #include "ResponseView.h"
 #include "ImpedanceView.h"
+#include "PlacementDialog.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -24,6 +25,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPointer>
+#include <QLayout>
 #include <QTableWidgetItem>
 #include <iterator>
 
@@ -102,6 +104,15 @@ DriverDialog::DriverDialog(QWidget* parent, Simulation& sim)
     connect(ui->btnSelectColor, &QPushButton::clicked, this, &DriverDialog::selectColor);
     connect(ui->btnConvert, &QPushButton::clicked, this, &DriverDialog::convertFiles);
     setAcceptDrops(true); // measurement files dropped from a file manager
+
+    // Where the driver sits, on the network page under the polarity.
+    m_placement = new PlacementFields(ui->tab_2);
+    if (QLayout* l = ui->tab_2->layout())
+        l->addWidget(m_placement);
+    else
+        m_placement->setGeometry(20, 50, 490, 200);
+    connect(m_placement, &PlacementFields::validityChanged, this,
+            [this](bool valid) { ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(valid); });
 }
 
 DriverDialog::~DriverDialog() = default;
@@ -123,6 +134,7 @@ void DriverDialog::setDriver(DriverItem& driver, const QString& projectDir)
 
     setWindowTitle(tr("Edit Driver - %1").arg(driver.label));
     ui->polarity->setChecked(driver.polarity == '-');
+    m_placement->setPlacement(driver.placement);
     switch (driver.symbol) {
     case 1: ui->midrange->setChecked(true); break;
     case 2: ui->tweeter->setChecked(true); break;
@@ -505,6 +517,7 @@ void DriverDialog::applyToDriver()
         QApplication::restoreOverrideCursor();
     }
     m_driver->polarity = ui->polarity->isChecked() ? '-' : '+';
+    m_placement->placement(m_driver->placement); // OK waits until the fields can be used
     m_driver->symbol = ui->midrange->isChecked() ? 1 : ui->tweeter->isChecked() ? 2 : ui->waveguide->isChecked() ? 3 : 0;
     if (m_colorChanged) {
         m_driver->setColor(m_color);

@@ -25,6 +25,7 @@ class DriverItem;
 class Simulation;
 class ResponseView;
 class ImpedanceView;
+class PlacementFields;
 
 // Edits one driver: polarity, symbol, colour and the measurement files attached to it. Works on
 // private copies of the driver's curves; nothing in the Simulation changes before applyToDriver().
@@ -60,6 +61,7 @@ public:
     ResponseView* viewH() const { return m_viewH; }
     ResponseView* viewV() const { return m_viewV; }
     ImpedanceView* impView() const { return m_impView; }
+    PlacementFields* placementFields() const { return m_placement; }
 
 public Q_SLOTS:
     void loadIRB();
@@ -112,6 +114,7 @@ private:
     ResponseView* m_viewH = nullptr;
     ResponseView* m_viewV = nullptr;
     ImpedanceView* m_impView = nullptr;
+    PlacementFields* m_placement = nullptr;
 };
 
 // Opens the one shared driver dialog (created on first use with parent, and again for another

@@ -728,3 +728,100 @@ TEST(ProjectFile, FilesInAnotherLayoutComeWithTheirConversion)
     EXPECT_EQ(QDir(QStringLiteral("meas")).entryList(QDir::Files).size(), 3) << "nothing written";
     EXPECT_FALSE(message.contains(QStringLiteral("Notes:")));
 }
+
+// Placement and listening distance go into "X" lines after the driver's block and at the end,
+// which a reader without them skips: without those lines the file is the one saved without
+// placement, byte for byte.
+TEST(ProjectFile, PlacementLinesRoundTrip)
+{
+    QTemporaryDir project;
+    copyFixture(project.path());
+    CwdGuard cwd(project.path());
+    Loaded first(QStringLiteral("small.xvr"));
+    ASSERT_EQ(first.status, 0);
+    DriverItem* woofer = firstDriver(first.model);
+    ASSERT_NE(woofer, nullptr);
+    woofer->placement = {12.5, -171.5, 0.1234567891234, 500.0};
+    first.model.listeningDistance = 2.5;
+    recalculate(first.model, first.sim, false, RecalcRequest::allCurves());
+    ASSERT_TRUE(saveProject(first.model, QStringLiteral("placed.xvr")).ok());
+
+    const QByteArray text = readAll(QStringLiteral("placed.xvr"));
+    EXPECT_TRUE(text.contains("woofer.zma\nX placement Woofer 12.5 -171.5 0.1234567891 500\nW 3 2 0 2\n")) << text.constData();
+    EXPECT_TRUE(text.endsWith("G 7 8\nX listening-distance 2.5\n")) << text.constData();
+    QByteArray withoutExtensions;
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.startsWith('X'))
+            withoutExtensions += line + '\n';
+    withoutExtensions.chop(1);
+    EXPECT_EQ(withoutExtensions, readAll(QStringLiteral("small.xvr")));
+
+    Loaded second(QStringLiteral("placed.xvr"));
+    ASSERT_EQ(second.status, 0);
+    EXPECT_TRUE(second.report.dropped.isEmpty()) << second.report.dropped.join(QLatin1Char('\n')).toStdString();
+    const DriverPlacement expected{12.5, -171.5, 0.1234567891, 500.0};
+    EXPECT_EQ(firstDriver(second.model)->placement, expected);
+    EXPECT_EQ(second.model.listeningDistance, 2.5);
+    ASSERT_TRUE(saveProject(second.model, QStringLiteral("again.xvr")).ok());
+    EXPECT_EQ(readAll(QStringLiteral("again.xvr")), text);
+
+    // A project without the lines reads as unplaced, far away.
+    Loaded plain(QStringLiteral("small.xvr"));
+    EXPECT_TRUE(firstDriver(plain.model)->placement.isZero());
+    EXPECT_EQ(plain.model.listeningDistance, 0.0);
+}
+
+// Extension lines are read after the whole file, so a placement may stand anywhere; those that
+// cannot be used are reported and leave the values at zero without failing the load, and lines
+// of unknown keywords are skipped in silence.
+TEST(ProjectFile, ExtensionLinesThatCannotBeUsed)
+{
+    struct Case {
+        const char* line;
+        bool atStart;
+        const char* reported; // part of the report's sentence; empty: nothing reported
+        double x;             // the woofer's x afterwards
+        double distance;
+    };
+    const Case cases[] = {
+        {"X placement Woofer 1 2 3 4", true, "", 1.0, 0.0},
+        {"X placement Woofer +1e1 2 3 4", false, "", 10.0, 0.0},
+        {"X placement Nobody 1 2 3 4", false, "names no driver \"Nobody\"", 0.0, 0.0},
+        {"X placement Woofer 1 2 x 4", false, "unreadable numbers", 0.0, 0.0},
+        {"X placement Woofer 1 2 3", false, "unreadable numbers", 0.0, 0.0},
+        {"X placement Woofer 1 2 3 4 5", false, "unreadable numbers", 0.0, 0.0},
+        {"X placement Woofer 1 2 3 nan", false, "unreadable numbers", 0.0, 0.0},
+        {"X placement Woofer 1mm 2 3 4", false, "unreadable numbers", 0.0, 0.0},
+        {"X placement Woofer 20000 0 0 0", false, "x: at most 10000 mm", 0.0, 0.0},
+        {"X placement Woofer 0 0 0 -100001", false, "delay: at most", 0.0, 0.0},
+        {"X listening-distance 0.05", false, "listening distance is out of range", 0.0, 0.0},
+        {"X listening-distance far", false, "listening distance is unreadable", 0.0, 0.0},
+        {"X listening-distance 100", false, "", 0.0, 100.0},
+        {"X colour-scheme dark", false, "", 0.0, 0.0},
+        {"X", false, "", 0.0, 0.0},
+    };
+    QTemporaryDir project;
+    copyFixture(project.path());
+    CwdGuard cwd(project.path());
+    const QByteArray original = readAll(QStringLiteral("small.xvr"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QByteArray text = original;
+        if (c.atStart)
+            text.insert(text.indexOf('\n') + 1, QByteArray(c.line) + '\n');
+        else
+            text += QByteArray(c.line) + '\n';
+        ASSERT_TRUE(writeAll(QStringLiteral("x.xvr"), text));
+        Loaded p(QStringLiteral("x.xvr"));
+        ASSERT_EQ(p.status, 0);
+        ASSERT_EQ(p.model.parts.size(), 3u);
+        EXPECT_TRUE(p.sim.solver.networkActive);
+        EXPECT_EQ(firstDriver(p.model)->placement.x, c.x);
+        EXPECT_EQ(p.model.listeningDistance, c.distance);
+        const QString report = p.report.dropped.join(QLatin1Char('\n'));
+        if (*c.reported)
+            EXPECT_TRUE(report.contains(QLatin1String(c.reported))) << report.toStdString();
+        else
+            EXPECT_TRUE(report.isEmpty()) << report.toStdString();
+    }
+}
