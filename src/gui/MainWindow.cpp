@@ -22,6 +22,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QUndoStack>
 
 namespace qb {
 
@@ -56,6 +57,7 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     restoreGeometryFromSettings();
 
     m_document = std::make_unique<ProjectDocument>(model, sim, *m_canvas, *this);
+    createUndoActions();
     // Converted measurement files go next to the project (the working directory when untitled).
     m_canvas->setDriverDialogHook([this](DriverItem& driver) {
         const QString& project = m_document->path();
@@ -123,6 +125,24 @@ void MainWindow::createToolBars()
     viewToolBar = addToolBar(tr("View"));
     viewToolBar->setObjectName(QStringLiteral("viewToolbar"));
     viewToolBar->addActions({hfrAct, vfrAct, gainAct, impAct});
+}
+
+void MainWindow::createUndoActions()
+{
+    QUndoStack& stack = m_document->undoStack();
+    // The texts name the step: "Undo Move", "Redo Delete 3 items".
+    undoAct = stack.createUndoAction(this, tr("&Undo"));
+    undoAct->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Z"))});
+    undoAct->setIcon(QIcon(QStringLiteral(":/images/tbUndo.png")));
+    redoAct = stack.createRedoAction(this, tr("&Redo"));
+    redoAct->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    redoAct->setIcon(QIcon(QStringLiteral(":/images/tbRedo.png")));
+
+    editMenu = menuBar()->addMenu(tr("&Edit"));
+    editMenu->addActions({undoAct, redoAct});
+    fileToolBar->addActions({undoAct, redoAct});
+    // Undoing back to the saved state leaves nothing unsaved.
+    connect(&stack, &QUndoStack::cleanChanged, this, [this] { updateTitle(); });
 }
 
 void MainWindow::restoreGeometryFromSettings()

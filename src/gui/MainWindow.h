@@ -54,6 +54,8 @@ protected:
 private:
     void createActions();
     void createToolBars();
+    // The Edit menu's Undo and Redo, also on the File toolbar; they work on the document's stack.
+    void createUndoActions();
     void restoreGeometryFromSettings();
     // Geometry, and whether each response window was visible at closing.
     void saveGeometryToSettings(bool hfrVisible, bool vfrVisible);
@@ -73,6 +75,9 @@ private:
     QAction* vfrAct = nullptr;
     QAction* gainAct = nullptr;
     QAction* impAct = nullptr;
+    QMenu* editMenu = nullptr;
+    QAction* undoAct = nullptr;
+    QAction* redoAct = nullptr;
     QToolBar* fileToolBar = nullptr;
     QToolBar* editToolBar = nullptr;
     QToolBar* viewToolBar = nullptr;

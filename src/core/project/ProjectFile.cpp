@@ -101,6 +101,8 @@ void appendImportBlock(QByteArray& out, const IrImportParams& params, const QStr
         + QByteArray::number(params.smoothingV) + '\n';
 }
 
+} // namespace
+
 QByteArray projectText(const SchematicModel& model, const QString& projectDir)
 {
     QByteArray out(projectHeaderLine());
@@ -143,8 +145,6 @@ QByteArray projectText(const SchematicModel& model, const QString& projectDir)
         item(*g);
     return out;
 }
-
-} // namespace
 
 namespace {
 
