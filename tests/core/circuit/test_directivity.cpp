@@ -3,6 +3,7 @@
 #include "FrequencyGrid.h"
 #include "Simulation.h"
 #include "SchematicModel.h"
+#include "Recalc.h"
 
 #include <QDir>
 #include <QFile>
@@ -572,15 +573,15 @@ TEST(Directivity, TwoPistonModelThroughFilesAndRecalculation)
     schematic.addWire(std::make_unique<WireItem>(3, 2, 3, 6));
     schematic.addWire(std::make_unique<WireItem>(5, 2, 5, 6));
     const QString project = dir.filePath(QStringLiteral("p.xvr"));
-    ASSERT_EQ(saveProject(schematic, project), 0);
+    ASSERT_TRUE(saveProject(schematic, project).ok());
 
     SchematicModel loaded;
     sim.ensureTotals();
-    sim.flags.hfrShown = true;
-    sim.flags.vfrShown = true;
-    LoadReport report;
-    ASSERT_EQ(loadProject(loaded, sim, project, &report), 0);
-    ASSERT_TRUE(report.dataFiles.empty()) << report.dataFiles.front().text().toStdString();
+    const Result<LoadReport> read = loadProject(loaded, sim, project);
+    ASSERT_TRUE(read.problems.empty()) << read.problems.front().text().toStdString();
+    RecalcRequest both;
+    both.sumH = both.sumV = true;
+    ASSERT_TRUE(recalculate(loaded, sim, true, both).ok());
     ASSERT_TRUE(sim.solver.networkActive);
     ASSERT_EQ(sim.totalAnglesH.labels.size(), 36u);
     ASSERT_EQ(sim.totalAnglesV.labels.size(), 36u);
