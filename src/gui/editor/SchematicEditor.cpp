@@ -171,7 +171,7 @@ void SchematicEditor::historyRestored()
 {
     // The restored schematic is as the clean-up left it: the netlist is extracted anew, no
     // wire changes.
-    qb::recalculate(m_model, m_sim, true, m_hooks);
+    qb::recalculate(m_model, m_sim, true, recalcRequest(), m_hooks);
     update();
 }
 
