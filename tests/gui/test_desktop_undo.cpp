@@ -403,3 +403,48 @@ TEST_F(Undo, TheUnsavedChangesQuestionFollowsTheCleanState)
     EXPECT_EQ(undoAction()->text(), "&Undo");
     EXPECT_FALSE(undoAction()->isEnabled());
 }
+
+// Undo while a new item follows the mouse discards it first; a failed Open keeps the project
+// and its steps; Escape while placing records nothing.
+TEST_F(Undo, UndoWhilePlacingAndAfterAFailedOpen)
+{
+    open();
+    const QByteArray saved = text();
+    moveResistor(*this);
+    const QByteArray moved = text();
+
+    pointAt(12, 12);
+    canvas().actGround->trigger();
+    pointAt(13, 13);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(stack().count(), 1);
+
+    canvas().actGround->trigger();
+    pointAt(14, 14);
+    ASSERT_EQ(canvas().editMode(), ModePlacing);
+    shortcut("Ctrl+Z");
+    EXPECT_EQ(canvas().editMode(), ModeIdle);
+    EXPECT_TRUE(canvas().selection().empty());
+    EXPECT_EQ(text(), saved);
+    click(14, 14); // nothing is placed any more
+    EXPECT_EQ(text(), saved);
+    shortcut("Ctrl+Y");
+    EXPECT_EQ(text(), moved);
+
+    const QString notes = dir.filePath("notes.xvr");
+    QFile f(notes);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("my notes\n");
+    f.close();
+    files->openName = notes;
+    ModalAnswer answers({[](QWidget* w) { static_cast<QMessageBox*>(w)->button(QMessageBox::Discard)->click(); },
+                         [](QWidget* w) { static_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click(); }});
+    window->fileOpen();
+    EXPECT_EQ(answers.count(), 2u);
+    EXPECT_EQ(text(), moved);
+    EXPECT_EQ(stack().count(), 1);
+    EXPECT_TRUE(window->document().isModified());
+    shortcut("Ctrl+Z");
+    EXPECT_EQ(text(), saved);
+    EXPECT_FALSE(window->document().isModified());
+}
