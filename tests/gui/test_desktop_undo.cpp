@@ -431,6 +431,14 @@ TEST_F(Undo, UndoWhilePlacingAndAfterAFailedOpen)
     shortcut("Ctrl+Y");
     EXPECT_EQ(text(), moved);
 
+    // The Edit menu names both steps; a picture of it to look at.
+    QMenu* edit = window->menuBar()->actions().value(1)->menu();
+    edit->popup(window->mapToGlobal(QPoint(40, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
+    EXPECT_EQ(undoAction()->text(), "&Undo Move");
+    EXPECT_TRUE(edit->grab().save(QStringLiteral(QB_SCREENSHOT_DIR "/edit-menu.png")));
+    edit->hide();
+
     const QString notes = dir.filePath("notes.xvr");
     QFile f(notes);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
