@@ -7,7 +7,7 @@
 
 #include <QUndoCommand>
 #include <QUndoStack>
-#include <algorithm>
+#include <set>
 #include <utility>
 
 namespace qb {
