@@ -136,6 +136,29 @@ void paintResetRef(QPainter& p)
     p.drawEllipse(QPointF(12, 12), 1.8, 1.8);
 }
 
+// A hooked arrow turning back to the left; Redo is its mirror image.
+void paintUndo(QPainter& p)
+{
+    p.setPen(inkPen(2.2));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath hook;
+    hook.moveTo(7, 9);
+    hook.lineTo(14, 9);
+    hook.cubicTo(22, 9, 22, 20, 14, 20);
+    hook.lineTo(10, 20);
+    p.drawPath(hook);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Accent);
+    p.drawPolygon(QPolygonF({QPointF(2, 9), QPointF(9, 3.5), QPointF(9, 14.5)}));
+}
+
+void paintRedo(QPainter& p)
+{
+    p.translate(24, 0);
+    p.scale(-1, 1);
+    paintUndo(p);
+}
+
 bool writeIcon(const QDir& dir, const char* name, const std::function<void(QPainter&)>& paint)
 {
     for (int scale : {1, 2}) {
@@ -173,6 +196,7 @@ int main(int argc, char** argv)
         {"tbOpen", paintOpen},         {"tbSave", paintSave},     {"tbResistor", paintResistor},
         {"tbCapacitor", paintCapacitor}, {"tbInductor", paintInductor}, {"tbDriver", paintDriver},
         {"tbSource", paintSource},     {"tbGround", paintGround}, {"tbResetRef", paintResetRef},
+        {"tbUndo", paintUndo},         {"tbRedo", paintRedo},
     };
     for (const auto& icon : icons) {
         if (!writeIcon(dir, icon.name, icon.paint))

@@ -39,6 +39,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QUndoStack>
 
 namespace qb {
 
@@ -77,6 +78,7 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     restoreGeometryFromSettings();
 
     m_document = std::make_unique<ProjectDocument>(model, sim, *m_canvas, *this);
+    createUndoActions();
     // Converted measurement files go next to the project (the working directory when untitled).
     m_canvas->setDriverDialogHook([this](DriverItem& driver) {
         const QString& project = m_document->path();
@@ -297,9 +299,37 @@ void MainWindow::createPlacementMenu()
 
 void MainWindow::editPlacement()
 {
-    if (runPlacement(this, *m_model, [this] { m_canvas->recalculate(false); }))
+    // The whole table session is one step, as a tweak session is.
+    if (runPlacement(this, *m_model, [this] { m_canvas->recalculate(false); })) {
         m_model->markModified();
+        m_canvas->recordEdit(tr("Placement"));
+    }
     updateTitle();
+}
+
+void MainWindow::createUndoActions()
+{
+    QUndoStack& stack = m_document->undoStack();
+    // The texts name the step: "Undo Move", "Redo Delete 3 items".
+    undoAct = stack.createUndoAction(this, tr("&Undo"));
+    undoAct->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Z"))});
+    undoAct->setIcon(QIcon(QStringLiteral(":/images/tbUndo.png")));
+    redoAct = stack.createRedoAction(this, tr("&Redo"));
+    redoAct->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    redoAct->setIcon(QIcon(QStringLiteral(":/images/tbRedo.png")));
+
+    // Edit follows File, whatever menus come after.
+    editMenu = new QMenu(tr("&Edit"), this);
+    const QList<QAction*> menus = menuBar()->actions();
+    const int afterFile = menus.indexOf(fileMenu->menuAction()) + 1;
+    if (afterFile > 0 && afterFile < menus.size())
+        menuBar()->insertMenu(menus[afterFile], editMenu);
+    else
+        menuBar()->addMenu(editMenu);
+    editMenu->addActions({undoAct, redoAct});
+    fileToolBar->addActions({undoAct, redoAct});
+    // Undoing back to the saved state leaves nothing unsaved.
+    connect(&stack, &QUndoStack::cleanChanged, this, [this] { updateTitle(); });
 }
 
 void MainWindow::restoreGeometryFromSettings()

@@ -81,6 +81,8 @@ private:
     void createToolBars();
     void createPlacementMenu();
     void createHelpMenu();
+    // The Edit menu's Undo and Redo, also on the File toolbar; they work on the document's stack.
+    void createUndoActions();
     void restoreGeometryFromSettings();
     // Geometry, and whether each response window was visible at closing.
     void saveGeometryToSettings(bool hfrVisible, bool vfrVisible);
@@ -112,6 +114,9 @@ private:
     SchematicModel* m_model = nullptr; // the placement dialog edits its drivers
     QMenu* driversMenu = nullptr;
     QAction* placementAct = nullptr;
+    QMenu* editMenu = nullptr;
+    QAction* undoAct = nullptr;
+    QAction* redoAct = nullptr;
     QToolBar* fileToolBar = nullptr;
     QToolBar* editToolBar = nullptr;
     QToolBar* viewToolBar = nullptr;

@@ -39,17 +39,18 @@ public:
 
 ProjectDocument::ProjectDocument(SchematicModel& model, Simulation& sim, SchematicEditor& canvas, QMainWindow& window)
     : m_model(model), m_sim(sim), m_canvas(canvas), m_window(window),
-      m_chooser(std::make_unique<PlatformFileChooser>()), m_savedRevision(model.revision)
+      m_chooser(std::make_unique<PlatformFileChooser>())
 {
+    m_canvas.setUndoStack(&m_undoStack);
 }
 
-ProjectDocument::~ProjectDocument() = default;
+ProjectDocument::~ProjectDocument() { m_canvas.setUndoStack(nullptr); }
 
 void ProjectDocument::setFileChooser(std::unique_ptr<FileChooser> chooser) { m_chooser = std::move(chooser); }
 
-bool ProjectDocument::isModified() const { return m_model.revision != m_savedRevision; }
+bool ProjectDocument::isModified() const { return !m_undoStack.isClean(); }
 
-void ProjectDocument::markClean() { m_savedRevision = m_model.revision; }
+void ProjectDocument::markClean() { m_undoStack.setClean(); }
 
 void ProjectDocument::openAtStart(const QString& path)
 {
@@ -65,6 +66,7 @@ bool ProjectDocument::newProject()
         return false;
     m_path.clear();
     m_canvas.clearSchematic(true);
+    m_canvas.resetHistory();
     markClean();
     return true;
 }
@@ -159,7 +161,8 @@ bool ProjectDocument::load(const QString& path, bool deferReport)
         // An inactive network shows in the status bar and the plots, not here.
         m_canvas.recalculate(true);
     }
-    // The schematic now shows what the file gave: nothing to save.
+    // The schematic now shows what the file gave: nothing to save, nothing to undo.
+    m_canvas.resetHistory();
     markClean();
     // Problems on the project's own file say what of it was dropped; the others name the
     // measurement files.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUndoStack>
 #include <memory>
 
 class QMainWindow;
@@ -12,10 +13,11 @@ class SchematicEditor;
 class SchematicModel;
 class Simulation;
 
-// The project behind the main window: its file, whether the schematic has changed since it
-// was last loaded or saved, and the New / Open / Save / Save As commands. Nothing the user made
-// is discarded without the question "Save changes?"; files that cannot be read or written
-// are reported in a message box. Owns nothing but its file chooser; model, simulation,
+// The project behind the main window: its file, its undo stack (whose clean state tells
+// whether the schematic has changed since it was last loaded or saved), and the New / Open /
+// Save / Save As commands. Nothing the user made is discarded without the question "Save
+// changes?"; files that cannot be read or written are reported in a message box. Owns nothing
+// but its file chooser and the undo stack, which it hands to the canvas; model, simulation,
 // canvas and window must outlive it.
 class ProjectDocument {
 public:
@@ -29,15 +31,19 @@ public:
 
     // The project's file; empty for a project never saved.
     const QString& path() const { return m_path; }
+    // Whether the project differs from the file: undoing back to the saved state counts as
+    // unmodified.
     bool isModified() const;
+    // Every edit of the schematic is one step here. New and Open empty it.
+    QUndoStack& undoStack() { return m_undoStack; }
 
     // Loads the project named on the command line; problems are reported once the window is
     // shown. A path that does not exist is kept as the new project's file.
     void openAtStart(const QString& path);
 
     // The commands; each returns whether it was carried out (false when the user cancelled or
-    // it failed). A failed Open or Save As leaves the document and its file as they were;
-    // Save As adds the extension ".xvr" when the name lacks it.
+    // it failed). A failed Open or Save As leaves the document, its file and its undo steps as
+    // they were; Save As adds the extension ".xvr" when the name lacks it.
     bool newProject();
     bool open();
     // Open without the file dialog: a recent project, a file dropped on the window.
@@ -64,7 +70,7 @@ private:
     QMainWindow& m_window;
     std::unique_ptr<FileChooser> m_chooser;
     QString m_path;
-    unsigned long long m_savedRevision = 0;
+    QUndoStack m_undoStack;
 };
 
 } // namespace qb

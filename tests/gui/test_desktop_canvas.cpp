@@ -310,7 +310,7 @@ TEST_F(Editor, PlacedSectionRotatesWithRightButtonAndSpaceUnlessItHasAGround)
         TemplateEntry{ItemKind::Capacitor, 1, 2, 0, 0, 0, 0, 0, 20},
     };
     pointAt(10, 10);
-    canvas->placeGroup(series);
+    canvas->placeGroup(series, "Place Series RLC");
     ASSERT_EQ(canvas->editMode(), ModePlacing);
     ASSERT_EQ(canvas->selection().size(), 3u);
     auto* r = static_cast<PartItem*>(canvas->selection().entries()[0].item);
@@ -336,7 +336,7 @@ TEST_F(Editor, PlacedSectionRotatesWithRightButtonAndSpaceUnlessItHasAGround)
         TemplateEntry{ItemKind::Ground, 0, 2, 0},
     };
     pointAt(10, 10);
-    canvas->placeGroup(withGround);
+    canvas->placeGroup(withGround, "Place Low-Pass Filter");
     auto* l = static_cast<PartItem*>(canvas->selection().entries()[0].item);
     click(10, 10, {}, Qt::RightButton);
     QTest::keyClick(canvas.get(), Qt::Key_Space);

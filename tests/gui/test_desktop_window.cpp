@@ -122,11 +122,12 @@ protected:
         QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(keys)));
     }
 
-    // An edit as the editor makes it: a wire, counted as unsaved.
+    // An edit as the editor makes it: a wire, recorded as a step that can be undone.
     void edit()
     {
         model.addWire(std::make_unique<WireItem>(1, 1, 1, 4));
         model.markModified();
+        window->canvas().recordEdit("Draw Wire");
     }
 
     QTemporaryDir dir;
@@ -146,20 +147,26 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
     EXPECT_EQ(shownTitle(*window), titleOf("untitled"));
 
     const QList<QAction*> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 3); // File, Drivers and Help
+    ASSERT_EQ(menus.size(), 4); // File, Edit, Drivers and Help
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
               (QStringList{"&New", "&Open...", "Open &Recent", "&Save", "Save &As...", "|", "Export Curves...", "|", "Exit"}));
-    EXPECT_EQ(menus[1]->text(), "&Drivers");
-    EXPECT_EQ(actionTexts(menus[1]->menu()->actions()), (QStringList{"Placement..."}));
-    EXPECT_EQ(menus[2]->text(), "&Help");
+    EXPECT_EQ(menus[1]->text(), "&Edit");
+    const QList<QAction*> edit = menus[1]->menu()->actions();
+    EXPECT_EQ(actionTexts(edit), (QStringList{"&Undo", "&Redo"}));
+    EXPECT_FALSE(edit[0]->isEnabled() || edit[1]->isEnabled()); // nothing to undo yet
+    EXPECT_EQ(edit[0]->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
+    EXPECT_EQ(edit[1]->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
+    EXPECT_EQ(menus[2]->text(), "&Drivers");
+    EXPECT_EQ(actionTexts(menus[2]->menu()->actions()), (QStringList{"Placement..."}));
+    EXPECT_EQ(menus[3]->text(), "&Help");
 
     const struct {
         const char* name;
         const char* title;
         QStringList actions;
     } bars[] = {
-        {"fileToolbar", "File", {"&Open...", "&Save"}},
+        {"fileToolbar", "File", {"&Open...", "&Save", "&Undo", "&Redo"}},
         {"editToolbar", "Edit",
          {"Add &Resistor", "Add &Capacitor", "Add &Inductor", "Add &Driver", "Add &Source", "Add &Ground", "|", "Tweak",
           "|", "[+]", "[-]"}},
@@ -171,7 +178,7 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
         EXPECT_EQ(bar->windowTitle(), b.title);
         EXPECT_EQ(actionTexts(bar->actions()), b.actions) << b.name;
     }
-    for (QAction* a : window->findChild<QToolBar*>("editToolbar")->actions().mid(0, 6))
+    for (QAction* a : window->findChild<QToolBar*>("editToolbar")->actions().mid(0, 6) + edit)
         EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
 
     const QList<QAction*> file = menus[0]->menu()->actions();
@@ -282,8 +289,8 @@ TEST_F(Window, OpenAsksFirstThenReportsAFileThatCannotBeRead)
     window->fileOpen();
     EXPECT_EQ(answers.count(), 2u);
     EXPECT_EQ(chooser->captions, QStringList{"Open File"});
-    EXPECT_EQ(shownTitle(*window), titleOf("untitled"));
-    // The project stays as it was, unsaved changes included.
+    // The project stays as it was, unsaved changes and their mark included.
+    EXPECT_EQ(shownTitle(*window), titleOf("untitled*"));
     EXPECT_EQ(model.wires.size(), 1u);
     EXPECT_TRUE(window->document().isModified());
 }

@@ -106,6 +106,8 @@ void appendImportBlock(QByteArray& out, const IrImportParams& params, const QStr
         + QByteArray::number(params.smoothingV) + '\n';
 }
 
+} // namespace
+
 QByteArray projectText(const SchematicModel& model, const QString& projectDir)
 {
     QByteArray out(projectHeaderLine());
@@ -155,8 +157,6 @@ QByteArray projectText(const SchematicModel& model, const QString& projectDir)
         out += "X listening-distance " + extensionNumber(model.listeningDistance) + '\n';
     return out;
 }
-
-} // namespace
 
 namespace {
 

@@ -48,6 +48,10 @@ QString dataFilesMessage(const Result<LoadReport>& loaded, const QString& projec
 // the previous file intact. An error on `path` when it cannot be written.
 Result<> saveProject(const SchematicModel& model, const QString& path);
 
+// The text saveProject writes for the model (paths relative to projectDir when it is given, else
+// as the model holds them): also what tells whether an edit changed anything that is saved.
+QByteArray projectText(const SchematicModel& model, const QString& projectDir = QString());
+
 // A project file opened and checked before anything is replaced by its content: a caller
 // clears its document only once open() succeeded, so a file that is not a project changes
 // nothing.

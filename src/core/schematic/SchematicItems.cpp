@@ -184,12 +184,22 @@ int SchematicItem::fromLine(const char* text)
     return ItemLineReader(text).integer(row).integer(col).ok() ? 0 : -1;
 }
 
+std::unique_ptr<SchematicItem> SchematicItem::clone(DriverRegistry*) const
+{
+    return std::unique_ptr<SchematicItem>(new SchematicItem(*this));
+}
+
 // ---- JunctionItem
 
 JunctionItem::JunctionItem(int r, int c) : SchematicItem(ItemKind::Junction)
 {
     row = r;
     col = c;
+}
+
+std::unique_ptr<SchematicItem> JunctionItem::clone(DriverRegistry*) const
+{
+    return std::unique_ptr<SchematicItem>(new JunctionItem(*this));
 }
 
 // ---- WireItem
@@ -203,6 +213,11 @@ WireItem::WireItem(int r0, int c0, int r1, int c1) : SchematicItem(ItemKind::Wir
 WireItem::WireItem(const char* line) : SchematicItem(ItemKind::Wire)
 {
     WireItem::fromLine(line);
+}
+
+std::unique_ptr<SchematicItem> WireItem::clone(DriverRegistry*) const
+{
+    return std::unique_ptr<SchematicItem>(new WireItem(*this));
 }
 
 void WireItem::pinAt(int pin, int& r, int& c) const
@@ -258,6 +273,11 @@ void GroundItem::pinAt(int, int& r, int& c) const
     c = col;
 }
 
+std::unique_ptr<SchematicItem> GroundItem::clone(DriverRegistry*) const
+{
+    return std::unique_ptr<SchematicItem>(new GroundItem(*this));
+}
+
 // ---- PartItem
 
 PartItem::PartItem(ItemKind kind) : SchematicItem(kind)
@@ -275,6 +295,11 @@ PartItem::PartItem(ItemKind kind) : SchematicItem(kind)
 PartItem::PartItem(ItemKind kind, const char* line) : PartItem(kind)
 {
     PartItem::fromLine(line);
+}
+
+std::unique_ptr<SchematicItem> PartItem::clone(DriverRegistry*) const
+{
+    return std::unique_ptr<SchematicItem>(new PartItem(*this));
 }
 
 void PartItem::pinAt(int pin, int& r, int& c) const
@@ -406,6 +431,15 @@ DriverItem::~DriverItem()
 {
     if (m_registry)
         m_registry->remove(this);
+}
+
+std::unique_ptr<SchematicItem> DriverItem::clone(DriverRegistry* registry) const
+{
+    std::unique_ptr<DriverItem> copy(new DriverItem(*this));
+    copy->m_registry = registry;
+    if (registry)
+        registry->add(copy.get());
+    return copy;
 }
 
 

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,6 @@ class SchematicItem {
 public:
     explicit SchematicItem(ItemKind kind);
     virtual ~SchematicItem() = default;
-    SchematicItem(const SchematicItem&) = delete;
     SchematicItem& operator=(const SchematicItem&) = delete;
 
     // Pin position; the base gives the reference point whatever pin is.
@@ -53,17 +53,27 @@ public:
     virtual std::string toLine() const;
     // 0 when every field was read, -1 otherwise (fields read so far are kept).
     virtual int fromLine(const char* text);
+    // A copy with every field (undo keeps copies of the schematic). A driver's copy registers
+    // with registry, which may be null.
+    virtual std::unique_ptr<SchematicItem> clone(DriverRegistry* registry = nullptr) const;
 
     ItemKind kind;
     int row = 0;
     int col = 0;
     bool selected = false;
     bool rotatable = true;
+
+protected:
+    SchematicItem(const SchematicItem&) = default; // for clone()
 };
 
 class JunctionItem : public SchematicItem {
 public:
     JunctionItem(int r, int c);
+    std::unique_ptr<SchematicItem> clone(DriverRegistry* registry = nullptr) const override;
+
+protected:
+    JunctionItem(const JunctionItem&) = default;
 };
 
 class WireItem : public SchematicItem {
@@ -76,9 +86,13 @@ public:
     void rotate(int centerRow, int centerCol) override;
     std::string toLine() const override;
     int fromLine(const char* text) override;
+    std::unique_ptr<SchematicItem> clone(DriverRegistry* registry = nullptr) const override;
 
     int dRow = 0;
     int dCol = 0;
+
+protected:
+    WireItem(const WireItem&) = default;
 };
 
 class GroundItem : public SchematicItem {
@@ -87,6 +101,10 @@ public:
     explicit GroundItem(const char* line);
 
     void pinAt(int pin, int& r, int& c) const override; // (row - 1, col)
+    std::unique_ptr<SchematicItem> clone(DriverRegistry* registry = nullptr) const override;
+
+protected:
+    GroundItem(const GroundItem&) = default;
 };
 
 struct PinOffset {
@@ -106,6 +124,7 @@ public:
     void scaleValue(double factor) override;
     std::string toLine() const override;
     int fromLine(const char* text) override;
+    std::unique_ptr<SchematicItem> clone(DriverRegistry* registry = nullptr) const override;
 
     void updateValueText();
     // Values formatted with 2 significant digits ('g').
@@ -126,6 +145,9 @@ public:
     QString capacitance = QStringLiteral("0"); // microfarad
     QString inductance = QStringLiteral("0");  // millihenry
     QString valueText;
+
+protected:
+    PartItem(const PartItem&) = default;
 };
 
 class DriverItem : public PartItem {
@@ -137,6 +159,7 @@ public:
 
     std::string toLine() const override;
     int fromLine(const char* text) override;
+    std::unique_ptr<SchematicItem> clone(DriverRegistry* registry = nullptr) const override;
 
     void setColor(const QColor& c);
     std::string name8() const; // label as 8-bit text
@@ -150,6 +173,10 @@ public:
     DriverPlacement placement;
     QColor color;
     QColor lightColor;
+
+protected:
+    // Copies every field, the registry too: clone() registers the copy where it belongs.
+    DriverItem(const DriverItem&) = default;
 
 private:
     DriverRegistry* m_registry = nullptr;

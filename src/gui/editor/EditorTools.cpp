@@ -5,11 +5,19 @@
 #include "SchematicModel.h"
 #include "Selection.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QRubberBand>
 #include <algorithm>
 
 namespace qb {
+
+namespace {
+
+// The tools' texts belong to the editor's translation context.
+QString tr(const char* text) { return QCoreApplication::translate("SchematicEditor", text); }
+
+} // namespace
 
 bool EditorTool::keyRelease(int) { return false; }
 
@@ -126,16 +134,17 @@ void MoveTool::release(const PointerEvent& e)
     }
     m_ctx.selection().clear();
     m_ctx.setMode(ModeIdle, false);
-    m_ctx.schematicEdited(true);
+    m_ctx.schematicEdited(true, tr("Move"));
     m_ctx.redraw();
 }
 
 // ---- PlaceTool
 
-void PlaceTool::begin(OwnedItems items)
+void PlaceTool::begin(OwnedItems items, const QString& step)
 {
     discard();
     m_pending = std::move(items);
+    m_step = step;
     m_drag.reset();
 }
 
@@ -183,7 +192,7 @@ void PlaceTool::release(const PointerEvent& e)
     commitItems(m_ctx.model(), m_pending);
     m_ctx.selection().clear();
     m_ctx.setMode(ModeIdle, false);
-    m_ctx.schematicEdited(true);
+    m_ctx.schematicEdited(true, m_step);
     m_ctx.redraw();
 }
 
@@ -245,7 +254,7 @@ void WireTool::release(const PointerEvent& e)
         const GridPoint a = wire->first;
         const GridPoint b = wire->second;
         m_ctx.model().addWire(std::make_unique<WireItem>(a.row, a.col, b.row, b.col));
-        m_ctx.schematicEdited(true);
+        m_ctx.schematicEdited(true, tr("Draw Wire"));
     }
     // The next click continues from where this wire, or this click, ended.
     m_lastEnd = m_current;

@@ -4,6 +4,7 @@
 #include "SchematicEdits.h"
 
 #include <QPoint>
+#include <QString>
 #include <Qt>
 #include <memory>
 #include <optional>
@@ -54,8 +55,9 @@ public:
     virtual void ensureVisible(const QPoint& pos) = 0;
     // Quarter turn of the selection about point; false when nothing turned.
     virtual bool rotateSelection(GridPoint point, bool repaint) = 0;
-    // After an edit of the schematic: counts it as unsaved and recalculates.
-    virtual void schematicEdited(bool rebuild) = 0;
+    // After an edit of the schematic: counts it as unsaved, recalculates and records it as
+    // the undo step called step.
+    virtual void schematicEdited(bool rebuild, const QString& step) = 0;
     // Hand-overs from idle mode.
     virtual void startBand(const QPoint& pos) = 0;
     virtual void startWiring(GridPoint point) = 0;
@@ -140,7 +142,8 @@ class PlaceTool : public EditorTool {
 public:
     using EditorTool::EditorTool;
     // Starts placing items (already in the selection); earlier uncommitted items are discarded.
-    void begin(OwnedItems items);
+    // Putting them down is the undo step called step.
+    void begin(OwnedItems items, const QString& step);
     bool owns(const SchematicItem* item) const;
     // Gives up ownership of item (null when not owned).
     std::unique_ptr<SchematicItem> take(const SchematicItem* item);
@@ -155,6 +158,7 @@ public:
 
 private:
     OwnedItems m_pending;
+    QString m_step;
     SelectionDrag m_drag;
 };
 

@@ -1,6 +1,7 @@
 #include "SchematicEditor.h"
 
 #include "SchematicItems.h"
+#include "DriverCurves.h"
 #include "HitTest.h"
 #include "ItemPainter.h"
 #include "PartDialog.h"
@@ -30,8 +31,14 @@ constexpr double PlusKeyFactor = 1.1;
 } // namespace
 
 SchematicEditor::SchematicEditor(SchematicModel& model, Simulation& sim, QWidget* parent)
-    : QWidget(parent), m_model(model), m_sim(sim)
+    : QWidget(parent), m_model(model), m_sim(sim), m_history(model, sim)
 {
+    // Undo and redo end whatever the mouse was doing: items being placed are discarded.
+    m_history.aboutToRestore = [this] {
+        dropSelection();
+        setMode(ModeIdle, false);
+    };
+    m_history.restored = [this] { historyRestored(); };
     createActions();
     setFocusPolicy(Qt::StrongFocus);
     setMode(ModeIdle, false);
@@ -159,10 +166,19 @@ void SchematicEditor::markModified()
     Q_EMIT modified();
 }
 
-void SchematicEditor::schematicEdited(bool rebuild)
+void SchematicEditor::schematicEdited(bool rebuild, const QString& step)
 {
     markModified();
     recalculate(rebuild);
+    m_history.record(step);
+}
+
+void SchematicEditor::historyRestored()
+{
+    // The restored schematic is as the clean-up left it: the netlist is extracted anew, no
+    // wire changes.
+    qb::recalculate(m_model, m_sim, true, recalcRequest(), m_hooks);
+    update();
 }
 
 void SchematicEditor::ensureVisible(const QPoint& pos)
@@ -200,9 +216,9 @@ void SchematicEditor::dropSelection()
     m_placeTool.discard();
 }
 
-void SchematicEditor::startPlacing(OwnedItems items)
+void SchematicEditor::startPlacing(OwnedItems items, const QString& step)
 {
-    m_placeTool.begin(std::move(items));
+    m_placeTool.begin(std::move(items), step);
     setMode(ModePlacing, false);
 }
 
@@ -227,13 +243,14 @@ void SchematicEditor::placeItem(std::unique_ptr<PartItem> part)
     dropSelection();
     m_selection.add(part.get());
     m_model.labels.insert(part->label);
+    const QString step = tr("Place %1").arg(part->label);
     OwnedItems items;
     items.push_back(std::move(part));
-    startPlacing(std::move(items));
+    startPlacing(std::move(items), step);
     update();
 }
 
-void SchematicEditor::placeGroup(const SectionTemplate& section)
+void SchematicEditor::placeGroup(const SectionTemplate& section, const QString& step)
 {
     GridPoint at;
     if (!cursorGrid(at.row, at.col))
@@ -242,7 +259,7 @@ void SchematicEditor::placeGroup(const SectionTemplate& section)
     OwnedItems items = createSection(section, at.row, at.col, m_model.labels, m_selection);
     if (items.empty())
         return;
-    startPlacing(std::move(items));
+    startPlacing(std::move(items), step);
 }
 
 void SchematicEditor::deleteSelection()
@@ -250,8 +267,14 @@ void SchematicEditor::deleteSelection()
     if (m_selection.empty())
         return;
     const std::vector<SelectionEntry> entries = m_selection.entries();
+    // The data of deleted drivers leaves the stores: the step keeps it.
+    std::vector<DriverCurves> curves;
+    for (const SelectionEntry& e : entries) {
+        if (e.item->kind == ItemKind::Driver && !m_placeTool.owns(e.item))
+            curves.push_back(copyDriverCurves(m_sim, static_cast<const DriverItem&>(*e.item).name8()));
+    }
     m_selection.forget();
-    bool edited = false;
+    int deleted = 0;
     for (const SelectionEntry& e : entries) {
         if (std::unique_ptr<SchematicItem> placing = m_placeTool.take(e.item)) {
             OwnedItems discarded;
@@ -263,13 +286,15 @@ void SchematicEditor::deleteSelection()
                 continue;
             if (!orphanedDriver.empty())
                 removeDriverCurves(m_sim, orphanedDriver);
-            edited = true;
+            ++deleted;
         }
     }
     setMode(ModeIdle, false);
-    if (edited)
+    if (deleted)
         markModified();
     recalculate(true);
+    if (deleted)
+        m_history.record(deleted == 1 ? tr("Delete 1 item") : tr("Delete %1 items").arg(deleted), std::move(curves));
     update();
 }
 
@@ -296,7 +321,7 @@ void SchematicEditor::addSource()
     moveToCursor(*this, *source);
     OwnedItems items;
     items.push_back(std::move(source));
-    startPlacing(std::move(items));
+    startPlacing(std::move(items), tr("Place Source"));
 }
 
 void SchematicEditor::addGround()
@@ -307,7 +332,7 @@ void SchematicEditor::addGround()
     moveToCursor(*this, *ground);
     OwnedItems items;
     items.push_back(std::move(ground));
-    startPlacing(std::move(items));
+    startPlacing(std::move(items), tr("Place Ground"));
 }
 
 void SchematicEditor::addResistor()
@@ -378,16 +403,18 @@ void SchematicEditor::tweak()
             break;
         }
     }
+    // The whole session is one step; after Cancel nothing changed and nothing is recorded.
+    m_history.record(tr("Tweak"));
     update();
 }
 
-void SchematicEditor::addLP() { placeGroup(askFilterSection(this, false)); }
+void SchematicEditor::addLP() { placeGroup(askFilterSection(this, false), tr("Place Low-Pass Filter")); }
 
-void SchematicEditor::addHP() { placeGroup(askFilterSection(this, true)); }
+void SchematicEditor::addHP() { placeGroup(askFilterSection(this, true), tr("Place High-Pass Filter")); }
 
-void SchematicEditor::addSRLC() { placeGroup(askSeriesRlc(this)); }
+void SchematicEditor::addSRLC() { placeGroup(askSeriesRlc(this), tr("Place Series RLC")); }
 
-void SchematicEditor::addPRLC() { placeGroup(askParallelRlc(this)); }
+void SchematicEditor::addPRLC() { placeGroup(askParallelRlc(this), tr("Place Parallel RLC")); }
 
 void SchematicEditor::scaleSelectedValue()
 {
@@ -400,6 +427,8 @@ void SchematicEditor::scaleSelectedValue()
     if (item->kind == ItemKind::Resistor)
         markModified();
     recalculate(false);
+    if (isPartKind(item->kind))
+        m_history.record(tr("Increase %1").arg(static_cast<const PartItem&>(*item).label));
     update();
 }
 
@@ -451,6 +480,9 @@ void SchematicEditor::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     bool accepted = false;
     bool rebuild = false;
+    // Named as it was before the dialog.
+    const QString step = isPartKind(hit->kind) ? tr("Edit %1").arg(static_cast<const PartItem&>(*hit).label) : QString();
+    std::vector<DriverCurves> curves;
     switch (hit->kind) {
     case ItemKind::Resistor:
         accepted = editResistor(this, static_cast<PartItem&>(*hit), false, m_model.labels);
@@ -462,7 +494,11 @@ void SchematicEditor::mouseDoubleClickEvent(QMouseEvent* event)
         accepted = editInductor(this, static_cast<PartItem&>(*hit), false, m_model.labels);
         break;
     case ItemKind::Driver:
-        accepted = m_driverDialog && m_driverDialog(static_cast<DriverItem&>(*hit));
+        if (!m_driverDialog)
+            return;
+        // The step holds the driver's data before and after the dialog.
+        curves.push_back(copyDriverCurves(m_sim, static_cast<const DriverItem&>(*hit).name8()));
+        accepted = m_driverDialog(static_cast<DriverItem&>(*hit));
         rebuild = true;
         break;
     default:
@@ -473,7 +509,9 @@ void SchematicEditor::mouseDoubleClickEvent(QMouseEvent* event)
     // A new value is solved at once; a new label reaches the netlist with the next rebuild.
     if (!rebuild)
         updateElementValues(m_sim.netlist, static_cast<const PartItem&>(*hit));
-    schematicEdited(rebuild);
+    markModified();
+    recalculate(rebuild);
+    m_history.record(step, std::move(curves));
     update();
 }
 
@@ -492,7 +530,7 @@ void SchematicEditor::keyPressEvent(QKeyEvent* event)
             return;
         // Moving and placing recalculate on release; elsewhere the turn is an edit of its own.
         if (m_editMode != ModeMoving && m_editMode != ModePlacing)
-            schematicEdited(true);
+            schematicEdited(true, tr("Rotate"));
         return;
     }
     case Qt::Key_Plus:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Recalc.h"
+#include "EditHistory.h"
 #include "EditorTools.h"
 #include "Selection.h"
 #include "StockSections.h"
@@ -12,6 +13,7 @@
 class QAction;
 class QMenu;
 class QScrollArea;
+class QUndoStack;
 
 namespace qb {
 
@@ -43,6 +45,15 @@ public:
     // driver's data may have changed). Without a hook a double-click on a driver does nothing.
     void setDriverDialogHook(std::function<bool(DriverItem&)> hook) { m_driverDialog = std::move(hook); }
 
+    // The document's undo stack (not owned; null records nothing): every edit becomes one step
+    // on it. Starts the history with the schematic as it is.
+    void setUndoStack(QUndoStack* stack) { m_history.setStack(stack); }
+    // The schematic as it is now starts the history, which is emptied (new or loaded project).
+    void resetHistory() { m_history.reset(); }
+    // Records the changes made to the schematic since the last step as one step called text;
+    // false when nothing that is saved changed.
+    bool recordEdit(const QString& text) { return m_history.record(text); }
+
     int gridPitch() const override { return m_gridPitch; }
     int editMode() const override { return m_editMode; }
     void setMode(int mode, bool repaint) override;
@@ -57,8 +68,8 @@ public:
     // Starts placing a new component or driver at the cursor; its label joins `labels`.
     void placeItem(std::unique_ptr<PartItem> part);
     // Creates a stock section at the cursor (at (10, 10) when the cursor is off the grid)
-    // and starts placing it.
-    void placeGroup(const SectionTemplate& section);
+    // and starts placing it; putting it down is the undo step called step.
+    void placeGroup(const SectionTemplate& section, const QString& step);
     // Empties the schematic and the stores for a new or loaded project; with createInitial
     // the initial source and ground are created. The views are refreshed as inactive.
     void clearSchematic(bool createInitial);
@@ -119,7 +130,7 @@ private:
     void redraw() override { update(); }
     void ensureVisible(const QPoint& pos) override;
     bool rotateSelection(GridPoint point, bool repaint) override;
-    void schematicEdited(bool rebuild) override;
+    void schematicEdited(bool rebuild, const QString& step) override;
     void startBand(const QPoint& pos) override;
     void startWiring(GridPoint point) override;
 
@@ -130,8 +141,11 @@ private:
     void createActions();
     EditorTool& tool();
     PointerEvent pointerEvent(const QMouseEvent& event) const;
-    // Starts placing items that already form the selection.
-    void startPlacing(OwnedItems items);
+    // Starts placing items that already form the selection; putting them down is the undo
+    // step called step.
+    void startPlacing(OwnedItems items, const QString& step);
+    // After an undo or redo: the schematic holds the step's state.
+    void historyRestored();
     // Empties the selection, discarding items that were being placed.
     void dropSelection();
     void deleteSelection();
@@ -148,6 +162,7 @@ private:
     int m_gridPitch = InitialGridPitch;
     int m_editMode = ModeIdle;
     Selection m_selection;
+    EditHistory m_history;
 
     IdleTool m_idleTool{*this};
     BandTool m_bandTool{*this};

@@ -1,0 +1,76 @@
+#include "DriverCurves.h"
+
+#include "Simulation.h"
+
+#include <vector>
+
+namespace qb {
+
+namespace {
+
+void copyPrefix(const ResponseStore& from, ResponseStore::Map& to, const std::string& prefix)
+{
+    const ResponseStore::Map& curves = from.curves();
+    for (auto it = curves.lower_bound(prefix); it != curves.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+         ++it) {
+        if (it->second.kind != CurveKind::None)
+            to.emplace(it->first, it->second);
+    }
+}
+
+void erasePrefix(ResponseStore& store, const std::string& prefix)
+{
+    std::vector<std::string> doomed;
+    store.forPrefix(prefix, [&doomed](const std::string& key, const ResponseCurve& c) {
+        if (c.kind != CurveKind::None)
+            doomed.push_back(key);
+    });
+    for (const std::string& key : doomed)
+        store.erase(key);
+}
+
+bool sameMaps(const ResponseStore::Map& a, const ResponseStore::Map& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+        const ResponseCurve& x = i->second;
+        const ResponseCurve& y = j->second;
+        if (i->first != j->first || x.kind != y.kind || x.valid != y.valid || x.values != y.values
+            || x.colour != y.colour || x.sourcePath != y.sourcePath || x.name != y.name)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DriverCurves copyDriverCurves(const Simulation& sim, const std::string& name)
+{
+    DriverCurves out;
+    out.name = name;
+    const std::string prefix = name + '@';
+    copyPrefix(sim.measurementStore, out.measured, prefix);
+    copyPrefix(sim.impedanceStore, out.impedance, prefix);
+    return out;
+}
+
+void restoreDriverCurves(Simulation& sim, const DriverCurves& curves)
+{
+    const std::string prefix = curves.name + '@';
+    erasePrefix(sim.measurementStore, prefix);
+    erasePrefix(sim.resultStore, prefix);
+    erasePrefix(sim.impedanceStore, prefix);
+    for (const auto& [key, curve] : curves.measured)
+        sim.measurementStore.curves()[key] = curve;
+    for (const auto& [key, curve] : curves.impedance)
+        sim.impedanceStore.curves()[key] = curve;
+    rebuildAngleSets(sim.measurementStore);
+}
+
+bool sameCurves(const DriverCurves& a, const DriverCurves& b)
+{
+    return a.name == b.name && sameMaps(a.measured, b.measured) && sameMaps(a.impedance, b.impedance);
+}
+
+} // namespace qb
