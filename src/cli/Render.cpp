@@ -32,6 +32,7 @@ int renderViews(const Simulation& sim, QSettings& settings, const QString& dir, 
         {"vmap.png", vfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneV, 1},
         {"gain.png", gainWindowTitle(), sim.resultStore, ViewKind::Gain, 0, 0},
         {"impedance.png", impWindowTitle(), sim.impedanceStore, ViewKind::Impedance, 0, 0},
+        {"directivity.png", dirWindowTitle(), sim.resultStore, ViewKind::Directivity, 0, 0},
     };
     int written = 0;
     for (const Picture& pic : pictures) {

@@ -42,10 +42,13 @@ const char* usageText()
            "\n"
            "export   loads the project with every measurement file it names, simulates the\n"
            "         network and writes each curve (measured and simulated) in display form, one\n"
-           "         text file per curve, into DIR. Exit status 2 when the network is inactive.\n"
+           "         text file per curve, into DIR, with the directivity curves (@ON, @LW, @ER,\n"
+           "         @SP, @PIR, @ERDI, @SPDI, @Floor, @Ceiling, @FrontWall, @SideWall, @RearWall;\n"
+           "         the indices in dB with phase 0). Exit status 2 when the network is inactive.\n"
            "render   loads and solves the project and writes the result plots as the windows show\n"
-           "         them: hfr.png, vfr.png, hmap.png, vmap.png, gain.png and impedance.png\n"
-           "         (default size 700x300). Exit status 2 when the network is inactive.\n"
+           "         them: hfr.png, vfr.png, hmap.png, vmap.png, gain.png, impedance.png and\n"
+           "         directivity.png (default size 700x300). Exit status 2 when the network is\n"
+           "         inactive.\n"
            "convert  reads measurement exports (comma, semicolon, tab or space separated, decimal\n"
            "         commas, headers and comments, empty cells, one column per angle, curves side\n"
            "         by side with their own frequencies, named curves) and writes standard\n"
@@ -100,15 +103,16 @@ bool parseExport(const QStringList& args, ExportArgs& a, QString& problem)
     return true;
 }
 
-// Loads the project, which solves it, as if both response windows and the impedance window
-// were open; lists the measurement files that could not be read. False when the project
-// cannot be read.
+// Loads the project, which solves it, as if both response windows, the impedance window and
+// the directivity window were open; lists the measurement files that could not be read, and
+// on standard output what the directivity lacks. False when the project cannot be read.
 bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project)
 {
     sim.ensureTotals();
     sim.flags.hfrShown = true;
     sim.flags.vfrShown = true;
     sim.flags.impShown = true;
+    sim.flags.dirShown = true;
     LoadReport report;
     if (loadProject(model, sim, project, &report) != 0) {
         std::fprintf(stderr, "quillborne-cli: %s\n", report.error.toLocal8Bit().constData());
@@ -134,6 +138,10 @@ bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project)
                          c->text().toLocal8Bit().constData());
         }
     }
+    // What the directivity curves lack is no fault of the files: part of the report.
+    if (sim.solver.networkActive)
+        for (const QString& note : sim.directivity.report().notes)
+            std::printf("Directivity: %s\n", note.toLocal8Bit().constData());
     return true;
 }
 

@@ -14,4 +14,9 @@ struct PlotState;
 // state in map mode the polar map of its plane built from the store's totals.
 QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotState state, QSize size);
 
+// The curves of a directivity view from the store's valid directivity curves, in the order of
+// the curves (the bounces only with state.dir.bounces), the on-axis curve as the reference for
+// normalising, and as notes the planes the simulation's directivity mirrored.
+void collectDirectivityView(const Simulation& sim, const ResponseStore& store, PlotState& state);
+
 } // namespace qb

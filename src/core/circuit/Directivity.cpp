@@ -587,4 +587,90 @@ void Directivity::update(const ResponseStore& results, const AngleSet& h, const 
     computeDirectivity(m_plan, m_valuesH.data(), m_valuesV.data(), n, splRef, m_levels);
 }
 
+namespace {
+
+// Colour and line width of each curve: the averages heavy, the bounces light, the indices in
+// the colours of their averages.
+struct Look {
+    QColor colour;
+    int width;
+};
+
+// The name in a legend: short, so that a row of a plot's width holds the main curves.
+QString legendName(DirectivityCurve c)
+{
+    static const char* const names[DirectivityCurveCount] = {
+        "On axis", "Listening window", "Early reflections", "Sound power", "In-room estimate", "ER DI",
+        "SP DI",   "Floor",            "Ceiling",           "Front wall",  "Side wall",        "Rear wall"};
+    return QString::fromLatin1(names[index(c)]);
+}
+
+Look lookOf(DirectivityCurve c)
+{
+    switch (c) {
+    case C::OnAxis:
+        return {QColor(0, 0, 0), 2};
+    case C::ListeningWindow:
+        return {QColor(0, 90, 220), 2};
+    case C::EarlyReflections:
+        return {QColor(230, 120, 0), 2};
+    case C::SoundPower:
+        return {QColor(200, 0, 0), 2};
+    case C::InRoom:
+        return {QColor(0, 150, 60), 2};
+    case C::EarlyReflectionsDI:
+        return {QColor(240, 170, 60), 2};
+    case C::SoundPowerDI:
+        return {QColor(230, 90, 90), 2};
+    case C::Floor:
+        return {QColor(130, 80, 30), 1};
+    case C::Ceiling:
+        return {QColor(0, 160, 170), 1};
+    case C::FrontWall:
+        return {QColor(170, 0, 170), 1};
+    case C::SideWall:
+        return {QColor(110, 110, 110), 1};
+    case C::RearWall:
+        return {QColor(190, 160, 0), 1};
+    }
+    return {QColor(0, 0, 0), 1};
+}
+
+} // namespace
+
+void Directivity::store(ResponseStore& results, double splRef) const
+{
+    constexpr double Ln10Over20 = 0.11512925464970228420; // ln(10) / 20
+    for (C c : allDirectivityCurves()) {
+        ResponseCurve& r = results.curve(directivityKey(c));
+        const DirectivityCoverage& coverage = report().coverage(c);
+        const std::vector<double>& dB = m_levels[c];
+        if (!coverage.available || dB.empty()) {
+            r.valid = false;
+            continue;
+        }
+        const bool di = isDirectivityIndex(c);
+        const double offset = di ? 0.0 : splRef;
+        const Look look = lookOf(c);
+        r.kind = di ? CurveKind::DirectivityIndex : CurveKind::Directivity;
+        r.name = coverage.partial ? legendName(c) + QStringLiteral(" (partial)") : legendName(c);
+        r.colour = look.colour;
+        r.lineWidth = look.width;
+        const std::size_t n = dB.size();
+        r.values.resize(n);
+        r.display.points.resize(n);
+        double maximum = -1000000.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            r.values[i] = Complex(std::exp((dB[i] - offset) * Ln10Over20), 0.0);
+            r.display.points[i] = DisplayPoint{dB[i], 0.0};
+            maximum = std::max(maximum, dB[i]);
+        }
+        r.touch();
+        // The levels are at hand: the display form needs no conversion back from |p|.
+        r.display.curve = &r;
+        r.display.maximum = maximum;
+        r.displayedCount = r.changeCount;
+    }
+}
+
 } // namespace qb

@@ -150,6 +150,14 @@ public:
     const DirectivityReport& report() const { return m_plan.report(); }
     const DirectivityLevels& levels() const { return m_levels; }
 
+    // Puts the curves of the last update into the result store under their keys, in display
+    // form: the levels as kind Directivity (|p| the root of the mean squared pressure, like a
+    // total), the indices as kind DirectivityIndex (their dB as a gain, without the
+    // reference); the phase is 0. Each curve is named for a legend ("Sound power", "SP DI",
+    // "Floor"), with " (partial)" when directions are missing; a curve that is not available
+    // stays in the store, not valid.
+    void store(ResponseStore& results, double splRef) const;
+
 private:
     DirectivityPlan m_plan;
     DirectivityLevels m_levels;

@@ -171,6 +171,10 @@ int recalculate(const SchematicModel& model, Simulation& sim, bool rebuild, cons
     if (rebuild)
         rebuildAngleSets(sim.resultStore);
     const WindowFlags& f = sim.flags;
+    if (f.dirShown && sim.solver.networkActive) {
+        sim.directivity.update(sim.resultStore, sim.totalAnglesH, sim.totalAnglesV, sim.gridSize(), sim.SPLref());
+        sim.directivity.store(sim.resultStore, sim.SPLref());
+    }
     CurveKinds mask = CurveKind::NetGain;
     if (f.hfrShown)
         mask |= CurveKind::NetH | CurveKind::TotalH;

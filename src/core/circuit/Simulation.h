@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Directivity.h"
 #include "Element.h"
 #include "FrequencyGrid.h"
 #include "Netlist.h"
@@ -20,6 +21,7 @@ struct WindowFlags {
     bool hMapShown = false;
     bool vMapShown = false;
     bool impShown = false;
+    bool dirShown = false; // the directivity window: both planes summed and the curves computed
 };
 
 // The solver's state between recalculations. Element pointers refer to the elements of the
@@ -70,6 +72,8 @@ public:
     Netlist netlist;
     SolverState solver;
     WindowFlags flags;
+    // The directivity curves of the totals, computed when flags.dirShown.
+    Directivity directivity;
     int selectedPolarH = 0; // 1-based angle position chosen in a response window, 0 for all
     int selectedPolarV = 0;
 

@@ -440,9 +440,10 @@ int solveCircuit(Simulation& sim, const std::function<void(char plane)>& sum)
 
     nodalSolve(sim);
     if (sum) {
-        if (sim.flags.hfrShown)
+        // The directivity needs the totals of both planes.
+        if (sim.flags.hfrShown || sim.flags.dirShown)
             sum('H');
-        if (sim.flags.vfrShown)
+        if (sim.flags.vfrShown || sim.flags.dirShown)
             sum('V');
     }
     s.networkActive = true;
