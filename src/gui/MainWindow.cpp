@@ -10,6 +10,7 @@
 #include "ResponseWindow.h"
 #include "GainWindow.h"
 #include "ImpedanceWindow.h"
+#include "DirectivityWindow.h"
 #include "ResponseView.h"
 #include "ViewSettings.h"
 
@@ -82,6 +83,7 @@ void MainWindow::createActions()
         {&MainWindow::vfrAct, "V-FR", nullptr, nullptr, &MainWindow::viewVFR},
         {&MainWindow::gainAct, "Gain", nullptr, nullptr, &MainWindow::viewGain},
         {&MainWindow::impAct, "Imp", nullptr, nullptr, &MainWindow::viewImp},
+        {&MainWindow::dirAct, "Directivity", nullptr, nullptr, &MainWindow::viewDirectivity},
         {&MainWindow::newAct, "&New", nullptr, "Ctrl+N", &MainWindow::fileNew},
         {&MainWindow::openAct, "&Open...", ":/images/tbOpen.png", "Ctrl+O", &MainWindow::fileOpen},
         {&MainWindow::saveAct, "&Save", ":/images/tbSave.png", "Ctrl+S", &MainWindow::fileSave},
@@ -103,6 +105,11 @@ void MainWindow::createActions()
     fileMenu->addActions({newAct, openAct, saveAct, saveAsAct});
     fileMenu->addSeparator();
     fileMenu->addAction(exitAct);
+
+    // The result windows, as on the View toolbar.
+    viewMenu = menuBar()->addMenu(tr("&View"));
+    viewMenu->setObjectName(QStringLiteral("viewMenu"));
+    viewMenu->addActions({hfrAct, vfrAct, gainAct, impAct, dirAct});
 }
 
 void MainWindow::createToolBars()
@@ -122,7 +129,7 @@ void MainWindow::createToolBars()
 
     viewToolBar = addToolBar(tr("View"));
     viewToolBar->setObjectName(QStringLiteral("viewToolbar"));
-    viewToolBar->addActions({hfrAct, vfrAct, gainAct, impAct});
+    viewToolBar->addActions({hfrAct, vfrAct, gainAct, impAct, dirAct});
 }
 
 void MainWindow::restoreGeometryFromSettings()
@@ -143,7 +150,7 @@ void MainWindow::saveGeometryToSettings(bool hfrVisible, bool vfrVisible)
 
 std::vector<PlotWindow*> MainWindow::plotWindows() const
 {
-    return {hfrWindow.get(), vfrWindow.get(), gainWindow.get(), impWindow.get()};
+    return {hfrWindow.get(), vfrWindow.get(), gainWindow.get(), impWindow.get(), dirWindow.get()};
 }
 
 void MainWindow::updateTitle() { setWindowTitle(mainWindowTitle(m_document->path())); }
@@ -225,6 +232,17 @@ void MainWindow::viewImp()
     impWindow->view()->updateCurves(false);
 }
 
+void MainWindow::viewDirectivity()
+{
+    if (!dirWindow)
+        dirWindow = std::make_unique<DirectivityWindow>(m_sim, m_sim.resultStore, dirWindowTitle());
+    dirWindow->show();
+    dirWindow->raise();
+    m_sim.flags.dirShown = true;
+    m_canvas->recalculate(false);
+    dirWindow->refresh(true);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_document->maybeSave()) {
@@ -243,6 +261,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     vfrWindow.reset();
     gainWindow.reset();
     impWindow.reset();
+    dirWindow.reset();
     event->accept();
 }
 

@@ -13,6 +13,7 @@ namespace qb {
 class ResponseWindow;
 class GainWindow;
 class ImpedanceWindow;
+class DirectivityWindow;
 class SchematicEditor;
 class ProjectDocument;
 class SchematicModel;
@@ -47,6 +48,7 @@ public Q_SLOTS:
     void viewVFR();
     void viewGain();
     void viewImp();
+    void viewDirectivity();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -59,7 +61,8 @@ private:
     void saveGeometryToSettings(bool hfrVisible, bool vfrVisible);
     // Shows (creating on first use) the response window of a plane and fills it.
     void showResponseWindow(std::unique_ptr<ResponseWindow>& window, int plane, const QString& title);
-    // The plot windows in refresh order: horizontal, vertical, gain, impedance (absent ones null).
+    // The plot windows in refresh order: horizontal, vertical, gain, impedance, directivity
+    // (absent ones null).
     std::vector<PlotWindow*> plotWindows() const;
 
     Simulation& m_sim;
@@ -73,6 +76,8 @@ private:
     QAction* vfrAct = nullptr;
     QAction* gainAct = nullptr;
     QAction* impAct = nullptr;
+    QAction* dirAct = nullptr;
+    QMenu* viewMenu = nullptr;
     QToolBar* fileToolBar = nullptr;
     QToolBar* editToolBar = nullptr;
     QToolBar* viewToolBar = nullptr;
@@ -83,6 +88,7 @@ private:
     std::unique_ptr<ResponseWindow> vfrWindow;
     std::unique_ptr<GainWindow> gainWindow;
     std::unique_ptr<ImpedanceWindow> impWindow;
+    std::unique_ptr<DirectivityWindow> dirWindow;
 };
 
 } // namespace qb
