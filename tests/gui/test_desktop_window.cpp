@@ -121,8 +121,10 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
     EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
 
     const QList<QAction*> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 1);
+    ASSERT_EQ(menus.size(), 2);
     EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(menus[1]->text(), "&View");
+    EXPECT_EQ(actionTexts(menus[1]->menu()->actions()), (QStringList{"H-FR", "V-FR", "Gain", "Imp", "Directivity"}));
     EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
               (QStringList{"&New", "&Open...", "&Save", "Save &As...", "|", "Exit"}));
 
@@ -135,7 +137,7 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
         {"editToolbar", "Edit",
          {"Add &Resistor", "Add &Capacitor", "Add &Inductor", "Add &Driver", "Add &Source", "Add &Ground", "|", "Tweak",
           "|", "[+]", "[-]"}},
-        {"viewToolbar", "View", {"H-FR", "V-FR", "Gain", "Imp"}},
+        {"viewToolbar", "View", {"H-FR", "V-FR", "Gain", "Imp", "Directivity"}},
     };
     for (const auto& b : bars) {
         const auto* bar = window->findChild<QToolBar*>(b.name);

@@ -32,7 +32,9 @@ void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc)
         p.setRenderHint(QPainter::Antialiasing, true);
     const DisplayBlock* reference = s.dir.normalise ? s.dir.onAxis : nullptr;
     bool unreferenced = false;
-    for (const DisplayBlock* b : s.curves) {
+    // Last to first: the on-axis response and the listening window end up on top.
+    for (auto it = s.curves.rbegin(); it != s.curves.rend(); ++it) {
+        const DisplayBlock* b = *it;
         if (!b->curve)
             continue;
         const ResponseCurve& c = *b->curve;

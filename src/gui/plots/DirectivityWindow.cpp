@@ -6,7 +6,8 @@
 #include "ViewSettings.h"
 
 #include <QAction>
-#include <QLabel>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QStringList>
 #include <QToolBar>
@@ -30,13 +31,16 @@ DirectivityWindow::DirectivityWindow(Simulation& sim, const ResponseStore& store
     : PlotWindow(sim, title)
     , m_actBounces(new QAction(QStringLiteral("Bounces"), this))
     , m_actNormalise(new QAction(QStringLiteral("Normalise"), this))
-    , m_notes(new QLabel(this))
+    , m_notes(new QPlainTextEdit(this))
 {
     auto* view = new DirectivityView(this, sim, store);
     loadRanges(view, title);
     {
         QSettings s = settingsStore();
         s.beginGroup(title);
+        // Twelve curves, a legend and the notes need more room than the other windows' default.
+        if (!s.contains(QStringLiteral("size")))
+            resize(720, 480);
         m_otherMin = s.value(NormMinKey, m_otherMin).toDouble();
         m_otherMax = s.value(NormMaxKey, m_otherMax).toDouble();
         s.endGroup();
@@ -56,9 +60,14 @@ DirectivityWindow::DirectivityWindow(Simulation& sim, const ResponseStore& store
     m_toolbar->addAction(m_actLabels);
     setView(view);
     m_notes->setObjectName(QStringLiteral("directivityNotes"));
-    m_notes->setWordWrap(true);
-    m_notes->setContentsMargins(6, 0, 6, 4);
-    m_notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_notes->setReadOnly(true);
+    m_notes->setFrameShape(QFrame::NoFrame);
+    m_notes->setBackgroundRole(QPalette::Window);
+    m_notes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Three lines: the plot keeps the room; the rest of a long report scrolls.
+    const int lines = 3;
+    m_notes->setFixedHeight(QFontMetrics(m_notes->font()).lineSpacing() * lines
+                            + 2 * static_cast<int>(m_notes->document()->documentMargin()) + 2);
     m_layout->addWidget(m_notes);
     connect(m_actAxes, &QAction::triggered, view, &PlotView::setAxis);
     connect(m_actBounces, &QAction::toggled, this, &DirectivityWindow::viewBounces);
@@ -122,8 +131,8 @@ void DirectivityWindow::updateNotes()
         for (const QString& note : m_sim.directivity.report().notes)
             lines << note;
     const QString text = lines.join(QLatin1Char('\n'));
-    if (m_notes->text() != text)
-        m_notes->setText(text);
+    if (m_notes->toPlainText() != text)
+        m_notes->setPlainText(text);
     m_notes->setVisible(!text.isEmpty());
 }
 

@@ -2,7 +2,7 @@
 
 #include "PlotWindow.h"
 
-class QLabel;
+class QPlainTextEdit;
 
 namespace qb {
 
@@ -37,7 +37,7 @@ private:
 
     QAction* m_actBounces;
     QAction* m_actNormalise;
-    QLabel* m_notes;
+    QPlainTextEdit* m_notes; // read-only, a few lines high, scrolls
     // The vertical range of the mode not shown: absolute levels or levels relative to on axis.
     double m_otherMin = -45.0;
     double m_otherMax = 15.0;
