@@ -82,9 +82,9 @@ BENCHMARK(BM_Recalculate)
 
 // The directivity curves from the totals of both planes after a recalculation of the example
 // (argument as for BM_Recalculate, N = 2000, reduction on), as every recalculation would add
-// them: the plan is kept, the totals are read and all curves computed. The three-way's planes
-// are measured at 7.5-degree steps, 0 to 90 and -45 to 45: horizontal mirrored, many directions
-// interpolated, some missing.
+// them: the plan is kept, the totals are read, all curves computed and put into the result
+// store in display form. The three-way's planes are measured at 7.5-degree steps, 0 to 90 and
+// -45 to 45: horizontal mirrored, many directions interpolated, some missing.
 void BM_Directivity(benchmark::State& state)
 {
     LoadedExample example(QString::fromUtf8(ExampleProjects[state.range(0)]), 2000, true);
@@ -96,6 +96,7 @@ void BM_Directivity(benchmark::State& state)
     for (auto _ : state) {
         directivity.update(example.sim.resultStore, example.sim.totalAnglesH, example.sim.totalAnglesV,
                            example.sim.gridSize(), example.sim.SPLref());
+        directivity.store(example.sim.resultStore, example.sim.SPLref());
         benchmark::DoNotOptimize(directivity.levels().dB[0].data());
     }
     state.counters["feeds"] = static_cast<double>(directivity.plan().feeds().size());
