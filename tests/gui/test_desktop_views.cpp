@@ -196,6 +196,8 @@ TEST_F(PlotWindows, DirectivityWindowShowsFollowsAndSwitches)
     clickAction(bar, QStringLiteral("Bounces"));
     EXPECT_EQ(view.curves().size(), 7u);
 
+    ASSERT_TRUE(dir->grab().save(QStringLiteral(QB_SCREENSHOT_DIR "/directivity-window.png")));
+
     // A larger series resistor to the tweeter, as the tweak dialog writes it: the on-axis treble falls.
     const ResponseCurve* on = sim.resultStore.find("@ON");
     ASSERT_TRUE(on && on->valid);
@@ -211,7 +213,6 @@ TEST_F(PlotWindows, DirectivityWindowShowsFollowsAndSwitches)
     window->canvas().recalculate(false);
     EXPECT_LT(on->display.points[treble].first, before - 3.0);
     EXPECT_EQ(view.curves()[0], &on->display);
-    ASSERT_TRUE(dir->grab().save(QStringLiteral(QB_SCREENSHOT_DIR "/directivity-window.png")));
 
     // Normalised: each mode its own range; the on-axis response lies on the 0 dB line.
     clickAction(bar, QStringLiteral("Normalise"));
