@@ -31,7 +31,7 @@ void BM_ImportExampleBatch(benchmark::State& state)
     qb::FftWorkspace workspace;
     for (auto _ : state) {
         qb::ResponseStore irStore, outStore;
-        if (qb::readIrBatch(workspace, params, irStore) != 0) {
+        if (!qb::readIrBatch(workspace, params, irStore).ok()) {
             state.SkipWithError("the example batch file cannot be read");
             break;
         }
@@ -48,7 +48,7 @@ void BM_ReprocessExampleBatch(benchmark::State& state)
     const qb::FrequencyGrid grid(20.0, 20000.0, static_cast<int>(state.range(0)));
     qb::FftWorkspace workspace;
     qb::ResponseStore irStore, outStore;
-    if (qb::readIrBatch(workspace, params, irStore) != 0) {
+    if (!qb::readIrBatch(workspace, params, irStore).ok()) {
         state.SkipWithError("the example batch file cannot be read");
         return;
     }

@@ -4,6 +4,7 @@
 #include "FrequencyGrid.h"
 #include "Simulation.h"
 #include "SchematicModel.h"
+#include "Recalc.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,10 +28,12 @@ static void BM_LoadExampleProject(benchmark::State& state)
         qb::Simulation sim;
         sim.ensureTotals();
         qb::SchematicModel model;
-        if (qb::loadProject(model, sim, project) != 0) {
+        if (!qb::loadProject(model, sim, project).ok()) {
             state.SkipWithError("the example project did not load");
             return;
         }
+        // As the program opens a project: the solve without any window open.
+        qb::recalculate(model, sim, true, {});
         benchmark::DoNotOptimize(sim.measurementStore.size());
     }
     state.SetBytesProcessed(state.iterations() * bytes);

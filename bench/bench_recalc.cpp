@@ -27,7 +27,8 @@ namespace {
 const char* const ExampleProjects[] = {QB_EXAMPLES "/two-way/two-way.xvr", QB_EXAMPLES "/three-way/three-way.xvr"};
 const QString ThreeWayProject = QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr");
 
-// A loaded example with every result window open, as after the user opened them.
+// A loaded example recalculated for both response windows and the impedance window, as after
+// the user opened them.
 struct LoadedExample {
     qb::Simulation sim;
     qb::SchematicModel model;
@@ -37,13 +38,10 @@ struct LoadedExample {
         : sim(settings(points, reduce))
     {
         sim.ensureTotals();
-        sim.flags.hfrShown = true;
-        sim.flags.vfrShown = true;
-        sim.flags.impShown = true;
-        qb::LoadReport report;
         // Relative data paths are found beside the project.
-        ok = qb::loadProject(model, sim, project, &report) == 0 && report.dataFiles.empty()
-            && sim.solver.networkActive;
+        const qb::Result<qb::LoadReport> loaded = qb::loadProject(model, sim, project);
+        ok = loaded.ok() && loaded.problems.empty()
+            && qb::recalculate(model, sim, true, qb::RecalcRequest::allCurves()).ok() && sim.solver.networkActive;
     }
 
     static qb::SimSettings settings(int points, bool reduce)
@@ -55,6 +53,15 @@ struct LoadedExample {
     }
 };
 
+// What the response and impedance windows ask for: both planes summed and converted, the
+// impedances converted; no directivity (BM_Directivity measures what that adds).
+qb::RecalcRequest responseWindows()
+{
+    qb::RecalcRequest r = qb::RecalcRequest::allCurves();
+    r.directivity = false;
+    return r;
+}
+
 // Arguments: example (0 two-way, 1 three-way), grid size N, reduction off (0) or on (1).
 void BM_Recalculate(benchmark::State& state)
 {
@@ -65,7 +72,8 @@ void BM_Recalculate(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        if (qb::recalculate(example.model, example.sim, false) != 0 || !example.sim.solver.networkActive) {
+        if (!qb::recalculate(example.model, example.sim, false, responseWindows()).ok()
+            || !example.sim.solver.networkActive) {
             state.SkipWithError("the recalculation failed");
             return;
         }
@@ -88,7 +96,7 @@ BENCHMARK(BM_Recalculate)
 void BM_Directivity(benchmark::State& state)
 {
     LoadedExample example(QString::fromUtf8(ExampleProjects[state.range(0)]), 2000, true);
-    if (!example.ok || qb::recalculate(example.model, example.sim, false) != 0) {
+    if (!example.ok || !qb::recalculate(example.model, example.sim, false, qb::RecalcRequest::allCurves()).ok()) {
         state.SkipWithError("the example did not load into an active network");
         return;
     }

@@ -25,7 +25,7 @@ void BM_NodalSolveThreeWay(benchmark::State& state)
     qb::Simulation sim(gridOf(static_cast<int>(state.range(0))));
     qb::test::TestCircuit circuit(sim);
     qb::test::threeWay(circuit);
-    if (circuit.solve(state.range(1) != 0) != 0) {
+    if (!circuit.solve(state.range(1) != 0).ok()) {
         state.SkipWithError("the three-way did not solve");
         return;
     }

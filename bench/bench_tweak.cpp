@@ -21,12 +21,13 @@ void BM_TweakToResults(benchmark::State& state)
     qb::Simulation sim(settings);
     sim.ensureTotals();
     qb::SchematicModel model;
-    if (qb::loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr")) != 0) {
+    if (!qb::loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr")).ok()) {
         state.SkipWithError("cannot read the example project");
         return;
     }
-    sim.flags = qb::WindowFlags{true, true, true, true, true};
-    if (qb::recalculate(model, sim, true) != 0) {
+    // Every result window open.
+    const qb::RecalcRequest request{true, true, true, true, true};
+    if (!qb::recalculate(model, sim, true, request).ok()) {
         state.SkipWithError("the example network does not check");
         return;
     }
@@ -46,7 +47,7 @@ void BM_TweakToResults(benchmark::State& state)
         c1->setPrimaryValue(values[k]);
         qb::updateElementValues(sim.netlist, *c1);
         k ^= 1;
-        benchmark::DoNotOptimize(qb::recalculate(model, sim, false));
+        benchmark::DoNotOptimize(qb::recalculate(model, sim, false, request));
     }
     state.counters["networkActive"] = sim.solver.networkActive ? 1 : 0;
 }

@@ -12,12 +12,12 @@ int convertFiles(const QStringList& inputs, const QString& outDir, const Convert
     QSet<QString> claimed;
     int status = 0;
     for (const QString& input : inputs) {
-        ConversionReport report;
-        if (!convertFile(input, outDir, options, report, &claimed)) {
-            std::fprintf(stderr, "quillborne-cli: %s\n", report.problem.text().toLocal8Bit().constData());
+        const Result<ConversionReport> conversion = convertFile(input, outDir, options, &claimed);
+        for (const Problem& p : conversion.problems)
+            std::fprintf(stderr, "quillborne-cli: %s\n", p.text().toLocal8Bit().constData());
+        if (!conversion.ok())
             status = 1;
-        }
-        std::fputs(report.text().toLocal8Bit().constData(), stdout);
+        std::fputs(conversionText(conversion).toLocal8Bit().constData(), stdout);
     }
     return status;
 }

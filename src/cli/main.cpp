@@ -11,6 +11,7 @@
 #include "Simulation.h"
 #include "Converter.h"
 #include "SchematicModel.h"
+#include "Recalc.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -103,54 +104,67 @@ bool parseExport(const QStringList& args, ExportArgs& a, QString& problem)
     return true;
 }
 
-// Loads the project, which solves it, as if both response windows, the impedance window and
-// the directivity window were open; lists the measurement files that could not be read, and
-// on standard output what the directivity lacks. False when the project cannot be read.
-bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project)
+void printProblem(const char* prefix, const Problem& p)
+{
+    std::fprintf(stderr, "quillborne-cli: %s%s\n", prefix, p.text().toLocal8Bit().constData());
+}
+
+// Loads the project and solves it for every curve the commands write: both planes' sums, the
+// impedances and the directivity. Lists on standard error what could not be loaded and what
+// the solve met short of failing, on standard output what the directivity lacks; `solved` is
+// the solve's outcome. False when the project cannot be read.
+bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project, Result<>& solved)
 {
     sim.ensureTotals();
-    sim.flags.hfrShown = true;
-    sim.flags.vfrShown = true;
-    sim.flags.impShown = true;
-    sim.flags.dirShown = true;
-    LoadReport report;
-    if (loadProject(model, sim, project, &report) != 0) {
-        std::fprintf(stderr, "quillborne-cli: %s\n", report.error.toLocal8Bit().constData());
+    const Result<LoadReport> loaded = loadProject(model, sim, project);
+    if (!loaded.ok()) {
+        printProblem("", *loaded.firstError());
         return false;
     }
-    for (const QString& dropped : report.dropped)
-        std::fprintf(stderr, "quillborne-cli: %s: %s\n", project.toLocal8Bit().constData(),
-                     dropped.toLocal8Bit().constData());
-    for (const ReadProblem& p : report.dataFiles) {
-        if (p.isNote()) {
-            std::fprintf(stderr, "quillborne-cli: note: %s\n", p.text().toLocal8Bit().constData());
+    for (const Problem& p : loaded.problems) {
+        // Problems on the project's own path say what of it was dropped; the others name the
+        // measurement files.
+        if (p.file == project) {
+            printProblem("", p);
             continue;
         }
-        std::fprintf(stderr, "quillborne-cli: cannot read %s\n", p.text().toLocal8Bit().constData());
+        if (p.severity == Problem::Severity::Note) {
+            printProblem("note: ", p);
+            continue;
+        }
+        printProblem("cannot read ", p);
         // A file in another program's layout: the conversion it needs, nothing written for it.
-        if (const ConversionReport* c = report.conversionOf(p.path)) {
+        if (const ConversionReport* c = loaded.value.conversionOf(p.file)) {
             const bool impedance = c->kind == DataKind::Impedance;
             std::fprintf(stderr,
                          "quillborne-cli: %s needs converting (nothing was written for it); "
                          "'quillborne-cli convert %s --out DIR' would read it:\n%s",
-                         p.path.toLocal8Bit().constData(),
+                         p.file.toLocal8Bit().constData(),
                          impedance ? "--kind impedance" : "--kind response --angle-from-name",
-                         c->text().toLocal8Bit().constData());
+                         c->text(nullptr).toLocal8Bit().constData());
         }
     }
+    solved = recalculate(model, sim, true, RecalcRequest::allCurves());
+    for (const Problem& p : solved.problems) {
+        if (!p.isError())
+            printProblem("", p);
+    }
     // What the directivity curves lack is no fault of the files: part of the report.
-    if (sim.solver.networkActive)
+    if (sim.solver.networkActive) {
         for (const QString& note : sim.directivity.report().notes)
             std::printf("Directivity: %s\n", note.toLocal8Bit().constData());
+    }
     return true;
 }
 
-// Exit status after the results were written: 2 when the network is inactive.
-int resultStatus(const Simulation& sim)
+// Exit status after the results were written: 2, with the reason, when the network is inactive.
+int resultStatus(const Simulation& sim, const ProblemList& solved)
 {
     if (sim.solver.networkActive)
         return 0;
-    std::fprintf(stderr, "quillborne-cli: the network is inactive: no simulated results\n");
+    const QString reason = solved.errorReason();
+    std::fprintf(stderr, "quillborne-cli: the network is inactive%s: no simulated results\n",
+                 reason.isEmpty() ? "" : (" (" + reason + ')').toLocal8Bit().constData());
     return 2;
 }
 
@@ -218,7 +232,8 @@ int runExport(const QStringList& args)
 
     Simulation sim(a.settings);
     SchematicModel model;
-    if (!loadSolved(model, sim, a.project))
+    Result<> solved;
+    if (!loadSolved(model, sim, a.project, solved))
         return 1;
 
     QString error;
@@ -228,7 +243,7 @@ int runExport(const QStringList& args)
         return 1;
     }
     std::printf("%d curves written to %s\n", written, a.out.toLocal8Bit().constData());
-    return resultStatus(sim);
+    return resultStatus(sim, solved);
 }
 
 struct RenderArgs {
@@ -285,7 +300,8 @@ int runRender(const QStringList& args)
     if (!note.isEmpty())
         std::printf("%s\n", note.toLocal8Bit().constData());
     SchematicModel model;
-    if (!loadSolved(model, sim, a.project))
+    Result<> solved;
+    if (!loadSolved(model, sim, a.project, solved))
         return 1;
 
     QString error;
@@ -295,7 +311,7 @@ int runRender(const QStringList& args)
         return 1;
     }
     std::printf("%d pictures written to %s\n", written, a.out.toLocal8Bit().constData());
-    return resultStatus(sim);
+    return resultStatus(sim, solved);
 }
 
 } // namespace

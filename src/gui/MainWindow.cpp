@@ -48,6 +48,7 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     };
     m_canvas->setRecalcHooks(
         RecalcHooks{[this](bool active, bool rebuild) { refreshViews(active, rebuild); }, buildMap});
+    m_canvas->setRecalcRequestSource([this] { return recalcRequest(); });
     m_canvas->setScrollArea(scrollArea);
     scrollArea->setWidget(m_canvas);
     setCentralWidget(scrollArea);
@@ -155,16 +156,31 @@ std::vector<PlotWindow*> MainWindow::plotWindows() const
 
 void MainWindow::updateTitle() { setWindowTitle(mainWindowTitle(m_document->path())); }
 
+RecalcRequest MainWindow::recalcRequest() const
+{
+    RecalcRequest r;
+    const auto shown = [](const PlotWindow* w) { return w && w->isVisible(); };
+    r.sumH = shown(hfrWindow.get());
+    r.sumV = shown(vfrWindow.get());
+    r.mapH = r.sumH && hfrWindow->viewFR()->mode() == 1;
+    r.mapV = r.sumV && vfrWindow->viewFR()->mode() == 1;
+    r.impedance = shown(impWindow.get());
+    r.directivity = shown(dirWindow.get());
+    return r;
+}
+
 void MainWindow::refreshViews(bool active, bool rebuild)
 {
     for (PlotWindow* w : plotWindows())
         if (w && w->isVisible())
             w->refresh(rebuild);
     const QString inactive = tr("NETWORK INACTIVE");
-    if (!active)
-        statusBar()->showMessage(inactive, 3000);
-    else if (statusBar()->currentMessage() == inactive)
+    if (!active) {
+        const QString& reason = m_sim.solver.inactiveReason;
+        statusBar()->showMessage(reason.isEmpty() ? inactive : inactive + QStringLiteral(": ") + reason, 3000);
+    } else if (statusBar()->currentMessage().startsWith(inactive)) {
         statusBar()->clearMessage(); // the network works (again): the notice no longer holds
+    }
 }
 
 void MainWindow::fileNew()
@@ -198,11 +214,7 @@ void MainWindow::showResponseWindow(std::unique_ptr<ResponseWindow>& window, int
                                             [this] { m_canvas->recalculate(false); });
     window->show();
     window->raise();
-    const bool h = plane == PlaneH;
-    (h ? m_sim.flags.hfrShown : m_sim.flags.vfrShown) = true;
-    if (window->viewFR()->mode() == 1)
-        (h ? m_sim.flags.hMapShown : m_sim.flags.vMapShown) = true;
-    m_canvas->recalculate(false);
+    m_canvas->recalculate(false); // the window is visible: the recalculation fills it
     window->view()->updateCurves(false);
 }
 
@@ -212,7 +224,7 @@ void MainWindow::viewVFR() { showResponseWindow(vfrWindow, PlaneV, vfrWindowTitl
 
 void MainWindow::viewGain()
 {
-    // Gains are converted whether or not this window is open: no flag to set.
+    // Gains are converted whatever is asked for.
     if (!gainWindow)
         gainWindow = std::make_unique<GainWindow>(m_sim, m_sim.resultStore, gainWindowTitle());
     gainWindow->show();
@@ -227,7 +239,6 @@ void MainWindow::viewImp()
         impWindow = std::make_unique<ImpedanceWindow>(m_sim, m_sim.impedanceStore, impWindowTitle());
     impWindow->show();
     impWindow->raise();
-    m_sim.flags.impShown = true;
     m_canvas->recalculate(false);
     impWindow->view()->updateCurves(false);
 }
@@ -238,7 +249,6 @@ void MainWindow::viewDirectivity()
         dirWindow = std::make_unique<DirectivityWindow>(m_sim, m_sim.resultStore, dirWindowTitle());
     dirWindow->show();
     dirWindow->raise();
-    m_sim.flags.dirShown = true;
     m_canvas->recalculate(false);
     dirWindow->refresh(true);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecalcRequest.h"
+
 #include <QMainWindow>
 #include <memory>
 #include <vector>
@@ -33,8 +35,11 @@ public:
     SchematicEditor& canvas() const { return *m_canvas; }
     ProjectDocument& document() const { return *m_document; }
 
+    // What the visible plot windows need from a recalculation: the sums of each response
+    // window's plane, the polar map of one in map mode, the impedances for the impedance window.
+    RecalcRequest recalcRequest() const;
     // Repaints the open result windows after a recalculation; active false also shows
-    // "NETWORK INACTIVE" in the status bar for 3 seconds.
+    // "NETWORK INACTIVE" with the reason the network is inactive in the status bar for 3 seconds.
     void refreshViews(bool active, bool rebuild);
     // "Quillborne v2.0.4a [path]", the path shortened in its middle when very long.
     void updateTitle();

@@ -110,9 +110,9 @@ bool ProjectDocument::saveAs()
 
 bool ProjectDocument::saveTo(const QString& path)
 {
-    QString error;
-    if (saveProject(m_model, path, &error) != 0) {
-        report(tr("Save File"), error, false);
+    const Result<> saved = saveProject(m_model, path);
+    if (!saved.ok()) {
+        report(tr("Save File"), saved.firstError()->text(), false);
         return false;
     }
     markClean();
@@ -141,23 +141,32 @@ bool ProjectDocument::load(const QString& path, bool deferReport)
     // Checked before anything is cleared: a file that cannot be read, or is not a project,
     // leaves the open document as it was.
     ProjectSource source;
-    QString error;
-    if (source.open(path, &error) != 0) {
-        report(tr("Open File"), error, deferReport);
+    const Result<> opened = source.open(path);
+    if (!opened.ok()) {
+        report(tr("Open File"), opened.firstError()->text(), deferReport);
         return false;
     }
     m_canvas.clearSchematic(false);
-    LoadReport loaded;
+    Result<LoadReport> loaded;
     {
         const BusyCursor busy;
-        loadProject(m_model, m_sim, source, &loaded, m_canvas.recalcHooks());
+        loaded = loadProject(m_model, m_sim, source);
+        // An inactive network shows in the status bar and the plots, not here.
+        m_canvas.recalculate(true);
     }
     // The schematic now shows what the file gave: nothing to save.
     markClean();
+    // Problems on the project's own file say what of it was dropped; the others name the
+    // measurement files.
+    QStringList dropped;
+    for (const Problem& p : loaded.problems) {
+        if (p.file == path)
+            dropped << p.reason;
+    }
     QStringList parts;
-    if (!loaded.dropped.isEmpty())
-        parts << tr("Parts of the project could not be read:") + QLatin1Char('\n') + loaded.dropped.join(QLatin1Char('\n'));
-    const QString dataFiles = dataFilesMessage(loaded);
+    if (!dropped.isEmpty())
+        parts << tr("Parts of the project could not be read:") + QLatin1Char('\n') + dropped.join(QLatin1Char('\n'));
+    const QString dataFiles = dataFilesMessage(loaded, path);
     if (!dataFiles.isEmpty())
         parts << dataFiles;
     if (!parts.isEmpty())

@@ -83,8 +83,6 @@ int main(int argc, char** argv)
 
     sim.clearAllStores(true);
     releaseSolverBuffers(sim);
-    sim.flags.hMapShown = false;
-    sim.flags.vMapShown = false;
     window.reset();
     app.reset();
     return 0;

@@ -2,17 +2,13 @@
 
 #include "PolarMap.h"
 
-#include <cstdio>
-
 namespace qb {
 
 PolarMapData::PolarMapData(const PolarRaster* raster)
     : m_raster(raster)
 {
-    if (!raster) {
-        std::puts("constructing PolarMapData with NULL!");
-        return;
-    }
+    if (!raster)
+        return; // no intervals: an empty map
     setInterval(Qt::XAxis, QwtInterval(0.0, raster->cols));
     setInterval(Qt::YAxis, QwtInterval(0.0, raster->rows));
     setInterval(Qt::ZAxis, QwtInterval(0.0, RasterTop));

@@ -40,6 +40,7 @@ void collectDirectivityView(const Simulation& sim, const ResponseStore& store, P
 QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotState state, QSize size)
 {
     state.networkActive = sim.solver.networkActive;
+    state.inactiveReason = sim.solver.inactiveReason;
     state.selectedPolar = state.plane == PlaneH ? sim.selectedPolarH : state.plane == PlaneV ? sim.selectedPolarV : 0;
     const AngleSet& angles = state.plane == PlaneV ? store.anglesV : store.anglesH;
     state.angleLabels = angles.labels;

@@ -94,10 +94,12 @@ TEST(CliExport, ErrorsAndExitStatus)
     f.write("#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n1\ngone_h0.frd\n0\n0\n");
     f.close();
     const CliRun partial = cli({QStringLiteral("export"), f.fileName(), QStringLiteral("--out"), tmp.filePath(QStringLiteral("o"))});
-    // A lone driver without impedance data: the network is inactive.
+    // A lone driver: the network is inactive, and standard error says why.
     EXPECT_EQ(partial.status, 2);
-    EXPECT_TRUE(partial.err.contains(QStringLiteral("gone_h0.frd")));
-    EXPECT_TRUE(partial.err.contains(QStringLiteral("inactive")));
+    EXPECT_TRUE(partial.err.contains(QStringLiteral("cannot read ")));
+    EXPECT_TRUE(partial.err.contains(QStringLiteral("gone_h0.frd: cannot be opened"))) << partial.err.toStdString();
+    EXPECT_TRUE(partial.err.contains(QStringLiteral("the network is inactive (Driver W has no impedance data!)")))
+        << partial.err.toStdString();
 
     EXPECT_EQ(cli({QStringLiteral("export"), project}).status, 64);
     EXPECT_EQ(cli({QStringLiteral("frobnicate")}).status, 64);
@@ -120,7 +122,7 @@ TEST(CliExport, ErrorsAndExitStatus)
         const QString out = tmp.filePath(QStringLiteral("refused"));
         const CliRun r = cli({QLatin1String(c.command), f.fileName(), QStringLiteral("--out"), out});
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(r.err.contains(f.fileName() + QStringLiteral("' is not a project: ") + QLatin1String(c.reason)))
+        EXPECT_TRUE(r.err.contains(f.fileName() + QStringLiteral(": not a project: ") + QLatin1String(c.reason)))
             << r.err.toStdString();
         EXPECT_FALSE(QDir(out).exists());
     }
@@ -151,7 +153,7 @@ TEST(CliExport, ReportsTheConversionAFileNeeds)
     const CliRun r = cli({QStringLiteral("export"), tmp.filePath(QStringLiteral("p.xvr")), QStringLiteral("--out"), out});
     EXPECT_EQ(r.status, 2) << "a driver without impedance: inactive";
     // The file is found beside the project, and named as the project names it.
-    EXPECT_TRUE(r.err.contains(QStringLiteral("cannot read w 30.csv:2: fewer than three numbers")))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("cannot read w 30.csv:2: Format error: fewer than three numbers")))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("w 30.csv needs converting"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("--kind response --angle-from-name")));

@@ -21,10 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.tailHigh = (flags & 16) ? 0.0 : 24.0;
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
 
-    qb::ConversionReport report;
-    const std::vector<qb::ConvertedFile> files =
-        qb::convertText(bytes, QStringLiteral("in/drv 2_30.txt"), options, report);
-    if (files.empty() != !report.converted())
+    const qb::Result<qb::ConversionReport> conversion =
+        qb::convertText(bytes, QStringLiteral("in/drv 2_30.txt"), options);
+    const qb::ConversionReport& report = conversion.value;
+    const std::vector<qb::ConvertedFile>& files = report.files;
+    if (files.empty() != !conversion.ok())
         __builtin_trap();
     for (const qb::ConvertedFile& f : files) {
         // report.points is the most points of any output.
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!f.angle.isEmpty() && qb::angleFromPath(f.fileName.toStdString()) != f.angle.toStdString())
             __builtin_trap();
         qb::TextTable table;
-        qb::ReadProblem problem;
+        qb::Problem problem;
         if (!qb::readTextTable(f.text, table, problem) || table.columns != 3
             || static_cast<int>(table.rows()) + 1 != f.text.count('\n')
             || table.format.separator != ' ' || table.format.decimalMark != '.')

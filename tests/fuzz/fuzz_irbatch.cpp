@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.close();
 
     qb::ResponseStore irStore, outStore;
-    qb::ReadProblem problem;
-    qb::readIrBatch(workspace, params, irStore, &problem);
+    qb::readIrBatch(workspace, params, irStore);
     qb::processImpulseResponses(workspace, params, irStore, outStore, outStore, grid);
     return 0;
 }

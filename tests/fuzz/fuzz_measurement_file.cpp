@@ -41,9 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const qb::FrequencyGrid grid(20.0, 20000.0, 100);
     qb::ResponseStore store;
     const qb::ReadTarget target{store, grid, 80.0};
-    qb::ReadProblem problem;
-    qb::readResponseFile("W@Meas@H0", qb::CurveKind::MeasH, path, target, &problem);
-    qb::readImpedanceFile("W@Imp", path, target, &problem);
+    // A curve comes back without an error, or with errors that name the file.
+    for (const qb::Result<qb::ResponseCurve*>& read :
+         {qb::readResponseFile("W@Meas@H0", qb::CurveKind::MeasH, path, target), qb::readImpedanceFile("W@Imp", path, target)}) {
+        for (const qb::Problem& p : read.problems) {
+            if (p.file != path || p.reason.isEmpty())
+                __builtin_trap();
+        }
+        if (!read.value && read.ok())
+            __builtin_trap();
+    }
     for (const auto& [key, curve] : store.curves()) {
         if (curve.values.size() != grid.size())
             __builtin_trap();

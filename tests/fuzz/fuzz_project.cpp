@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the project reader (which also extracts the netlist and solves it)
-// and writes the result back out.
+// Feeds arbitrary bytes to the project reader, extracts the netlist and solves it as the
+// programs do after a load, and writes the result back out.
 #include "ProjectFile.h"
+#include "Recalc.h"
 #include "Simulation.h"
 #include "SchematicModel.h"
 
@@ -21,7 +22,7 @@ const QTemporaryDir& workDir()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Readers and the solver report on standard output; libFuzzer reports on stderr.
+    // The netlist extraction traces on standard output; libFuzzer reports on stderr.
     std::freopen("/dev/null", "w", stdout);
     return 0;
 }
@@ -39,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.freqPoints = 100;
     qb::Simulation sim(settings);
     sim.ensureTotals();
-    sim.flags.hfrShown = sim.flags.vfrShown = sim.flags.impShown = true;
     qb::SchematicModel model;
-    qb::loadProject(model, sim, in);
+    if (qb::loadProject(model, sim, in).ok())
+        qb::recalculate(model, sim, true, qb::RecalcRequest::allCurves());
     qb::saveProject(model, workDir().filePath(QStringLiteral("out.xvr")));
     return 0;
 }

@@ -466,9 +466,9 @@ TEST_F(Editor, PlusKeyScalesOnlyAResistor)
 
 TEST_F(Editor, PlusKeyResultsFollow)
 {
-    ASSERT_EQ(loadProject(model, sim, QStringLiteral(QB_TEST_DATA "/project/small.xvr")), 0);
+    ASSERT_TRUE(loadProject(model, sim, QStringLiteral(QB_TEST_DATA "/project/small.xvr")).ok());
     open();
-    ASSERT_EQ(canvas->recalculate(true), 0);
+    ASSERT_TRUE(canvas->recalculate(true).ok());
     PartItem* r1 = model.parts[1].get();
     ASSERT_EQ(r1->label, "R1");
     r1->setPrimaryValue("10");

@@ -89,13 +89,14 @@ TEST_F(PlotWindows, OpenedOnceShownAgainAndFilled)
     ResponseWindow* hfr = plotWindow<ResponseWindow>("Horizontal Frequency Response");
     ASSERT_NE(hfr, nullptr);
     EXPECT_TRUE(hfr->isVisible());
-    EXPECT_TRUE(sim.flags.hfrShown);
+    EXPECT_TRUE(window->recalcRequest().sumH);
+    EXPECT_FALSE(window->recalcRequest().sumV);
     EXPECT_EQ(hfr->polarSelector()->count(), 8); // ALL and the seven measured angles
     EXPECT_EQ(hfr->view()->curves().size(), 21u);
 
     hfr->polarSelector()->setCurrentIndex(1);
     hfr->close();
-    EXPECT_FALSE(sim.flags.hfrShown);
+    EXPECT_FALSE(window->recalcRequest().sumH);
     window->viewHFR(); // the same window with its previous state
     EXPECT_EQ(plotWindow<ResponseWindow>("Horizontal Frequency Response"), hfr);
     EXPECT_TRUE(hfr->isVisible());
@@ -109,7 +110,8 @@ TEST_F(PlotWindows, PolarMapFollowsTheRecalculation)
     ResponseWindow* vfr = plotWindow<ResponseWindow>("Vertical Frequency Response");
     ASSERT_NE(vfr, nullptr);
     vfr->findChild<QAction*>(QStringLiteral("actMap"))->trigger();
-    EXPECT_TRUE(sim.flags.vMapShown);
+    EXPECT_TRUE(window->recalcRequest().mapV);
+    EXPECT_FALSE(window->recalcRequest().mapH);
     const PolarRaster& raster = vfr->viewFR()->polarMap().raster();
     EXPECT_TRUE(raster.valid);
 
@@ -117,7 +119,8 @@ TEST_F(PlotWindows, PolarMapFollowsTheRecalculation)
     window->fileNew();
     EXPECT_FALSE(raster.valid);
     vfr->close();
-    EXPECT_FALSE(sim.flags.vMapShown);
+    EXPECT_FALSE(window->recalcRequest().mapV);
+    EXPECT_FALSE(window->recalcRequest().sumV);
 }
 
 TEST_F(PlotWindows, ClosedImpedanceWindowStopsItsConversions)
@@ -131,12 +134,12 @@ TEST_F(PlotWindows, ClosedImpedanceWindowStopsItsConversions)
     EXPECT_EQ(input->displayedCount, input->changeCount);
 
     imp->close();
-    EXPECT_FALSE(sim.flags.impShown);
+    EXPECT_FALSE(window->recalcRequest().impedance);
     window->canvas().recalculate(false);
     EXPECT_NE(input->displayedCount, input->changeCount); // solved, not converted
 
     window->viewImp();
-    EXPECT_TRUE(sim.flags.impShown);
+    EXPECT_TRUE(window->recalcRequest().impedance);
     EXPECT_EQ(input->displayedCount, input->changeCount);
 }
 
@@ -173,8 +176,8 @@ TEST_F(PlotWindows, DirectivityWindowShowsFollowsAndSwitches)
     auto* dir = plotWindow<DirectivityWindow>("Directivity");
     ASSERT_NE(dir, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dir));
-    EXPECT_TRUE(sim.flags.dirShown);
-    EXPECT_FALSE(sim.flags.hfrShown || sim.flags.vfrShown);
+    EXPECT_TRUE(window->recalcRequest().directivity);
+    EXPECT_FALSE(window->recalcRequest().sumH || window->recalcRequest().sumV); // no display forms
     PlotView& view = *dir->view();
     // The example's horizontal plane is measured on one side to 90, the vertical one to +-30.
     EXPECT_EQ(curveNames(view),
@@ -237,7 +240,7 @@ TEST_F(PlotWindows, DirectivityWindowShowsFollowsAndSwitches)
     EXPECT_EQ(view.state().ampMax, 100.0);
 
     dir->close();
-    EXPECT_FALSE(sim.flags.dirShown);
+    EXPECT_FALSE(window->recalcRequest().directivity);
 }
 
 // Size, position and both ranges persist; the window reopens in absolute levels.

@@ -10,6 +10,9 @@
 #include "SchematicItems.h"
 #include "SchematicEditor.h"
 #include "SchematicModel.h"
+#include "PlotState.h"
+#include "PlotView.h"
+#include "PlotWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -28,6 +31,7 @@
 using namespace qb;
 using qbtest::ModalAnswer;
 using qbtest::ScriptedChooser;
+using qbtest::px;
 
 namespace {
 
@@ -181,8 +185,8 @@ TEST_F(Window, StartPathThatCannotBeOpened)
         const char* reason;
         bool named;
     } cases[] = {
-        {"missing.xvr", nullptr, "Cannot open", true},
-        {"notes.xvr", "my notes\n", "is not a project", false},
+        {"missing.xvr", nullptr, "cannot be opened", true},
+        {"notes.xvr", "my notes\n", "not a project", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,9 +278,9 @@ TEST_F(Window, AFailedOpenLeavesTheOpenProjectAndItsFile)
         const char* message;
         bool opens;
     } cases[] = {
-        {"empty", "", "is not a project: the file is empty.", false},
-        {"garbage", "Shopping list\nmilk\n", "is not a project: it has neither a project header nor", false},
-        {"binary", QByteArray("\x7f" "ELF\2\1\1\0\0\0", 10), "is not a project: it holds binary data", false},
+        {"empty", "", ": not a project: the file is empty.", false},
+        {"garbage", "Shopping list\nmilk\n", ": not a project: it has neither a project header nor", false},
+        {"binary", QByteArray("\x7f" "ELF\2\1\1\0\0\0", 10), ": not a project: it holds binary data", false},
         {"cut in a driver block", "# v2.0.2 Quillborne File\nS -- 4 2 1 0 -1 0 0 0 0 0\nD Tw 5 8 1 0 -1 0 0 0 +\n@ 1",
          "The file ends inside the block of driver \"Tw\"", true},
         {"cut in an import block",
@@ -361,7 +365,7 @@ TEST_F(Window, OpenTellsWhichFilesTheDriverDialogConvertsAndNotesNamesWithoutAng
         box->button(QMessageBox::Ok)->click();
     });
     window->fileOpen();
-    EXPECT_TRUE(text.contains("w 30.csv:2: fewer than three numbers (another program's layout: pick the file again in "
+    EXPECT_TRUE(text.contains("w 30.csv:2: Format error: fewer than three numbers (another program's layout: pick the file again in "
                               "the driver's dialog, which converts it)"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Notes:\nWoofer.frd: the file name holds no angle")) << text.toStdString();
@@ -477,19 +481,99 @@ TEST_F(Window, ClosingWithChangesCanBeCancelled)
     EXPECT_TRUE(window->close());
 }
 
-TEST_F(Window, NewProjectShowsTheInactiveNoticeAndViewCommandsSetTheirFlags)
+TEST_F(Window, NewProjectShowsTheInactiveNoticeAndOpenWindowsMakeTheRequest)
 {
     open();
     window->fileNew();
+    // Nothing was solved: inactive, with no reason to give.
     EXPECT_EQ(window->statusBar()->currentMessage(), "NETWORK INACTIVE");
+    const RecalcRequest none = window->recalcRequest();
+    EXPECT_FALSE(none.sumH || none.sumV || none.mapH || none.mapV || none.impedance);
     window->viewHFR();
     window->viewVFR();
     window->viewImp();
     window->viewGain();
-    EXPECT_TRUE(sim.flags.hfrShown);
-    EXPECT_TRUE(sim.flags.vfrShown);
-    EXPECT_TRUE(sim.flags.impShown);
-    EXPECT_FALSE(sim.flags.hMapShown || sim.flags.vMapShown);
+    const RecalcRequest all = window->recalcRequest();
+    EXPECT_TRUE(all.sumH && all.sumV && all.impedance);
+    EXPECT_FALSE(all.mapH || all.mapV);
+}
+
+namespace {
+
+// The rows of the view's middle, around its centre column, that hold blue text, grouped into
+// runs of adjacent rows: the lines of the inactive notice (nothing else is drawn in its box).
+std::vector<std::pair<int, int>> noticeLines(const QImage& img, int lineSpacing)
+{
+    const int cx = img.width() / 2;
+    const int cy = img.height() / 2;
+    std::vector<std::pair<int, int>> lines;
+    for (int y = cy - 19; y < cy + lineSpacing + 14; ++y) {
+        bool blue = false;
+        for (int x = cx - 50; x <= cx + 50 && !blue; ++x) {
+            const QColor c = img.pixelColor(x, y);
+            blue = c.blue() > 150 && c.red() < 120 && c.green() < 120;
+        }
+        if (!blue)
+            continue;
+        if (!lines.empty() && lines.back().second == y - 1)
+            lines.back().second = y;
+        else
+            lines.emplace_back(y, y);
+    }
+    return lines;
+}
+
+} // namespace
+
+// A network drawn so that it cannot be solved says why: in the status bar and under the
+// plots' inactive notice.
+TEST_F(Window, InactiveNetworkShowsItsReason)
+{
+    open(QStringLiteral(QB_TEST_DATA "/project/small.xvr"));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->viewGain();
+    PlotWindow* gain = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->windowTitle() == QLatin1String("Net Gain"))
+            gain = qobject_cast<PlotWindow*>(w);
+    }
+    ASSERT_NE(gain, nullptr);
+    gain->resize(700, 330);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gain));
+    ASSERT_TRUE(sim.solver.networkActive);
+    const int lineSpacing = QFontMetrics(gain->view()->state().labelFont).lineSpacing();
+    EXPECT_TRUE(noticeLines(gain->view()->grab().toImage(), lineSpacing).empty());
+
+    // A wire drawn from one pin of R1 to the other, (3, 4) to (3, 6), puts both on one node.
+    SchematicEditor& canvas = window->canvas();
+    QTest::mousePress(&canvas, Qt::LeftButton, Qt::ControlModifier, px(3, 4));
+    QTest::mouseMove(&canvas, px(3, 4) + QPoint(2, 2));
+    QTest::mouseMove(&canvas, px(3, 6));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::ControlModifier, px(3, 6));
+    QTest::keyRelease(&canvas, Qt::Key_Control);
+
+    EXPECT_FALSE(sim.solver.networkActive);
+    EXPECT_EQ(window->statusBar()->currentMessage(), "NETWORK INACTIVE: Same node number!");
+    EXPECT_EQ(gain->view()->state().inactiveReason, "Same node number!");
+    const QImage shot = gain->view()->grab().toImage();
+    ASSERT_TRUE(shot.save(QStringLiteral(QB_SCREENSHOT_DIR "/inactive-reason.png")));
+    // Two lines of blue text on the notice's white box: "[ NETWORK INACTIVE ]" and the reason.
+    const std::vector<std::pair<int, int>> lines = noticeLines(shot, lineSpacing);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_LT(lines[0].second, shot.height() / 2 + 4);
+    EXPECT_GT(lines[1].first, shot.height() / 2);
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2 - 18), QColor(Qt::white));
+
+    // The project opened again (the drawn wire discarded): the notice and its reason are gone.
+    chooser->openName = QStringLiteral(QB_TEST_DATA "/project/small.xvr");
+    {
+        ModalAnswer discard(pressButton(QMessageBox::Discard));
+        ASSERT_TRUE(window->document().open());
+    }
+    EXPECT_TRUE(sim.solver.networkActive);
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(noticeLines(gain->view()->grab().toImage(), lineSpacing).empty());
 }
 
 TEST_F(Window, OpeningAWorkingProjectEndsTheInactiveNotice)

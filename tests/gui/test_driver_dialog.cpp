@@ -551,7 +551,8 @@ TEST_F(DriverDialogTest, RowsPickedByAClickRemoveTheirOwnCurvesAfterALoad)
     write("p.xvr", "#\nD woofer 5 8 1 0 -1 0 0 0 +\n@ 200 20 160\n$ 1\ntiny.irb\n1\n1 0\n0 10 0 10\n48000 0 0\n"
                    "0\n0\n1\nwoofer.zma\n");
     SchematicModel model;
-    ASSERT_EQ(loadProject(model, sim, path("p.xvr")), 0);
+    ASSERT_TRUE(loadProject(model, sim, path("p.xvr")).ok());
+    recalculate(model, sim, true, {}); // as the program follows a load
     ASSERT_EQ(model.parts.size(), 1u);
     DriverDialog dlg(nullptr, sim);
     dlg.setDriver(static_cast<DriverItem&>(*model.parts.front()));
@@ -745,7 +746,7 @@ TEST_F(DriverDialogTest, CurvesCopiedThroughTheImportAndTheDriverDialogPaintThei
 
 QComboBox* typeCombo(QTableWidget* t, int row) { return qobject_cast<QComboBox*>(t->cellWidget(row, 1)); }
 
-TEST(FormatEditor, ShowsTheDefaultFormat)
+TEST(FormatDialog, ShowsTheDefaultFormat)
 {
     FormatDialog dlg(nullptr, defaultFormat(), ',');
     auto* t = child<QTableWidget>(dlg, "table");
@@ -757,7 +758,7 @@ TEST(FormatEditor, ShowsTheDefaultFormat)
     EXPECT_FALSE(t->item(13, 2)->flags() & Qt::ItemIsEditable);
 }
 
-TEST(FormatEditor, EditsAreTakenFromTheTable)
+TEST(FormatDialog, EditsAreTakenFromTheTable)
 {
     FormatDialog dlg(nullptr, {{ColHorizontal, 112.25}, {ColImpMeasRef, 0.0}}, ';');
     auto* t = child<QTableWidget>(dlg, "table");
@@ -770,7 +771,7 @@ TEST(FormatEditor, EditsAreTakenFromTheTable)
     EXPECT_EQ(dlg.separator(), ';');
 }
 
-TEST(FormatEditor, AddRemoveAndNew)
+TEST(FormatDialog, AddRemoveAndNew)
 {
     FormatDialog dlg(nullptr, {{ColHorizontal, 0.0}, {ColHorizontal, 15.0}, {ColHorizontal, 30.0}}, ',');
     auto* t = child<QTableWidget>(dlg, "table");
@@ -793,7 +794,7 @@ TEST(FormatEditor, AddRemoveAndNew)
     EXPECT_EQ(t->rowCount(), 17);
 }
 
-TEST(FormatEditor, SavesAndOpensFormatFilesAndRefusesOthers)
+TEST(FormatDialog, SavesAndOpensFormatFilesAndRefusesOthers)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

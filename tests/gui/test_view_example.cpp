@@ -57,11 +57,24 @@ struct Desk {
         };
     }
 
-    int recalc(bool rebuild)
+    // What the visible windows need, as the main window asks for it.
+    RecalcRequest request() const
+    {
+        RecalcRequest r;
+        r.sumH = hfr && hfr->isVisible();
+        r.sumV = vfr && vfr->isVisible();
+        r.mapH = r.sumH && hfr->viewFR()->mode() == 1;
+        r.mapV = r.sumV && vfr->viewFR()->mode() == 1;
+        r.impedance = imp && imp->isVisible();
+        return r;
+    }
+
+    // As the editor does: a rebuild cleans the wires up first.
+    Result<> recalc(bool rebuild)
     {
         if (rebuild)
             cleanUpWires(model);
-        return recalculate(model, sim, rebuild, hooks);
+        return recalculate(model, sim, rebuild, request(), hooks);
     }
 
     template <typename W>
@@ -107,11 +120,10 @@ TEST(ExampleProject, ResultsInEveryWindow)
 
     Desk d;
     d.sim.ensureTotals();
-    ASSERT_EQ(loadProject(d.model, d.sim, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr")), 0);
-    ASSERT_EQ(d.recalc(true), 0);
+    ASSERT_TRUE(loadProject(d.model, d.sim, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr")).ok());
+    ASSERT_TRUE(d.recalc(true).ok());
     ASSERT_TRUE(d.sim.solver.networkActive);
 
-    d.sim.flags.hfrShown = true;
     d.open<ResponseWindow>(d.hfr, [&] {
         return new ResponseWindow(d.sim, d.sim.resultStore, PlaneH, hfrWindowTitle(), [&] { d.recalc(false); });
     });
@@ -127,12 +139,11 @@ TEST(ExampleProject, ResultsInEveryWindow)
     // Half a plane of angles, 0 to 90 degrees: the mirror layout shows the whole plane.
     d.hfr->viewFR()->mapOptions().layout = MapLayoutMirror;
     press(d.hfr.get(), "actMap");
-    EXPECT_TRUE(d.sim.flags.hMapShown);
+    EXPECT_TRUE(d.request().mapH);
     EXPECT_TRUE(d.hfr->viewFR()->polarMap().raster().valid);
     EXPECT_EQ(d.hfr->viewFR()->polarMap().mapTotals().size(), 7u);
     save(d.hfr.get(), "hmap.png");
 
-    d.sim.flags.vfrShown = true;
     d.open<ResponseWindow>(d.vfr, [&] {
         return new ResponseWindow(d.sim, d.sim.resultStore, PlaneV, vfrWindowTitle(), [&] { d.recalc(false); });
     });
@@ -153,13 +164,13 @@ TEST(ExampleProject, ResultsInEveryWindow)
     save(d.gain.get(), "gain.png");
 
     d.open<ImpedanceWindow>(d.imp, [&] { return new ImpedanceWindow(d.sim, d.sim.impedanceStore, impWindowTitle()); });
-    EXPECT_TRUE(d.sim.flags.impShown);
+    EXPECT_EQ(d.sim.impedanceStore.find(keys::inputImpedance())->display.points.size(), d.sim.gridSize());
     EXPECT_EQ(d.imp->view()->curves().size(), 3u); // two drivers and the input impedance
     press(d.imp.get(), "actLabels");
     save(d.imp.get(), "impedance.png");
 
     // A tweak-like recalculation keeps every window's curves.
-    EXPECT_EQ(d.recalc(false), 0);
+    EXPECT_TRUE(d.recalc(false).ok());
     EXPECT_EQ(d.gain->view()->curves().size(), 2u);
     QApplication::setFont(appFont);
 }

@@ -137,33 +137,30 @@ TEST_F(Windows, FirstRunDefaultsThenRestoredAfterARestart)
     EXPECT_EQ(gain.view()->state().freqMin, 50);
 }
 
-TEST_F(Windows, WindowFlags)
+TEST_F(Windows, ModesAndTheRecalculationTheMapAsksFor)
 {
-    sim.flags.impShown = false;
     ImpedanceWindow imp(sim, sim.impedanceStore, impWindowTitle());
-    EXPECT_TRUE(sim.flags.impShown);
     EXPECT_TRUE(imp.view()->state().showPhase);
     EXPECT_TRUE(child<QAction>(&imp, "actPhase")->isChecked());
-    imp.show();
-    imp.close();
-    EXPECT_FALSE(sim.flags.impShown); // the recalculation stops converting impedances
 
+    // The map is filled by a recalculation, asked for once the window is in map mode (whoever
+    // recalculates then asks for its map); the chart needs none.
     int recalcs = 0;
-    ResponseWindow fr(sim, sim.resultStore, PlaneV, vfrWindowTitle(), [&] { ++recalcs; });
-    sim.flags.vfrShown = true;
+    int modeAtRecalc = -1;
+    ResponseWindow* frp = nullptr;
+    ResponseWindow fr(sim, sim.resultStore, PlaneV, vfrWindowTitle(), [&] {
+        ++recalcs;
+        modeAtRecalc = frp->viewFR()->mode();
+    });
+    frp = &fr;
     fr.show();
     child<QAction>(&fr, "actMap")->trigger();
-    EXPECT_TRUE(sim.flags.vMapShown);
-    EXPECT_FALSE(sim.flags.hMapShown);
     EXPECT_EQ(fr.viewFR()->mode(), 1);
     EXPECT_EQ(recalcs, 1);
+    EXPECT_EQ(modeAtRecalc, 1);
     child<QAction>(&fr, "actChart")->trigger();
-    EXPECT_FALSE(sim.flags.vMapShown);
     EXPECT_EQ(fr.viewFR()->mode(), 0);
-    child<QAction>(&fr, "actMap")->trigger();
-    fr.close();
-    EXPECT_FALSE(sim.flags.vfrShown);
-    EXPECT_FALSE(sim.flags.vMapShown);
+    EXPECT_EQ(recalcs, 1);
 }
 
 TEST_F(Windows, PolarSelectorKeepsTheAngleByLabel)

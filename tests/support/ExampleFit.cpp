@@ -25,10 +25,11 @@ ExampleFit::ExampleFit(const QString& project, int points)
     : sim(gridOf(points))
 {
     sim.ensureTotals();
-    sim.flags.hfrShown = true;
-    sim.flags.impShown = true;
-    LoadReport report;
-    m_ok = loadProject(model, sim, project, &report) == 0 && report.dataFiles.empty() && sim.solver.networkActive;
+    m_request.sumH = true;
+    m_request.impedance = true;
+    const Result<LoadReport> loaded = loadProject(model, sim, project);
+    m_ok = loaded.ok() && loaded.problems.empty() && recalculate(model, sim, true, m_request).ok()
+        && sim.solver.networkActive;
 }
 
 const PartItem* ExampleFit::part(const QString& label) const
@@ -61,7 +62,7 @@ void ExampleFit::setValue(const PartItem& part, double value)
     }
 }
 
-bool ExampleFit::solve() { return recalculate(model, sim, false) == 0 && sim.solver.networkActive; }
+bool ExampleFit::solve() { return recalculate(model, sim, false, m_request).ok() && sim.solver.networkActive; }
 
 std::vector<double> ExampleFit::levels(const std::string& key) const
 {

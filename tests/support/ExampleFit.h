@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Optimiser.h"
+#include "RecalcRequest.h"
 #include "OptimiserCost.h"
 #include "Simulation.h"
 #include "SchematicModel.h"
@@ -63,6 +64,7 @@ private:
     bool residuals(const std::vector<double>& values, std::vector<double>& out);
 
     bool m_ok = false;
+    RecalcRequest m_request; // the horizontal sums and the impedance: what targets read
     std::vector<const PartItem*> m_parts;
     std::vector<std::string> m_keys;
     TargetCost m_cost;

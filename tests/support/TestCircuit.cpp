@@ -135,7 +135,7 @@ void TestCircuit::install()
     s.netlistChanged = true;
 }
 
-int TestCircuit::solve(bool optimize)
+Result<> TestCircuit::solve(bool optimize)
 {
     m_sim.setOptimizeCircuit(optimize);
     install();

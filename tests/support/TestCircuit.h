@@ -2,6 +2,7 @@
 
 #include "Element.h"
 #include "ResponseStore.h"
+#include "Problem.h"
 
 #include <cstdint>
 #include <memory>
@@ -58,7 +59,7 @@ public:
     // netlist (netlistChanged set).
     void install();
     // install() with OptimizeCircuit set as given, then solveCircuit(); its result.
-    int solve(bool optimize);
+    Result<> solve(bool optimize);
 
     Simulation& sim() const { return m_sim; }
     const std::vector<Part>& parts() const { return m_parts; }

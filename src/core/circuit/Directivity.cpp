@@ -697,6 +697,13 @@ void levelsToValues(const double* dB, double offset, Complex* values, std::size_
 
 } // namespace
 
+void Directivity::withdraw(ResponseStore& results)
+{
+    for (C c : allDirectivityCurves())
+        if (ResponseCurve* r = results.find(directivityKey(c)))
+            r->valid = false;
+}
+
 void Directivity::store(ResponseStore& results, double splRef) const
 {
     for (C c : allDirectivityCurves()) {

@@ -157,6 +157,9 @@ public:
     // "Floor"), with " (partial)" when directions are missing; a curve that is not available
     // stays in the store, not valid.
     void store(ResponseStore& results, double splRef) const;
+    // Marks the curves in the store not valid: a recalculation that did not compute them leaves
+    // none that no longer match the network.
+    static void withdraw(ResponseStore& results);
 
 private:
     DirectivityPlan m_plan;

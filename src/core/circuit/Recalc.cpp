@@ -16,16 +16,20 @@ const AngleSet& totalAngles(const Simulation& sim, char plane)
 
 } // namespace
 
-int checkNetlist(Simulation& sim, const std::vector<Element*>& elements)
+Result<> checkNetlist(Simulation& sim, const std::vector<Element*>& elements)
 {
+    Result<> result;
     std::vector<Element*> list = elements;
-    if (validateNetlist(list, false) <= 0) {
+    const Result<int> check = validateNetlist(list, false);
+    if (!check.ok()) {
+        result.append(check);
         sim.solver.networkActive = false;
+        sim.solver.inactiveReason = result.errorReason();
         sim.solver.netlistChanged = true;
         // The previous netlist's records are gone with the rebuild: never solve them again.
         sim.solver.currentNetlist.clear();
         sim.solver.hasNetlist = false;
-        return -1;
+        return result;
     }
     sim.solver.currentNetlist = elements;
     sim.solver.hasNetlist = true;
@@ -37,7 +41,7 @@ int checkNetlist(Simulation& sim, const std::vector<Element*>& elements)
         linkDriverImpedance(sim, *e);
     }
     sim.solver.netlistChanged = true;
-    return 0;
+    return result;
 }
 
 void linkDriverCurves(Simulation& sim, Element& d, char plane)
@@ -145,53 +149,58 @@ void sumResponses(Simulation& sim, char plane)
     }
 }
 
-int recalculate(const SchematicModel& model, Simulation& sim, bool rebuild, const RecalcHooks& hooks)
+Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild, const RecalcRequest& request,
+                     const RecalcHooks& hooks)
 {
+    Result<> result;
     if (rebuild) {
         sim.netlist = extractNetlist(model);
         if (sim.netlist.elements.empty()) {
             sim.solver.currentNetlist.clear();
             sim.solver.hasNetlist = false;
             sim.solver.netlistChanged = true;
-            return 0;
+            return result;
         }
         rebuildAngleSets(sim.measurementStore);
         sim.setTotalAngles(sim.measurementStore.anglesH, sim.measurementStore.anglesV);
-        if (checkNetlist(sim, sim.netlist.elementList()) != 0) {
+        result = checkNetlist(sim, sim.netlist.elementList());
+        if (!result.ok()) {
             if (hooks.refreshViews)
                 hooks.refreshViews(false, true);
-            return -1;
+            return result;
         }
     }
     if (sim.netlist.elements.empty())
-        return 0;
+        return result;
 
-    solveCircuit(sim, [&sim](char plane) { sumResponses(sim, plane); });
+    // A failed solve leaves the network inactive; the views show that, the caller gets why.
+    result.append(solveCircuit(sim, request, [&sim](char plane) { sumResponses(sim, plane); }));
 
     if (rebuild)
         rebuildAngleSets(sim.resultStore);
-    const WindowFlags& f = sim.flags;
-    if (f.dirShown && sim.solver.networkActive) {
+    if (request.directivity && sim.solver.networkActive) {
         sim.directivity.update(sim.resultStore, sim.totalAnglesH, sim.totalAnglesV, sim.gridSize(), sim.SPLref());
         sim.directivity.store(sim.resultStore, sim.SPLref());
+    } else if (!request.directivity) {
+        Directivity::withdraw(sim.resultStore);
     }
     CurveKinds mask = CurveKind::NetGain;
-    if (f.hfrShown)
+    if (request.sumH)
         mask |= CurveKind::NetH | CurveKind::TotalH;
-    if (f.vfrShown)
+    if (request.sumV)
         mask |= CurveKind::NetV | CurveKind::TotalV;
     updateDisplay(sim.resultStore, sim.SPLref(), std::string(), mask);
     if (hooks.buildMap) {
-        if (f.hMapShown)
-            hooks.buildMap('H');
-        if (f.vMapShown)
-            hooks.buildMap('V');
+        for (char plane : {'H', 'V'}) {
+            if (request.map(plane))
+                hooks.buildMap(plane);
+        }
     }
-    if (f.impShown)
+    if (request.impedance)
         updateDisplay(sim.impedanceStore, sim.SPLref(), std::string(), CurveKind::MeasImpedance | CurveKind::TotalImpedance);
     if (hooks.refreshViews)
         hooks.refreshViews(true, rebuild);
-    return 0;
+    return result;
 }
 
 } // namespace qb

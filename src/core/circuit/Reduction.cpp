@@ -5,7 +5,6 @@
 #include "Solver.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -139,8 +138,9 @@ bool seriesPass(SolverState& s, std::vector<WorkEntry>& work, int nodeCount)
 
 } // namespace
 
-int reduceCircuit(Simulation& sim)
+Result<int> reduceCircuit(Simulation& sim)
 {
+    Result<int> result;
     SolverState& s = sim.solver;
     s.solverElements.clear();
     s.groups.clear();
@@ -167,12 +167,15 @@ int reduceCircuit(Simulation& sim)
     }
     // Checked without renumbering: the solver maps node numbers itself, and the netlist's
     // records keep one consistent numbering for the next check.
-    if (validateNetlist(reduced, false) <= 0) {
-        std::puts("Invalid result nodes!");
-        return -1;
+    const Result<int> check = validateNetlist(reduced, false);
+    if (!check.ok()) {
+        result.append(check);
+        result.error(QStringLiteral("Invalid result nodes!"));
+        return result;
     }
     s.solverElements = std::move(reduced);
-    return static_cast<int>(s.solverElements.size());
+    result.value = static_cast<int>(s.solverElements.size());
+    return result;
 }
 
 } // namespace qb

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Problem.h"
+
 namespace qb {
 
 class Simulation;
@@ -13,10 +15,10 @@ constexpr int MaxParallelMembers = 8;
 // two elements with series groups; drivers are never merged, nodes 0 and 1 never disappear.
 // A series run becomes one group however long it is. The groups are owned by solver.groups
 // (those of the previous reduction are deleted first); their members stay the netlist's own
-// records, so value changes reach them. Fills solver.solverElements with the reduced list and
-// returns its length; when the reduced list fails the netlist check prints the check's line
-// and "Invalid result nodes!" and returns -1 (solverElements is then empty). Node numbers of
+// records, so value changes reach them. Fills solver.solverElements with the reduced list; the
+// value is its length. When the reduced list fails the netlist check the result holds the
+// check's error and "Invalid result nodes!" (solverElements is then empty). Node numbers of
 // the netlist's records are left as they are.
-int reduceCircuit(Simulation& sim);
+Result<int> reduceCircuit(Simulation& sim);
 
 } // namespace qb

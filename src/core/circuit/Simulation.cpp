@@ -60,6 +60,7 @@ void Simulation::clearAllStores(bool recreateTotals)
     netlist = Netlist();
     solver.hasNetlist = false;
     solver.networkActive = false;
+    solver.inactiveReason.clear();
     solver.netlistChanged = true;
     if (recreateTotals)
         ensureTotals();

@@ -8,21 +8,12 @@
 #include "SimSettings.h"
 #include "SolverWorkspace.h"
 
+#include <QString>
 #include <memory>
 #include <vector>
 
 namespace qb {
 
-
-// Which result windows are open; the recalculation reads them to decide what to compute.
-struct WindowFlags {
-    bool hfrShown = false;
-    bool vfrShown = false;
-    bool hMapShown = false;
-    bool vMapShown = false;
-    bool impShown = false;
-    bool dirShown = false; // the directivity window: both planes summed and the curves computed
-};
 
 // The solver's state between recalculations. Element pointers refer to the elements of the
 // simulation's netlist (or to the reduction's groups, which `groups` owns).
@@ -32,6 +23,9 @@ struct SolverState {
     bool hasNetlist = false;
     bool netlistChanged = true;
     bool networkActive = false;
+    // Why the network is inactive: the first error of the check or solve that failed last.
+    // Empty while active, and when nothing was solved yet.
+    QString inactiveReason;
     std::vector<Element*> solverElements;
     std::vector<Element*> solverDrivers;
     std::vector<std::unique_ptr<Element>> groups;
@@ -39,7 +33,8 @@ struct SolverState {
 };
 
 // Owner of one project's simulation state: the settings values, the grid, the three
-// response stores, the total angle lists, the netlist, the solver state and the window flags.
+// response stores, the total angle lists, the netlist and the solver state. What to compute is
+// asked for in each recalculation (RecalcRequest); the simulation knows nothing of windows.
 // Several independent instances may live in one process.
 class Simulation {
 public:
@@ -71,8 +66,7 @@ public:
     // The netlist of the last rebuild; its elements stay until the next one.
     Netlist netlist;
     SolverState solver;
-    WindowFlags flags;
-    // The directivity curves of the totals, computed when flags.dirShown.
+    // The directivity curves of the totals, computed when a recalculation asks for them.
     Directivity directivity;
     int selectedPolarH = 0; // 1-based angle position chosen in a response window, 0 for all
     int selectedPolarV = 0;

@@ -1,13 +1,13 @@
 #include "Solver.h"
 
 #include "DenseLu.h"
+#include "DriverName.h"
 #include "Element.h"
 #include "Reduction.h"
 #include "Simulation.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace qb {
@@ -274,16 +274,17 @@ ResponseCurve& inputImpedanceCurve(Simulation& sim)
 
 } // namespace
 
-int validateNetlist(std::vector<Element*>& list, bool renumber)
+Result<int> validateNetlist(std::vector<Element*>& list, bool renumber)
 {
+    Result<int> result;
     bool onGround = false;
     bool onSource = false;
     std::vector<int> ends;
     ends.reserve(2 * list.size());
     for (const Element* e : list) {
         if (e->nodeA == e->nodeB) {
-            std::puts("Same node number!");
-            return -1;
+            result.error(QStringLiteral("Same node number!"));
+            return result;
         }
         ends.push_back(e->nodeA);
         ends.push_back(e->nodeB);
@@ -291,8 +292,8 @@ int validateNetlist(std::vector<Element*>& list, bool renumber)
         onSource = onSource || e->nodeA == 1 || e->nodeB == 1;
     }
     if (!onGround || !onSource) {
-        std::puts("Don't have source nodes!");
-        return -1;
+        result.error(QStringLiteral("Don't have source nodes!"));
+        return result;
     }
     std::sort(ends.begin(), ends.end());
     std::vector<int> nodes;
@@ -301,8 +302,8 @@ int validateNetlist(std::vector<Element*>& list, bool renumber)
         while (next < ends.size() && ends[next] == ends[k])
             ++next;
         if (ends[k] > 1 && next - k < 2) {
-            std::puts("invalid nodes with count < 2!");
-            return -1;
+            result.error(QStringLiteral("invalid nodes with count < 2!"));
+            return result;
         }
         nodes.push_back(ends[k]);
         k = next;
@@ -318,7 +319,8 @@ int validateNetlist(std::vector<Element*>& list, bool renumber)
                 std::swap(e->nodeA, e->nodeB);
         }
     }
-    return static_cast<int>(nodes.size());
+    result.value = static_cast<int>(nodes.size());
+    return result;
 }
 
 Complex elementImpedance(const Element& e, std::size_t i, double omega)
@@ -409,18 +411,36 @@ void nodalSolve(Simulation& sim)
     imp.touch();
 }
 
-int solveCircuit(Simulation& sim, const std::function<void(char plane)>& sum)
+Result<> solveCircuit(Simulation& sim, const RecalcRequest& request, const std::function<void(char plane)>& sum)
 {
+    Result<> result;
     SolverState& s = sim.solver;
     if (!s.hasNetlist)
-        return 0;
+        return result;
+    const auto fail = [&s, &result]() -> Result<> {
+        s.networkActive = false;
+        s.inactiveReason = result.errorReason();
+        return result;
+    };
     if (s.netlistChanged) {
-        if (validateNetlist(s.currentNetlist, true) <= 0) {
-            std::puts("Invalid circuit!");
-            s.networkActive = false;
-            return -1;
+        const Result<int> check = validateNetlist(s.currentNetlist, true);
+        if (!check.ok()) {
+            result.append(check);
+            result.error(QStringLiteral("Invalid circuit!"));
+            return fail();
         }
-        if (!sim.optimizeCircuit() || reduceCircuit(sim) < 0)
+        bool reduced = false;
+        if (sim.optimizeCircuit()) {
+            // A reduction that fails costs speed, not results: the full netlist is solved.
+            const Result<int> reduction = reduceCircuit(sim);
+            reduced = reduction.ok();
+            for (Problem p : reduction.problems) {
+                if (p.isError())
+                    p.severity = Problem::Severity::Warning;
+                result.add(std::move(p));
+            }
+        }
+        if (!reduced)
             s.solverElements = s.currentNetlist;
         s.work.stale = true;
 
@@ -431,8 +451,8 @@ int solveCircuit(Simulation& sim, const std::function<void(char plane)>& sum)
         }
         for (const Element* d : s.solverDrivers) {
             if (!d->impCurve || d->impCurve->values.size() != sim.gridSize()) {
-                s.networkActive = false;
-                return -1;
+                result.error(QStringLiteral("Driver %1 has no impedance data!").arg(driverNameText(d->name)));
+                return fail();
             }
         }
         s.netlistChanged = false;
@@ -440,14 +460,14 @@ int solveCircuit(Simulation& sim, const std::function<void(char plane)>& sum)
 
     nodalSolve(sim);
     if (sum) {
-        // The directivity needs the totals of both planes.
-        if (sim.flags.hfrShown || sim.flags.dirShown)
-            sum('H');
-        if (sim.flags.vfrShown || sim.flags.dirShown)
-            sum('V');
+        for (char plane : {'H', 'V'}) {
+            if (request.sums(plane))
+                sum(plane);
+        }
     }
     s.networkActive = true;
-    return 0;
+    s.inactiveReason.clear();
+    return result;
 }
 
 void releaseSolverBuffers(Simulation& sim) { sim.solver.work = SolverWorkspace(); }

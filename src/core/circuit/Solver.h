@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Problem.h"
+#include "RecalcRequest.h"
 #include "ResponseStore.h"
 
 #include <cstddef>
@@ -16,12 +18,12 @@ struct Element;
 constexpr double OpenInputImpedance = 1e12;
 
 // Checks an element list: some end on node 0 and some on node 1, no element with both ends
-// on one node, every node above 1 reached by at least two ends. On failure prints one line
-// ("Don't have source nodes!", "Same node number!" or "invalid nodes with count < 2!") to
-// standard output and returns -1. With `renumber`, node numbers become their ranks 0 .. n-1
-// (0 and 1 keep theirs) and each element gets nodeA < nodeB. Returns n, the number of
-// distinct nodes.
-int validateNetlist(std::vector<Element*>& list, bool renumber);
+// on one node, every node above 1 reached by at least two ends. On failure the result holds
+// one error ("Don't have source nodes!", "Same node number!" or "invalid nodes with count < 2!")
+// and the list is left as it was. With `renumber`, node numbers become their ranks 0 .. n-1
+// (0 and 1 keep theirs) and each element gets nodeA < nodeB. The value is n, the number of
+// distinct nodes (0 on failure).
+Result<int> validateNetlist(std::vector<Element*>& list, bool renumber);
 
 // Impedance in ohm of an element at grid index i, omega = 2 pi f in rad/s. A driver gives
 // value i of its impCurve ((0, 0) when it has none there). A short gives exactly (0, 0); an
@@ -38,14 +40,16 @@ Complex elementImpedance(const Element& e, std::size_t i, double omega);
 // value written is NaN or infinite. Allocates nothing per grid point.
 void nodalSolve(Simulation& sim);
 
-// The solver entry. Without a current netlist returns 0 and does nothing. When the netlist
-// changed: validates and renumbers it (on failure prints "Invalid circuit!", marks the
-// network inactive and returns -1), reduces it when OptimizeCircuit is on (falling back to the
-// full netlist), collects the drivers (a driver without an impedance curve covering the grid
-// makes the solve fail silently). Then nodalSolve(), then `sum` for 'H' when the horizontal
-// response window is shown and for 'V' when the vertical one is (the recalculation passes its
-// sumResponses; no summation when empty), then marks the network active and returns 0.
-int solveCircuit(Simulation& sim, const std::function<void(char plane)>& sum = {});
+// The solver entry. Without a current netlist does nothing and reports nothing. When the
+// netlist changed: validates and renumbers it (on failure the check's error and "Invalid
+// circuit!"), reduces it when OptimizeCircuit is on (falling back to the full netlist, with
+// the reduction's problems as warnings), collects the drivers (a driver without an impedance
+// curve covering the grid fails the solve). Then nodalSolve(), then `sum` for each plane the
+// request sums (the recalculation passes its sumResponses; no summation when empty), and the
+// network is active. On failure the network is inactive, solver.inactiveReason holds the
+// first error's reason and the stores keep what they held.
+Result<> solveCircuit(Simulation& sim, const RecalcRequest& request = {},
+                      const std::function<void(char plane)>& sum = {});
 
 // Frees the equation buffers (shut-down); the next solve allocates them again.
 void releaseSolverBuffers(Simulation& sim);

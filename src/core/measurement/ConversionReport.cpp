@@ -20,11 +20,11 @@ QString lineList(const std::vector<int>& lines)
 
 } // namespace
 
-QString ConversionReport::text() const
+QString ConversionReport::text(const Problem* refusal) const
 {
-    QString t = !converted()      ? QStringLiteral("not converted: ") + problem.text() + QLatin1Char('\n')
-        : planned.isEmpty()       ? problem.path + QStringLiteral(": converted\n")
-                                  : problem.path + QStringLiteral(": can be converted\n");
+    QString t = refusal           ? QStringLiteral("not converted: ") + refusal->text() + QLatin1Char('\n')
+        : planned.isEmpty()       ? input + QStringLiteral(": converted\n")
+                                  : input + QStringLiteral(": can be converted\n");
     if (!encoding.isEmpty())
         t += QStringLiteral("  read as %1, %2\n").arg(encoding, format.describe());
     if (columns > 0) {
@@ -57,6 +57,11 @@ QString ConversionReport::text() const
     for (const QString& name : planned)
         t += QStringLiteral("  would write: ") + name + QLatin1Char('\n');
     return t;
+}
+
+QString conversionText(const Result<ConversionReport>& conversion)
+{
+    return conversion.value.text(conversion.firstError());
 }
 
 } // namespace qb

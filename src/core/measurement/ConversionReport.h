@@ -2,7 +2,9 @@
 
 #include "MeasurementFiles.h"
 #include "TextTable.h"
+#include "Problem.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -12,9 +14,17 @@ namespace qb {
 // What a measurement export holds: sound pressure levels (dB) or impedance magnitudes (ohm).
 enum class DataKind { Response, Impedance };
 
-// What a conversion found and did, for the command line (text()) and the program.
+// One file a conversion produces: a standard three-column file the readers load.
+struct ConvertedFile {
+    QString fileName;  // "<stem>_h<angle>.frd" for responses, "<stem>.zma" for impedances
+    QString angle;     // the angle label in the name; empty for impedances
+    QByteArray text;   // header line "* Converted from ...", then "freq level phase" lines
+};
+
+// What a conversion found and did, for the command line and the program (conversionText()).
+// Why an input was refused is not here: it is the error of the conversion's result.
 struct ConversionReport {
-    ReadProblem problem;  // path: the input; reason empty when the input was converted
+    QString input; // the input's path
     QString encoding;
     NumberFormat format;
     int columns = 0;
@@ -36,16 +46,20 @@ struct ConversionReport {
     // their points; points, firstHz and lastHz then give the most points and the whole span.
     QStringList curveSpans;
     QStringList notes;
-    QStringList written; // paths of the files written
-    QStringList planned; // names of the files a conversion without writing would write
+    std::vector<ConvertedFile> files; // the outputs, in order; none when the input was refused
+    QStringList written;              // paths of the files written
+    QStringList planned;              // names of the files a conversion without writing would write
     // The outputs are curves named in the file ("Listening Window"), not angles; onAxis is the
     // position among them of the one on axis ("On Axis", "Reference angle"), -1 when none is.
     bool namedCurves = false;
     int onAxis = -1;
 
-    bool converted() const { return problem.reason.isEmpty(); }
-    // Several lines, each ending with '\n'; the first says converted or why not.
-    QString text() const;
+    // Several lines, each ending with '\n'; the first says converted or, when refusal is
+    // given, why not.
+    QString text(const Problem* refusal) const;
 };
+
+// The report's text with the result's first error as the refusal.
+QString conversionText(const Result<ConversionReport>& conversion);
 
 } // namespace qb

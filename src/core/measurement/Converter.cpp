@@ -3,6 +3,7 @@
 #include "NumberText.h"
 #include "AngleHeader.h"
 #include "MinimumPhase.h"
+#include "MeasurementFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,11 +32,12 @@ struct CurveColumns {
     QString source;    // the column names, for the header line; empty for plain tables
 };
 
-// Sets the refusal; false, so that callers can return it.
-bool refuse(ConversionReport& report, int line, const QString& reason)
+using Conversion = Result<ConversionReport>;
+
+// Adds the refusal, an error on the input; false, so that callers can return it.
+bool refuse(Conversion& conversion, int line, const QString& reason)
 {
-    report.problem.line = line;
-    report.problem.reason = reason;
+    conversion.error(reason, conversion.value.input, line);
     return false;
 }
 
@@ -227,8 +229,9 @@ void nameCurves(std::vector<CurveColumns>& curves, const QStringList& titles, Co
 // The role of the columns of a table with one frequency column: angles named in the column
 // names, curves named there, or frequency, value, [phase, [coherence]].
 bool planOneTable(const TextTable& table, const std::vector<int>& values, const QFileInfo& input,
-                  const ConvertOptions& options, ConversionReport& report, std::vector<CurveColumns>& curves)
+                  const ConvertOptions& options, Conversion& conversion, std::vector<CurveColumns>& curves)
 {
+    ConversionReport& report = conversion.value;
     const bool impedance = report.kind == DataKind::Impedance;
     if (!table.columnNames.empty()) {
         std::vector<std::string> names = {table.columnNames.front()};
@@ -238,10 +241,10 @@ bool planOneTable(const TextTable& table, const std::vector<int>& values, const 
         QString problem;
         switch (readAngleHeader(names, angles, problem)) {
         case AngleHeader::None: break;
-        case AngleHeader::Inconsistent: return refuse(report, table.columnNamesLine, problem);
+        case AngleHeader::Inconsistent: return refuse(conversion, table.columnNamesLine, problem);
         case AngleHeader::Angles: {
             if (impedance)
-                return refuse(report, table.columnNamesLine,
+                return refuse(conversion, table.columnNamesLine,
                               QStringLiteral("the column names give angles, but an impedance has none"));
             QStringList labels;
             for (const AngleColumns& a : angles) {
@@ -292,7 +295,7 @@ bool planOneTable(const TextTable& table, const std::vector<int>& values, const 
     case 2: report.columnRoles = QStringLiteral("frequency, %1, phase").arg(value); break;
     case 3: report.columnRoles = QStringLiteral("frequency, %1, phase, coherence (dropped)").arg(value); break;
     default:
-        return refuse(report, table.lines.front(),
+        return refuse(conversion, table.lines.front(),
                       QStringLiteral("%1 columns: expected frequency, %2, optionally phase and coherence, or one "
                                      "column per angle with the angle in the column name")
                           .arg(values.size() + 1)
@@ -321,9 +324,10 @@ bool planOneTable(const TextTable& table, const std::vector<int>& values, const 
 
 // Curves that each have their own frequency column: (frequency, level[, phase]) side by side,
 // titled in a line above the column names ("On-Axis", "10°", ... or "Listening Window", ...).
-bool planSideBySide(const TextTable& table, const std::vector<int>& starts, ConversionReport& report,
+bool planSideBySide(const TextTable& table, const std::vector<int>& starts, Conversion& conversion,
                     std::vector<CurveColumns>& curves)
 {
+    ConversionReport& report = conversion.value;
     const bool impedance = report.kind == DataKind::Impedance;
     std::vector<std::string> titleRow;
     const std::size_t above = table.columnNames.empty() ? 1 : 2;
@@ -350,7 +354,7 @@ bool planSideBySide(const TextTable& table, const std::vector<int>& starts, Conv
                 ++unnamed; // coherence and the like: dropped
         }
         if (c.level < 0 || to - from > 4)
-            return refuse(report, table.columnNamesLine ? table.columnNamesLine : table.lines.front(),
+            return refuse(conversion, table.columnNamesLine ? table.columnNamesLine : table.lines.front(),
                           QStringLiteral("columns %1 to %2: expected frequency, level, optionally phase and "
                                          "coherence")
                               .arg(from + 1)
@@ -367,7 +371,7 @@ bool planSideBySide(const TextTable& table, const std::vector<int>& starts, Conv
                 title = fromUtf8(nameOf(table, c.level)).trimmed();
         }
         if (title.isEmpty())
-            return refuse(report, table.columnNamesLine ? table.columnNamesLine : table.lines.front(),
+            return refuse(conversion, table.columnNamesLine ? table.columnNamesLine : table.lines.front(),
                           QStringLiteral("column %1 starts a curve with frequencies of its own, but no line "
                                          "above the data names it")
                               .arg(from + 1));
@@ -390,7 +394,7 @@ bool planSideBySide(const TextTable& table, const std::vector<int>& starts, Conv
             const bool same = angles ? curves[i].angle == curves[j].angle && curves[i].plane == curves[j].plane
                                      : titleForName(titles[int(i)]) == titleForName(titles[int(j)]);
             if (same)
-                return refuse(report, titleLine,
+                return refuse(conversion, titleLine,
                               QStringLiteral("the curves of columns %1 and %2 have the same name '%3'")
                                   .arg(curves[j].freq + 1)
                                   .arg(curves[i].freq + 1)
@@ -400,7 +404,7 @@ bool planSideBySide(const TextTable& table, const std::vector<int>& starts, Conv
     report.columnRoles = QStringLiteral("side by side, each with its own frequencies, ");
     if (angles) {
         if (impedance)
-            return refuse(report, titleLine, QStringLiteral("the curves are named by angle, but an impedance has none"));
+            return refuse(conversion, titleLine, QStringLiteral("the curves are named by angle, but an impedance has none"));
         QStringList labels;
         for (const CurveColumns& c : curves)
             labels << QString::fromStdString(c.angle);
@@ -415,7 +419,7 @@ bool planSideBySide(const TextTable& table, const std::vector<int>& starts, Conv
 
 // Which columns make which curves.
 bool planCurves(const TextTable& table, const QFileInfo& input, const ConvertOptions& options,
-                ConversionReport& report, std::vector<CurveColumns>& curves)
+                Conversion& conversion, std::vector<CurveColumns>& curves)
 {
     std::vector<int> starts = {0};
     for (int col = 1; col < table.columns; ++col) {
@@ -428,7 +432,7 @@ bool planCurves(const TextTable& table, const QFileInfo& input, const ConvertOpt
             values.push_back(col);
     }
     if (values.empty())
-        return refuse(report, table.lines.front(), QStringLiteral("every column holds frequencies"));
+        return refuse(conversion, table.lines.front(), QStringLiteral("every column holds frequencies"));
     // A frequency column right before another one starts no curve.
     std::vector<int> groups;
     for (std::size_t g = 0; g < starts.size(); ++g) {
@@ -437,10 +441,10 @@ bool planCurves(const TextTable& table, const QFileInfo& input, const ConvertOpt
             groups.push_back(starts[g]);
     }
     if (groups.size() > 1) {
-        ConversionReport trial = report;
+        Conversion trial = conversion;
         std::vector<CurveColumns> sideBySide;
         if (planSideBySide(table, groups, trial, sideBySide)) {
-            report = trial;
+            conversion = trial;
             curves = std::move(sideBySide);
             return true;
         }
@@ -449,21 +453,22 @@ bool planCurves(const TextTable& table, const QFileInfo& input, const ConvertOpt
             for (std::size_t r = 0; r < table.rows(); ++r) {
                 const double v = table.at(r, g);
                 if (!std::isnan(v) && v != table.at(r, 0)) {
-                    report = trial;
+                    conversion = trial;
                     return false;
                 }
             }
         }
     }
-    return planOneTable(table, values, input, options, report, curves);
+    return planOneTable(table, values, input, options, conversion, curves);
 }
 
 // The rows of a curve, in ascending frequency, where its frequency and value columns hold
 // numbers; a table that runs from high to low is read from the end. Rows at or below 0 Hz,
 // or not above the row kept before, are dropped and listed.
-bool ascendingRows(const TextTable& table, const CurveColumns& c, ConversionReport& report,
+bool ascendingRows(const TextTable& table, const CurveColumns& c, Conversion& conversion,
                    std::vector<std::size_t>& kept)
 {
+    ConversionReport& report = conversion.value;
     std::vector<std::size_t> present;
     for (std::size_t r = 0; r < table.rows(); ++r) {
         if (!std::isnan(table.at(r, c.freq)) && !std::isnan(table.at(r, c.level)))
@@ -484,7 +489,7 @@ bool ascendingRows(const TextTable& table, const CurveColumns& c, ConversionRepo
     }
     if (kept.size() < 2) {
         const QString which = c.title.isEmpty() && c.source.isEmpty() ? QString() : QStringLiteral(" for %1").arg(c.source);
-        return refuse(report, 0,
+        return refuse(conversion, 0,
                       QStringLiteral("fewer than two lines left with ascending frequencies above 0 Hz%1").arg(which));
     }
     return true;
@@ -535,21 +540,22 @@ std::vector<double> phaseAt(const TextTable& table, const CurveColumns& c, const
 
 // The minimum phase (degrees, within -180 ... 180) of the levels (dB) or impedances (ohm).
 bool computedPhase(const TextTable& table, const std::vector<std::size_t>& rows, const std::vector<double>& freq,
-                   const std::vector<double>& level, const ConvertOptions& options, ConversionReport& report,
+                   const std::vector<double>& level, const ConvertOptions& options, Conversion& conversion,
                    std::vector<double>& phase)
 {
+    ConversionReport& report = conversion.value;
     const bool impedance = report.kind == DataKind::Impedance;
     std::vector<double> logMagnitude(level.size());
     for (std::size_t i = 0; i < level.size(); ++i) {
         if (impedance && !(level[i] > 0.0))
-            return refuse(report, table.lines[rows[i]],
+            return refuse(conversion, table.lines[rows[i]],
                           QStringLiteral("an impedance of %1 ohm: a phase needs magnitudes above 0").arg(level[i]));
         logMagnitude[i] = impedance ? std::log(level[i]) : level[i] * DbToNeper;
     }
     phase = minimumPhase(freq, logMagnitude, options.tailLow, options.tailHigh);
     for (double& p : phase) {
         if (!std::isfinite(p))
-            return refuse(report, 0, QStringLiteral("the levels are too large to compute a phase"));
+            return refuse(conversion, 0, QStringLiteral("the levels are too large to compute a phase"));
         p = std::remainder(p, 360.0);
         if (p == -180.0)
             p = 180.0;
@@ -569,21 +575,22 @@ void tidyLines(std::vector<int>& lines)
 
 // Writes every file in full, then renames them all over their targets; on a failure before the
 // renames no target is touched.
-bool writeAll(const QStringList& paths, const std::vector<ConvertedFile>& files, ConversionReport& report)
+bool writeAll(const QStringList& paths, const std::vector<ConvertedFile>& files, Conversion& conversion)
 {
+    ConversionReport& report = conversion.value;
     std::vector<std::unique_ptr<QSaveFile>> outputs;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const QString& path = paths[static_cast<int>(i)];
         auto out = std::make_unique<QSaveFile>(path);
         const QByteArray& text = files[i].text;
         if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out->write(text) != text.size())
-            return refuse(report, 0, QStringLiteral("cannot write '%1' (%2)").arg(path, out->errorString()));
+            return refuse(conversion, 0, QStringLiteral("cannot write '%1' (%2)").arg(path, out->errorString()));
         outputs.push_back(std::move(out));
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const QString& path = paths[static_cast<int>(i)];
         if (!outputs[i]->commit())
-            return refuse(report, 0, QStringLiteral("cannot write '%1' (%2)").arg(path, outputs[i]->errorString()));
+            return refuse(conversion, 0, QStringLiteral("cannot write '%1' (%2)").arg(path, outputs[i]->errorString()));
         report.written << path;
     }
     return true;
@@ -600,18 +607,22 @@ QString outputFileName(const QString& stem, char plane, const std::string& angle
     return base + QLatin1Char('_') + QLatin1Char(plane) + QString::fromStdString(angleLabel) + QStringLiteral(".frd");
 }
 
-std::vector<ConvertedFile> convertText(const QByteArray& bytes, const QString& inputPath,
-                                       const ConvertOptions& options, ConversionReport& report)
+Result<ConversionReport> convertText(const QByteArray& bytes, const QString& inputPath,
+                                     const ConvertOptions& options)
 {
-    report = ConversionReport();
-    report.problem.path = inputPath;
+    Conversion conversion;
+    ConversionReport& report = conversion.value;
+    report.input = inputPath;
     if (!std::isfinite(options.tailLow) || !std::isfinite(options.tailHigh)) {
-        refuse(report, 0, QStringLiteral("the tail slopes must be finite numbers"));
-        return {};
+        refuse(conversion, 0, QStringLiteral("the tail slopes must be finite numbers"));
+        return conversion;
     }
     TextTable table;
-    if (!readTextTable(bytes, table, report.problem))
-        return {};
+    Problem tableProblem;
+    if (!readTextTable(bytes, table, tableProblem)) {
+        refuse(conversion, tableProblem.line, tableProblem.reason);
+        return conversion;
+    }
     report.encoding = table.encoding;
     report.format = table.format;
     report.columns = table.columns;
@@ -622,11 +633,11 @@ std::vector<ConvertedFile> convertText(const QByteArray& bytes, const QString& i
     const QFileInfo input(inputPath);
     std::vector<CurveColumns> curves;
     if (table.rows() < 2) {
-        refuse(report, table.lines.front(), QStringLiteral("only one data line: a curve needs two points or more"));
-        return {};
+        refuse(conversion, table.lines.front(), QStringLiteral("only one data line: a curve needs two points or more"));
+        return conversion;
     }
-    if (!planCurves(table, input, options, report, curves))
-        return {};
+    if (!planCurves(table, input, options, conversion, curves))
+        return conversion;
     QString stem = options.stem.isEmpty() ? input.completeBaseName() : options.stem;
     if (stem.isEmpty())
         stem = QStringLiteral("converted");
@@ -637,8 +648,8 @@ std::vector<ConvertedFile> convertText(const QByteArray& bytes, const QString& i
     bool sameSpans = true;
     for (const CurveColumns& c : curves) {
         std::vector<std::size_t> rows;
-        if (!ascendingRows(table, c, report, rows))
-            return {};
+        if (!ascendingRows(table, c, conversion, rows))
+            return conversion;
         std::vector<double> freq(rows.size());
         std::vector<double> level(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -675,8 +686,8 @@ std::vector<ConvertedFile> convertText(const QByteArray& bytes, const QString& i
                                     .arg(interpolated);
         }
         if (phase.empty()) {
-            if (!computedPhase(table, rows, freq, level, options, report, phase))
-                return {};
+            if (!computedPhase(table, rows, freq, level, options, conversion, phase))
+                return conversion;
             text += ". Minimum phase computed from the magnitude (" + headerText(report.minimumPhaseTails) + ')';
         }
         text += '\n';
@@ -713,65 +724,77 @@ std::vector<ConvertedFile> convertText(const QByteArray& bytes, const QString& i
     tidyLines(report.backwardLines);
     if (!sameSpans)
         report.curveSpans = spans;
-    return files;
+    report.files = std::move(files);
+    return conversion;
 }
 
 namespace {
 
-bool readInput(const QString& inputPath, QByteArray& bytes, ConversionReport& report)
+bool readInput(const QString& inputPath, QByteArray& bytes, Conversion& conversion)
 {
-    report = ConversionReport();
-    report.problem.path = inputPath;
+    conversion = Conversion();
+    conversion.value.input = inputPath;
     QFile in(inputPath);
     if (!in.open(QIODevice::ReadOnly))
-        return refuse(report, 0, QStringLiteral("cannot be opened (%1)").arg(in.errorString()));
+        return refuse(conversion, 0, QStringLiteral("cannot be opened (%1)").arg(in.errorString()));
     bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return refuse(report, 0, QStringLiteral("read error (%1)").arg(in.errorString()));
+        return refuse(conversion, 0, QStringLiteral("read error (%1)").arg(in.errorString()));
     return true;
 }
 
 } // namespace
 
-bool previewConversion(const QString& inputPath, const ConvertOptions& options, ConversionReport& report)
+Result<ConversionReport> previewConversion(const QString& inputPath, const ConvertOptions& options)
 {
+    Conversion conversion;
     QByteArray bytes;
-    if (!readInput(inputPath, bytes, report))
-        return false;
-    for (const ConvertedFile& f : convertText(bytes, inputPath, options, report))
-        report.planned << f.fileName;
-    return report.converted();
+    if (!readInput(inputPath, bytes, conversion))
+        return conversion;
+    conversion = convertText(bytes, inputPath, options);
+    for (const ConvertedFile& f : conversion.value.files)
+        conversion.value.planned << f.fileName;
+    return conversion;
 }
 
-bool convertFile(const QString& inputPath, const QString& outDir, const ConvertOptions& options,
-                 ConversionReport& report, QSet<QString>* claimed)
+Result<ConversionReport> convertFile(const QString& inputPath, const QString& outDir, const ConvertOptions& options,
+                                     QSet<QString>* claimed)
 {
+    Conversion conversion;
     QByteArray bytes;
-    if (!readInput(inputPath, bytes, report))
-        return false;
-    const std::vector<ConvertedFile> files = convertText(bytes, inputPath, options, report);
-    if (!report.converted())
-        return false;
+    if (!readInput(inputPath, bytes, conversion))
+        return conversion;
+    conversion = convertText(bytes, inputPath, options);
+    if (!conversion.ok())
+        return conversion;
+    ConversionReport& report = conversion.value;
+    const std::vector<ConvertedFile>& files = report.files;
 
-    if (!QDir().mkpath(outDir))
-        return refuse(report, 0, QStringLiteral("cannot create the folder '%1'").arg(outDir));
+    if (!QDir().mkpath(outDir)) {
+        refuse(conversion, 0, QStringLiteral("cannot create the folder '%1'").arg(outDir));
+        return conversion;
+    }
     const QString inputFile = QFileInfo(inputPath).canonicalFilePath();
     QStringList paths;
     for (const ConvertedFile& f : files) {
         const QString path = QDir(outDir).filePath(f.fileName);
         const QFileInfo target(path);
-        if (target.exists() && target.canonicalFilePath() == inputFile)
-            return refuse(report, 0, QStringLiteral("'%1' would replace the input").arg(path));
-        if (claimed && claimed->contains(target.absoluteFilePath()))
-            return refuse(report, 0, QStringLiteral("'%1' would replace a file written from another input").arg(path));
+        if (target.exists() && target.canonicalFilePath() == inputFile) {
+            refuse(conversion, 0, QStringLiteral("'%1' would replace the input").arg(path));
+            return conversion;
+        }
+        if (claimed && claimed->contains(target.absoluteFilePath())) {
+            refuse(conversion, 0, QStringLiteral("'%1' would replace a file written from another input").arg(path));
+            return conversion;
+        }
         paths << path;
     }
-    const bool written = writeAll(paths, files, report);
+    writeAll(paths, files, conversion);
     if (claimed) {
         for (const QString& path : report.written)
             claimed->insert(QFileInfo(path).absoluteFilePath());
     }
-    return written;
+    return conversion;
 }
 
 } // namespace qb

@@ -28,13 +28,6 @@ struct ConvertOptions {
     double tailHigh = 12.0;
 };
 
-// One file a conversion produces: a standard three-column file the readers load.
-struct ConvertedFile {
-    QString fileName;  // "<stem>_h<angle>.frd" for responses, "<stem>.zma" for impedances
-    QString angle;     // the angle label in the name; empty for impedances
-    QByteArray text;   // header line "* Converted from ...", then "freq level phase" lines
-};
-
 // The name of an output: responses "<stem>_<plane><angle>.frd" (plane 'h' or 'v'), so that the
 // angle is the last number and angleFromPath reads it whatever digits the stem holds;
 // impedances "<stem>.zma". A curve named in the file ("Listening Window") goes between stem
@@ -43,21 +36,21 @@ QString outputFileName(const QString& stem, char plane, const std::string& angle
                        const QString& curve = QString());
 
 // Converts the bytes of a measurement export; inputPath names it (its file name gives the
-// stem, the extension and, with angleFromName, the angle). Returns the files to write; empty,
-// with report.problem naming the line, when the input is refused.
-std::vector<ConvertedFile> convertText(const QByteArray& bytes, const QString& inputPath,
-                                       const ConvertOptions& options, ConversionReport& report);
+// stem, the extension and, with angleFromName, the angle). The report's files are the files to
+// write; none, and an error naming the line, when the input is refused.
+Result<ConversionReport> convertText(const QByteArray& bytes, const QString& inputPath,
+                                     const ConvertOptions& options);
 
 // What converting inputPath would give, without writing anything: the report, with the
-// names of the files it would write in report.planned. Returns report.converted().
-bool previewConversion(const QString& inputPath, const ConvertOptions& options, ConversionReport& report);
+// names of the files it would write in report.planned; an error when it would be refused.
+Result<ConversionReport> previewConversion(const QString& inputPath, const ConvertOptions& options);
 
 // Reads inputPath, converts it and writes its files into outDir (created when missing):
 // all of them or, when one cannot be written, none; each through a temporary file renamed over
 // the target. `claimed` holds the paths written earlier in the same run: an input whose
 // output would replace one of them, or the input itself, is refused; the new paths are added.
-// Returns report.converted().
-bool convertFile(const QString& inputPath, const QString& outDir, const ConvertOptions& options,
-                 ConversionReport& report, QSet<QString>* claimed = nullptr);
+// Without errors when the input was converted and its files written.
+Result<ConversionReport> convertFile(const QString& inputPath, const QString& outDir, const ConvertOptions& options,
+                                     QSet<QString>* claimed = nullptr);
 
 } // namespace qb

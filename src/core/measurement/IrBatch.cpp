@@ -90,19 +90,15 @@ struct Column {
 
 int irSampleCount(double sampleRate) { return static_cast<int>(0.1 * sampleRate + 1.0); }
 
-int readIrBatch(FftWorkspace& workspace, const IrImportParams& params, ResponseStore& irStore, ReadProblem* problem)
+Result<> readIrBatch(FftWorkspace& workspace, const IrImportParams& params, ResponseStore& irStore)
 {
+    Result<> result;
     auto fail = [&](int line, const QString& reason) {
-        if (problem)
-            *problem = ReadProblem{params.batchFile, line, reason};
-        return -1;
+        result.error(reason, params.batchFile, line);
+        return result;
     };
-    if (problem)
-        *problem = ReadProblem();
     if (!isUsableSampleRate(params.sampleRate))
-        return fail(0, QStringLiteral("sample rate %1 Hz is not a positive number up to %2 Hz")
-                           .arg(params.sampleRate)
-                           .arg(MaxSampleRate));
+        return fail(0, unusableRateReason(params.sampleRate));
 
     const int sampleCount = irSampleCount(params.sampleRate);
     const QString name = driverNameText(params.driverName);
@@ -187,13 +183,12 @@ int readIrBatch(FftWorkspace& workspace, const IrImportParams& params, ResponseS
         if (!col.series->valid)
             col.series->touch();
     }
-    if (r < sampleCount && problem)
-        *problem = ReadProblem{params.batchFile, 0,
-                               QStringLiteral("file ends after %1 of %2 lines; the remaining samples are 0")
-                                   .arg(r)
-                                   .arg(sampleCount),
-                               ReadProblem::Cause::EndsEarly};
-    return 0;
+    // Read, with the rest counting as 0: for information, not a failure.
+    if (r < sampleCount)
+        result.note(
+            QStringLiteral("file ends after %1 of %2 lines; the remaining samples are 0").arg(r).arg(sampleCount),
+            params.batchFile);
+    return result;
 }
 
 } // namespace qb

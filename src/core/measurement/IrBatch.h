@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeasurementFiles.h"
+#include "Problem.h"
 
 namespace qb {
 
@@ -22,12 +23,11 @@ int irSampleCount(double sampleRate);
 // them from params.batchFile, one line per sample instant. The ImpCal/Load column's value goes
 // to workspace.calibrationOhms.
 //
-// Returns 0 when the file was read; its series are then valid. A file of fewer than L lines is
-// read, its remaining samples stay (0, 0), and `problem` notes where it ended. Returns -1 when
+// Without errors the file was read and its series are valid. A file of fewer than L lines is
+// read, its remaining samples stay (0, 0), and a note says where it ended. An error when
 // the sample rate is not usable (nothing is touched), when the file cannot be opened, or at the
 // first line that breaks the format (the samples read before it stay, the series are not
-// valid); `problem` then says which line and why.
-int readIrBatch(FftWorkspace& workspace, const IrImportParams& params, ResponseStore& irStore,
-                ReadProblem* problem = nullptr);
+// valid), naming the line and why.
+Result<> readIrBatch(FftWorkspace& workspace, const IrImportParams& params, ResponseStore& irStore);
 
 } // namespace qb

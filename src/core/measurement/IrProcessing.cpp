@@ -7,7 +7,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace qb {
 
@@ -90,6 +89,11 @@ std::string localPath(const QString& path) { return QFile::encodeName(path).toSt
 
 bool isUsableSampleRate(double hz) { return std::isfinite(hz) && hz > 0.0 && hz <= MaxSampleRate; }
 
+QString unusableRateReason(double hz)
+{
+    return QStringLiteral("sample rate %1 Hz is not a positive number up to %2 Hz").arg(hz).arg(MaxSampleRate);
+}
+
 FftWorkspace::FftWorkspace()
     : input(FftLengthImpedance, 0.0), outRe(FftLengthImpedance, 0.0), outIm(FftLengthImpedance, 0.0)
 {
@@ -149,14 +153,15 @@ void smoothOnGrid(FftWorkspace& workspace, const FrequencyGrid& grid, double oct
     }
 }
 
-int processImpulseResponses(FftWorkspace& workspace, const IrImportParams& params, const ResponseStore& irStore,
-                            ResponseStore& outStore, ResponseStore& impStore, const FrequencyGrid& grid,
-                            bool* madeImpedance)
+Result<bool> processImpulseResponses(FftWorkspace& workspace, const IrImportParams& params,
+                                     const ResponseStore& irStore, ResponseStore& outStore, ResponseStore& impStore,
+                                     const FrequencyGrid& grid)
 {
-    if (madeImpedance)
-        *madeImpedance = false;
-    if (!isUsableSampleRate(params.sampleRate))
-        return -1;
+    Result<bool> result;
+    if (!isUsableSampleRate(params.sampleRate)) {
+        result.error(unusableRateReason(params.sampleRate), params.batchFile);
+        return result;
+    }
     const std::string source = localPath(params.batchFile);
     const std::size_t g = grid.size();
     // The impedance channels' spectra, by plane '1' ... '4'.
@@ -205,7 +210,7 @@ int processImpulseResponses(FftWorkspace& workspace, const IrImportParams& param
     }
 
     if (!channel[0] || !channel[1] || !channel[2] || !channel[3])
-        return 0;
+        return result;
     // Z = R (B / A) (C / D) with A, B the calibration run's reference and load, C, D the
     // measurement run's. Only grid points up to the Nyquist frequency, where both divisors are
     // non-zero, give a value; the others are interpolated or, beyond the first and last such
@@ -214,8 +219,7 @@ int processImpulseResponses(FftWorkspace& workspace, const IrImportParams& param
     const ResponseCurve& b = *channel[1];
     const ResponseCurve& c = *channel[2];
     const ResponseCurve& d = *channel[3];
-    if (madeImpedance)
-        *madeImpedance = true;
+    result.value = true;
     ResponseCurve& z = impStore.curve(keys::impedance(params.driverName));
     z.kind = CurveKind::MeasImpedance;
     z.values.assign(g, Complex(0.0, 0.0));
@@ -235,13 +239,16 @@ int processImpulseResponses(FftWorkspace& workspace, const IrImportParams& param
     }
     if (mergeOntoGrid(points, z, grid, OutsideSpan::Hold) == 0)
         z.touch();
-    return 0;
+    return result;
 }
 
-std::optional<Gate> detectGate(const ResponseStore& irStore, char plane, double sampleRate)
+Result<Gate> detectGate(const ResponseStore& irStore, char plane, double sampleRate)
 {
-    if (!isUsableSampleRate(sampleRate))
-        return std::nullopt;
+    Result<Gate> result;
+    if (!isUsableSampleRate(sampleRate)) {
+        result.error(unusableRateReason(sampleRate));
+        return result;
+    }
     const ResponseCurve* series = nullptr;
     for (const auto& [key, curve] : irStore.curves()) {
         if (curve.kind == CurveKind::TimeSeries && curve.plane == plane) {
@@ -266,11 +273,10 @@ std::optional<Gate> detectGate(const ResponseStore& irStore, char plane, double 
             previous = e;
         }
     }
-    Gate result;
-    result.start = s * 1000.0 / sampleRate;
-    result.end = result.start + 4.0;
-    std::printf("detected gate %c: %f - %f\n", plane, result.start, result.end);
-    std::fflush(stdout);
+    Gate& gate = result.value;
+    gate.start = s * 1000.0 / sampleRate;
+    gate.end = gate.start + 4.0;
+    result.note(QString::asprintf("detected gate %c: %f - %f", plane, gate.start, gate.end));
     return result;
 }
 

@@ -2,8 +2,8 @@
 
 #include "MixFft.h"
 #include "ResponseStore.h"
+#include "Problem.h"
 
-#include <optional>
 #include <vector>
 
 namespace qb {
@@ -22,6 +22,8 @@ constexpr double MaxSampleRate = 1.0e6; // Hz
 
 // A sample rate the import accepts: a finite number above 0 and at most MaxSampleRate.
 bool isUsableSampleRate(double hz);
+// Why a rate is refused: "sample rate <hz> Hz is not a positive number up to 1e+06 Hz".
+QString unusableRateReason(double hz);
 
 // The buffers of impulse-response processing runs. Owned by the caller and reused between
 // runs; the FFT-sized arrays are allocated once, here.
@@ -59,11 +61,11 @@ void smoothOnGrid(FftWorkspace& workspace, const FrequencyGrid& grid, double oct
 //   there is no such point).
 // Only samples read from the file (the run of ascending times from the first sample; those a
 // short file left at (0, 0) are not) can be inside a gate. Response grid points above the
-// highest FFT bin are 0. madeImpedance, when given, tells whether impStore received the
-// impedance. Returns -1, writing nothing, when params.sampleRate is not usable; else 0.
-int processImpulseResponses(FftWorkspace& workspace, const IrImportParams& params, const ResponseStore& irStore,
-                            ResponseStore& outStore, ResponseStore& impStore, const FrequencyGrid& grid,
-                            bool* madeImpedance = nullptr);
+// highest FFT bin are 0. The value tells whether impStore received the impedance. An error,
+// and nothing written, when params.sampleRate is not usable.
+Result<bool> processImpulseResponses(FftWorkspace& workspace, const IrImportParams& params,
+                                     const ResponseStore& irStore, ResponseStore& outStore, ResponseStore& impStore,
+                                     const FrequencyGrid& grid);
 
 // A time gate in milliseconds.
 struct Gate {
@@ -73,9 +75,9 @@ struct Gate {
 
 // The automatic gate for the first time series of irStore (key order) whose plane is the given
 // letter: it starts at the first block of 10 samples that is loud (mean square above 0.02 at
-// the start) or ten times the energy of the block before, and lasts 4 ms. Prints
-// "detected gate <plane>: <start> - <end>" on standard output. Without such a series the gate
-// is 0 to 4 ms. No gate (and no line) when sampleRate is not usable.
-std::optional<Gate> detectGate(const ResponseStore& irStore, char plane, double sampleRate);
+// the start) or ten times the energy of the block before, and lasts 4 ms, with the note
+// "detected gate <plane>: <start> - <end>". Without such a series the gate is 0 to 4 ms. An
+// error, and no gate, when sampleRate is not usable.
+Result<Gate> detectGate(const ResponseStore& irStore, char plane, double sampleRate);
 
 } // namespace qb

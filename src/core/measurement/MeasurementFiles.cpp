@@ -10,16 +10,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace qb {
-
-QString ReadProblem::text() const
-{
-    if (line > 0)
-        return QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(reason);
-    return QStringLiteral("%1: %2").arg(path, reason);
-}
 
 namespace {
 
@@ -125,15 +117,14 @@ constexpr double DbToLn = 0.11512925464970229; // ln(10) / 20: 10^(dB / 20) = ex
 enum class ReadStatus { CannotOpen, BadLine, Complete };
 
 // Reads the data lines of path into points, up to the end or the first line that does not
-// convert; problem then names it. With a level reference (response files) the values are
+// convert; the error then names it. With a level reference (response files) the values are
 // levels in dB and become linear magnitudes 10^((dB - ref) / 20).
 ReadStatus readPoints(const QString& path, const double* levelRef, std::vector<ImportPoint>& points,
-                      ReadProblem& problem)
+                      ProblemList& problems)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        problem.reason = QStringLiteral("cannot be opened (%1)").arg(file.errorString());
-        problem.cause = ReadProblem::Cause::Unreadable;
+        problems.error(QStringLiteral("cannot be opened (%1)").arg(file.errorString()), path);
         return ReadStatus::CannotOpen;
     }
     LineScanner lines(file);
@@ -149,104 +140,78 @@ ReadStatus readPoints(const QString& path, const double* levelRef, std::vector<I
                 kind = LineKind::NotFinite;
         }
         if (kind != LineKind::Data) {
-            problem.line = lines.lineNumber();
-            problem.reason = kind == LineKind::Short ? QStringLiteral("fewer than three numbers")
-                                                     : QStringLiteral("a number is not finite or out of range");
-            problem.cause = ReadProblem::Cause::Format;
+            problems.error(kind == LineKind::Short ? QStringLiteral("Format error: fewer than three numbers")
+                                                   : QStringLiteral("Format error: a number is not finite or out of range"),
+                           path, lines.lineNumber(), Problem::Kind::FileLayout);
             return ReadStatus::BadLine;
         }
         points.push_back({v[0], v[1], v[2]});
     }
     if (lines.failed()) {
-        problem.reason = QStringLiteral("read error (%1)").arg(file.errorString());
-        problem.cause = ReadProblem::Cause::Unreadable;
+        problems.error(QStringLiteral("read error (%1)").arg(file.errorString()), path);
         return ReadStatus::BadLine;
     }
     return ReadStatus::Complete;
 }
 
-// Why points that were read could not be merged: none at all, or none on the grid.
-void mergeProblem(const std::vector<ImportPoint>& points, ReadProblem& problem)
+// Why points that were read could not be merged: none at all (another layout: the file was not
+// read), or none on the grid (the curve keeps its values).
+void mergeProblem(const std::vector<ImportPoint>& points, const QString& path, ProblemList& problems)
 {
-    if (points.empty()) {
-        problem.reason = QStringLiteral("no line holds three numbers");
-        problem.cause = ReadProblem::Cause::Format;
-    } else {
-        problem.reason = QStringLiteral("no data within the frequency grid");
-        problem.cause = ReadProblem::Cause::OffGrid;
-    }
+    if (points.empty())
+        problems.error(QStringLiteral("Format error: no line holds three numbers"), path, 0, Problem::Kind::FileLayout);
+    else
+        problems.warning(QStringLiteral("Merge error: no data within the frequency grid"), path);
 }
 
 std::string to8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 } // namespace
 
-ResponseCurve* readResponseFile(const std::string& key, CurveKind kind, const QString& path, const ReadTarget& target,
-                                ReadProblem* problem)
+Result<ResponseCurve*> readResponseFile(const std::string& key, CurveKind kind, const QString& path,
+                                        const ReadTarget& target)
 {
-    ReadProblem local;
-    ReadProblem& pr = problem ? *problem : local;
-    pr = ReadProblem{path, 0, QString()};
-    const std::string path8 = to8Bit(path);
-
+    Result<ResponseCurve*> result;
     std::vector<ImportPoint> points;
-    if (readPoints(path, &target.splRef, points, pr) != ReadStatus::Complete) {
-        std::printf("Format error: '%s'\n", path8.c_str());
-        return nullptr;
-    }
+    if (readPoints(path, &target.splRef, points, result) != ReadStatus::Complete)
+        return result;
 
     ResponseCurve& c = target.store.curve(key);
     c.kind = kind;
     c.plane = kind == CurveKind::MeasH ? 'H' : kind == CurveKind::MeasV ? 'V' : '-';
-    c.sourcePath = path8;
-    if (mergeOntoGrid(points, c, target.grid) != 0) {
-        std::printf("Merge error: '%s'\n", path8.c_str());
-        mergeProblem(points, pr);
-    }
+    c.sourcePath = to8Bit(path);
+    if (mergeOntoGrid(points, c, target.grid) != 0)
+        mergeProblem(points, path, result);
     c.touch();
-    return &c;
+    result.value = &c;
+    return result;
 }
 
-ResponseCurve* readImpedanceFile(const std::string& key, const QString& path, const ReadTarget& target,
-                                 ReadProblem* problem)
+Result<ResponseCurve*> readImpedanceFile(const std::string& key, const QString& path, const ReadTarget& target)
 {
-    ReadProblem local;
-    ReadProblem& pr = problem ? *problem : local;
-    pr = ReadProblem{path, 0, QString()};
-
+    Result<ResponseCurve*> result;
     std::vector<ImportPoint> points;
-    switch (readPoints(path, nullptr, points, pr)) {
-    case ReadStatus::CannotOpen: return nullptr;
-    case ReadStatus::BadLine: std::printf("Format error: '%s'\n", key.c_str()); break;
-    case ReadStatus::Complete: break;
-    }
+    if (readPoints(path, nullptr, points, result) == ReadStatus::CannotOpen)
+        return result;
 
     ResponseCurve& c = target.store.curve(key);
     c.kind = CurveKind::MeasImpedance;
     c.sourcePath = to8Bit(path);
-    if (mergeOntoGrid(points, c, target.grid, OutsideSpan::Hold) == 0) {
+    if (mergeOntoGrid(points, c, target.grid, OutsideSpan::Hold) == 0)
         c.touch();
-    } else {
-        std::printf("Merge error: '%s'\n", key.c_str());
-        if (pr.reason.isEmpty())
-            mergeProblem(points, pr);
-    }
-    return &c;
+    else if (result.problems.empty()) // after a format error that error says it all
+        mergeProblem(points, path, result);
+    result.value = &c;
+    return result;
 }
 
-bool readsAsMeasurement(const QString& path, ReadProblem* problem)
+Result<> readsAsMeasurement(const QString& path)
 {
-    ReadProblem local;
-    ReadProblem& pr = problem ? *problem : local;
-    pr = ReadProblem{path, 0, QString()};
+    Result<> result;
     std::vector<ImportPoint> points;
-    if (readPoints(path, nullptr, points, pr) != ReadStatus::Complete)
-        return false;
-    if (points.empty()) {
-        mergeProblem(points, pr);
-        return false;
-    }
-    return true;
+    if (readPoints(path, nullptr, points, result) == ReadStatus::Complete && points.empty())
+        mergeProblem(points, path, result);
+    return result;
 }
 
 std::string angleFromPath(const std::string& path)

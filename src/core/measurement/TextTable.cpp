@@ -270,7 +270,7 @@ std::vector<std::string> headerFields(std::string_view line, const NumberFormat&
     return out;
 }
 
-bool readTextTable(const QByteArray& bytes, TextTable& table, ReadProblem& problem)
+bool readTextTable(const QByteArray& bytes, TextTable& table, Problem& problem)
 {
     table = TextTable();
     QByteArray text;

@@ -8,7 +8,7 @@
 
 namespace qb {
 
-struct ReadProblem;
+struct Problem;
 
 // How the numbers of a table are written.
 struct NumberFormat {
@@ -50,7 +50,7 @@ struct TextTable {
 // problem.line (0 when not tied to a line) and problem.reason set, when the text holds no row,
 // binary data, a later line that starts with a number but does not read as numbers, or, in a
 // table split at blanks, rows of differing lengths.
-bool readTextTable(const QByteArray& bytes, TextTable& table, ReadProblem& problem);
+bool readTextTable(const QByteArray& bytes, TextTable& table, Problem& problem);
 
 // The fields of a header line under format, unquoted; empty fields at the end dropped.
 std::vector<std::string> headerFields(std::string_view line, const NumberFormat& format);

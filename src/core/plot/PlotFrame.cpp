@@ -120,12 +120,22 @@ void drawInactive(QPainter& p, const PlotState& s, const PlotScales& sc)
         return;
     static const QString text = QStringLiteral("[ NETWORK INACTIVE ]");
     p.setFont(s.labelFont);
-    const int w = p.fontMetrics().horizontalAdvance(text);
+    const QFontMetrics fm = p.fontMetrics();
+    const int w = fm.horizontalAdvance(text);
     const int cx = (sc.width - w) / 2;
     const int cy = sc.height / 2;
-    p.fillRect(QRect(QPoint(cx - 10, cy - 20), QPoint(cx + w + 9, cy + 14)), Qt::white);
+    const QString& reason = s.inactiveReason;
+    const int reasonWidth = reason.isEmpty() ? 0 : fm.horizontalAdvance(reason);
+    const int reasonX = (sc.width - reasonWidth) / 2;
+    const int reasonY = cy + fm.lineSpacing();
+    const int left = std::min(cx, reasonX);
+    const int right = std::max(cx + w, reasonX + reasonWidth);
+    const int bottom = reason.isEmpty() ? cy + 14 : reasonY + 14;
+    p.fillRect(QRect(QPoint(left - 10, cy - 20), QPoint(right + 9, bottom)), Qt::white);
     p.setPen(Qt::blue);
     p.drawText(cx, cy, text);
+    if (!reason.isEmpty())
+        p.drawText(reasonX, reasonY, reason);
 }
 
 void fillBackground(QPainter& p, const PlotState& s, const PlotScales& sc)

@@ -31,8 +31,8 @@ std::vector<LegendEntry> curveLegend(const PlotState& s);
 void drawLegend(QPainter& p, const PlotState& s, const PlotScales& sc, const std::vector<LegendEntry>& entries,
                 int threshold);
 
-// "[ NETWORK INACTIVE ]" on a white box in the middle of the widget, when the last solve
-// failed and the view shows the notice.
+// "[ NETWORK INACTIVE ]" on a white box in the middle of the widget, with the reason on a
+// line below when there is one, when the last solve failed and the view shows the notice.
 void drawInactive(QPainter& p, const PlotState& s, const PlotScales& sc);
 
 // Fills the widget's area outside the plot rectangle with the background colour and the plot

@@ -103,6 +103,7 @@ struct PlotState {
 
     // Taken from the simulation and the store when the curves are collected or painted.
     bool networkActive = true;
+    QString inactiveReason; // why the network is inactive, shown under the notice; may be empty
     int selectedPolar = 0;                // 1-based angle position, 0 for all
     std::vector<std::string> angleLabels; // this plane's angle labels, in order
     std::vector<const DisplayBlock*> curves;

@@ -3,17 +3,30 @@
 #include "ResponseStore.h"
 #include "SchematicItems.h"
 
+#include <utility>
+
 namespace qb {
 
 namespace {
 
 std::string to8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
+// A file's problems as problems of a batch that goes on without it.
+void appendAsWarnings(const ProblemList& file, ProblemList& batch)
+{
+    for (Problem p : file.problems) {
+        if (p.isError())
+            p.severity = Problem::Severity::Warning;
+        batch.add(std::move(p));
+    }
+}
+
 } // namespace
 
-void loadResponseFiles(const DriverItem& driver, const QStringList& paths, char plane, const ReadTarget& target,
-                       std::vector<ReadProblem>* problems, const QString& fallbackDir)
+Result<> loadResponseFiles(const DriverItem& driver, const QStringList& paths, char plane, const ReadTarget& target,
+                           const QString& fallbackDir)
 {
+    Result<> result;
     const std::string name = driver.name8();
     if (plane != 'H')
         plane = 'V';
@@ -23,38 +36,34 @@ void loadResponseFiles(const DriverItem& driver, const QStringList& paths, char 
         std::string label = angleFromPath(stored);
         if (label.empty()) {
             label = "0";
-            if (problems)
-                problems->push_back({path, 0,
-                                     QStringLiteral("the file name holds no angle (a number from -180 to 360): "
-                                                    "read as 0 degrees"),
-                                     ReadProblem::Cause::AngleNote});
+            result.note(QStringLiteral("the file name holds no angle (a number from -180 to 360): read as 0 degrees"),
+                        path);
         }
-        ReadProblem problem;
-        ResponseCurve* c = readResponseFile(keys::measured(name, plane, label), kind,
-                                            resolveDataPath(path, fallbackDir), target, &problem);
-        if (c) {
+        const Result<ResponseCurve*> read =
+            readResponseFile(keys::measured(name, plane, label), kind, resolveDataPath(path, fallbackDir), target);
+        if (ResponseCurve* c = read.value) {
             c->sourcePath = stored;
             c->colour = driver.color;
             c->name = driver.label;
         }
-        if (problems && !problem.reason.isEmpty())
-            problems->push_back(problem);
+        appendAsWarnings(read, result);
     }
+    return result;
 }
 
-void loadImpedanceFile(const DriverItem& driver, const QString& path, const ReadTarget& target,
-                       std::vector<ReadProblem>* problems, const QString& fallbackDir)
+Result<> loadImpedanceFile(const DriverItem& driver, const QString& path, const ReadTarget& target,
+                           const QString& fallbackDir)
 {
-    ReadProblem problem;
-    ResponseCurve* c =
-        readImpedanceFile(keys::impedance(driver.name8()), resolveDataPath(path, fallbackDir), target, &problem);
-    if (c) {
+    Result<> result;
+    const Result<ResponseCurve*> read =
+        readImpedanceFile(keys::impedance(driver.name8()), resolveDataPath(path, fallbackDir), target);
+    if (ResponseCurve* c = read.value) {
         c->sourcePath = to8Bit(path);
         c->colour = driver.color;
         c->name = driver.label;
     }
-    if (problems && !problem.reason.isEmpty())
-        problems->push_back(problem);
+    appendAsWarnings(read, result);
+    return result;
 }
 
 } // namespace qb

@@ -164,28 +164,33 @@ void writeImportParams(const IrImportParams& params, QByteArray& out, const QStr
     appendImportBlock(out, params, projectDir);
 }
 
-int readImportParams(IrImportParams& params, LineScanner& in, const std::string& driverName,
-                     const QString& projectDir)
+Result<> readImportParams(IrImportParams& params, LineScanner& in, const std::string& driverName,
+                          const QString& projectDir)
 {
+    Result<> result;
+    const auto incomplete = [&in, &result] {
+        result.error(QStringLiteral("incomplete import settings"), QString(), in.lineNumber());
+        return result;
+    };
     std::string line;
     if (!nextLine(in, line))
-        return -1;
+        return incomplete();
     params.batchFile = pathFromFile(line, projectDir);
 
     int count = 0;
     if (!nextLine(in, line) || !leadingInt(line, count) || count < 0)
-        return -1;
+        return incomplete();
     params.format.clear();
     for (int k = 0; k < count; ++k) {
         FormatEntry e;
         if (!nextLine(in, line) || !Fields(line).integer(e.type).number(e.value).ok())
-            return -1;
+            return incomplete();
         params.format.push_back(e);
     }
 
     double gates[4];
     if (!nextLine(in, line) || !Fields(line).number(gates[0]).number(gates[1]).number(gates[2]).number(gates[3]).ok())
-        return -1;
+        return incomplete();
     params.gateStartH = gates[0];
     params.gateEndH = gates[1];
     params.gateStartV = gates[2];
@@ -195,39 +200,35 @@ int readImportParams(IrImportParams& params, LineScanner& in, const std::string&
     int smoothH = 0;
     int smoothV = 0;
     if (!nextLine(in, line) || !Fields(line).number(rate).integer(smoothH).integer(smoothV).ok())
-        return -1;
+        return incomplete();
     params.sampleRate = rate;
     params.smoothingH = smoothH;
     params.smoothingV = smoothV;
 
     params.driverName = driverName;
     params.imported = true;
-    return 0;
+    return result;
 }
 
-int saveProject(const SchematicModel& model, const QString& path, QString* error)
+Result<> saveProject(const SchematicModel& model, const QString& path)
 {
+    Result<> result;
     const QByteArray text = projectText(model, QFileInfo(path).absolutePath());
     // Written beside the target and renamed over it: a failed save leaves the old file whole.
     QSaveFile file(path);
     // Unbuffered, so that a failing write is seen here and not lost in a flush inside commit().
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = QStringLiteral("Cannot create '%1': %2").arg(path, file.errorString());
-        return -1;
+        result.error(QStringLiteral("cannot be created (%1)").arg(file.errorString()), path);
+        return result;
     }
     if (file.write(text) != text.size()) {
-        if (error)
-            *error = QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString());
+        result.error(QStringLiteral("cannot be written (%1)").arg(file.errorString()), path);
         file.cancelWriting();
-        return -1;
+        return result;
     }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString());
-        return -1;
-    }
-    return 0;
+    if (!file.commit())
+        result.error(QStringLiteral("cannot be written (%1)").arg(file.errorString()), path);
+    return result;
 }
 
 namespace {
@@ -264,11 +265,13 @@ QStringList readPaths(LineScanner& in, int count, const QString& projectDir)
 struct DataContext {
     ReadTarget responses;
     ReadTarget impedances;
+    QString projectPath; // as opened: the file that what was dropped is reported on
     QString projectDir;
-    std::vector<ReadProblem>* problems;
-    QStringList* dropped;
-    std::vector<ConversionReport>* conversions;
+    Result<LoadReport>* loaded; // its problems and conversions
 };
+
+// What of the project itself was not loaded.
+void dropped(const DataContext& ctx, const QString& what) { ctx.loaded->warning(what, ctx.projectPath); }
 
 QString joinedList(const QStringList& items)
 {
@@ -281,24 +284,25 @@ QString joinedList(const QStringList& items)
 // their layout, read as the kind they are attached as.
 void previewConversions(const DataContext& ctx, std::size_t first, DataKind kind)
 {
-    for (std::size_t i = first; i < ctx.problems->size(); ++i) {
-        const ReadProblem& p = (*ctx.problems)[i];
-        if (p.cause != ReadProblem::Cause::Format)
+    std::vector<Problem>& problems = ctx.loaded->problems;
+    for (std::size_t i = first; i < problems.size(); ++i) {
+        const Problem& p = problems[i];
+        if (p.kind != Problem::Kind::FileLayout)
             continue;
         ConvertOptions options;
         options.kind = kind;
         options.angleFromName = kind == DataKind::Response;
-        ConversionReport report;
-        if (previewConversion(resolveDataPath(p.path, ctx.projectDir), options, report)) {
-            report.problem.path = p.path;
-            ctx.conversions->push_back(report);
+        Result<ConversionReport> preview = previewConversion(resolveDataPath(p.file, ctx.projectDir), options);
+        if (preview.ok()) {
+            preview.value.input = p.file;
+            ctx.loaded->value.conversions.push_back(std::move(preview.value));
         }
     }
 }
 
 // Reads the lines after a "D" item line and appends the driver; anyImport is set when its
 // import block was read whole. False when the file ends inside the block: the driver keeps
-// what was read (an import block read in part is not applied) and `dropped` says what is
+// what was read (an import block read in part is not applied) and a warning says what is
 // missing.
 bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemText, const DataContext& ctx,
                      bool& anyImport)
@@ -318,7 +322,7 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
         int flag = 0;
         if (line.size() > 2 && leadingInt(std::string_view(line).substr(2), flag) && flag == 1) {
             IrImportParams params;
-            if (readImportParams(params, in, driver->name8(), ctx.projectDir) == 0) {
+            if (readImportParams(params, in, driver->name8(), ctx.projectDir).ok()) {
                 params.color = driver->color;
                 driver->params = params;
                 anyImport = true;
@@ -367,23 +371,23 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
         if (!vRead)
             missing << QStringLiteral("vertical response files");
         missing << QStringLiteral("impedance file");
-        ctx.dropped->push_back(QStringLiteral("The file ends inside the block of driver \"%1\"; incomplete: %2.")
-                                   .arg(label, joinedList(missing)));
+        dropped(ctx, QStringLiteral("The file ends inside the block of driver \"%1\"; incomplete: %2.")
+                         .arg(label, joinedList(missing)));
     } else if (importLost) {
-        ctx.dropped->push_back(
-            QStringLiteral("The import settings of driver \"%1\" are incomplete and were not applied.").arg(label));
+        dropped(ctx,
+                QStringLiteral("The import settings of driver \"%1\" are incomplete and were not applied.").arg(label));
     }
 
     auto* d = static_cast<DriverItem*>(model.addPart(std::move(driver)));
-    const std::size_t first = ctx.problems->size();
+    const std::size_t first = ctx.loaded->problems.size();
     if (!d->hFiles.isEmpty())
-        loadResponseFiles(*d, d->hFiles, 'H', ctx.responses, ctx.problems);
+        ctx.loaded->append(loadResponseFiles(*d, d->hFiles, 'H', ctx.responses));
     if (!d->vFiles.isEmpty())
-        loadResponseFiles(*d, d->vFiles, 'V', ctx.responses, ctx.problems);
+        ctx.loaded->append(loadResponseFiles(*d, d->vFiles, 'V', ctx.responses));
     previewConversions(ctx, first, DataKind::Response);
-    const std::size_t responses = ctx.problems->size();
+    const std::size_t responses = ctx.loaded->problems.size();
     if (!d->impFile.isEmpty())
-        loadImpedanceFile(*d, d->impFile, ctx.impedances, ctx.problems);
+        ctx.loaded->append(loadImpedanceFile(*d, d->impFile, ctx.impedances));
     previewConversions(ctx, responses, DataKind::Impedance);
     return !ended;
 }
@@ -391,7 +395,7 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
 // Repeats the impulse-response import of every driver marked as imported, in part-list order,
 // into the simulation's stores. The curves get the driver's colour, label and batch path, as
 // curves read from data files do.
-void repeatImports(const SchematicModel& model, Simulation& sim, std::vector<ReadProblem>& problems)
+void repeatImports(const SchematicModel& model, Simulation& sim, ProblemList& problems)
 {
     FftWorkspace workspace; // shared by all drivers, released on return
     ResponseStore series;
@@ -403,18 +407,19 @@ void repeatImports(const SchematicModel& model, Simulation& sim, std::vector<Rea
             continue;
         const IrImportParams& params = driver.params;
         series.clear();
-        ReadProblem problem;
-        const int read = readIrBatch(workspace, params, series, &problem);
-        if (!problem.reason.isEmpty()) {
-            // Also a file shorter than 100 ms, which is read with the rest counting as 0.
-            problem.path = driver.params.batchFile;
-            problems.push_back(problem);
+        const Result<> read = readIrBatch(workspace, params, series);
+        // A file that cannot be read is left out: for the project that is a warning. One
+        // shorter than 100 ms is read with the rest counting as 0, with a note.
+        for (Problem p : read.problems) {
+            if (p.isError())
+                p.severity = Problem::Severity::Warning;
+            problems.add(std::move(p));
         }
-        if (read != 0)
+        if (!read.ok())
             continue;
-        bool madeImpedance = false;
-        processImpulseResponses(workspace, params, series, sim.measurementStore, sim.impedanceStore, sim.grid(),
-                                &madeImpedance);
+        const bool madeImpedance =
+            processImpulseResponses(workspace, params, series, sim.measurementStore, sim.impedanceStore, sim.grid())
+                .value;
 
         const std::string stored = QFile::encodeName(driver.params.batchFile).toStdString();
         auto mark = [&](ResponseCurve* c) {
@@ -516,61 +521,53 @@ QString whyNotAProject(QFile& file, QString& readError)
 ProjectSource::ProjectSource() = default;
 ProjectSource::~ProjectSource() = default;
 
-int ProjectSource::open(const QString& path, QString* error)
+Result<> ProjectSource::open(const QString& path)
 {
+    Result<> result;
     m_path = path;
     m_file = std::make_unique<QFile>(path);
     if (!m_file->open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot open '%1': %2").arg(path, m_file->errorString());
+        result.error(QStringLiteral("cannot be opened (%1)").arg(m_file->errorString()), path);
         m_file.reset();
-        return -1;
+        return result;
     }
     QString readError;
     const QString why = whyNotAProject(*m_file, readError);
     if (!readError.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("Cannot read '%1': %2").arg(path, readError);
+        result.error(QStringLiteral("read error (%1)").arg(readError), path);
         m_file.reset();
-        return -1;
+        return result;
     }
     if (!why.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("'%1' is not a project: %2.").arg(path, why);
+        result.error(QStringLiteral("not a project: %1.").arg(why), path);
         m_file.reset();
-        return -1;
     }
-    return 0;
+    return result;
 }
 
-int loadProject(SchematicModel& model, Simulation& sim, const QString& path, LoadReport* report,
-                const RecalcHooks& hooks)
+Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, const QString& path)
 {
     ProjectSource source;
-    QString error;
-    if (source.open(path, &error) != 0) {
-        if (report)
-            report->error = error;
-        return -1;
+    const Result<> opened = source.open(path);
+    if (!opened.ok()) {
+        Result<LoadReport> result;
+        result.append(opened);
+        return result;
     }
-    return loadProject(model, sim, source, report, hooks);
+    return loadProject(model, sim, source);
 }
 
-int loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source, LoadReport* report,
-                const RecalcHooks& hooks)
+Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source)
 {
+    Result<LoadReport> result;
     QFile* file = source.file();
     if (!file || !file->isOpen()) {
-        if (report)
-            report->error = QStringLiteral("Cannot read '%1': it was not opened").arg(source.path());
-        return -1;
+        result.error(QStringLiteral("not opened"), source.path());
+        return result;
     }
-    std::vector<ReadProblem> problems;
-    QStringList dropped;
-    std::vector<ConversionReport> conversions;
     const DataContext ctx{ReadTarget{sim.measurementStore, sim.grid(), sim.SPLref()},
-                          ReadTarget{sim.impedanceStore, sim.grid(), sim.SPLref()},
-                          QFileInfo(source.path()).absolutePath(), &problems, &dropped, &conversions};
+                          ReadTarget{sim.impedanceStore, sim.grid(), sim.SPLref()}, source.path(),
+                          QFileInfo(source.path()).absolutePath(), &result};
 
     LineScanner in(*file);
     std::string line;
@@ -603,51 +600,49 @@ int loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source, L
         }
     }
     if (in.failed())
-        dropped.push_back(QStringLiteral("Reading stopped after line %1: %2").arg(in.lineNumber()).arg(file->errorString()));
+        dropped(ctx, QStringLiteral("Reading stopped after line %1: %2").arg(in.lineNumber()).arg(file->errorString()));
     file->close();
 
     if (anyImport)
-        repeatImports(model, sim, problems);
+        repeatImports(model, sim, result);
     updateDisplay(sim.measurementStore, sim.SPLref());
     updateDisplay(sim.impedanceStore, sim.SPLref());
     // The user is told of files by the names the project gives them, whatever the working
     // directory is.
     const QString projectDir = QFileInfo(source.path()).absolutePath();
-    for (ReadProblem& p : problems)
-        p.path = QString::fromLocal8Bit(pathForFile(p.path, projectDir));
-    for (ConversionReport& c : conversions)
-        c.problem.path = QString::fromLocal8Bit(pathForFile(c.problem.path, projectDir));
-    if (report) {
-        report->dataFiles = std::move(problems);
-        report->dropped = std::move(dropped);
-        report->conversions = std::move(conversions);
+    for (Problem& p : result.problems) {
+        if (p.file != source.path())
+            p.file = QString::fromLocal8Bit(pathForFile(p.file, projectDir));
     }
+    for (ConversionReport& c : result.value.conversions)
+        c.input = QString::fromLocal8Bit(pathForFile(c.input, projectDir));
     // Stored schematics have always come back with their wires cleaned up.
     cleanUpWires(model);
-    recalculate(model, sim, true, hooks);
-    return 0;
+    return result;
 }
 
 const ConversionReport* LoadReport::conversionOf(const QString& path) const
 {
     for (const ConversionReport& c : conversions) {
-        if (c.problem.path == path)
+        if (c.input == path)
             return &c;
     }
     return nullptr;
 }
 
-QString dataFilesMessage(const LoadReport& report)
+QString dataFilesMessage(const Result<LoadReport>& loaded, const QString& projectPath)
 {
     QString unread;
     QString notes;
-    for (const ReadProblem& p : report.dataFiles) {
-        if (p.isNote()) {
+    for (const Problem& p : loaded.problems) {
+        if (p.file == projectPath)
+            continue;
+        if (p.severity == Problem::Severity::Note) {
             notes += QLatin1Char('\n') + p.text();
             continue;
         }
         unread += QLatin1Char('\n') + p.text();
-        if (report.conversionOf(p.path))
+        if (loaded.value.conversionOf(p.file))
             unread += QStringLiteral(" (another program's layout: pick the file again in the driver's dialog, "
                                      "which converts it)");
     }

@@ -3,6 +3,7 @@
 #include "ConversionReport.h"
 #include "MeasurementFiles.h"
 #include "Recalc.h"
+#include "Problem.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,28 +26,27 @@ inline const char* projectHeaderLine() { return "# v2.0.2 Quillborne File\n"; }
 // Whether a first line is a project header of any version ("# v... Quillborne File").
 bool isProjectHeader(std::string_view line);
 
+// What a load gives beside its problems: for the measurement files among them in another
+// program's layout that the converter reads (problems of kind FileLayout), what converting
+// each would give (report.planned; nothing is written). report.input is the path as the
+// project names it.
 struct LoadReport {
-    QString error;                      // why the project could not be read (on -1)
-    std::vector<ReadProblem> dataFiles; // measurement files that could not be read, and notes on others
-    QStringList dropped;                // what of the project itself was not loaded, one sentence each
-    // Files among dataFiles in another program's layout that the converter reads: what
-    // converting them would give (report.planned; nothing is written). problem.path is the
-    // path as the project names it.
     std::vector<ConversionReport> conversions;
 
-    // The conversion of a file named in dataFiles, or nullptr.
+    // The conversion of a file named in the problems, or nullptr.
     const ConversionReport* conversionOf(const QString& path) const;
 };
 
-// What to tell the user about the measurement files after a load: the files that could not
-// be read (saying which the driver dialog converts), then the notes; empty when all is well.
-QString dataFilesMessage(const LoadReport& report);
+// What to tell the user about the measurement files after loading the project at projectPath:
+// the files that could not be read (saying which the driver dialog converts), then the notes;
+// empty when all is well. Problems on the project's own file are not about measurement files.
+QString dataFilesMessage(const Result<LoadReport>& loaded, const QString& projectPath);
 
 // Writes the schematic and every driver's colour, import settings and file lists. Data
 // paths are written relative to the folder of `path`, so that the project moves with its
 // data. The file is written beside the target and renamed over it, so a failed save leaves
-// the previous file intact. 0 on success, -1 with `error` set.
-int saveProject(const SchematicModel& model, const QString& path, QString* error = nullptr);
+// the previous file intact. An error on `path` when it cannot be written.
+Result<> saveProject(const SchematicModel& model, const QString& path);
 
 // A project file opened and checked before anything is replaced by its content: a caller
 // clears its document only once open() succeeded, so a file that is not a project changes
@@ -59,8 +59,8 @@ public:
     ProjectSource& operator=(const ProjectSource&) = delete;
 
     // Opens path and checks that it holds a project: text (no binary bytes) with a project
-    // header or at least one complete item line. -1 with the reason otherwise.
-    int open(const QString& path, QString* error = nullptr);
+    // header or at least one complete item line. An error on path otherwise.
+    Result<> open(const QString& path);
     const QString& path() const { return m_path; }
     // The open file, at its start after open(); null before a successful open().
     QFile* file() const { return m_file.get(); }
@@ -71,27 +71,29 @@ private:
 };
 
 // Reads an opened project into an empty model and simulation, reading every measurement file
-// it names, then recalculates with rebuild (reporting through hooks). A relative data path is
-// looked for in the project's folder first, then in the working directory (where files of
-// older versions kept them); the model holds paths that open from the working directory.
-// A file that ends inside a driver block, or an import block that cannot be read whole, is
-// loaded as far as it goes and listed in `dropped`. 0, or -1 when the source is not open.
-int loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source, LoadReport* report = nullptr,
-                const RecalcHooks& hooks = {});
-// Opens and loads in one go; -1 with the report's error set when the file cannot be opened or
-// is not a project, and then model and simulation are untouched.
-int loadProject(SchematicModel& model, Simulation& sim, const QString& path, LoadReport* report = nullptr,
-                const RecalcHooks& hooks = {});
+// it names; the caller then recalculates with rebuild, asking for what it needs. A relative
+// data path is looked for in the project's folder first, then in the working directory (where
+// files of older versions kept them); the model holds paths that open from the working
+// directory. What could not be loaded is a warning: on the project's own path what of the
+// project was dropped (a file that ends inside a driver block, an import block that cannot be
+// read whole: loaded as far as it goes), on a data file's path why that file was not read or
+// not read whole; notes on data files that were read (a name without an angle, a batch file
+// that ends early). An error when the source is not open.
+Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, ProjectSource& source);
+// Opens and loads in one go; when the file cannot be opened or is not a project the open's
+// error, and model and simulation are untouched.
+Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, const QString& path);
 
 class LineScanner;
 
 // The import block of a driver, appended to out. The batch file is written relative to
 // projectDir when that is given, else as it is.
 void writeImportParams(const IrImportParams& params, QByteArray& out, const QString& projectDir = QString());
-// Reads the import block; -1 as soon as a line does not give all its values. driverName is
-// the driver's name, under which the import writes its curves. The batch file is looked for as
-// data paths are (see loadProject) when projectDir is given, else taken as it is.
-int readImportParams(IrImportParams& params, LineScanner& in, const std::string& driverName,
-                     const QString& projectDir = QString());
+// Reads the import block; an error, naming the line of the scanner, as soon as a line does not
+// give all its values. driverName is the driver's name, under which the import writes its
+// curves. The batch file is looked for as data paths are (see loadProject) when projectDir is
+// given, else taken as it is.
+Result<> readImportParams(IrImportParams& params, LineScanner& in, const std::string& driverName,
+                          const QString& projectDir = QString());
 
 } // namespace qb

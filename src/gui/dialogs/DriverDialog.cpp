@@ -198,21 +198,22 @@ void DriverDialog::attachChosen(const QStringList& paths, char type)
     QHash<QString, QString> refused; // path -> why the converter could not read it either
     QStringList reports;
     for (const QString& path : paths) {
-        ReadProblem problem;
-        if (readsAsMeasurement(path, &problem) || problem.cause != ReadProblem::Cause::Format) {
+        const Problem* why = readsAsMeasurement(path).firstError();
+        if (!why || why->kind != Problem::Kind::FileLayout) {
             attach(path, type);
             continue;
         }
-        ConversionReport report;
-        if (!convertChosen(path, type, report)) {
+        const Result<ConversionReport> conversion = convertChosen(path, type);
+        if (!conversion.ok()) {
             attach(path, type);
-            refused.insert(path, report.problem.reason);
+            refused.insert(path, conversion.errorReason());
             continue;
         }
+        const ConversionReport& report = conversion.value;
         const QStringList written = relativeToWorkingDir(report.written);
         // Of curves named in the file, the one on axis (else the first) stands for the driver.
         const int only = report.namedCurves ? std::max(report.onAxis, 0) : -1;
-        QString text = report.text();
+        QString text = conversionText(conversion);
         for (int i = 0; i < written.size(); ++i) {
             if (only >= 0 && i != only)
                 continue;
@@ -246,49 +247,46 @@ void DriverDialog::attachChosen(const QStringList& paths, char type)
 // Converts a chosen file for attaching as type 'H', 'V' or 'Z' into the project's folder (the
 // working directory while the project is untitled), taking the angle from its name. A result
 // that would replace the file itself gets a name of its own.
-bool DriverDialog::convertChosen(const QString& path, char type, ConversionReport& report)
+Result<ConversionReport> DriverDialog::convertChosen(const QString& path, char type)
 {
     ConvertOptions options;
     options.kind = type == 'Z' ? DataKind::Impedance : DataKind::Response;
     options.angleFromName = type != 'Z';
     options.plane = type == 'V' ? 'v' : 'h';
     const QString outDir = m_projectDir.isEmpty() ? QDir::currentPath() : m_projectDir;
-    if (!previewConversion(path, options, report))
-        return false;
+    const Result<ConversionReport> preview = previewConversion(path, options);
+    if (!preview.ok())
+        return preview;
     const QString input = QFileInfo(path).canonicalFilePath();
-    for (const QString& name : report.planned) {
+    for (const QString& name : preview.value.planned) {
         if (QFileInfo(QDir(outDir).filePath(name)).canonicalFilePath() == input)
             options.stem = QFileInfo(path).completeBaseName() + QStringLiteral("_converted");
     }
-    return convertFile(path, outDir, options, report);
+    return convertFile(path, outDir, options);
 }
 
 void DriverDialog::loadResponses(const QStringList& paths, char plane)
 {
-    std::vector<ReadProblem> problems;
     for (const QString& p : paths) {
         m_problems.remove(p);
         m_notes.remove(p);
     }
-    loadResponseFiles(*m_driver, paths, plane, ReadTarget{m_frStore, m_sim.grid(), m_sim.SPLref()}, &problems);
-    noteProblems(problems);
+    noteProblems(loadResponseFiles(*m_driver, paths, plane, ReadTarget{m_frStore, m_sim.grid(), m_sim.SPLref()}));
     (plane == 'H' ? m_hFiles : m_vFiles) << paths;
 }
 
 void DriverDialog::loadImpedance(const QString& path)
 {
-    std::vector<ReadProblem> problems;
     m_problems.remove(path);
     m_notes.remove(path);
-    loadImpedanceFile(*m_driver, path, ReadTarget{m_impStore, m_sim.grid(), m_sim.SPLref()}, &problems);
-    noteProblems(problems);
+    noteProblems(loadImpedanceFile(*m_driver, path, ReadTarget{m_impStore, m_sim.grid(), m_sim.SPLref()}));
     m_impFile = path;
 }
 
-void DriverDialog::noteProblems(const std::vector<ReadProblem>& problems)
+void DriverDialog::noteProblems(const ProblemList& problems)
 {
-    for (const ReadProblem& p : problems)
-        (p.isNote() ? m_notes : m_problems).insert(p.path, p.text());
+    for (const Problem& p : problems.problems)
+        (p.severity == Problem::Severity::Note ? m_notes : m_problems).insert(p.file, p.text());
 }
 
 void DriverDialog::loadIRB()
@@ -336,10 +334,9 @@ void DriverDialog::convertFiles()
         // loaded directly would be; a name without a number gives angle 0.
         ConvertOptions options;
         options.angleFromName = !angleFromPath(to8Bit(QFileInfo(in).fileName())).empty();
-        ConversionReport report;
-        convertFile(in, outDir, options, report, &claimed);
-        text += report.text() + QLatin1Char('\n');
-        for (const QString& written : relativeToWorkingDir(report.written)) {
+        const Result<ConversionReport> conversion = convertFile(in, outDir, options, &claimed);
+        text += conversionText(conversion) + QLatin1Char('\n');
+        for (const QString& written : relativeToWorkingDir(conversion.value.written)) {
             const QString base = QFileInfo(written).completeBaseName();
             if (written.endsWith(QLatin1String(".zma"), Qt::CaseInsensitive))
                 impPath = written; // one impedance per driver: the last one wins, as with "Impedance..."

@@ -2,6 +2,7 @@
 
 #include "ResponseStore.h"
 #include "IrImportParams.h"
+#include "ConversionReport.h"
 
 #include <QColor>
 #include <QDialog>
@@ -22,8 +23,6 @@ class DriverItem;
 class Simulation;
 class ResponseView;
 class ImpedanceView;
-struct ReadProblem;
-struct ConversionReport;
 
 // Edits one driver: polarity, symbol, colour and the measurement files attached to it. Works on
 // private copies of the driver's curves; nothing in the Simulation changes before applyToDriver().
@@ -72,12 +71,12 @@ public Q_SLOTS:
 
 private:
     void attachChosen(const QStringList& paths, char type);
-    bool convertChosen(const QString& path, char type, ConversionReport& report);
+    Result<ConversionReport> convertChosen(const QString& path, char type);
     void loadResponses(const QStringList& paths, char plane);
     void loadImpedance(const QString& path);
     bool runImport();
     void completeAddition();
-    void noteProblems(const std::vector<ReadProblem>& problems);
+    void noteProblems(const ProblemList& problems);
     void updatePreviews();
     void rescalePreviews();
     void fillTable();

@@ -22,6 +22,13 @@ namespace qb {
 
 namespace {
 
+// The automatic gate, or 0 to 4 ms when the rate gives none.
+Gate detectedGate(const ResponseStore& irStore, char plane, double sampleRate)
+{
+    const Result<Gate> gate = detectGate(irStore, plane, sampleRate);
+    return gate.ok() ? gate.value : Gate{0.0, 4.0};
+}
+
 // The import settings of a driver that has not been imported yet.
 void readImportSettings(IrImportParams& params)
 {
@@ -95,12 +102,12 @@ ImportDialog::ImportDialog(QWidget* parent, const IrImportParams& input, const S
         g = {m_params.gateStartH, m_params.gateEndH, m_params.gateStartV, m_params.gateEndV};
     } else {
         if (g.startH < 0.0) {
-            const Gate d = detectGate(m_irStore, 'H', m_params.sampleRate).value_or(Gate{0.0, 4.0});
+            const Gate d = detectedGate(m_irStore, 'H', m_params.sampleRate);
             g.startH = d.start;
             g.endH = d.end;
         }
         if (g.startV < 0.0) {
-            const Gate d = detectGate(m_irStore, 'V', m_params.sampleRate).value_or(Gate{0.0, 4.0});
+            const Gate d = detectedGate(m_irStore, 'V', m_params.sampleRate);
             g.startV = d.start;
             g.endV = d.end;
         }
@@ -141,21 +148,24 @@ ImportDialog::~ImportDialog()
 
 QString ImportDialog::problemText() const
 {
-    return m_problem.reason.isEmpty() ? QString() : m_problem.text();
+    QStringList lines;
+    for (const Problem& p : m_batchRead.problems)
+        lines << p.text();
+    return lines.join(QLatin1Char('\n'));
 }
 
 void ImportDialog::readBatch()
 {
-    m_problem = ReadProblem();
+    m_batchRead = readIrBatch(m_workspace, m_params, m_irStore);
     // Ok takes only a file that was read: the project loader would not repeat another import.
-    ui->pushButton->setEnabled(readIrBatch(m_workspace, m_params, m_irStore, &m_problem) == 0);
+    ui->pushButton->setEnabled(m_batchRead.ok());
     showProblem();
 }
 
 void ImportDialog::showProblem()
 {
     ui->lblProblem->setText(problemText());
-    ui->lblProblem->setVisible(!m_problem.reason.isEmpty());
+    ui->lblProblem->setVisible(!m_batchRead.problems.empty());
 }
 
 void ImportDialog::process()
@@ -344,8 +354,8 @@ void ImportDialog::setFs(int)
     m_params.sampleRate = x;
     readBatch();
     RememberedGates& g = rememberedGates();
-    const Gate h = detectGate(m_irStore, 'H', x).value_or(Gate{0.0, 4.0});
-    const Gate v = detectGate(m_irStore, 'V', x).value_or(Gate{0.0, 4.0});
+    const Gate h = detectedGate(m_irStore, 'H', x);
+    const Gate v = detectedGate(m_irStore, 'V', x);
     g = {h.start, h.end, v.start, v.end};
     m_params.gateStartH = h.start;
     m_params.gateEndH = h.end;

@@ -96,7 +96,7 @@ private:
     TimeView* m_timeH = nullptr;
     TimeView* m_timeV = nullptr;
     ImpedanceView* m_impView = nullptr;
-    ReadProblem m_problem;
+    Result<> m_batchRead; // the last reading of the batch file
 };
 
 } // namespace qb

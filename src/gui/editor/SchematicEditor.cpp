@@ -136,11 +136,11 @@ SchematicItem* SchematicEditor::itemAt(int x, int y) const { return qb::itemAt(m
 
 QSize SchematicEditor::sizeHint() const { return gridCanvasSize(m_gridPitch); }
 
-int SchematicEditor::recalculate(bool rebuild)
+Result<> SchematicEditor::recalculate(bool rebuild)
 {
     if (rebuild)
         cleanUpWires();
-    return qb::recalculate(m_model, m_sim, rebuild, m_hooks);
+    return qb::recalculate(m_model, m_sim, rebuild, recalcRequest(), m_hooks);
 }
 
 void SchematicEditor::cleanUpWires()

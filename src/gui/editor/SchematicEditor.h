@@ -33,6 +33,10 @@ public:
     // How recalculations report (refreshViews, buildMap); empty hooks report nothing.
     void setRecalcHooks(RecalcHooks hooks) { m_hooks = std::move(hooks); }
     const RecalcHooks& recalcHooks() const { return m_hooks; }
+    // What each recalculation asks for, from whoever shows the results (the main window, from
+    // its open windows). Without a source only the gains and the input impedance are solved.
+    void setRecalcRequestSource(std::function<RecalcRequest()> source) { m_requestSource = std::move(source); }
+    RecalcRequest recalcRequest() const { return m_requestSource ? m_requestSource() : RecalcRequest(); }
     // The enclosing scroll area (not owned), scrolled to follow moved items.
     void setScrollArea(QScrollArea* area) { m_scrollArea = area; }
     // Opens the driver dialog for a double-clicked driver; true when it was accepted (the
@@ -58,9 +62,9 @@ public:
     // Empties the schematic and the stores for a new or loaded project; with createInitial
     // the initial source and ground are created. The views are refreshed as inactive.
     void clearSchematic(bool createInitial);
-    // Recalculates the network. With rebuild the wires are cleaned up first (an edit of the
-    // schematic) and the netlist is extracted anew.
-    int recalculate(bool rebuild);
+    // Recalculates the network for recalcRequest(). With rebuild the wires are cleaned up first
+    // (an edit of the schematic) and the netlist is extracted anew.
+    Result<> recalculate(bool rebuild);
 
     QSize sizeHint() const override;
 
@@ -131,6 +135,7 @@ private:
     SchematicModel& m_model;
     Simulation& m_sim;
     RecalcHooks m_hooks;
+    std::function<RecalcRequest()> m_requestSource;
     std::function<bool(DriverItem&)> m_driverDialog;
     QScrollArea* m_scrollArea = nullptr;
     QMenu* contextMenu = nullptr;

@@ -72,7 +72,6 @@ DirectivityWindow::DirectivityWindow(Simulation& sim, const ResponseStore& store
     connect(m_actAxes, &QAction::triggered, view, &PlotView::setAxis);
     connect(m_actBounces, &QAction::toggled, this, &DirectivityWindow::viewBounces);
     connect(m_actNormalise, &QAction::toggled, this, &DirectivityWindow::viewNormalised);
-    m_sim.flags.dirShown = true;
     updateNotes();
 }
 
@@ -121,8 +120,6 @@ void DirectivityWindow::viewNormalised(bool on)
     m_otherMin = min;
     m_otherMax = max;
 }
-
-void DirectivityWindow::clearFlags() { m_sim.flags.dirShown = false; }
 
 void DirectivityWindow::updateNotes()
 {

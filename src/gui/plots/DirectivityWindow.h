@@ -12,7 +12,7 @@ class ResponseStore;
 // How the whole speaker radiates: on axis, listening window, early reflections, sound power
 // and the in-room estimate in dB, the two directivity indices on the right axis, the bounces
 // on demand, everything optionally relative to on axis. Below the plot, what the data lacks.
-// While it is shown the recalculation sums both planes and computes the curves.
+// While it is shown the main window asks the recalculation for the curves (RecalcRequest).
 class DirectivityWindow : public PlotWindow {
     Q_OBJECT
 
@@ -28,9 +28,6 @@ public:
 public Q_SLOTS:
     void viewBounces(bool on);
     void viewNormalised(bool on);
-
-protected:
-    void clearFlags() override;
 
 private:
     void updateNotes();

@@ -22,9 +22,6 @@ ImpedanceWindow::ImpedanceWindow(Simulation& sim, const ResponseStore& store, co
     m_actPhase->setChecked(true); // the impedance view starts with its phase shown
     setView(view);
     connect(m_actAxes, &QAction::triggered, view, &PlotView::setAxis);
-    m_sim.flags.impShown = true;
 }
-
-void ImpedanceWindow::clearFlags() { m_sim.flags.impShown = false; }
 
 } // namespace qb

@@ -104,6 +104,7 @@ void PlotView::resizeEvent(QResizeEvent* event)
 void PlotView::syncState()
 {
     m_state.networkActive = m_sim.solver.networkActive;
+    m_state.inactiveReason = m_sim.solver.inactiveReason;
     m_state.selectedPolar = m_state.plane == PlaneH ? m_sim.selectedPolarH
                           : m_state.plane == PlaneV ? m_sim.selectedPolarV
                                                     : 0;

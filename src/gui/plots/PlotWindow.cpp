@@ -135,7 +135,6 @@ void PlotWindow::viewTotal()
 void PlotWindow::closeEvent(QCloseEvent* event)
 {
     saveState();
-    clearFlags();
     event->accept(); // hidden, not destroyed
 }
 

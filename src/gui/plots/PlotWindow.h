@@ -46,8 +46,6 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // Clears what this window tells the recalculation when it closes.
-    virtual void clearFlags() {}
     // Puts the view below the toolbar.
     void setView(PlotView* view);
 

@@ -64,8 +64,6 @@ ResponseWindow::~ResponseWindow() = default;
 
 int& ResponseWindow::selectedPolar() { return m_plane == PlaneV ? m_sim.selectedPolarV : m_sim.selectedPolarH; }
 
-bool& ResponseWindow::mapShown() { return m_plane == PlaneV ? m_sim.flags.vMapShown : m_sim.flags.hMapShown; }
-
 void ResponseWindow::refresh(bool rebuild)
 {
     if (rebuild)
@@ -101,7 +99,6 @@ void ResponseWindow::selPol(int index)
 
 void ResponseWindow::viewMap()
 {
-    mapShown() = true;
     m_viewFR->setMode(1);
     if (m_recalc)
         m_recalc();
@@ -111,7 +108,6 @@ void ResponseWindow::viewMap()
 void ResponseWindow::viewMulti()
 {
     m_viewFR->setMode(0);
-    mapShown() = false;
     m_viewFR->update();
 }
 
@@ -126,12 +122,6 @@ void ResponseWindow::showOptions()
     if (m_viewFR->mode() == 1)
         m_viewFR->buildMap();
     m_viewFR->update();
-}
-
-void ResponseWindow::clearFlags()
-{
-    (m_plane == PlaneV ? m_sim.flags.vfrShown : m_sim.flags.hfrShown) = false;
-    mapShown() = false;
 }
 
 } // namespace qb

@@ -14,7 +14,8 @@ class ResponseView;
 
 // The frequency response window of one plane: chart or polar map, the polar angle selector
 // and the options dialog. recalc runs a recalculation without netlist rebuild (it fills the
-// map when the map is switched on).
+// map when the map is switched on: whoever asks for recalculations asks for the map of a
+// visible window in map mode).
 class ResponseWindow : public PlotWindow {
     Q_OBJECT
 
@@ -39,12 +40,8 @@ public Q_SLOTS:
     void viewMulti();
     void showOptions();
 
-protected:
-    void clearFlags() override;
-
 private:
     int& selectedPolar();
-    bool& mapShown();
 
     const ResponseStore& m_store;
     int m_plane;

@@ -1,9 +1,9 @@
 #include "ProjectFile.h"
 #include "Directivity.h"
-#include "Recalc.h"
 #include "FrequencyGrid.h"
 #include "Simulation.h"
 #include "SchematicModel.h"
+#include "Recalc.h"
 
 #include <QDir>
 #include <QFile>
@@ -573,15 +573,16 @@ TEST(Directivity, TwoPistonModelThroughFilesAndRecalculation)
     schematic.addWire(std::make_unique<WireItem>(3, 2, 3, 6));
     schematic.addWire(std::make_unique<WireItem>(5, 2, 5, 6));
     const QString project = dir.filePath(QStringLiteral("p.xvr"));
-    ASSERT_EQ(saveProject(schematic, project), 0);
+    ASSERT_TRUE(saveProject(schematic, project).ok());
 
     SchematicModel loaded;
     sim.ensureTotals();
-    // The directivity window alone asks for both planes and the curves.
-    sim.flags.dirShown = true;
-    LoadReport report;
-    ASSERT_EQ(loadProject(loaded, sim, project, &report), 0);
-    ASSERT_TRUE(report.dataFiles.empty()) << report.dataFiles.front().text().toStdString();
+    const Result<LoadReport> read = loadProject(loaded, sim, project);
+    ASSERT_TRUE(read.problems.empty()) << read.problems.front().text().toStdString();
+    // The directivity alone asks for both planes and the curves.
+    RecalcRequest asked;
+    asked.directivity = true;
+    ASSERT_TRUE(recalculate(loaded, sim, true, asked).ok());
     ASSERT_TRUE(sim.solver.networkActive);
     ASSERT_EQ(sim.totalAnglesH.labels.size(), 36u);
     ASSERT_EQ(sim.totalAnglesV.labels.size(), 36u);
@@ -609,16 +610,17 @@ TEST(Directivity, TwoPistonModelThroughFilesAndRecalculation)
     const ResponseCurve& sp = *sim.resultStore.find("@SP");
     const int before = sp.changeCount;
     const double level = sp.display.points[10].first;
-    ASSERT_EQ(recalculate(loaded, sim, false), 0);
+    ASSERT_TRUE(recalculate(loaded, sim, false, asked).ok());
     EXPECT_GT(sp.changeCount, before);
     EXPECT_NEAR(sp.display.points[10].first, level, 1e-12);
 
-    // Without the directivity window neither the curves nor the second plane are computed.
-    sim.flags.dirShown = false;
-    sim.flags.hfrShown = true;
+    // Without the directivity neither the curves nor the second plane are computed.
+    RecalcRequest horizontal;
+    horizontal.sumH = true;
     const int vertical = sim.resultStore.find("@V10")->changeCount;
-    ASSERT_EQ(recalculate(loaded, sim, false), 0);
+    ASSERT_TRUE(recalculate(loaded, sim, false, horizontal).ok());
     EXPECT_EQ(sp.changeCount, before + 1);
+    EXPECT_FALSE(sp.valid) << "not computed: withdrawn rather than left behind the network";
     EXPECT_EQ(sim.resultStore.find("@V10")->changeCount, vertical);
 }
 

@@ -195,12 +195,14 @@ TEST(ESeries, BranchAndBoundEqualsBruteForce)
                 const double brute = bruteForce(s.problem, r.candidates);
                 const std::string what =
                     std::to_string(k) + " values, seed " + std::to_string(seed) + ", wiggle " + std::to_string(wiggle);
-                if (wiggle == 0.0)
+                if (wiggle == 0.0) {
                     EXPECT_NEAR(r.cost, brute, 1e-9 * brute) << what;
+                }
                 EXPECT_GE(r.cost, brute) << what;
                 EXPECT_LE(r.cost, r.nearestCost) << what;
-                if (wiggle == 0.0 && k == 10)
+                if (wiggle == 0.0 && k == 10) {
                     EXPECT_LT(r.combinations, 1 << k) << what << ": the bounds prune";
+                }
             }
         }
     }

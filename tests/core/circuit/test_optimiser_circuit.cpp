@@ -60,7 +60,7 @@ TEST(OptimiserCircuit, TextbookLinkwitzRiley)
     problem.residuals = [&](const std::vector<double>& x, std::vector<double>& r) {
         inductor.L = x[0] * 1e-3;
         capacitor.C = x[1] * 1e-6;
-        if (circuit.solve(true) != 0)
+        if (!circuit.solve(true).ok())
             return false;
         for (std::size_t i = 0; i < grid.size(); ++i)
             level[i] = 20.0 * std::log10(std::abs(circuit.gain("W", i)));

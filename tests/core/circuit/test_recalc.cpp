@@ -20,6 +20,7 @@ struct Bench {
     int refreshes = 0;
     bool lastActive = false;
     RecalcHooks hooks;
+    RecalcRequest request; // nothing but the gains and the input impedance unless a test asks
 
     Bench()
     {
@@ -70,11 +71,11 @@ struct Bench {
     }
 
     // As the editor does: a rebuild cleans the wires up first.
-    int recalc(bool rebuild)
+    Result<> recalc(bool rebuild)
     {
         if (rebuild)
             cleanUpWires(model);
-        return recalculate(model, sim, rebuild, hooks);
+        return recalculate(model, sim, rebuild, request, hooks);
     }
 };
 
@@ -87,9 +88,9 @@ TEST(Recalc, DriverAcrossTheSourceGivesItsMeasuredResponse)
     for (double a : {0.0, 15.0})
         b.addResponse("W", 'H', a);
     b.addImpedance("W", 8.0);
-    b.sim.flags.hfrShown = true;
-    b.sim.flags.impShown = true;
-    ASSERT_EQ(b.recalc(true), 0);
+    b.request.sumH = true;
+    b.request.impedance = true;
+    ASSERT_TRUE(b.recalc(true).ok());
     EXPECT_TRUE(b.sim.solver.networkActive);
     EXPECT_EQ(b.refreshes, 1);
     EXPECT_TRUE(b.lastActive);
@@ -123,8 +124,8 @@ TEST(Recalc, OppositePolaritiesCancel)
         b.addResponse(d, 'H', 0.0);
         b.addImpedance(d, 8.0);
     }
-    b.sim.flags.hfrShown = true;
-    ASSERT_EQ(b.recalc(true), 0);
+    b.request.sumH = true;
+    ASSERT_TRUE(b.recalc(true).ok());
     const ResponseCurve* total = b.sim.resultStore.find("@H0");
     ASSERT_TRUE(total && total->valid);
     for (const Complex& v : total->values)
@@ -143,8 +144,8 @@ TEST(Recalc, TotalsOnlyWhereEveryDriverWasMeasured)
         b.addResponse("Tweeter", 'H', a);
     b.addImpedance("Woofer", 8.0);
     b.addImpedance("Tweeter", 6.0);
-    b.sim.flags.hfrShown = true;
-    ASSERT_EQ(b.recalc(true), 0);
+    b.request.sumH = true;
+    ASSERT_TRUE(b.recalc(true).ok());
     EXPECT_TRUE(b.sim.resultStore.find("@H0")->valid);
     EXPECT_TRUE(b.sim.resultStore.find("@H15")->valid);
     const ResponseCurve* h30 = b.sim.resultStore.find("@H30");
@@ -158,9 +159,11 @@ TEST(Recalc, DriverWithoutImpedanceLeavesTheNetworkInactive)
     Bench b;
     b.addDriver(QStringLiteral("W"), '+');
     b.addResponse("W", 'H', 0.0);
-    b.sim.flags.hfrShown = true;
-    EXPECT_EQ(b.recalc(true), 0); // the check passes, the solve fails
+    b.request.sumH = true;
+    // The check passes, the solve fails: the reason comes back and stays with the network.
+    EXPECT_EQ(b.recalc(true).errorReason(), QStringLiteral("Driver W has no impedance data!"));
     EXPECT_FALSE(b.sim.solver.networkActive);
+    EXPECT_EQ(b.sim.solver.inactiveReason, QStringLiteral("Driver W has no impedance data!"));
     const ResponseCurve* gain = b.sim.resultStore.find("W@NetGain");
     ASSERT_NE(gain, nullptr);
     EXPECT_EQ(std::abs(gain->values[3]), 0.0);
@@ -169,7 +172,7 @@ TEST(Recalc, DriverWithoutImpedanceLeavesTheNetworkInactive)
 TEST(Recalc, OnlyASourceDoesNothing)
 {
     Bench b;
-    EXPECT_EQ(b.recalc(true), 0);
+    EXPECT_TRUE(b.recalc(true).problems.empty());
     EXPECT_EQ(b.refreshes, 0);
 }
 
@@ -179,15 +182,17 @@ TEST(Recalc, FailedCheckReportsInactive)
     DriverItem* d = b.addDriver(QStringLiteral("W"), '+');
     b.addImpedance("W", 8.0);
     d->row = 20; // off the rails: its pins touch nothing
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(b.recalc(true), -1);
-    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+    const Result<> failed = b.recalc(true);
+    ASSERT_EQ(failed.problems.size(), 1u);
+    EXPECT_EQ(failed.problems[0].text(), QStringLiteral("Don't have source nodes!"));
     EXPECT_EQ(b.refreshes, 1);
     EXPECT_FALSE(b.lastActive);
     EXPECT_FALSE(b.sim.solver.networkActive);
+    EXPECT_EQ(b.sim.solver.inactiveReason, QStringLiteral("Don't have source nodes!"));
     // Solving again without rebuild must not touch the records the rebuild deleted.
-    EXPECT_EQ(b.recalc(false), 0);
+    EXPECT_TRUE(b.recalc(false).problems.empty());
     EXPECT_FALSE(b.sim.solver.networkActive);
+    EXPECT_EQ(b.sim.solver.inactiveReason, QStringLiteral("Don't have source nodes!"));
 }
 
 TEST(Recalc, OpeningTheVerticalWindowFillsItsTotals)
@@ -197,14 +202,59 @@ TEST(Recalc, OpeningTheVerticalWindowFillsItsTotals)
     b.addResponse("W", 'V', -15.0);
     b.addResponse("W", 'V', 0.0);
     b.addImpedance("W", 8.0);
-    ASSERT_EQ(b.recalc(true), 0);
+    ASSERT_TRUE(b.recalc(true).ok());
     EXPECT_FALSE(b.sim.resultStore.find("@V-15")->valid);
-    b.sim.flags.vfrShown = true;
-    ASSERT_EQ(b.recalc(false), 0);
+    b.request.sumV = true;
+    ASSERT_TRUE(b.recalc(false).ok());
     const ResponseCurve* total = b.sim.resultStore.find("@V-15");
     ASSERT_TRUE(total && total->valid);
     EXPECT_EQ(total->display.points.size(), b.sim.gridSize());
     EXPECT_NEAR(std::abs(total->values[0] - Complex(1.0, -0.15)), 0.0, 1e-12);
+}
+
+// Asking for more computes more, never other values: gains and input impedance are the same
+// whatever is asked, and a plane's sums the same with or without the other plane's.
+TEST(Recalc, ResultsDoNotDependOnWhatElseIsAsked)
+{
+    struct Results {
+        std::vector<Complex> gain, imp, h0, v0;
+    };
+    const auto run = [](const RecalcRequest& request) {
+        Bench b;
+        b.addDriver(QStringLiteral("W"), '+');
+        b.addDriver(QStringLiteral("T"), '-');
+        for (const char* d : {"W", "T"}) {
+            b.addResponse(d, 'H', 0.0);
+            b.addResponse(d, 'V', 0.0);
+        }
+        b.addImpedance("W", 8.0);
+        b.addImpedance("T", 6.0);
+        b.request = request;
+        EXPECT_TRUE(b.recalc(true).ok());
+        EXPECT_TRUE(b.recalc(false).ok());
+        Results r{b.sim.resultStore.find("T@NetGain")->values, b.sim.impedanceStore.find("@imp")->values, {}, {}};
+        if (request.sumH)
+            r.h0 = b.sim.resultStore.find("@H0")->values;
+        if (request.sumV)
+            r.v0 = b.sim.resultStore.find("@V0")->values;
+        EXPECT_EQ(b.sim.resultStore.find("@H0")->valid, request.sumH);
+        EXPECT_EQ(b.sim.impedanceStore.find("@imp")->displayedCount == b.sim.impedanceStore.find("@imp")->changeCount,
+                  request.impedance);
+        return r;
+    };
+    const Results all = run(RecalcRequest::allCurves());
+    ASSERT_FALSE(all.h0.empty() || all.v0.empty());
+    RecalcRequest onlyH;
+    onlyH.sumH = true;
+    RecalcRequest onlyV;
+    onlyV.sumV = true;
+    for (const RecalcRequest& request : {RecalcRequest(), onlyH, onlyV}) {
+        const Results r = run(request);
+        EXPECT_EQ(r.gain, all.gain);
+        EXPECT_EQ(r.imp, all.imp);
+        EXPECT_EQ(r.h0, request.sumH ? all.h0 : std::vector<Complex>());
+        EXPECT_EQ(r.v0, request.sumV ? all.v0 : std::vector<Complex>());
+    }
 }
 
 TEST(Recalc, ValueTweakWithoutRebuildChangesTheGain)
@@ -222,12 +272,12 @@ TEST(Recalc, ValueTweakWithoutRebuildChangesTheGain)
     b.model.addWire(std::make_unique<WireItem>(3, 5, 3, d->col));
     PartItem* res = b.model.addPart(std::move(r));
     res->setResistance(QStringLiteral("8"));
-    ASSERT_EQ(b.recalc(true), 0);
+    ASSERT_TRUE(b.recalc(true).ok());
     const ResponseCurve* gain = b.sim.resultStore.find("W@NetGain");
     EXPECT_NEAR(std::abs(gain->values[0]), 0.5, 1e-12);
     res->setPrimaryValue(QStringLiteral("24"));
     ASSERT_TRUE(updateElementValues(b.sim.netlist, *res));
-    ASSERT_EQ(b.recalc(false), 0);
+    ASSERT_TRUE(b.recalc(false).ok());
     EXPECT_NEAR(std::abs(gain->values[0]), 0.25, 1e-12);
 }
 
@@ -240,9 +290,10 @@ TEST(Recalc, InputImpedanceStaysFiniteForFilesThatStopShort)
         b.addDriver(QStringLiteral("W"), '+');
         b.addResponse("W", 'H', 0.0);
         const ReadTarget target{b.sim.impedanceStore, b.sim.grid(), b.sim.SPLref()};
-        ASSERT_NE(readImpedanceFile("W@Imp", QStringLiteral(QB_TEST_DATA "/readers/") + QLatin1String(file), target),
-                  nullptr);
-        ASSERT_EQ(b.recalc(true), 0);
+        ASSERT_NE(
+            readImpedanceFile("W@Imp", QStringLiteral(QB_TEST_DATA "/readers/") + QLatin1String(file), target).value,
+            nullptr);
+        ASSERT_TRUE(b.recalc(true).ok());
         ASSERT_TRUE(b.sim.solver.networkActive);
         const ResponseCurve* imp = b.sim.impedanceStore.find("@imp");
         ASSERT_NE(imp, nullptr);

@@ -30,10 +30,7 @@ struct Results {
 
 Results solved(TestCircuit& c, bool optimize)
 {
-    testing::internal::CaptureStdout(); // a reduction that falls back prints its lines
-    const int result = c.solve(optimize);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(c.solve(optimize).ok()); // a reduction that falls back only warns
     Results r;
     for (const Element* e : c.elements()) {
         if (e->type == ElementType::Driver)
@@ -81,7 +78,7 @@ TEST_F(ReductionTest, TwoResistorsInParallelBecomeOneGroup)
     Element& a = circuit.resistor(1, 0, 8.0);
     Element& b = circuit.resistor(0, 1, 8.0);
     for (int run = 0; run < 2; ++run) {
-        ASSERT_EQ(circuit.solve(true), 0);
+        ASSERT_TRUE(circuit.solve(true).ok());
         ASSERT_EQ(sim.solver.solverElements.size(), 1u);
         ASSERT_EQ(sim.solver.groups.size(), 1u) << "the previous reduction's groups are gone";
         const Element& g = *sim.solver.solverElements[0];
@@ -97,7 +94,7 @@ TEST_F(ReductionTest, SeriesCapacitorAndResistorIntoDriver)
     Element& c = circuit.capacitor(1, 2, 10e-6);
     Element& r = circuit.resistor(2, 3, 2.0);
     Element& d = circuit.driver("W", 3, 0);
-    ASSERT_EQ(circuit.solve(true), 0);
+    ASSERT_TRUE(circuit.solve(true).ok());
     ASSERT_EQ(sim.solver.solverElements.size(), 2u);
     const Element* g = onlyGroup(sim, ElementType::SeriesGroup);
     ASSERT_NE(g, nullptr);
@@ -113,7 +110,7 @@ TEST_F(ReductionTest, TenResistorsInParallel)
     std::vector<Element*> r;
     for (int k = 0; k < 10; ++k)
         r.push_back(&circuit.resistor(1, 0, 8.0));
-    ASSERT_EQ(circuit.solve(true), 0);
+    ASSERT_TRUE(circuit.solve(true).ok());
     ASSERT_EQ(sim.solver.groups.size(), 2u);
     const Element& first = *sim.solver.groups[0];
     const Element& second = *sim.solver.groups[1];
@@ -134,7 +131,7 @@ TEST_F(ReductionTest, ChainOfThreeInAnyOrder)
         for (int k : order)
             chain.resistor(pins[k].first, pins[k].second, 1.0 + k);
         const Element& d = chain.driver("W", 2, 0);
-        ASSERT_EQ(chain.solve(true), 0);
+        ASSERT_TRUE(chain.solve(true).ok());
         const Element* g = onlyGroup(local, ElementType::SeriesGroup);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->memberCount(), 3);
@@ -149,7 +146,7 @@ TEST_F(ReductionTest, DriverParallelToResistorStaysUnmerged)
     circuit.resistor(1, 2, 3.0);
     circuit.driver("W", 2, 0);
     circuit.resistor(0, 2, 8.0);
-    ASSERT_EQ(circuit.solve(true), 0);
+    ASSERT_TRUE(circuit.solve(true).ok());
     EXPECT_TRUE(sim.solver.groups.empty());
     EXPECT_EQ(sim.solver.solverElements, circuit.elements());
 }
@@ -167,7 +164,7 @@ TEST_F(ReductionTest, LongSeriesRunIsOneGroup)
             circuit.resistor(a, k + 2, 0.5 * k);
     }
     circuit.driver("W", parts + 1, 0);
-    ASSERT_EQ(circuit.solve(true), 0);
+    ASSERT_TRUE(circuit.solve(true).ok());
     const Element* g = onlyGroup(sim, ElementType::SeriesGroup);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->memberCount(), parts);
@@ -186,7 +183,7 @@ TEST_F(ReductionTest, ThousandNodeChain)
     }
     const qb::test::DriverModel model;
     circuit.driver("W", parts + 1, 0, model);
-    ASSERT_EQ(circuit.solve(true), 0);
+    ASSERT_TRUE(circuit.solve(true).ok());
     ASSERT_EQ(sim.solver.solverElements.size(), 2u);
     EXPECT_EQ(sim.solver.work.unknowns, 2);
     const Complex zd = model.impedance(6.283185307179586 * sim.grid()[0]);
@@ -200,9 +197,14 @@ TEST_F(ReductionTest, InvalidResultFallsBackToFullNetlist)
     circuit.resistor(5, 6, 8.0);
     circuit.capacitor(5, 6, 10e-6);
     circuit.install();
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(solveCircuit(sim), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "invalid nodes with count < 2!\nInvalid result nodes!\n");
+    const Result<> solved = solveCircuit(sim);
+    ASSERT_TRUE(solved.ok());
+    // The reduction's errors, as warnings of a solve that went on without it.
+    ASSERT_EQ(solved.problems.size(), 2u);
+    EXPECT_EQ(solved.problems[0].reason, QStringLiteral("invalid nodes with count < 2!"));
+    EXPECT_EQ(solved.problems[1].reason, QStringLiteral("Invalid result nodes!"));
+    for (const Problem& p : solved.problems)
+        EXPECT_EQ(p.severity, Problem::Severity::Warning);
     EXPECT_EQ(sim.solver.solverElements, circuit.elements());
     EXPECT_TRUE(sim.solver.networkActive);
     EXPECT_EQ(circuit.gain("W", 0), Complex(1.0, 0.0));
@@ -215,9 +217,11 @@ TEST_F(ReductionTest, ReduceCircuitReportsFailure)
     circuit.resistor(5, 6, 8.0);
     circuit.install();
     sim.solver.solverElements = circuit.elements();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(reduceCircuit(sim), -1);
-    testing::internal::GetCapturedStdout();
+    const Result<int> reduced = reduceCircuit(sim);
+    EXPECT_FALSE(reduced.ok());
+    EXPECT_EQ(reduced.errorReason(), QStringLiteral("invalid nodes with count < 2!"));
+    ASSERT_EQ(reduced.problems.size(), 2u);
+    EXPECT_EQ(reduced.problems[1].reason, QStringLiteral("Invalid result nodes!"));
     EXPECT_TRUE(sim.solver.solverElements.empty());
 }
 
@@ -226,10 +230,10 @@ TEST_F(ReductionTest, TweakedMemberReachesItsGroup)
     circuit.resistor(1, 2, 4.0);
     Element& r = circuit.resistor(2, 0, 4.0);
     circuit.resistor(2, 0, 4.0);
-    ASSERT_EQ(circuit.solve(true), 0);
+    ASSERT_TRUE(circuit.solve(true).ok());
     EXPECT_TRUE(complexNear(circuit.inputImpedance(0), {6.0, 0.0}, 1e-15));
     r.R = 0.0; // value change without rebuild: the group holds the record itself
-    ASSERT_EQ(solveCircuit(sim), 0);
+    ASSERT_TRUE(solveCircuit(sim).ok());
     EXPECT_TRUE(complexNear(circuit.inputImpedance(0), {4.0, 0.0}, 1e-15));
 }
 

@@ -122,19 +122,19 @@ TEST(ElementImpedance, DriverReadsItsCurve)
     EXPECT_EQ(elementImpedance(d, 0, 1.0), Complex());
 }
 
-TEST(ValidateNetlist, FailuresPrintOneLine)
+TEST(ValidateNetlist, FailuresGiveOneError)
 {
     struct Case {
         std::vector<std::pair<int, int>> ends;
-        const char* message;
+        const char* reason;
     } cases[] = {
-        {{}, "Don't have source nodes!\n"},
-        {{{1, 2}, {2, 1}}, "Don't have source nodes!\n"},
-        {{{0, 2}, {2, 0}}, "Don't have source nodes!\n"},
-        {{{1, 0}, {2, 2}}, "Same node number!\n"},
-        {{{3, 3}}, "Same node number!\n"},
-        {{{1, 0}, {1, 2}}, "invalid nodes with count < 2!\n"},
-        {{{1, 0}, {1, 2}, {2, 0}, {3, 1000}, {1000, 0}}, "invalid nodes with count < 2!\n"},
+        {{}, "Don't have source nodes!"},
+        {{{1, 2}, {2, 1}}, "Don't have source nodes!"},
+        {{{0, 2}, {2, 0}}, "Don't have source nodes!"},
+        {{{1, 0}, {2, 2}}, "Same node number!"},
+        {{{3, 3}}, "Same node number!"},
+        {{{1, 0}, {1, 2}}, "invalid nodes with count < 2!"},
+        {{{1, 0}, {1, 2}, {2, 0}, {3, 1000}, {1000, 0}}, "invalid nodes with count < 2!"},
     };
     for (const Case& c : cases) {
         std::vector<Element> storage(c.ends.size());
@@ -145,9 +145,11 @@ TEST(ValidateNetlist, FailuresPrintOneLine)
             storage[k].nodeB = c.ends[k].second;
             list.push_back(&storage[k]);
         }
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(validateNetlist(list, true), -1);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+        const Result<int> check = validateNetlist(list, true);
+        EXPECT_EQ(check.value, 0);
+        ASSERT_EQ(check.problems.size(), 1u);
+        EXPECT_TRUE(check.problems[0].isError());
+        EXPECT_EQ(check.problems[0].text(), QLatin1String(c.reason)) << "no file, no line";
         for (std::size_t k = 0; k < c.ends.size(); ++k)
             EXPECT_EQ(storage[k].nodeA, c.ends[k].first) << "a failed check renumbers nothing";
     }
@@ -165,11 +167,13 @@ TEST(ValidateNetlist, RenumbersToRanks)
         storage[k].nodeB = ends[k].second;
         list.push_back(&storage[k]);
     }
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(validateNetlist(list, false), 4);
+    const Result<int> asIs = validateNetlist(list, false);
+    EXPECT_EQ(asIs.value, 4);
+    EXPECT_TRUE(asIs.problems.empty());
     EXPECT_EQ(storage[0].nodeA, 5000) << "no renumbering asked";
-    EXPECT_EQ(validateNetlist(list, true), 4);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const Result<int> renumbered = validateNetlist(list, true);
+    EXPECT_EQ(renumbered.value, 4);
+    EXPECT_TRUE(renumbered.problems.empty());
     for (std::size_t k = 0; k < 5; ++k) {
         EXPECT_EQ(storage[k].nodeA, ranks[k].first);
         EXPECT_EQ(storage[k].nodeB, ranks[k].second);
@@ -190,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Reduction, SolverTest, ::testing::Bool(),
 TEST_P(SolverTest, ResistorAcrossSource)
 {
     circuit.resistor(1, 0, 8.0);
-    ASSERT_EQ(circuit.solve(optimize()), 0);
+    ASSERT_TRUE(circuit.solve(optimize()).ok());
     EXPECT_TRUE(sim.solver.networkActive);
     EXPECT_TRUE(sim.solver.solverDrivers.empty());
     const ResponseCurve* imp = sim.impedanceStore.find(keys::inputImpedance());
@@ -205,7 +209,7 @@ TEST_P(SolverTest, DriverAcrossSource)
 {
     const DriverModel model;
     circuit.driver("W", 1, 0, model);
-    ASSERT_EQ(circuit.solve(optimize()), 0);
+    ASSERT_TRUE(circuit.solve(optimize()).ok());
     const ResponseCurve* gain = sim.resultStore.find(keys::netGain("W"));
     EXPECT_TRUE(gain->valid);
     EXPECT_EQ(gain->changeCount, 1);
@@ -220,7 +224,7 @@ TEST_P(SolverTest, SeriesCapacitorIntoDriverIsFirstOrderHighPass)
     const DriverModel model;
     circuit.capacitor(1, 2, 10e-6);
     circuit.driver("W", 2, 0, model);
-    ASSERT_EQ(circuit.solve(optimize()), 0);
+    ASSERT_TRUE(circuit.solve(optimize()).ok());
     for (std::size_t i = 0; i < sim.gridSize(); ++i) {
         const double w = omegaAt(sim, i);
         const Complex zd = model.impedance(w);
@@ -240,7 +244,7 @@ TEST_P(SolverTest, GainSignFollowsNodeOrder)
     circuit.resistor(1, 1700, 4.0);
     circuit.driver("W", 1700, 1300);
     circuit.resistor(1300, 0, 4.0);
-    ASSERT_EQ(circuit.solve(optimize()), 0);
+    ASSERT_TRUE(circuit.solve(optimize()).ok());
     EXPECT_GT(circuit.gain("W", 50).real(), 0.0);
 }
 
@@ -251,7 +255,7 @@ TEST_P(SolverTest, TwoBranchesOnTheSource)
     const DriverModel tweeter = qb::test::tweeterModel();
     circuit.driver("A", 1, 0, woofer);
     circuit.driver("B", 0, 1, tweeter);
-    ASSERT_EQ(circuit.solve(optimize()), 0);
+    ASSERT_TRUE(circuit.solve(optimize()).ok());
     for (std::size_t i = 0; i < sim.gridSize(); i += 9) {
         const double w = omegaAt(sim, i);
         EXPECT_EQ(circuit.gain("A", i), Complex(1.0, 0.0));
@@ -322,7 +326,7 @@ TEST_P(SolverTest, ZeroImpedanceAndOpenParts)
         Simulation local(smallGrid());
         TestCircuit net(local);
         c.build(net);
-        ASSERT_EQ(net.solve(optimize()), 0) << c.what;
+        ASSERT_TRUE(net.solve(optimize()).ok()) << c.what;
         for (std::size_t i = 0; i < local.gridSize(); i += 11) {
             const Complex zd = model.impedance(omegaAt(local, i));
             EXPECT_TRUE(complexNear(net.gain("W", i), c.gain(zd), 1e-13)) << c.what;
@@ -338,7 +342,7 @@ TEST_P(SolverTest, DriverImpedanceOfZeroShortsItThere)
     circuit.resistor(1, 2, 8.0);
     Element& w = circuit.driver("W", 2, 0, model);
     w.impCurve->values[5] = Complex();
-    ASSERT_EQ(circuit.solve(optimize()), 0);
+    ASSERT_TRUE(circuit.solve(optimize()).ok());
     EXPECT_EQ(circuit.gain("W", 5), Complex());
     EXPECT_TRUE(complexNear(circuit.inputImpedance(5), {8.0, 0.0}, 1e-15));
     for (std::size_t i : {std::size_t(4), std::size_t(6)}) {
@@ -363,7 +367,7 @@ TEST_P(SolverTest, PartsWithoutPathToNodeOneCarryNoCurrent)
     circuit.driver("H", 1, 8);
     circuit.resistor(8, 9, 4.0);
     circuit.capacitor(9, 0, 0.0);
-    ASSERT_EQ(circuit.solve(optimize()), 0);
+    ASSERT_TRUE(circuit.solve(optimize()).ok());
     for (std::size_t i = 0; i < sim.gridSize(); i += 7) {
         const Complex zd = model.impedance(omegaAt(sim, i));
         EXPECT_TRUE(complexNear(circuit.gain("W", i), zd / (zd + 8.0), 1e-13));
@@ -382,7 +386,7 @@ TEST_P(SolverTest, SingularSystemStaysFinite)
     circuit.driver("W", 2, 3);
     circuit.resistor(3, 0, 1.0);
     circuit.resistor(3, 0, -1.0);
-    ASSERT_EQ(circuit.solve(optimize()), 0);
+    ASSERT_TRUE(circuit.solve(optimize()).ok());
     expectAllFinite(sim);
 }
 
@@ -400,7 +404,7 @@ TEST_P(SolverTest, LongLadderMatchesItsRecursion)
             circuit.capacitor(k + 2, 0, 0.5e-6);
     }
     circuit.driver("W", sections + 1, 0, model);
-    ASSERT_EQ(circuit.solve(optimize()), 0);
+    ASSERT_TRUE(circuit.solve(optimize()).ok());
 
     for (std::size_t i = 0; i < sim.gridSize(); i += 9) {
         const double w = omegaAt(sim, i);
@@ -422,9 +426,7 @@ TEST_P(SolverTest, LongLadderMatchesItsRecursion)
 TEST(Solver, WithoutNetlistDoesNothing)
 {
     Simulation sim(smallGrid());
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(solveCircuit(sim), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(solveCircuit(sim).problems.empty());
     EXPECT_FALSE(sim.solver.networkActive);
     EXPECT_EQ(sim.impedanceStore.find(keys::inputImpedance()), nullptr);
 }
@@ -434,39 +436,50 @@ TEST(Solver, InvalidCircuitKeepsPreviousResults)
     Simulation sim(smallGrid());
     TestCircuit circuit(sim);
     circuit.driver("W", 1, 0);
-    ASSERT_EQ(circuit.solve(true), 0);
+    ASSERT_TRUE(circuit.solve(true).ok());
     const ResponseCurve* gain = sim.resultStore.find(keys::netGain("W"));
     const int count = gain->changeCount;
 
     circuit.resistor(1, 9, 8.0); // second pin on nothing
     circuit.install();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(solveCircuit(sim), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "invalid nodes with count < 2!\nInvalid circuit!\n");
+    const Result<> solved = solveCircuit(sim);
+    ASSERT_EQ(solved.problems.size(), 2u);
+    EXPECT_EQ(solved.problems[0].reason, QStringLiteral("invalid nodes with count < 2!"));
+    EXPECT_EQ(solved.problems[1].reason, QStringLiteral("Invalid circuit!"));
+    EXPECT_FALSE(solved.ok());
     EXPECT_FALSE(sim.solver.networkActive);
+    EXPECT_EQ(sim.solver.inactiveReason, QStringLiteral("invalid nodes with count < 2!"));
     EXPECT_TRUE(sim.solver.netlistChanged);
     EXPECT_EQ(gain->changeCount, count);
     EXPECT_EQ(gain->values[0], Complex(1.0, 0.0));
 }
 
-TEST(Solver, DriverWithoutImpedanceFailsSilently)
+TEST(Solver, DriverWithoutImpedanceFailsNamingIt)
 {
     Simulation sim(smallGrid());
     TestCircuit circuit(sim);
     Element& w = circuit.driver("W", 1, 0);
     circuit.driver("T", 1, 0);
+    ResponseCurve* data = w.impCurve;
     for (ResponseCurve* missing : {static_cast<ResponseCurve*>(nullptr), &sim.measurementStore.curve("short")}) {
         w.impCurve = missing; // none, or one that does not cover the grid
         circuit.install();
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(solveCircuit(sim), -1);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        const Result<> solved = solveCircuit(sim);
+        EXPECT_FALSE(solved.ok());
+        EXPECT_EQ(solved.errorReason(), QStringLiteral("Driver W has no impedance data!"));
         EXPECT_FALSE(sim.solver.networkActive);
+        EXPECT_EQ(sim.solver.inactiveReason, solved.errorReason());
         EXPECT_TRUE(sim.solver.netlistChanged);
     }
+    // Solved again once the data is there: active, and no reason left.
+    w.impCurve = data;
+    circuit.install();
+    EXPECT_TRUE(solveCircuit(sim).problems.empty());
+    EXPECT_TRUE(sim.solver.networkActive);
+    EXPECT_TRUE(sim.solver.inactiveReason.isEmpty());
 }
 
-TEST(Solver, SummationFollowsShownWindows)
+TEST(Solver, SummationFollowsTheRequest)
 {
     struct Case {
         bool h, v;
@@ -477,18 +490,18 @@ TEST(Solver, SummationFollowsShownWindows)
         TestCircuit circuit(sim);
         circuit.driver("W", 1, 0);
         circuit.install();
-        sim.flags.hfrShown = c.h;
-        sim.flags.vfrShown = c.v;
+        RecalcRequest request;
+        request.sumH = c.h;
+        request.sumV = c.v;
         std::string planes;
         bool activeWhileSumming = true;
-        ASSERT_EQ(solveCircuit(sim, [&](char p) {
-                      planes += p;
-                      activeWhileSumming = sim.resultStore.find(keys::netGain("W"))->valid;
-                  }),
-                  0);
+        ASSERT_TRUE(solveCircuit(sim, request, [&](char p) {
+                        planes += p;
+                        activeWhileSumming = sim.resultStore.find(keys::netGain("W"))->valid;
+                    }).ok());
         EXPECT_EQ(planes, c.planes);
         EXPECT_TRUE(activeWhileSumming) << "gains are solved before summing";
-        EXPECT_EQ(solveCircuit(sim), 0) << "no summation hook";
+        EXPECT_TRUE(solveCircuit(sim, request).ok()) << "no summation hook";
     }
 }
 
@@ -498,16 +511,16 @@ TEST(Solver, ValueChangeWithoutRebuildAndReleasedBuffers)
     TestCircuit circuit(sim);
     Element& r = circuit.resistor(1, 2, 8.0);
     circuit.resistor(2, 0, 8.0);
-    ASSERT_EQ(circuit.solve(true), 0);
+    ASSERT_TRUE(circuit.solve(true).ok());
     EXPECT_TRUE(complexNear(circuit.inputImpedance(0), {16.0, 0.0}, 1e-15));
 
     r.R = 0.0; // a tweak writes into the record; the netlist stays
-    ASSERT_EQ(solveCircuit(sim), 0);
+    ASSERT_TRUE(solveCircuit(sim).ok());
     EXPECT_TRUE(complexNear(circuit.inputImpedance(0), {8.0, 0.0}, 1e-15));
 
     r.R = 2.0;
     releaseSolverBuffers(sim);
     EXPECT_TRUE(sim.solver.work.matrix.empty());
-    ASSERT_EQ(solveCircuit(sim), 0);
+    ASSERT_TRUE(solveCircuit(sim).ok());
     EXPECT_TRUE(complexNear(circuit.inputImpedance(0), {10.0, 0.0}, 1e-15));
 }

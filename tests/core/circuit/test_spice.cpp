@@ -60,10 +60,7 @@ protected:
             ASSERT_NEAR(run.frequencies[i] / sim.grid()[i], 1.0, 1e-9) << "point " << i;
 
         for (bool optimize : {false, true}) {
-            testing::internal::CaptureStdout();
-            const int result = c.solve(optimize);
-            testing::internal::GetCapturedStdout();
-            ASSERT_EQ(result, 0);
+            ASSERT_TRUE(c.solve(optimize).ok());
             for (const TestCircuit::Part& p : c.parts()) {
                 if (p.element->type != ElementType::Driver)
                     continue;

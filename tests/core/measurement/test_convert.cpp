@@ -149,8 +149,9 @@ TEST_P(Convert, FixtureReadsBackThroughTheReaders)
     ConvertOptions options;
     options.kind = c.kind;
     options.angleFromName = c.angleFromName;
-    ConversionReport report;
-    ASSERT_TRUE(convertFile(dataFile(c.file), out.path(), options, report)) << report.text().toStdString();
+    const Result<ConversionReport> conversion = convertFile(dataFile(c.file), out.path(), options);
+    ASSERT_TRUE(conversion.ok()) << conversionText(conversion).toStdString();
+    const ConversionReport& report = conversion.value;
 
     EXPECT_EQ(report.encoding.toStdString(), c.encoding);
     EXPECT_EQ(report.format.describe().toStdString(), c.format);
@@ -181,17 +182,17 @@ TEST_P(Convert, FixtureReadsBackThroughTheReaders)
         EXPECT_EQ(text.count('\n'), static_cast<int>(report.points) + 1);
 
         const bool impedance = path.endsWith(QLatin1String(".zma"));
-        ReadProblem problem;
-        ResponseCurve* curve = nullptr;
+        Result<ResponseCurve*> read;
         if (impedance) {
-            curve = readImpedanceFile("W@Imp", path, {sim.impedanceStore, sim.grid(), sim.SPLref()}, &problem);
+            read = readImpedanceFile("W@Imp", path, {sim.impedanceStore, sim.grid(), sim.SPLref()});
         } else {
             EXPECT_EQ(angleFromPath(path.toStdString()), o.angle);
-            curve = readResponseFile(keys::measured("W", 'H', o.angle), CurveKind::MeasH, path,
-                                     {sim.measurementStore, sim.grid(), sim.SPLref()}, &problem);
+            read = readResponseFile(keys::measured("W", 'H', o.angle), CurveKind::MeasH, path,
+                                    {sim.measurementStore, sim.grid(), sim.SPLref()});
         }
+        ResponseCurve* curve = read.value;
         ASSERT_NE(curve, nullptr);
-        EXPECT_TRUE(problem.reason.isEmpty()) << problem.text().toStdString();
+        EXPECT_TRUE(read.problems.empty()) << read.problems.front().text().toStdString();
         ASSERT_TRUE(curve->valid);
         convertToDisplay(*curve, sim.SPLref());
         const std::vector<double>& grid = sim.grid().values();
@@ -229,17 +230,19 @@ TEST(Convert, ReportsTheLayoutFound)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        ConversionReport report;
-        ASSERT_TRUE(previewConversion(dataFile(c.file), ConvertOptions(), report)) << report.text().toStdString();
+        const Result<ConversionReport> preview = previewConversion(dataFile(c.file), ConvertOptions());
+        ASSERT_TRUE(preview.ok()) << conversionText(preview).toStdString();
+        const ConversionReport& report = preview.value;
         EXPECT_TRUE(report.columnRoles.contains(QString::fromUtf8(c.roles))) << report.columnRoles.toStdString();
         EXPECT_EQ(report.namedCurves, c.named);
         EXPECT_EQ(report.onAxis, c.onAxis);
-        if (*c.note)
+        if (*c.note) {
             EXPECT_TRUE(report.notes.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.note)))
                 << report.notes.join(QLatin1Char('\n')).toStdString();
+        }
         EXPECT_TRUE(report.written.isEmpty());
         EXPECT_FALSE(report.planned.isEmpty());
-        EXPECT_TRUE(report.text().contains(QStringLiteral("would write: ") + report.planned.first()));
+        EXPECT_TRUE(conversionText(preview).contains(QStringLiteral("would write: ") + report.planned.first()));
     }
 }
 
@@ -292,13 +295,15 @@ TEST(Convert, RefusesWithFileAndLineAndWritesNothing)
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.file);
         QTemporaryDir out;
-        ConversionReport report;
-        EXPECT_FALSE(convertFile(dataFile(r.file), out.path(), ConvertOptions(), report));
-        EXPECT_FALSE(report.converted());
-        EXPECT_EQ(report.problem.path, dataFile(r.file));
-        EXPECT_EQ(report.problem.line, r.line);
-        EXPECT_TRUE(report.problem.reason.contains(QString::fromUtf8(r.reason))) << report.problem.text().toStdString();
-        EXPECT_TRUE(report.text().startsWith(QStringLiteral("not converted: ") + report.problem.text()));
+        const Result<ConversionReport> conversion = convertFile(dataFile(r.file), out.path(), ConvertOptions());
+        EXPECT_FALSE(conversion.ok());
+        ASSERT_EQ(conversion.problems.size(), 1u);
+        const Problem& refusal = conversion.problems[0];
+        EXPECT_EQ(refusal.file, dataFile(r.file));
+        EXPECT_EQ(refusal.line, r.line);
+        EXPECT_TRUE(refusal.reason.contains(QString::fromUtf8(r.reason))) << refusal.text().toStdString();
+        EXPECT_TRUE(conversionText(conversion).startsWith(QStringLiteral("not converted: ") + refusal.text()));
+        EXPECT_TRUE(conversion.value.files.empty());
         EXPECT_TRUE(filesIn(out.path()).isEmpty());
     }
 }
@@ -313,10 +318,9 @@ TEST(Convert, AllOrNoneOfASplitFileIsWritten)
     old.write("20 1 2\n20000 1 2\n");
     old.close();
 
-    ConversionReport report;
-    EXPECT_FALSE(convertFile(dataFile("multi_angle.csv"), out.path(), ConvertOptions(), report));
-    EXPECT_TRUE(report.problem.reason.contains(QStringLiteral("multi_angle_h15.frd")));
-    EXPECT_TRUE(report.written.isEmpty());
+    const Result<ConversionReport> conversion = convertFile(dataFile("multi_angle.csv"), out.path(), ConvertOptions());
+    EXPECT_TRUE(conversion.errorReason().contains(QStringLiteral("multi_angle_h15.frd")));
+    EXPECT_TRUE(conversion.value.written.isEmpty());
     QStringList names = filesIn(out.path());
     names.sort();
     EXPECT_EQ(names, QStringList({QStringLiteral("multi_angle_h0.frd"), QStringLiteral("multi_angle_h15.frd")}));
@@ -332,18 +336,19 @@ TEST(Convert, NeverReplacesTheInputOrAnEarlierOutput)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text);
     f.close();
-    ConversionReport report;
-    EXPECT_FALSE(convertFile(input, dir.path(), ConvertOptions(), report));
-    EXPECT_TRUE(report.problem.reason.contains(QStringLiteral("would replace the input")));
+    EXPECT_TRUE(convertFile(input, dir.path(), ConvertOptions())
+                    .errorReason()
+                    .contains(QStringLiteral("would replace the input")));
     EXPECT_EQ(readAll(input), text);
 
     QTemporaryDir out;
     QSet<QString> claimed;
-    EXPECT_TRUE(convertFile(input, out.path(), ConvertOptions(), report, &claimed));
+    EXPECT_TRUE(convertFile(input, out.path(), ConvertOptions(), &claimed).ok());
     EXPECT_EQ(claimed.size(), 1);
     // Another input of the same name in another folder would write the same file.
-    EXPECT_FALSE(convertFile(dataFile("impedance.zma"), out.path(), ConvertOptions(), report, &claimed));
-    EXPECT_TRUE(report.problem.reason.contains(QStringLiteral("another input")));
+    EXPECT_TRUE(convertFile(dataFile("impedance.zma"), out.path(), ConvertOptions(), &claimed)
+                    .errorReason()
+                    .contains(QStringLiteral("another input")));
 }
 
 TEST(Convert, NamesCarryTheAngleLastWhateverDigitsTheStemHolds)
@@ -369,8 +374,7 @@ TEST(Convert, OutputNumbersAndHeaderLine)
     // Frequencies keep enough digits to stay ascending; other numbers have six.
     const QByteArray input = "999.9996 1 2\n999.9997 1 2\n1000.0001 86.1234567 -12.3456789\n"
                              "1000.0004 86 -12\n1000.0009 86 -12\n";
-    ConversionReport report;
-    const std::vector<ConvertedFile> files = convertText(input, QStringLiteral("in/x.txt"), ConvertOptions(), report);
+    const std::vector<ConvertedFile> files = convertText(input, QStringLiteral("in/x.txt"), ConvertOptions()).value.files;
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].fileName, QStringLiteral("x_h0.frd"));
     EXPECT_EQ(files[0].text, QByteArray("* Converted from x.txt\n"
@@ -383,7 +387,7 @@ TEST(Convert, OutputNumbersAndHeaderLine)
     ConvertOptions options;
     options.tailLow = 6.0;
     options.tailHigh = 0.0;
-    const std::vector<ConvertedFile> two = convertText("20 80\n20000 80\n", QStringLiteral("y.txt"), options, report);
+    const std::vector<ConvertedFile> two = convertText("20 80\n20000 80\n", QStringLiteral("y.txt"), options).value.files;
     ASSERT_EQ(two.size(), 1u);
     EXPECT_TRUE(two[0].text.startsWith("* Converted from y.txt. Minimum phase computed from the magnitude "
                                        "(tails 6 dB/oct low, 0 dB/oct high)\n"))
@@ -413,8 +417,9 @@ TEST(Convert, KindFromOptionExtensionOrHeaderWords)
         SCOPED_TRACE(c.text);
         ConvertOptions options;
         options.kind = c.asked;
-        ConversionReport report;
-        const std::vector<ConvertedFile> files = convertText(c.text, QString::fromLatin1(c.name), options, report);
+        const Result<ConversionReport> conversion = convertText(c.text, QString::fromLatin1(c.name), options);
+        const ConversionReport& report = conversion.value;
+        const std::vector<ConvertedFile>& files = report.files;
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(report.kind, c.kind);
         EXPECT_EQ(files[0].fileName.endsWith(QLatin1String(".zma")), c.kind == DataKind::Impedance);
@@ -425,11 +430,12 @@ TEST(Convert, AnImpedanceHasNoAngles)
 {
     ConvertOptions options;
     options.kind = DataKind::Impedance;
-    ConversionReport report;
     const QByteArray text = "* W1\nFreq;0deg;15deg\n20;6;7\n200;6;7\n";
-    EXPECT_TRUE(convertText(text, QStringLiteral("w.txt"), options, report).empty());
-    EXPECT_EQ(report.problem.line, 2);
-    EXPECT_EQ(report.problem.reason, QStringLiteral("the column names give angles, but an impedance has none"));
+    const Result<ConversionReport> conversion = convertText(text, QStringLiteral("w.txt"), options);
+    EXPECT_TRUE(conversion.value.files.empty());
+    ASSERT_EQ(conversion.problems.size(), 1u);
+    EXPECT_EQ(conversion.problems[0].text(),
+              QStringLiteral("w.txt:2: the column names give angles, but an impedance has none"));
 }
 
 // Separator and decimal mark are decided from all lines together.
@@ -459,7 +465,7 @@ TEST(TextTable, DetectsSeparatorAndDecimalMark)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         TextTable table;
-        ReadProblem problem;
+        Problem problem;
         ASSERT_TRUE(readTextTable(c.text, table, problem)) << problem.text().toStdString();
         EXPECT_EQ(table.format.describe().toStdString(), c.format);
         ASSERT_EQ(table.columns, static_cast<int>(c.firstRow.size()));
@@ -487,7 +493,7 @@ TEST(TextTable, RefusesWhatItCannotRead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         TextTable table;
-        ReadProblem problem;
+        Problem problem;
         const bool read = readTextTable(c.text, table, problem);
         EXPECT_EQ(read, *c.reason == '\0');
         EXPECT_EQ(problem.line, c.line);

@@ -27,8 +27,9 @@ TEST(FormatFile, RefusesWhatDoesNotParse)
         QString why;
         EXPECT_EQ(parseFormatFile(QByteArray(c.text), f, &why), c.ok) << c.text;
         EXPECT_EQ(why.isEmpty(), c.ok) << c.text;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(f.size(), 1u) << "unchanged on refusal";
+        }
     }
 }
 

@@ -96,16 +96,15 @@ TEST(IrBatch, Syntax)
         FftWorkspace ws;
         ResponseStore store;
         const IrImportParams p = paramsFor(fixture(c.file), c.format);
-        ReadProblem problem;
-        ASSERT_EQ(readIrBatch(ws, p, store, &problem), c.result) << problem.reason.toStdString();
-        if (c.result < 0) {
-            EXPECT_EQ(problem.line, c.errorLine) << problem.reason.toStdString();
-            EXPECT_FALSE(problem.reason.isEmpty());
-        } else {
-            // Every fixture is shorter than 100 ms: read, with a note.
-            EXPECT_EQ(problem.line, 0);
-            EXPECT_FALSE(problem.reason.isEmpty());
-        }
+        const Result<> read = readIrBatch(ws, p, store);
+        // A broken line fails the reading; every fixture is shorter than 100 ms, so one that
+        // reads whole comes with a note.
+        ASSERT_EQ(read.problems.size(), 1u);
+        const Problem& problem = read.problems[0];
+        ASSERT_EQ(read.ok(), c.result == 0) << problem.text().toStdString();
+        EXPECT_EQ(problem.file, p.batchFile);
+        EXPECT_EQ(problem.line, c.result < 0 ? c.errorLine : 0) << problem.reason.toStdString();
+        EXPECT_EQ(problem.severity, c.result < 0 ? Problem::Severity::Error : Problem::Severity::Note);
         std::vector<const ResponseCurve*> series;
         for (const FormatEntry& e : p.format)
             if (e.type != ColNone)
@@ -130,7 +129,7 @@ TEST(IrBatch, OnlyFiftyFieldsAreUsed)
         format.push_back({ColHorizontal, double(u)});
     FftWorkspace ws;
     ResponseStore store;
-    ASSERT_EQ(readIrBatch(ws, paramsFor(fixture("many_fields.txt"), format), store), 0);
+    ASSERT_TRUE(readIrBatch(ws, paramsFor(fixture("many_fields.txt"), format), store).ok());
     EXPECT_EQ(store.find("drv@Meas@H49")->values[0].imag(), 50.0);
     EXPECT_EQ(store.find("drv@Meas@H50")->values[0].imag(), 0.0);
 }
@@ -143,7 +142,7 @@ TEST(IrBatch, SeriesFieldsAndKeys)
     // allowed for the last column.
     IrImportParams p = paramsFor(fixture("commas.txt"), {V0, H10, {ColImpCalLoad, 4.0}, {9, 0.0}});
     p.color = Qt::red;
-    ASSERT_EQ(readIrBatch(ws, p, store), 0);
+    ASSERT_TRUE(readIrBatch(ws, p, store).ok());
     EXPECT_EQ(store.size(), 4u);
     const ResponseCurve* v0 = store.find("drv@Meas@V0");
     const ResponseCurve* h10 = store.find("drv@Meas@H10");
@@ -170,17 +169,17 @@ TEST(IrBatch, UnreadableFileAndBadRate)
 {
     FftWorkspace ws;
     ResponseStore store;
-    ReadProblem problem;
-    EXPECT_EQ(readIrBatch(ws, paramsFor(fixture("missing.txt"), {H0}), store, &problem), -1);
+    EXPECT_TRUE(readIrBatch(ws, paramsFor(fixture("missing.txt"), {H0}), store)
+                    .errorReason()
+                    .startsWith(QStringLiteral("cannot be opened")));
     EXPECT_EQ(store.find("drv@Meas@H0")->values.size(), 4801u); // reset even so
 
     for (double rate : {0.0, -48000.0, std::nan(""), 2.0e6}) {
         ResponseStore untouched;
         IrImportParams p = paramsFor(fixture("commas.txt"), {H0});
         p.sampleRate = rate;
-        EXPECT_EQ(readIrBatch(ws, p, untouched, &problem), -1);
+        EXPECT_TRUE(readIrBatch(ws, p, untouched).errorReason().startsWith(QStringLiteral("sample rate")));
         EXPECT_TRUE(untouched.empty());
-        EXPECT_FALSE(problem.reason.isEmpty());
     }
 }
 
@@ -194,9 +193,8 @@ TEST(IrBatch, HundredMilliseconds)
         ResponseStore store;
         IrImportParams p = paramsFor(path, {H0});
         p.sampleRate = rate;
-        ReadProblem problem;
-        ASSERT_EQ(readIrBatch(ws, p, store, &problem), 0);
-        EXPECT_TRUE(problem.reason.isEmpty());
+        const Result<> read = readIrBatch(ws, p, store);
+        EXPECT_TRUE(read.problems.empty()) << read.problems.front().text().toStdString();
         const ResponseCurve& s = *store.find("drv@Meas@H0");
         ASSERT_EQ(static_cast<int>(s.values.size()), samples);
         EXPECT_EQ(s.values.back().imag(), samples - 1.0);
@@ -238,7 +236,7 @@ TEST(IrProcessing, Gating)
         IrImportParams p;
         p.gateStartH = c.g0;
         p.gateEndH = c.g1;
-        ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), 0);
+        ASSERT_TRUE(processImpulseResponses(ws, p, ir, out, out, defaultGrid()).ok());
         const int w = c.count / 4;
         ASSERT_EQ(static_cast<int>(ws.fadeWindow.size()), w);
         for (int j = 0; j < c.count - w; ++j)
@@ -269,11 +267,12 @@ TEST(IrProcessing, AShortFileIsGatedLikeThePaddedOne)
             IrImportParams p = paramsFor(padded ? paddedFile : shortFile, {H0});
             p.gateStartH = g0;
             p.gateEndH = g1;
-            ReadProblem problem;
-            ASSERT_EQ(readIrBatch(ws, p, ir, &problem), 0);
-            EXPECT_EQ(problem.reason.contains(QStringLiteral("ends after 2401 of 4801 lines")), !padded)
-                << problem.reason.toStdString();
-            ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), 0);
+            const Result<> read = readIrBatch(ws, p, ir);
+            ASSERT_TRUE(read.ok());
+            EXPECT_EQ(!read.problems.empty()
+                          && read.problems[0].reason.contains(QStringLiteral("ends after 2401 of 4801 lines")),
+                      !padded);
+            ASSERT_TRUE(processImpulseResponses(ws, p, ir, out, out, defaultGrid()).ok());
             ResponseCurve& r = out.curve("drv@Meas@H0");
             convertToDisplay(r, 80.0);
             for (std::size_t i = 0; i < r.display.points.size(); ++i)
@@ -321,7 +320,7 @@ TEST(IrProcessing, ZeroChannelStaysZeroWhenSmoothed)
     for (int smoothing : {0, 1, 4, 7}) {
         IrImportParams p;
         p.smoothingH = smoothing;
-        ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), 0);
+        ASSERT_TRUE(processImpulseResponses(ws, p, ir, out, out, defaultGrid()).ok());
         for (const Complex& v : out.find("drv@Meas@H0")->values)
             ASSERT_EQ(v, Complex(0.0, 0.0));
     }
@@ -339,7 +338,7 @@ TEST(IrProcessing, ImpulseGivesUnitResponse)
     p.color = Qt::blue;
     ir.curve("drv@Meas@V15").colour = p.color;
     ir.curve("drv@Meas@V15").angleIndex = 2;
-    ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), 0);
+    ASSERT_TRUE(processImpulseResponses(ws, p, ir, out, out, defaultGrid()).ok());
     const ResponseCurve& r = *out.find("drv@Meas@V15");
     EXPECT_EQ(r.kind, CurveKind::MeasV);
     EXPECT_EQ(r.plane, 'V');
@@ -360,7 +359,7 @@ TEST(IrProcessing, BinChoice)
     addSeries(ir, "drv@Meas@H0", 'H', 4801, 48000.0, [](int j) { return j == 3 ? 1.0 : 0.0; });
     IrImportParams p;
     p.smoothingH = 0;
-    ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), 0);
+    ASSERT_TRUE(processImpulseResponses(ws, p, ir, out, out, defaultGrid()).ok());
     const ResponseCurve& r = *out.find("drv@Meas@H0");
     const double df = 48000.0 / FftLengthResponse;
     for (std::size_t i = 0; i < r.values.size(); ++i) {
@@ -379,7 +378,7 @@ TEST(IrProcessing, GridAboveLastBinIsZero)
     IrImportParams p;
     p.sampleRate = 8000.0;
     p.smoothingH = 0;
-    ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), 0);
+    ASSERT_TRUE(processImpulseResponses(ws, p, ir, out, out, defaultGrid()).ok());
     const ResponseCurve& r = *out.find("drv@Meas@H0");
     for (std::size_t i = 0; i < r.values.size(); ++i) {
         if (defaultGrid()[i] <= 8000.0 - 8000.0 / FftLengthResponse)
@@ -403,8 +402,8 @@ TEST(IrProcessing, CalibrationIdentity)
     ResponseStore ir, out;
     const IrImportParams p = paramsFor(
         path, {{ColImpMeasRef, 0.0}, {ColImpMeasLoad, 0.0}, {ColImpCalRef, 0.0}, {ColImpCalLoad, 4.0}});
-    ASSERT_EQ(readIrBatch(ws, p, ir), 0);
-    ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), 0);
+    ASSERT_TRUE(readIrBatch(ws, p, ir).ok());
+    ASSERT_TRUE(processImpulseResponses(ws, p, ir, out, out, defaultGrid()).ok());
     const ResponseCurve* z = out.find("drv@Imp");
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->kind, CurveKind::MeasImpedance);
@@ -431,7 +430,7 @@ TEST(IrProcessing, ImpedanceGuards)
     addSeries(ir, "drv@IR6", '4', 4801, 48000.0, impulse);
     IrImportParams p;
     p.driverName = "drv";
-    ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), 0);
+    ASSERT_TRUE(processImpulseResponses(ws, p, ir, out, out, defaultGrid()).ok());
     EXPECT_FALSE(out.find("drv@Imp")->valid);
     for (const Complex& v : out.find("drv@Imp")->values)
         ASSERT_EQ(v, Complex(0.0, 0.0));
@@ -440,7 +439,7 @@ TEST(IrProcessing, ImpedanceGuards)
     addSeries(partial, "drv@IR3", '1', 4801, 48000.0, impulse);
     addSeries(partial, "drv@IR5", '3', 4801, 48000.0, impulse);
     addSeries(partial, "drv@IR6", '4', 4801, 48000.0, impulse);
-    ASSERT_EQ(processImpulseResponses(ws, p, partial, out2, out2, defaultGrid()), 0);
+    ASSERT_TRUE(processImpulseResponses(ws, p, partial, out2, out2, defaultGrid()).ok());
     EXPECT_EQ(out2.find("drv@Imp"), nullptr);
 }
 
@@ -460,7 +459,7 @@ TEST(IrProcessing, ImpedanceHoldsBeyondNyquist)
     IrImportParams p;
     p.driverName = "drv";
     const FrequencyGrid wide(20.0, 40000.0, 400);
-    ASSERT_EQ(processImpulseResponses(ws, p, ir, out, out, wide), 0);
+    ASSERT_TRUE(processImpulseResponses(ws, p, ir, out, out, wide).ok());
     const ResponseCurve* z = out.find("drv@Imp");
     ASSERT_TRUE(z && z->valid);
     std::size_t last = 0;
@@ -481,9 +480,13 @@ TEST(IrProcessing, RefusesUnusableSampleRate)
     for (double rate : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
         IrImportParams p;
         p.sampleRate = rate;
-        EXPECT_EQ(processImpulseResponses(ws, p, ir, out, out, defaultGrid()), -1);
+        const Result<bool> processed = processImpulseResponses(ws, p, ir, out, out, defaultGrid());
+        EXPECT_TRUE(processed.errorReason().startsWith(QStringLiteral("sample rate")));
+        EXPECT_FALSE(processed.value);
         EXPECT_TRUE(out.empty());
-        EXPECT_FALSE(detectGate(ir, 'H', rate).has_value());
+        const Result<Gate> gate = detectGate(ir, 'H', rate);
+        EXPECT_FALSE(gate.ok());
+        EXPECT_EQ(gate.problems.size(), 1u) << "no gate, no note";
     }
 }
 
@@ -505,9 +508,14 @@ TEST(IrProcessing, DetectGate)
         {'2', 0.0},                  // no such series
     };
     for (const auto& c : cases) {
-        const std::optional<Gate> g = detectGate(ir, c.plane, 48000.0);
-        ASSERT_TRUE(g.has_value());
-        EXPECT_NEAR(g->start, c.start, 1e-12) << c.plane;
-        EXPECT_NEAR(g->end, c.start + 4.0, 1e-12) << c.plane;
+        const Result<Gate> g = detectGate(ir, c.plane, 48000.0);
+        ASSERT_TRUE(g.ok());
+        EXPECT_NEAR(g.value.start, c.start, 1e-12) << c.plane;
+        EXPECT_NEAR(g.value.end, c.start + 4.0, 1e-12) << c.plane;
+        // What used to go to standard output is the result's note.
+        ASSERT_EQ(g.problems.size(), 1u);
+        EXPECT_EQ(g.problems[0].severity, Problem::Severity::Note);
+        EXPECT_EQ(g.problems[0].text(),
+                  QString::asprintf("detected gate %c: %f - %f", c.plane, g.value.start, g.value.end));
     }
 }

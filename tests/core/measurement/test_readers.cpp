@@ -49,47 +49,42 @@ Levels levelsOf(ResponseCurve& c)
 struct FileCase {
     const char* file;
     bool impedance;
-    const char* output; // standard output; %s stands for the path (response) or the key (impedance)
-    int problemLine;    // -1: no problem reported; 0: a problem not tied to a line
+    const char* reason; // how the one problem's reason starts; null when there is none
+    int problemLine;    // of that problem; 0 when not tied to a line
+    bool error;         // it is an error, not a warning
     bool curve;         // a curve comes back
     bool valid;
     Levels levels;      // of the curve that comes back
 };
 
-const char* const FormatError = "Format error: '%s'\n";
-const char* const MergeError = "Merge error: '%s'\n";
+const char* const FormatError = "Format error: ";
+const char* const MergeError = "Merge error: no data within the frequency grid";
+const char* const CannotOpen = "cannot be opened (";
 
 const FileCase fileCases[] = {
-    {"header_letter.frd", false, "", -1, true, true, {86, 86, 86}},
-    {"comment_star.frd", false, "", -1, true, true, {86, 86, 86}},
-    {"blank_between.frd", false, "", -1, true, true, {86, 86, 86}},
-    {"blank_end.zma", true, "", -1, true, true, {6, 6, 6}},
-    {"two_columns.frd", false, FormatError, 2, false, false, {}},
-    {"two_columns.frd", true, "Format error: '%s'\nMerge error: '%s'\n", 2, true, false, {0, 0, 0}},
-    {"leading_minus.frd", false, "", -1, true, true, {FloorDb, 86, 86}},
-    {"crlf.frd", false, "", -1, true, true, {86, 86, 86}},
-    {"cr_only.frd", false, "", -1, true, true, {86, 86, 86}},
-    {"long_comment.frd", false, "", -1, true, true, {86, 86, 86}},
-    {"number_forms.frd", false, "", -1, true, true, {86, 86, 86}},
-    {"nan.txt", false, FormatError, 3, false, false, {}},
-    {"nan.txt", true, FormatError, 3, true, true, {6, 6, 6}}, // the points before the bad line, held above
-    {"span_100_10k.frd", false, "", -1, true, true, {FloorDb, 86, FloorDb}},
-    {"grid_ends.frd", false, "", -1, true, true, {86, 86, 86}}, // 20 Hz and 20 kHz: the grid's ends
-    {"above_grid.frd", false, MergeError, 0, true, true, {FloorDb, FloorDb, FloorDb}},
-    {"above_grid.frd", true, MergeError, 0, true, false, {0, 0, 0}},
-    {"level_ref.frd", false, "", -1, true, true, {80, 80, 80}},
-    {"missing.frd", false, FormatError, 0, false, false, {}},
-    {"missing.frd", true, "", 0, false, false, {}},
+    {"header_letter.frd", false, nullptr, 0, false, true, true, {86, 86, 86}},
+    {"comment_star.frd", false, nullptr, 0, false, true, true, {86, 86, 86}},
+    {"blank_between.frd", false, nullptr, 0, false, true, true, {86, 86, 86}},
+    {"blank_end.zma", true, nullptr, 0, false, true, true, {6, 6, 6}},
+    {"two_columns.frd", false, FormatError, 2, true, false, false, {}},
+    {"two_columns.frd", true, FormatError, 2, true, true, false, {0, 0, 0}}, // no point: nothing merged either
+    {"leading_minus.frd", false, nullptr, 0, false, true, true, {FloorDb, 86, 86}},
+    {"crlf.frd", false, nullptr, 0, false, true, true, {86, 86, 86}},
+    {"cr_only.frd", false, nullptr, 0, false, true, true, {86, 86, 86}},
+    {"long_comment.frd", false, nullptr, 0, false, true, true, {86, 86, 86}},
+    {"number_forms.frd", false, nullptr, 0, false, true, true, {86, 86, 86}},
+    {"nan.txt", false, FormatError, 3, true, false, false, {}},
+    {"nan.txt", true, FormatError, 3, true, true, true, {6, 6, 6}}, // the points before the bad line, held above
+    {"span_100_10k.frd", false, nullptr, 0, false, true, true, {FloorDb, 86, FloorDb}},
+    {"grid_ends.frd", false, nullptr, 0, false, true, true, {86, 86, 86}}, // 20 Hz and 20 kHz: the grid's ends
+    {"above_grid.frd", false, MergeError, 0, false, true, true, {FloorDb, FloorDb, FloorDb}},
+    {"above_grid.frd", true, MergeError, 0, false, true, false, {0, 0, 0}},
+    {"level_ref.frd", false, nullptr, 0, false, true, true, {80, 80, 80}},
+    {"missing.frd", false, CannotOpen, 0, true, false, false, {}},
+    {"missing.frd", true, CannotOpen, 0, true, false, false, {}},
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file << (c.impedance ? " as impedance" : " as response"); }
-
-std::string fillIn(std::string format, const std::string& subject)
-{
-    for (std::size_t at = format.find("%s"); at != std::string::npos; at = format.find("%s", at + subject.size()))
-        format.replace(at, 2, subject);
-    return format;
-}
 
 class ReadFile : public ::testing::TestWithParam<FileCase> {
 };
@@ -103,19 +98,20 @@ TEST_P(ReadFile, Quirk)
     const QString path = dataFile(c.file);
     const std::string key = c.impedance ? "W@Imp" : "W@Meas@H0";
 
-    ReadProblem problem;
-    ::testing::internal::CaptureStdout();
-    ResponseCurve* curve = c.impedance ? readImpedanceFile(key, path, target, &problem)
-                                       : readResponseFile(key, CurveKind::MeasH, path, target, &problem);
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const Result<ResponseCurve*> read =
+        c.impedance ? readImpedanceFile(key, path, target) : readResponseFile(key, CurveKind::MeasH, path, target);
+    ResponseCurve* curve = read.value;
 
-    EXPECT_EQ(out, fillIn(c.output, c.impedance ? key : path.toStdString()));
-    EXPECT_EQ(problem.path, path);
-    if (c.problemLine < 0) {
-        EXPECT_TRUE(problem.reason.isEmpty()) << problem.text().toStdString();
+    if (!c.reason) {
+        EXPECT_TRUE(read.problems.empty()) << read.problems.front().text().toStdString();
     } else {
-        EXPECT_FALSE(problem.reason.isEmpty());
-        EXPECT_EQ(problem.line, c.problemLine);
+        ASSERT_EQ(read.problems.size(), 1u);
+        const Problem& p = read.problems.front();
+        EXPECT_EQ(p.file, path);
+        EXPECT_TRUE(p.reason.startsWith(QLatin1String(c.reason))) << p.reason.toStdString();
+        EXPECT_EQ(p.line, c.problemLine);
+        EXPECT_EQ(p.isError(), c.error);
+        EXPECT_EQ(read.ok(), !c.error);
     }
 
     EXPECT_EQ(store.size(), c.curve ? 1u : 0u);
@@ -151,7 +147,7 @@ TEST(ReadFile, LevelEqualToReferenceIsMagnitudeOne)
 {
     const FrequencyGrid grid(20.0, 20000.0, 400);
     ResponseStore store;
-    ResponseCurve* c = readResponseFile("W@Meas@V0", CurveKind::MeasV, dataFile("level_ref.frd"), {store, grid, SplRef});
+    ResponseCurve* c = readResponseFile("W@Meas@V0", CurveKind::MeasV, dataFile("level_ref.frd"), {store, grid, SplRef}).value;
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->plane, 'V');
     for (const Complex& v : c->values)
@@ -216,19 +212,20 @@ TEST(LoadFiles, RelativePathsFallBackToTheGivenFolder)
     ResponseStore frStore;
     ResponseStore impStore;
     TestDriver d;
-    std::vector<ReadProblem> problems;
     const QStringList paths = {QStringLiteral("meas/woofer_h-30.frd"), QStringLiteral("woofer_h0.frd"),
                                QStringLiteral("meas/woofer_h15.frd")};
-    ::testing::internal::CaptureStdout();
-    loadResponseFiles(d.driver, paths, 'H', {frStore, grid, SplRef}, &problems, project.path());
-    loadImpedanceFile(d.driver, QStringLiteral("meas/woofer.zma"), {impStore, grid, SplRef}, &problems,
-                      project.path());
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const Result<> responses = loadResponseFiles(d.driver, paths, 'H', {frStore, grid, SplRef}, project.path());
+    const Result<> impedance =
+        loadImpedanceFile(d.driver, QStringLiteral("meas/woofer.zma"), {impStore, grid, SplRef}, project.path());
     QDir::setCurrent(previous);
 
-    EXPECT_EQ(out, "Format error: 'meas/woofer_h15.frd'\n");
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].path, QStringLiteral("meas/woofer_h15.frd"));
+    // The missing file is left out: for the batch a warning, not a failure.
+    ASSERT_EQ(responses.problems.size(), 1u);
+    EXPECT_EQ(responses.problems[0].file, QStringLiteral("meas/woofer_h15.frd"));
+    EXPECT_TRUE(responses.problems[0].reason.startsWith(QLatin1String("cannot be opened")));
+    EXPECT_EQ(responses.problems[0].severity, Problem::Severity::Warning);
+    EXPECT_TRUE(responses.ok());
+    EXPECT_TRUE(impedance.problems.empty());
     EXPECT_EQ(frStore.size(), 2u);
 
     const struct {
@@ -278,23 +275,22 @@ TEST(LoadFiles, AngleFromTheFileNameOnly)
     const FrequencyGrid grid(20.0, 20000.0, 400);
     ResponseStore store;
     TestDriver d;
-    std::vector<ReadProblem> problems;
-    loadResponseFiles(d.driver, paths, 'V', {store, grid, SplRef}, &problems);
+    const std::vector<Problem> problems = loadResponseFiles(d.driver, paths, 'V', {store, grid, SplRef}).problems;
 
     EXPECT_EQ(store.size(), 3u);
-    std::vector<ReadProblem> expectedNotes;
+    QStringList expectedNotes;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].path);
         ResponseCurve* c = store.find(cases[i].key);
         ASSERT_NE(c, nullptr);
         EXPECT_TRUE(c->valid);
         if (cases[i].note)
-            expectedNotes.push_back({paths[int(i)], 0, QString(), ReadProblem::Cause::AngleNote});
+            expectedNotes << paths[int(i)];
     }
-    ASSERT_EQ(problems.size(), expectedNotes.size()) << "one note per file";
+    ASSERT_EQ(problems.size(), static_cast<std::size_t>(expectedNotes.size())) << "one note per file";
     for (std::size_t i = 0; i < problems.size(); ++i) {
-        EXPECT_EQ(problems[i].path, expectedNotes[i].path);
-        EXPECT_TRUE(problems[i].isNote());
+        EXPECT_EQ(problems[i].file, expectedNotes[int(i)]);
+        EXPECT_EQ(problems[i].severity, Problem::Severity::Note);
         EXPECT_TRUE(problems[i].reason.contains(QStringLiteral("read as 0 degrees"))) << problems[i].text().toStdString();
     }
 }
@@ -319,12 +315,24 @@ TEST(LoadFiles, SameAngleOverwritesWithinItsSpan)
     EXPECT_NEAR(got.end, 86.0, 1e-9);
 }
 
-TEST(ReadProblem, Text)
+TEST(Problem, TextAndOutcome)
 {
-    EXPECT_EQ((ReadProblem{QStringLiteral("a.frd"), 3, QStringLiteral("fewer than three numbers")}).text(),
+    EXPECT_EQ((Problem{QStringLiteral("a.frd"), 3, QStringLiteral("fewer than three numbers")}).text(),
               QStringLiteral("a.frd:3: fewer than three numbers"));
-    EXPECT_EQ((ReadProblem{QStringLiteral("a.frd"), 0, QStringLiteral("no data")}).text(),
-              QStringLiteral("a.frd: no data"));
+    EXPECT_EQ((Problem{QStringLiteral("a.frd"), 0, QStringLiteral("no data")}).text(), QStringLiteral("a.frd: no data"));
+    EXPECT_EQ((Problem{QString(), 0, QStringLiteral("Same node number!")}).text(), QStringLiteral("Same node number!"));
+    EXPECT_EQ((Problem{QStringLiteral("100%1.frd"), 2, QStringLiteral("%2")}).text(), QStringLiteral("100%1.frd:2: %2"));
+
+    // Only errors fail an outcome; its reason is the first error's.
+    Result<int> r;
+    r.note(QStringLiteral("detected gate H: 0 - 4"));
+    r.warning(QStringLiteral("Merge error: no data within the frequency grid"), QStringLiteral("a.frd"));
+    EXPECT_TRUE(r.ok());
+    EXPECT_TRUE(r.errorReason().isEmpty());
+    r.error(QStringLiteral("first"));
+    r.error(QStringLiteral("second"));
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.errorReason(), QStringLiteral("first"));
 }
 
 // Lines of every kind of ending, some longer than the scanner's block and some ending right
@@ -381,7 +389,7 @@ TEST(ReadImpedance, HoldsTheEndValuesBeyondTheFileSpan)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string key = std::string(c.file) + "@Imp";
-        ResponseCurve* curve = readImpedanceFile(key, dataFile(c.file), target);
+        ResponseCurve* curve = readImpedanceFile(key, dataFile(c.file), target).value;
         ASSERT_NE(curve, nullptr);
         ASSERT_TRUE(curve->valid);
         const Complex low = curve->values.front();

@@ -327,8 +327,9 @@ TEST(MergeOntoGrid, GridPointsOnTheFilesEndsTakeTheirValues)
         ASSERT_EQ(mergeOntoGrid(points, curve, grid), 0);
         EXPECT_NEAR(std::abs(curve.values.front()), c.atFirst, 1e-12);
         EXPECT_NEAR(std::abs(curve.values.back()), c.atLast, 1e-12);
-        if (c.atFirst > 0.0)
+        if (c.atFirst > 0.0) {
             EXPECT_NEAR(std::arg(curve.values.front()) * 57.29577951308232, 30.0, 1e-9);
+        }
     }
 }
 

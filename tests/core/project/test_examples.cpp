@@ -90,15 +90,15 @@ TEST(Examples, ThreeWaySchematicIsTheTestNetwork)
 {
     qb::Simulation sim;
     qb::SchematicModel model;
-    qb::LoadReport report;
-    ASSERT_EQ(qb::loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr"), &report), 0);
-    ASSERT_TRUE(report.dataFiles.empty());
+    const qb::Result<qb::LoadReport> loaded = qb::loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr"));
+    ASSERT_TRUE(loaded.problems.empty());
+    ASSERT_TRUE(qb::recalculate(model, sim, true, {}).problems.empty());
     ASSERT_TRUE(sim.solver.networkActive);
 
     qb::Simulation refSim;
     qb::test::TestCircuit ref(refSim);
     qb::test::threeWay(ref);
-    ASSERT_EQ(ref.solve(sim.optimizeCircuit()), 0);
+    ASSERT_TRUE(ref.solve(sim.optimizeCircuit()).ok());
     ASSERT_EQ(refSim.gridSize(), sim.gridSize());
 
     const std::string drivers[] = {"W", "M", "T"};
@@ -125,7 +125,7 @@ TEST(Examples, ThreeWaySchematicIsTheTestNetwork)
         const std::string key = qb::keys::impedance(d);
         sim.impedanceStore.find(key)->values = refSim.impedanceStore.find(key)->values;
     }
-    ASSERT_EQ(qb::recalculate(model, sim, false), 0);
+    ASSERT_TRUE(qb::recalculate(model, sim, false, {}).ok());
     ASSERT_TRUE(sim.solver.networkActive);
     for (std::size_t i : points) {
         SCOPED_TRACE(i);
@@ -164,10 +164,11 @@ TEST(Examples, TwoWayIrImportFollowsTheModels)
 {
     qb::Simulation sim;
     qb::SchematicModel model;
-    qb::LoadReport report;
-    ASSERT_EQ(qb::loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/two-way-ir") + QStringLiteral("/two-way-ir.xvr"), &report), 0);
-    for (const qb::ReadProblem& p : report.dataFiles)
+    const qb::Result<qb::LoadReport> loaded =
+        qb::loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/two-way-ir") + QStringLiteral("/two-way-ir.xvr"));
+    for (const qb::Problem& p : loaded.problems)
         ADD_FAILURE() << p.text().toStdString();
+    ASSERT_TRUE(qb::recalculate(model, sim, true, {}).problems.empty());
     EXPECT_TRUE(sim.solver.networkActive);
 
     qb::ResponseStore reference;
@@ -190,7 +191,7 @@ TEST(Examples, TwoWayIrImportFollowsTheModels)
         ASSERT_TRUE(imported && imported->valid);
         EXPECT_EQ(imported->kind, qb::CurveKind::MeasH);
         const QString file = QStringLiteral(QB_EXAMPLES "/two-way/data") + QStringLiteral("/woofer_h%1.frd").arg(a.angle);
-        const qb::ResponseCurve* model = qb::readResponseFile(key, qb::CurveKind::MeasH, file, target);
+        const qb::ResponseCurve* model = qb::readResponseFile(key, qb::CurveKind::MeasH, file, target).value;
         ASSERT_TRUE(model && model->valid);
         double worstDb = 0.0, worstDegrees = 0.0;
         for (std::size_t i = 0; i < grid.size(); ++i) {
@@ -210,7 +211,8 @@ TEST(Examples, TwoWayIrImportFollowsTheModels)
     const qb::ResponseCurve* z = sim.impedanceStore.find("Woofer@Imp");
     ASSERT_TRUE(z && z->valid);
     const qb::ResponseCurve* zModel =
-        qb::readImpedanceFile("Woofer@Imp", QStringLiteral(QB_EXAMPLES "/two-way/data") + QStringLiteral("/woofer.zma"), target);
+        qb::readImpedanceFile("Woofer@Imp", QStringLiteral(QB_EXAMPLES "/two-way/data") + QStringLiteral("/woofer.zma"), target)
+            .value;
     ASSERT_TRUE(zModel && zModel->valid);
     // The processing takes the FFT bin at or above each grid frequency (0.96 Hz apart), which
     // matters only on the steep flanks of the resonance; there the peaks are compared. Near

@@ -2,6 +2,8 @@
 #include "WireCleanup.h"
 #include "Simulation.h"
 #include "SchematicModel.h"
+#include "Netlist.h"
+#include "Recalc.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,12 +50,46 @@ void copyFixture(const QString& dir)
         ASSERT_TRUE(QFile::copy(dataDir + QLatin1Char('/') + name, dir + QLatin1Char('/') + name)) << name.toStdString();
 }
 
+// The problems of a load as the program shows them: the first error, what of the project was
+// dropped (warnings on its own path), and the problems and notes of the measurement files it
+// names.
+struct ShownProblems {
+    QString error;
+    QStringList dropped;
+    std::vector<Problem> dataFiles;
+
+    ShownProblems(const ProblemList& loaded, const QString& path)
+    {
+        if (const Problem* e = loaded.firstError())
+            error = e->text();
+        for (const Problem& p : loaded.problems) {
+            if (p.isError())
+                continue;
+            if (p.file == path) {
+                EXPECT_EQ(p.severity, Problem::Severity::Warning) << p.text().toStdString();
+                dropped << p.reason;
+            } else {
+                dataFiles.push_back(p);
+            }
+        }
+    }
+};
+
+// A project loaded and then recalculated, as the program opens one.
 struct Loaded {
     Simulation sim;
     SchematicModel model;
-    LoadReport report;
+    QString path;
+    Result<LoadReport> loaded;
+    ShownProblems report;
     int status = -1;
-    explicit Loaded(const QString& path) { status = loadProject(model, sim, path, &report); }
+    explicit Loaded(const QString& projectPath)
+        : path(projectPath), loaded(loadProject(model, sim, path)), report(loaded, path)
+    {
+        status = loaded.ok() ? 0 : -1;
+        if (loaded.ok())
+            recalculate(model, sim, true, RecalcRequest());
+    }
 };
 
 DriverItem* firstDriver(SchematicModel& m)
@@ -110,8 +146,8 @@ TEST(ProjectFile, SavesBackByteIdenticalAndReloadsTheSame)
     ASSERT_EQ(first.status, 0);
     EXPECT_TRUE(first.report.dataFiles.empty());
     const QString saved = project.filePath(QStringLiteral("copy.xvr"));
-    QString error;
-    ASSERT_EQ(saveProject(first.model, saved, &error), 0) << error.toStdString();
+    const Result<> save = saveProject(first.model, saved);
+    ASSERT_TRUE(save.ok()) << save.errorReason().toStdString();
     EXPECT_EQ(readAll(saved), readAll(dataDir + QStringLiteral("/small.xvr")));
 
     Loaded second(saved);
@@ -201,11 +237,11 @@ TEST(ProjectFile, FilesThatAreNotProjectsAreRefused)
         QByteArray text;
         const char* refused; // the reason, or null for a project
     } cases[] = {
-        {"empty", "", "is not a project: the file is empty."},
+        {"empty", "", "not a project: the file is empty."},
         {"garbage text", "Dear reader,\nthis is a letter.\nWith regards\n",
-         "is not a project: it has neither a project header nor a schematic item line."},
+         "not a project: it has neither a project header nor a schematic item line."},
         {"only blank lines", "\n\n\n", "neither a project header nor"},
-        {"binary bytes", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "is not a project: it holds binary data (line 2)."},
+        {"binary bytes", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a project: it holds binary data (line 2)."},
         {"a project with a zeroed tail", header + driver + QByteArray(64, '\0'), "binary data (line 8)"},
         {"text in two bytes per character", QByteArray("#\0 \0v\0", 6), "binary data"},
         {"header only: an empty schematic", header, nullptr},
@@ -221,15 +257,17 @@ TEST(ProjectFile, FilesThatAreNotProjectsAreRefused)
         SchematicModel model;
         model.addWire(std::make_unique<WireItem>(1, 1, 1, 4));
         sim.measurementStore.curve("kept");
-        LoadReport report;
-        const int status = loadProject(model, sim, QStringLiteral("p.xvr"), &report);
+        const Result<LoadReport> loaded = loadProject(model, sim, QStringLiteral("p.xvr"));
         if (!c.refused) {
-            EXPECT_EQ(status, 0) << report.error.toStdString();
+            EXPECT_TRUE(loaded.ok()) << loaded.errorReason().toStdString();
             continue;
         }
-        EXPECT_EQ(status, -1);
-        EXPECT_TRUE(report.error.startsWith(QStringLiteral("'p.xvr' is not a project: ")));
-        EXPECT_TRUE(report.error.contains(QLatin1String(c.refused))) << report.error.toStdString();
+        ASSERT_EQ(loaded.problems.size(), 1u);
+        const Problem& refusal = loaded.problems[0];
+        EXPECT_TRUE(refusal.isError());
+        EXPECT_EQ(refusal.file, QStringLiteral("p.xvr"));
+        EXPECT_TRUE(refusal.reason.startsWith(QStringLiteral("not a project: ")));
+        EXPECT_TRUE(refusal.reason.contains(QLatin1String(c.refused))) << refusal.reason.toStdString();
         EXPECT_EQ(model.wires.size(), 1u);
         EXPECT_TRUE(model.parts.empty());
         EXPECT_TRUE(sim.measurementStore.contains("kept"));
@@ -260,7 +298,7 @@ TEST(ProjectFile, ImportBlockRoundTrip)
     EXPECT_EQ(ip.color, QColor(200, 20, 40));
     EXPECT_EQ(ip.separator, ',');
 
-    ASSERT_EQ(saveProject(p.model, QStringLiteral("q.xvr")), 0);
+    ASSERT_TRUE(saveProject(p.model, QStringLiteral("q.xvr")).ok());
     EXPECT_EQ(readAll(QStringLiteral("q.xvr")), text);
 }
 
@@ -281,7 +319,7 @@ TEST(ProjectFile, RepeatsImportsOnLoad)
     ASSERT_EQ(p.status, 0);
     // The file is two lines long: it is read, the rest counts as 0, and the user is told.
     ASSERT_EQ(p.report.dataFiles.size(), 1u);
-    EXPECT_TRUE(p.report.dataFiles[0].path.endsWith(QStringLiteral("tiny.irb")));
+    EXPECT_TRUE(p.report.dataFiles[0].file.endsWith(QStringLiteral("tiny.irb")));
     EXPECT_TRUE(p.report.dataFiles[0].reason.contains(QStringLiteral("ends after 2 of 4801 lines")))
         << p.report.dataFiles[0].reason.toStdString();
     // The model's path opens from the working directory.
@@ -385,7 +423,7 @@ TEST(ProjectFile, ImportsThatCannotBeRepeated)
             continue;
         }
         ASSERT_EQ(p.report.dataFiles.size(), 1u);
-        EXPECT_EQ(p.report.dataFiles[0].path, QLatin1String(c.reported));
+        EXPECT_EQ(p.report.dataFiles[0].file, QLatin1String(c.reported));
     }
 }
 
@@ -417,7 +455,7 @@ TEST(ProjectFile, DataPathsAreWrittenRelativeToTheProjectFolder)
         driver->params.batchFile = QStringLiteral("meas/tiny.irb");
         driver->params.format = {{1, 0.0}, {5, 0.0}, {6, 0.0}, {3, 0.0}, {4, 4.0}};
         model.addPart(std::move(driver));
-        ASSERT_EQ(saveProject(model, QStringLiteral("../projects/p1/p.xvr")), 0);
+        ASSERT_TRUE(saveProject(model, QStringLiteral("../projects/p1/p.xvr")).ok());
     }
     const QString path = root.filePath(QStringLiteral("projects/p1/p.xvr"));
     const QList<QByteArray> lines = readAll(path).split('\n');
@@ -441,7 +479,7 @@ TEST(ProjectFile, DataPathsAreWrittenRelativeToTheProjectFolder)
     const DriverItem* d = firstDriver(p.model);
     EXPECT_EQ(d->vFiles, QStringList{QStringLiteral("../projects/p1/data/woofer_v0.frd")});
     EXPECT_EQ(d->params.batchFile, QStringLiteral("../start/meas/tiny.irb"));
-    ASSERT_EQ(saveProject(p.model, root.filePath(QStringLiteral("projects/p1/q.xvr"))), 0);
+    ASSERT_TRUE(saveProject(p.model, root.filePath(QStringLiteral("projects/p1/q.xvr"))).ok());
     EXPECT_EQ(readAll(root.filePath(QStringLiteral("projects/p1/q.xvr"))), readAll(path));
 }
 
@@ -484,7 +522,7 @@ TEST(ProjectFile, RelativeDataPathsAreLookedForBesideTheProjectFirst)
             EXPECT_NEAR(20.0 * std::log10(std::abs(h0->values[h0->values.size() / 2])) + p.sim.SPLref(), c.level, 1e-9);
         EXPECT_EQ(p.report.dataFiles.size(), c.level > 0.0 ? 0u : 1u);
         // Saved in place, the line stays as it was unless the file was found in the working directory.
-        ASSERT_EQ(saveProject(p.model, project.filePath(QStringLiteral("p.xvr"))), 0);
+        ASSERT_TRUE(saveProject(p.model, project.filePath(QStringLiteral("p.xvr"))).ok());
         EXPECT_EQ(readAll(project.filePath(QStringLiteral("p.xvr"))).split('\n').value(5),
                   c.fromProject ? name.toLatin1() : QDir(project.path()).relativeFilePath(QFileInfo(name).absoluteFilePath()).toLatin1());
     }
@@ -499,20 +537,22 @@ TEST(ProjectFile, MissingDataFilesAreReported)
     Loaded p(QStringLiteral("p.xvr"));
     ASSERT_EQ(p.status, 0);
     ASSERT_EQ(p.report.dataFiles.size(), 2u);
-    EXPECT_TRUE(p.report.dataFiles[0].path.contains(QStringLiteral("nothere_h0.frd")));
+    EXPECT_TRUE(p.report.dataFiles[0].file.contains(QStringLiteral("nothere_h0.frd")));
 }
 
-TEST(ProjectFile, UnreadableProjectGivesMinusOneWithReason)
+TEST(ProjectFile, UnreadableProjectGivesAnErrorWithReason)
 {
     Loaded p(QStringLiteral("/nonexistent/folder/p.xvr"));
     EXPECT_EQ(p.status, -1);
-    EXPECT_TRUE(p.report.error.contains(QStringLiteral("p.xvr")));
+    EXPECT_TRUE(p.report.error.startsWith(QStringLiteral("/nonexistent/folder/p.xvr: cannot be opened (")))
+        << p.report.error.toStdString();
     EXPECT_TRUE(p.model.empty());
 
     SchematicModel m;
-    QString error;
-    EXPECT_EQ(saveProject(m, QStringLiteral("/nonexistent/folder/p.xvr"), &error), -1);
-    EXPECT_FALSE(error.isEmpty());
+    const Result<> save = saveProject(m, QStringLiteral("/nonexistent/folder/p.xvr"));
+    ASSERT_FALSE(save.ok());
+    EXPECT_EQ(save.firstError()->file, QStringLiteral("/nonexistent/folder/p.xvr"));
+    EXPECT_TRUE(save.errorReason().startsWith(QStringLiteral("cannot be created"))) << save.errorReason().toStdString();
 }
 
 TEST(ProjectFile, InterruptedSaveKeepsThePreviousFile)
@@ -533,13 +573,11 @@ TEST(ProjectFile, InterruptedSaveKeepsThePreviousFile)
     struct rlimit small = old;
     small.rlim_cur = 256;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString error;
-    const int status = saveProject(m, path, &error);
+    const Result<> save = saveProject(m, path);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(status, -1);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(save.errorReason().startsWith(QStringLiteral("cannot be written"))) << save.errorReason().toStdString();
     EXPECT_EQ(readAll(path), previous);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.xvr")});
 }
@@ -589,7 +627,7 @@ TEST(ProjectFile, ExamplesSaveBackByteIdentical)
         for (std::size_t i = 0; i < wires.size() && i < p.model.wires.size(); ++i)
             EXPECT_EQ(p.model.wires[i]->toLine(), wires[i]);
         EXPECT_EQ(p.model.wires.size(), wires.size());
-        ASSERT_EQ(saveProject(p.model, dir.filePath(QStringLiteral("copy.xvr"))), 0);
+        ASSERT_TRUE(saveProject(p.model, dir.filePath(QStringLiteral("copy.xvr"))).ok());
         EXPECT_EQ(readAll(dir.filePath(QStringLiteral("copy.xvr"))), readAll(dir.filePath(QLatin1String(c.file))));
     }
 }
@@ -613,8 +651,8 @@ TEST(ProjectFile, MeasurementFileQuirksRoundTrip)
     const auto check = [](Loaded& p) {
         ASSERT_EQ(p.status, 0);
         ASSERT_EQ(p.report.dataFiles.size(), 1u);
-        EXPECT_TRUE(p.report.dataFiles[0].isNote());
-        EXPECT_EQ(p.report.dataFiles[0].path, QStringLiteral("mk3/Woofer.frd"));
+        EXPECT_EQ(p.report.dataFiles[0].severity, Problem::Severity::Note);
+        EXPECT_EQ(p.report.dataFiles[0].file, QStringLiteral("mk3/Woofer.frd"));
 
         const FrequencyGrid& grid = p.sim.grid();
         const std::size_t last = grid.size() - 1;
@@ -642,8 +680,8 @@ TEST(ProjectFile, MeasurementFileQuirksRoundTrip)
     };
     Loaded first(QStringLiteral("p.xvr"));
     check(first);
-    QString error;
-    ASSERT_EQ(saveProject(first.model, QStringLiteral("copy.xvr"), &error), 0) << error.toStdString();
+    const Result<> save = saveProject(first.model, QStringLiteral("copy.xvr"));
+    ASSERT_TRUE(save.ok()) << save.errorReason().toStdString();
     EXPECT_EQ(readAll(QStringLiteral("copy.xvr")), project);
     Loaded second(QStringLiteral("copy.xvr"));
     check(second);
@@ -670,10 +708,10 @@ TEST(ProjectFile, FilesInAnotherLayoutComeWithTheirConversion)
         const char* path;
         const char* planned; // "" when the converter does not read it either
     } cases[] = {{"meas/w 30.csv", "w 30_h30.frd"}, {"meas/bad_h15.frd", ""}, {"meas/w.zma", "w.zma"}};
-    const QString message = dataFilesMessage(p.report);
+    const QString message = dataFilesMessage(p.loaded, p.path);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const ConversionReport* conversion = p.report.conversionOf(QString::fromUtf8(c.path));
+        const ConversionReport* conversion = p.loaded.value.conversionOf(QString::fromUtf8(c.path));
         ASSERT_EQ(conversion != nullptr, *c.planned != '\0');
         if (conversion)
             EXPECT_EQ(conversion->planned, QStringList({QString::fromUtf8(c.planned)}));

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace qb {
+
+// What a caller needs from a recalculation beyond what it always computes (every driver's
+// gain and the input impedance). The main window asks for what its open windows show; the
+// command line for what it exports or renders. More asked means more work, never other values:
+// a result is the same whatever else was asked with it.
+struct RecalcRequest {
+    bool sumH = false;      // horizontal net responses and totals, with their display forms
+    bool sumV = false;      // the same for the vertical plane
+    bool mapH = false;      // rebuild the horizontal polar map (through RecalcHooks::buildMap)
+    bool mapV = false;      // the same for the vertical plane
+    bool impedance = false; // display forms of the measured and the input impedance
+    bool directivity = false; // the directivity curves, from the totals of both planes
+
+    // Whether the net responses and totals of plane 'H' or 'V' are needed: asked for, or for
+    // the directivity (which needs no display forms of them).
+    bool sums(char plane) const { return directivity || (plane == 'H' ? sumH : plane == 'V' && sumV); }
+    bool map(char plane) const { return plane == 'H' ? mapH : plane == 'V' && mapV; }
+
+    // Both planes summed, the impedances converted and the directivity computed: every curve
+    // a file export writes.
+    static RecalcRequest allCurves() { return {true, true, false, false, true, true}; }
+};
+
+} // namespace qb
