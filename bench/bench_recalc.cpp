@@ -64,6 +64,15 @@ struct LoadedExample {
     }
 };
 
+// What the response and impedance windows ask for: both planes summed and converted, the
+// impedances converted; no directivity (BM_Directivity measures what that adds).
+qb::RecalcRequest responseWindows()
+{
+    qb::RecalcRequest r = qb::RecalcRequest::allCurves();
+    r.directivity = false;
+    return r;
+}
+
 // Arguments: example (0 two-way, 1 three-way), grid size N, reduction off (0) or on (1). The
 // drivers are unplaced, as in projects without placement.
 void BM_Recalculate(benchmark::State& state)
@@ -75,7 +84,7 @@ void BM_Recalculate(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        if (!qb::recalculate(example.model, example.sim, false, qb::RecalcRequest::allCurves()).ok()
+        if (!qb::recalculate(example.model, example.sim, false, responseWindows()).ok()
             || !example.sim.solver.networkActive) {
             state.SkipWithError("the recalculation failed");
             return;
@@ -113,9 +122,9 @@ BENCHMARK(BM_RecalculatePlacement)->ArgName("placed")->Arg(0)->Arg(1)->Arg(2)->U
 
 // The directivity curves from the totals of both planes after a recalculation of the example
 // (argument as for BM_Recalculate, N = 2000, reduction on), as every recalculation would add
-// them: the plan is kept, the totals are read and all curves computed. The three-way's planes
-// are measured at 7.5-degree steps, 0 to 90 and -45 to 45: horizontal mirrored, many directions
-// interpolated, some missing.
+// them: the plan is kept, the totals are read, all curves computed and put into the result
+// store in display form. The three-way's planes are measured at 7.5-degree steps, 0 to 90 and
+// -45 to 45: horizontal mirrored, many directions interpolated, some missing.
 void BM_Directivity(benchmark::State& state)
 {
     LoadedExample example(QString::fromUtf8(ExampleProjects[state.range(0)]), 2000, true);
@@ -127,6 +136,7 @@ void BM_Directivity(benchmark::State& state)
     for (auto _ : state) {
         directivity.update(example.sim.resultStore, example.sim.totalAnglesH, example.sim.totalAnglesV,
                            example.sim.gridSize(), example.sim.SPLref());
+        directivity.store(example.sim.resultStore, example.sim.SPLref());
         benchmark::DoNotOptimize(directivity.levels().dB[0].data());
     }
     state.counters["feeds"] = static_cast<double>(directivity.plan().feeds().size());

@@ -34,6 +34,7 @@ int renderViews(const Simulation& sim, QSettings& settings, const QString& dir, 
         {"vmap", vfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneV, 1},
         {"gain", gainWindowTitle(), sim.resultStore, ViewKind::Gain, 0, 0},
         {"impedance", impWindowTitle(), sim.impedanceStore, ViewKind::Impedance, 0, 0},
+        {"directivity", dirWindowTitle(), sim.resultStore, ViewKind::Directivity, 0, 0},
     };
     int written = 0;
     for (const Picture& pic : pictures) {

@@ -9,8 +9,9 @@ namespace qb {
 
 class Simulation;
 
-// Writes the six result pictures of a recalculated simulation into dir: hfr.png, vfr.png
-// (frequency response charts), hmap.png, vmap.png (polar maps), gain.png and impedance.png,
+// Writes the seven result pictures of a recalculated simulation into dir: hfr.png, vfr.png
+// (frequency response charts), hmap.png, vmap.png (polar maps), gain.png, impedance.png and
+// directivity.png,
 // each of the given size and drawn as the plot windows draw their views, with the ranges
 // stored in `settings` under the windows' titles. As SVG the files end in ".svg" instead, with
 // lines and text as vectors. Returns the number written, -1 with error set on the first

@@ -47,11 +47,13 @@ const char* usageText()
            "\n"
            "export   loads the project with every measurement file it names, simulates the\n"
            "         network and writes each curve (measured and simulated) in display form, one\n"
-           "         text file per curve, into DIR. Exit status 2 when the network is inactive.\n"
+           "         text file per curve, into DIR, with the directivity curves (@ON, @LW, @ER,\n"
+           "         @SP, @PIR, @ERDI, @SPDI, @Floor, @Ceiling, @FrontWall, @SideWall, @RearWall;\n"
+           "         the indices in dB with phase 0). Exit status 2 when the network is inactive.\n"
            "render   loads and solves the project and writes the result plots as the windows show\n"
-           "         them: hfr.png, vfr.png, hmap.png, vmap.png, gain.png and impedance.png\n"
-           "         (default size 700x300); --format svg writes .svg files with vector lines\n"
-           "         and text instead. Exit status 2 when the network is inactive.\n"
+           "         them: hfr.png, vfr.png, hmap.png, vmap.png, gain.png, impedance.png and\n"
+           "         directivity.png (default size 700x300); --format svg writes .svg files with\n"
+           "         vector lines and text instead. Exit status 2 when the network is inactive.\n"
            "         With --listening-distance both sum the drivers for a listener M metres away\n"
            "         (0 for far away, else 0.1 to 100) instead of the project's distance.\n"
            "convert  reads measurement exports (comma, semicolon, tab or space separated, decimal\n"
@@ -126,10 +128,11 @@ void printProblem(const char* prefix, const Problem& p)
     std::fprintf(stderr, "quillborne-cli: %s%s\n", prefix, p.text().toLocal8Bit().constData());
 }
 
-// Loads the project and solves it for every curve the commands write: both planes' sums and
-// the impedances. A listening distance given replaces the project's. Lists on standard error
-// what could not be loaded and what the solve met short of failing; `solved` is the solve's
-// outcome. False when the project cannot be read.
+// Loads the project and solves it for every curve the commands write: both planes' sums, the
+// impedances and the directivity. A listening distance given replaces the project's. Lists on
+// standard error what could not be loaded and what the solve met short of failing, on standard
+// output what the directivity lacks; `solved` is the solve's outcome. False when the project
+// cannot be read.
 bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project,
                 std::optional<double> listeningDistance, Result<>& solved)
 {
@@ -168,6 +171,11 @@ bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project,
     for (const Problem& p : solved.problems) {
         if (!p.isError())
             printProblem("", p);
+    }
+    // What the directivity curves lack is no fault of the files: part of the report.
+    if (sim.solver.networkActive) {
+        for (const QString& note : sim.directivity.report().notes)
+            std::printf("Directivity: %s\n", note.toLocal8Bit().constData());
     }
     return true;
 }

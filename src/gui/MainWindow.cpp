@@ -14,6 +14,7 @@
 #include "ResponseWindow.h"
 #include "GainWindow.h"
 #include "ImpedanceWindow.h"
+#include "DirectivityWindow.h"
 #include "ResponseView.h"
 #include "ViewSettings.h"
 
@@ -109,6 +110,7 @@ void MainWindow::createActions()
         {&MainWindow::vfrAct, "V-FR", nullptr, nullptr, &MainWindow::viewVFR},
         {&MainWindow::gainAct, "Gain", nullptr, nullptr, &MainWindow::viewGain},
         {&MainWindow::impAct, "Imp", nullptr, nullptr, &MainWindow::viewImp},
+        {&MainWindow::dirAct, "Directivity", nullptr, nullptr, &MainWindow::viewDirectivity},
         {&MainWindow::newAct, "&New", nullptr, "Ctrl+N", &MainWindow::fileNew},
         {&MainWindow::openAct, "&Open...", ":/images/tbOpen.png", "Ctrl+O", &MainWindow::fileOpen},
         {&MainWindow::saveAct, "&Save", ":/images/tbSave.png", "Ctrl+S", &MainWindow::fileSave},
@@ -130,6 +132,11 @@ void MainWindow::createActions()
     fileMenu->addActions({newAct, openAct, saveAct, saveAsAct});
     fileMenu->addSeparator();
     fileMenu->addAction(exitAct);
+
+    // The result windows, as on the View toolbar.
+    viewMenu = menuBar()->addMenu(tr("&View"));
+    viewMenu->setObjectName(QStringLiteral("viewMenu"));
+    viewMenu->addActions({hfrAct, vfrAct, gainAct, impAct, dirAct});
 
     // Results out of the program: the curves as the command line's export writes them.
     exportCurvesAct = new QAction(tr("Export Curves..."), this);
@@ -285,7 +292,7 @@ void MainWindow::createToolBars()
 
     viewToolBar = addToolBar(tr("View"));
     viewToolBar->setObjectName(QStringLiteral("viewToolbar"));
-    viewToolBar->addActions({hfrAct, vfrAct, gainAct, impAct});
+    viewToolBar->addActions({hfrAct, vfrAct, gainAct, impAct, dirAct});
 }
 
 void MainWindow::createPlacementMenu()
@@ -350,7 +357,7 @@ void MainWindow::saveGeometryToSettings(bool hfrVisible, bool vfrVisible)
 
 std::vector<PlotWindow*> MainWindow::plotWindows() const
 {
-    return {hfrWindow.get(), vfrWindow.get(), gainWindow.get(), impWindow.get()};
+    return {hfrWindow.get(), vfrWindow.get(), gainWindow.get(), impWindow.get(), dirWindow.get()};
 }
 
 void MainWindow::updateTitle()
@@ -375,11 +382,13 @@ RecalcRequest MainWindow::recalcRequest() const
     r.mapH = r.sumH && hfrWindow->viewFR()->mode() == 1;
     r.mapV = r.sumV && vfrWindow->viewFR()->mode() == 1;
     r.impedance = shown(impWindow.get());
+    r.directivity = shown(dirWindow.get());
     if (m_exportingAll) {
         const RecalcRequest all = RecalcRequest::allCurves();
         r.sumH = all.sumH;
         r.sumV = all.sumV;
         r.impedance = all.impedance;
+        r.directivity = all.directivity;
     }
     return r;
 }
@@ -527,6 +536,18 @@ void MainWindow::dropEvent(QDropEvent* event)
     QTimer::singleShot(0, this, [this, path] { openProject(path); });
 }
 
+void MainWindow::viewDirectivity()
+{
+    if (!dirWindow) {
+        dirWindow = std::make_unique<DirectivityWindow>(m_sim, m_sim.resultStore, dirWindowTitle());
+        adoptPlotWindow(*dirWindow);
+    }
+    dirWindow->show();
+    dirWindow->raise();
+    m_canvas->recalculate(false);
+    dirWindow->refresh(true);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_document->maybeSave()) {
@@ -545,6 +566,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     vfrWindow.reset();
     gainWindow.reset();
     impWindow.reset();
+    dirWindow.reset();
     event->accept();
 }
 

@@ -15,6 +15,7 @@ namespace qb {
 class ResponseWindow;
 class GainWindow;
 class ImpedanceWindow;
+class DirectivityWindow;
 class SchematicEditor;
 class ProjectDocument;
 class SchematicModel;
@@ -70,6 +71,7 @@ public Q_SLOTS:
     void helpShortcuts();
     // The table of every driver's placement and the listening distance.
     void editPlacement();
+    void viewDirectivity();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,7 +96,8 @@ private:
     void rememberProject();
     // What every new plot window gets from the main window.
     void adoptPlotWindow(PlotWindow& window);
-    // The plot windows in refresh order: horizontal, vertical, gain, impedance (absent ones null).
+    // The plot windows in refresh order: horizontal, vertical, gain, impedance, directivity
+    // (absent ones null).
     std::vector<PlotWindow*> plotWindows() const;
 
     Simulation& m_sim;
@@ -117,6 +120,8 @@ private:
     QMenu* editMenu = nullptr;
     QAction* undoAct = nullptr;
     QAction* redoAct = nullptr;
+    QAction* dirAct = nullptr;
+    QMenu* viewMenu = nullptr;
     QToolBar* fileToolBar = nullptr;
     QToolBar* editToolBar = nullptr;
     QToolBar* viewToolBar = nullptr;
@@ -127,6 +132,7 @@ private:
     std::unique_ptr<ResponseWindow> vfrWindow;
     std::unique_ptr<GainWindow> gainWindow;
     std::unique_ptr<ImpedanceWindow> impWindow;
+    std::unique_ptr<DirectivityWindow> dirWindow;
 };
 
 } // namespace qb

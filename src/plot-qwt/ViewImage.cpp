@@ -2,6 +2,8 @@
 
 #include "ChartRenderer.h"
 #include "CurveSelection.h"
+#include "Directivity.h"
+#include "DirectivityRenderer.h"
 #include "PlotScales.h"
 #include "PlotState.h"
 #include "PolarMap.h"
@@ -13,7 +15,29 @@
 #include <QPainter>
 #include <QSvgGenerator>
 
+#include <algorithm>
+
 namespace qb {
+
+void collectDirectivityView(const Simulation& sim, const ResponseStore& store, PlotState& state)
+{
+    using C = DirectivityCurve;
+    state.curves.clear();
+    state.dir.onAxis = nullptr;
+    for (C c : allDirectivityCurves()) {
+        const bool bounce = c == C::Floor || c == C::Ceiling || c == C::FrontWall || c == C::SideWall || c == C::RearWall;
+        const ResponseCurve* curve = store.find(directivityKey(c));
+        if (!curve || !curve->valid || curve->display.curve != curve || (bounce && !state.dir.bounces))
+            continue;
+        state.curves.push_back(&curve->display);
+        if (c == C::OnAxis)
+            state.dir.onAxis = &curve->display;
+    }
+    // The report lists the mirrored planes first.
+    const DirectivityReport& report = sim.directivity.report();
+    const std::size_t mirrored = (report.mirroredH ? 1u : 0u) + (report.mirroredV ? 1u : 0u);
+    state.dir.notes.assign(report.notes.begin(), report.notes.begin() + std::min(mirrored, report.notes.size()));
+}
 
 QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotState state, QSize size)
 {
@@ -30,7 +54,10 @@ void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, P
     state.selectedPolar = state.plane == PlaneH ? sim.selectedPolarH : state.plane == PlaneV ? sim.selectedPolarV : 0;
     const AngleSet& angles = state.plane == PlaneV ? store.anglesV : store.anglesH;
     state.angleLabels = angles.labels;
-    state.curves = collectCurves(store, [&state](const ResponseCurve& c) { return acceptCurveOfKind(state, c); });
+    if (state.viewKind == ViewKind::Directivity)
+        collectDirectivityView(sim, store, state);
+    else
+        state.curves = collectCurves(store, [&state](const ResponseCurve& c) { return acceptCurveOfKind(state, c); });
     const PlotScales scales = computeScales(state, size.width(), size.height(), &sim.grid());
 
     switch (state.viewKind) {
@@ -42,6 +69,9 @@ void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, P
         break;
     case ViewKind::Time:
         paintTime(p, state, scales);
+        break;
+    case ViewKind::Directivity:
+        paintDirectivity(p, state, scales);
         break;
     default:
         if (state.mode == 1) {

@@ -24,4 +24,9 @@ void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, P
 // vectors, a polar map's raster is embedded. False when the file cannot be written.
 bool writeSvgPicture(const QString& path, QSize size, const QString& title, const std::function<void(QPainter&)>& paint);
 
+// The curves of a directivity view from the store's valid directivity curves, in the order of
+// the curves (the bounces only with state.dir.bounces), the on-axis curve as the reference for
+// normalising, and as notes the planes the simulation's directivity mirrored.
+void collectDirectivityView(const Simulation& sim, const ResponseStore& store, PlotState& state);
+
 } // namespace qb

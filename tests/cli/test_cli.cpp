@@ -181,6 +181,41 @@ TEST(CliExport, ExampleResultsAreWritten)
     }
 }
 
+// The directivity curves among the results: the indices as dB with phase 0 and the difference
+// of their averages; a curve without data is not written; the report says what is missing.
+TEST(CliExport, DirectivityCurvesAndTheirReport)
+{
+    QTemporaryDir out;
+    const CliRun r = cli({QStringLiteral("export"), QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"), QStringLiteral("--out"),
+                          out.path()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const auto column = [&out](const char* name, int k) {
+        std::vector<double> v;
+        const QStringList l = lines(out.filePath(QLatin1String(name)));
+        for (const QString& line : l.mid(1))
+            v.push_back(line.split(QLatin1Char(' '))[k].toDouble());
+        return v;
+    };
+    for (const char* name : {"_ON.frd", "_LW.frd", "_ER.frd", "_SP.frd", "_PIR.frd", "_ERDI.frd", "_SPDI.frd", "_Floor.frd",
+                             "_FrontWall.frd", "_SideWall.frd", "_RearWall.frd"}) {
+        SCOPED_TRACE(name);
+        const QStringList l = lines(out.filePath(QLatin1String(name)));
+        ASSERT_EQ(l.size(), 401);
+        EXPECT_EQ(l[0], QStringLiteral("* @") + QString::fromLatin1(name + 1).chopped(4));
+        for (double phase : column(name, 2))
+            EXPECT_EQ(phase, 0.0);
+    }
+    EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("_Ceiling.frd"))));
+    const std::vector<double> lw = column("_LW.frd", 1), sp = column("_SP.frd", 1), spdi = column("_SPDI.frd", 1);
+    for (std::size_t i = 0; i < lw.size(); ++i)
+        EXPECT_NEAR(spdi[i], lw[i] - sp[i], 1e-8) << i;
+    // The example's horizontal plane is measured on one side to 90, the vertical one to +-30.
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Directivity: Horizontal plane measured on one side only: mirrored\n")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Directivity: Ceiling bounce is not available: no data at V40 to V60\n")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Directivity: Sound power is partial: no data at ")));
+}
+
 // The IR example: the woofer's curves come from its impulse responses.
 TEST(CliExport, IrExampleExports)
 {

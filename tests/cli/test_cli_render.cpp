@@ -1,5 +1,5 @@
-// quillborne-cli render on the example project: six pictures of the requested size, the maps
-// drawn from the solved totals.
+// quillborne-cli render on the example project: seven pictures of the requested size, the maps
+// drawn from the solved totals, the directivity with its curves.
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -27,12 +27,13 @@ const QString example = QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr");
 
 } // namespace
 
-TEST(CliRender, WritesTheSixPlotsOfTheExample)
+TEST(CliRender, WritesThePlotsOfTheExample)
 {
     QTemporaryDir out;
     QString err;
     ASSERT_EQ(runCli({"render", example, "--out", out.path(), "--size", "640x280"}, &err), 0) << err.toStdString();
-    for (const char* name : {"hfr.png", "vfr.png", "hmap.png", "vmap.png", "gain.png", "impedance.png"}) {
+    for (const char* name :
+         {"hfr.png", "vfr.png", "hmap.png", "vmap.png", "gain.png", "impedance.png", "directivity.png"}) {
         const QImage img(QDir(out.path()).filePath(QLatin1String(name)));
         ASSERT_FALSE(img.isNull()) << name;
         EXPECT_EQ(img.size(), QSize(640, 280)) << name;
@@ -45,6 +46,13 @@ TEST(CliRender, WritesTheSixPlotsOfTheExample)
         EXPECT_NE(middle, QColor(Qt::white)) << name;
         EXPECT_NE(middle, QColor(Qt::darkBlue)) << name;
     }
+    // The directivity: the on-axis curve (black, drawn on top) crosses the plot at its level of
+    // about 87 dB between 40 and 100 dB.
+    const QImage dir(QDir(out.path()).filePath(QStringLiteral("directivity.png")));
+    int dark = 0;
+    for (int y = 10; y < 280 - 22; ++y)
+        dark += dir.pixelColor(45 + (640 - 95) / 4, y).lightness() < 40 ? 1 : 0;
+    EXPECT_GT(dark, 0);
 }
 
 TEST(CliRender, RefusesBadArguments)

@@ -10,6 +10,9 @@
 #include "SchematicModel.h"
 #include "ResponseWindow.h"
 #include "ImpedanceWindow.h"
+#include "DirectivityView.h"
+#include "DirectivityWindow.h"
+#include "Netlist.h"
 #include "PolarMap.h"
 #include "ResponseView.h"
 
@@ -21,6 +24,10 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -59,6 +66,27 @@ protected:
     SchematicModel model;
     std::unique_ptr<MainWindow> window;
 };
+
+// Clicks the button of a toolbar's action.
+void clickAction(QToolBar* bar, const QString& text)
+{
+    for (QAction* a : bar->actions())
+        if (a->text() == text) {
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+            ASSERT_TRUE(button) << text.toStdString();
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    FAIL() << "no action " << text.toStdString();
+}
+
+std::vector<std::string> curveNames(const PlotView& view)
+{
+    std::vector<std::string> names;
+    for (const DisplayBlock* b : view.curves())
+        names.push_back(b->curve->name.toStdString());
+    return names;
+}
 
 } // namespace
 
@@ -234,4 +262,119 @@ TEST_F(PlotWindows, SaveAndCopyImageShowWhatTheWindowShows)
         QTest::keySequence(plot, QKeySequence::Copy);
         EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), shown);
     }
+}
+
+// The directivity window opened from the View toolbar: the main curves with the partial ones
+// marked, the report below the plot, the bounces and the normalised levels on demand, and the
+// curves following a value change as a slider step makes it.
+TEST_F(PlotWindows, DirectivityWindowShowsFollowsAndSwitches)
+{
+    QMenu* viewMenu = window->findChild<QMenu*>(QStringLiteral("viewMenu"));
+    ASSERT_TRUE(viewMenu);
+    EXPECT_EQ(viewMenu->actions().last()->text(), "Directivity");
+    window->resize(1100, 500); // every toolbar button in sight
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    clickAction(window->findChild<QToolBar*>(QStringLiteral("viewToolbar")), QStringLiteral("Directivity"));
+    auto* dir = plotWindow<DirectivityWindow>("Directivity");
+    ASSERT_NE(dir, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dir));
+    EXPECT_TRUE(window->recalcRequest().directivity);
+    EXPECT_FALSE(window->recalcRequest().sumH || window->recalcRequest().sumV); // no display forms
+    PlotView& view = *dir->view();
+    // The example's horizontal plane is measured on one side to 90, the vertical one to +-30.
+    EXPECT_EQ(curveNames(view),
+              (std::vector<std::string>{"On axis", "Listening window", "Early reflections (partial)",
+                                        "Sound power (partial)", "In-room estimate (partial)", "ER DI (partial)",
+                                        "SP DI (partial)"}));
+    const auto* notes = dir->findChild<QPlainTextEdit*>(QStringLiteral("directivityNotes"));
+    ASSERT_TRUE(notes);
+    EXPECT_TRUE(notes->isVisible());
+    const QStringList lines = notes->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.first(), "Horizontal plane measured on one side only: mirrored");
+    EXPECT_TRUE(lines.contains("Ceiling bounce is not available: no data at V40 to V60"))
+        << notes->toPlainText().toStdString();
+
+    QToolBar* bar = dir->findChild<QToolBar*>();
+    clickAction(bar, QStringLiteral("Bounces"));
+    EXPECT_EQ(view.curves().size(), 11u); // the ceiling bounce has no data
+    EXPECT_EQ(curveNames(view).back(), "Rear wall (partial)");
+    clickAction(bar, QStringLiteral("Bounces"));
+    EXPECT_EQ(view.curves().size(), 7u);
+
+    ASSERT_TRUE(dir->grab().save(QStringLiteral(QB_SCREENSHOT_DIR "/directivity-window.png")));
+
+    // A larger series resistor to the tweeter, as the tweak dialog writes it: the on-axis treble falls.
+    const ResponseCurve* on = sim.resultStore.find("@ON");
+    ASSERT_TRUE(on && on->valid);
+    const std::size_t treble = sim.gridSize() * 9 / 10;
+    const double before = on->display.points[treble].first;
+    PartItem* r2 = nullptr;
+    for (const auto& part : model.parts)
+        if (part->label == "R2")
+            r2 = part.get();
+    ASSERT_TRUE(r2);
+    r2->setPrimaryValue("20");
+    ASSERT_TRUE(updateElementValues(sim.netlist, *r2));
+    window->canvas().recalculate(false);
+    EXPECT_LT(on->display.points[treble].first, before - 3.0);
+    EXPECT_EQ(view.curves()[0], &on->display);
+
+    // Normalised: each mode its own range; the on-axis response lies on the 0 dB line.
+    clickAction(bar, QStringLiteral("Normalise"));
+    EXPECT_TRUE(view.state().dir.normalise);
+    EXPECT_EQ(view.state().ampMin, -45.0);
+    EXPECT_EQ(view.state().ampMax, 15.0);
+    const QImage image = view.grab().toImage();
+    const PlotScales& sc = view.scales();
+    const int zero = pixel(sc.yOf(0.0));
+    int black = 0;
+    int columns = 0;
+    for (int x = sc.left + 5; x < sc.right() - 5; x += 10, ++columns)
+        for (int y = zero - 1; y <= zero + 1; ++y)
+            if (image.pixelColor(x, y).lightness() < 60) {
+                ++black;
+                break;
+            }
+    EXPECT_GT(black, columns * 9 / 10);
+    ASSERT_TRUE(image.save(QStringLiteral(QB_SCREENSHOT_DIR "/directivity-normalised.png")));
+    clickAction(bar, QStringLiteral("Normalise"));
+    EXPECT_EQ(view.state().ampMin, 40.0);
+    EXPECT_EQ(view.state().ampMax, 100.0);
+
+    dir->close();
+    EXPECT_FALSE(window->recalcRequest().directivity);
+}
+
+// Size, position and both ranges persist; the window reopens in absolute levels.
+TEST_F(PlotWindows, DirectivityWindowStoresItsRanges)
+{
+    window->viewDirectivity();
+    auto* dir = plotWindow<DirectivityWindow>("Directivity");
+    ASSERT_NE(dir, nullptr);
+    dir->resize(720, 380);
+    dir->view()->setAmpRange(30.0, 95.0, false);
+    dir->viewNormalised(true);
+    dir->view()->setAmpRange(-30.0, 10.0, false);
+    ASSERT_TRUE(window->close());
+    {
+        QSettings store = appSettings();
+        EXPECT_EQ(store.value("Directivity/size").toSize(), QSize(720, 380));
+        EXPECT_EQ(store.value("Directivity/amp_min").toDouble(), 30.0);
+        EXPECT_EQ(store.value("Directivity/amp_max").toDouble(), 95.0);
+        EXPECT_EQ(store.value("Directivity/norm_amp_min").toDouble(), -30.0);
+        EXPECT_EQ(store.value("Directivity/norm_amp_max").toDouble(), 10.0);
+    }
+
+    Simulation sim2;
+    SchematicModel model2;
+    MainWindow again(model2, sim2, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
+    again.viewDirectivity();
+    dir = plotWindow<DirectivityWindow>("Directivity");
+    ASSERT_NE(dir, nullptr);
+    EXPECT_EQ(dir->size(), QSize(720, 380));
+    EXPECT_FALSE(dir->view()->state().dir.normalise);
+    EXPECT_EQ(dir->view()->state().ampMin, 30.0);
+    dir->viewNormalised(true);
+    EXPECT_EQ(dir->view()->state().ampMin, -30.0);
+    EXPECT_EQ(dir->view()->state().ampMax, 10.0);
 }

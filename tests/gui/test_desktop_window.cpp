@@ -147,7 +147,7 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
     EXPECT_EQ(shownTitle(*window), titleOf("untitled"));
 
     const QList<QAction*> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 4); // File, Edit, Drivers and Help
+    ASSERT_EQ(menus.size(), 5); // File, Edit, View, Drivers and Help
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
               (QStringList{"&New", "&Open...", "Open &Recent", "&Save", "Save &As...", "|", "Export Curves...", "|", "Exit"}));
@@ -157,9 +157,11 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
     EXPECT_FALSE(edit[0]->isEnabled() || edit[1]->isEnabled()); // nothing to undo yet
     EXPECT_EQ(edit[0]->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
     EXPECT_EQ(edit[1]->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
-    EXPECT_EQ(menus[2]->text(), "&Drivers");
-    EXPECT_EQ(actionTexts(menus[2]->menu()->actions()), (QStringList{"Placement..."}));
-    EXPECT_EQ(menus[3]->text(), "&Help");
+    EXPECT_EQ(menus[2]->text(), "&View");
+    EXPECT_EQ(actionTexts(menus[2]->menu()->actions()), (QStringList{"H-FR", "V-FR", "Gain", "Imp", "Directivity"}));
+    EXPECT_EQ(menus[3]->text(), "&Drivers");
+    EXPECT_EQ(actionTexts(menus[3]->menu()->actions()), (QStringList{"Placement..."}));
+    EXPECT_EQ(menus[4]->text(), "&Help");
 
     const struct {
         const char* name;
@@ -170,7 +172,7 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
         {"editToolbar", "Edit",
          {"Add &Resistor", "Add &Capacitor", "Add &Inductor", "Add &Driver", "Add &Source", "Add &Ground", "|", "Tweak",
           "|", "[+]", "[-]"}},
-        {"viewToolbar", "View", {"H-FR", "V-FR", "Gain", "Imp"}},
+        {"viewToolbar", "View", {"H-FR", "V-FR", "Gain", "Imp", "Directivity"}},
     };
     for (const auto& b : bars) {
         const auto* bar = window->findChild<QToolBar*>(b.name);

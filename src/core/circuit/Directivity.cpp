@@ -587,4 +587,155 @@ void Directivity::update(const ResponseStore& results, const AngleSet& h, const 
     computeDirectivity(m_plan, m_valuesH.data(), m_valuesV.data(), n, splRef, m_levels);
 }
 
+namespace {
+
+// Colour and line width of each curve: the averages heavy, the bounces light, the indices in
+// the colours of their averages.
+struct Look {
+    QColor colour;
+    int width;
+};
+
+// The name in a legend: short, so that a row of a plot's width holds the main curves.
+QString legendName(DirectivityCurve c)
+{
+    static const char* const names[DirectivityCurveCount] = {
+        "On axis", "Listening window", "Early reflections", "Sound power", "In-room estimate", "ER DI",
+        "SP DI",   "Floor",            "Ceiling",           "Front wall",  "Side wall",        "Rear wall"};
+    return QString::fromLatin1(names[index(c)]);
+}
+
+Look lookOf(DirectivityCurve c)
+{
+    switch (c) {
+    case C::OnAxis:
+        return {QColor(0, 0, 0), 2};
+    case C::ListeningWindow:
+        return {QColor(0, 90, 220), 2};
+    case C::EarlyReflections:
+        return {QColor(230, 120, 0), 2};
+    case C::SoundPower:
+        return {QColor(200, 0, 0), 2};
+    case C::InRoom:
+        return {QColor(0, 150, 60), 2};
+    case C::EarlyReflectionsDI:
+        return {QColor(240, 170, 60), 2};
+    case C::SoundPowerDI:
+        return {QColor(230, 90, 90), 2};
+    case C::Floor:
+        return {QColor(130, 80, 30), 1};
+    case C::Ceiling:
+        return {QColor(0, 160, 170), 1};
+    case C::FrontWall:
+        return {QColor(170, 0, 170), 1};
+    case C::SideWall:
+        return {QColor(110, 110, 110), 1};
+    case C::RearWall:
+        return {QColor(190, 160, 0), 1};
+    }
+    return {QColor(0, 0, 0), 1};
+}
+
+// 10^(x / 20) for |x| below a few thousand: 2^n e^r with n the integer nearest to
+// y = x log2(10) / 20 and r = (y - n) ln 2, |r| <= 0.35, e^r by its series to r^13 (error below
+// 1e-17). Within a few units in the last place of the standard function.
+template <typename T> QB_SIMD_INLINE T fromDb(T x)
+{
+    using I = typename LaneBits<T>::type;
+    constexpr double Log2Of10Over20 = 0.16609640474436811; // log2(10) / 20
+    constexpr double Ln2 = 0.69314718055994531;
+    constexpr double Shifter = 0x1.8p52; // adding it rounds to an integer held in the low bits
+    const T y = x * Log2Of10Over20;
+    const T t = y + Shifter;
+    const T n = t - Shifter;
+    const I whole = bitCast<I>(t) - bitCast<I>(splat<T>(Shifter));
+    const T r = (y - n) * Ln2;
+    T p = splat<T>(1.0 / 6227020800.0);
+    for (double c : {1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
+                     1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0})
+        p = p * r + c;
+    return p * bitCast<T>((whole + 1023) << 52);
+}
+
+// values[i] = 10^((dB[i] - offset) / 20) + 0i.
+template <typename T> QB_SIMD_INLINE void toValues(const double* dB, double offset, Complex* values, std::size_t n)
+{
+    constexpr std::size_t step = static_cast<std::size_t>(lanes<T>());
+    std::size_t i = 0;
+    for (; i + step <= n; i += step) {
+        T x;
+        load(x, dB + i);
+        double out[step];
+        store(out, fromDb<T>(x - offset));
+        for (std::size_t k = 0; k < step; ++k)
+            values[i + k] = Complex(out[k], 0.0);
+    }
+    for (; i < n; ++i)
+        values[i] = Complex(fromDb<double>(dB[i] - offset), 0.0);
+}
+
+void toValues2(const double* dB, double offset, Complex* values, std::size_t n) { toValues<V2>(dB, offset, values, n); }
+
+#ifdef QB_SIMD_X86
+__attribute__((target("avx2,fma"))) void toValues4(const double* dB, double offset, Complex* values, std::size_t n)
+{
+    toValues<V4>(dB, offset, values, n);
+}
+#endif
+
+void levelsToValues(const double* dB, double offset, Complex* values, std::size_t n)
+{
+    static const int lanes = simdLanes(4);
+#ifdef QB_SIMD_X86
+    if (lanes == 4) {
+        toValues4(dB, offset, values, n);
+        return;
+    }
+#endif
+    toValues2(dB, offset, values, n);
+}
+
+} // namespace
+
+void Directivity::withdraw(ResponseStore& results)
+{
+    for (C c : allDirectivityCurves())
+        if (ResponseCurve* r = results.find(directivityKey(c)))
+            r->valid = false;
+}
+
+void Directivity::store(ResponseStore& results, double splRef) const
+{
+    for (C c : allDirectivityCurves()) {
+        ResponseCurve& r = results.curve(directivityKey(c));
+        const DirectivityCoverage& coverage = report().coverage(c);
+        const std::vector<double>& dB = m_levels[c];
+        if (!coverage.available || dB.empty()) {
+            r.valid = false;
+            continue;
+        }
+        const bool di = isDirectivityIndex(c);
+        const double offset = di ? 0.0 : splRef;
+        const Look look = lookOf(c);
+        r.kind = di ? CurveKind::DirectivityIndex : CurveKind::Directivity;
+        r.name = coverage.partial ? legendName(c) + QStringLiteral(" (partial)") : legendName(c);
+        r.colour = look.colour;
+        r.lineWidth = look.width;
+        const std::size_t n = dB.size();
+        r.values.resize(n);
+        r.display.points.resize(n);
+        double maximum = -1000000.0;
+        levelsToValues(dB.data(), offset, r.values.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            r.display.points[i] = DisplayPoint{dB[i], 0.0};
+            maximum = std::max(maximum, dB[i]);
+        }
+        r.touch();
+        // The levels are at hand: the display form needs no conversion back from |p|.
+        r.display.curve = &r;
+        r.display.maximum = maximum;
+        r.displayedCount = r.changeCount;
+    }
+}
+
 } // namespace qb

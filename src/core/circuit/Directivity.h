@@ -150,6 +150,17 @@ public:
     const DirectivityReport& report() const { return m_plan.report(); }
     const DirectivityLevels& levels() const { return m_levels; }
 
+    // Puts the curves of the last update into the result store under their keys, in display
+    // form: the levels as kind Directivity (|p| the root of the mean squared pressure, like a
+    // total), the indices as kind DirectivityIndex (their dB as a gain, without the
+    // reference); the phase is 0. Each curve is named for a legend ("Sound power", "SP DI",
+    // "Floor"), with " (partial)" when directions are missing; a curve that is not available
+    // stays in the store, not valid.
+    void store(ResponseStore& results, double splRef) const;
+    // Marks the curves in the store not valid: a recalculation that did not compute them leaves
+    // none that no longer match the network.
+    static void withdraw(ResponseStore& results);
+
 private:
     DirectivityPlan m_plan;
     DirectivityLevels m_levels;

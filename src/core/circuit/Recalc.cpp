@@ -221,6 +221,12 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
 
     if (rebuild)
         rebuildAngleSets(sim.resultStore);
+    if (request.directivity && sim.solver.networkActive) {
+        sim.directivity.update(sim.resultStore, sim.totalAnglesH, sim.totalAnglesV, sim.gridSize(), sim.SPLref());
+        sim.directivity.store(sim.resultStore, sim.SPLref());
+    } else if (!request.directivity) {
+        Directivity::withdraw(sim.resultStore);
+    }
     CurveKinds mask = CurveKind::NetGain;
     if (request.sumH)
         mask |= CurveKind::NetH | CurveKind::TotalH;

@@ -12,13 +12,16 @@ struct RecalcRequest {
     bool mapH = false;      // rebuild the horizontal polar map (through RecalcHooks::buildMap)
     bool mapV = false;      // the same for the vertical plane
     bool impedance = false; // display forms of the measured and the input impedance
+    bool directivity = false; // the directivity curves, from the totals of both planes
 
-    // Whether the net responses and totals of plane 'H' or 'V' are asked for.
-    bool sums(char plane) const { return plane == 'H' ? sumH : plane == 'V' && sumV; }
+    // Whether the net responses and totals of plane 'H' or 'V' are needed: asked for, or for
+    // the directivity (which needs no display forms of them).
+    bool sums(char plane) const { return directivity || (plane == 'H' ? sumH : plane == 'V' && sumV); }
     bool map(char plane) const { return plane == 'H' ? mapH : plane == 'V' && mapV; }
 
-    // Both planes summed and the impedances converted: every curve a file export writes.
-    static RecalcRequest allCurves() { return {true, true, false, false, true}; }
+    // Both planes summed, the impedances converted and the directivity computed: every curve
+    // a file export writes.
+    static RecalcRequest allCurves() { return {true, true, false, false, true, true}; }
 };
 
 } // namespace qb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Directivity.h"
 #include "Element.h"
 #include "FrequencyGrid.h"
 #include "Netlist.h"
@@ -65,6 +66,8 @@ public:
     // The netlist of the last rebuild; its elements stay until the next one.
     Netlist netlist;
     SolverState solver;
+    // The directivity curves of the totals, computed when a recalculation asks for them.
+    Directivity directivity;
     int selectedPolarH = 0; // 1-based angle position chosen in a response window, 0 for all
     int selectedPolarV = 0;
 

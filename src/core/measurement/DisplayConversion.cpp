@@ -120,7 +120,7 @@ DisplayConversion displayConversion(CurveKind kind, double splRef)
     if (kind == CurveKind::MeasImpedance || kind == CurveKind::TotalImpedance) {
         conv.scale = DisplayScale::Magnitude;
     } else {
-        conv.offsetDb = kind == CurveKind::NetGain ? 0.0 : splRef;
+        conv.offsetDb = kind == CurveKind::NetGain || kind == CurveKind::DirectivityIndex ? 0.0 : splRef;
         conv.floorDb = splRef - 200.0;
     }
     return conv;

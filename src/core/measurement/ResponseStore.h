@@ -37,6 +37,8 @@ enum class CurveKind : unsigned {
     TotalV = 128,
     TotalImpedance = 256,
     TimeSeries = 512,
+    Directivity = 1024,      // a directivity average or the in-room estimate: dB like the totals
+    DirectivityIndex = 2048, // a difference of two directivity averages: dB without reference
 };
 
 // A set of curve kinds.

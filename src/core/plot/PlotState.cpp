@@ -30,6 +30,11 @@ PlotState makePlotState(ViewKind viewKind, int plane)
         s.timeMax = 15.0;
         s.margins.bottom = 30;
         break;
+    case ViewKind::Directivity:
+        s.ampMin = 40.0;
+        s.ampMax = 100.0;
+        s.showLabels = true; // the curves are told apart by their legend
+        break;
     default:
         s.ampMin = 50.0;
         s.ampMax = 110.0;

@@ -16,6 +16,7 @@ enum class ViewKind : int {
     Impedance = 2,
     Gain = 3,
     Time = 4,      // impulse responses over time
+    Directivity = 5, // the directivity curves and indices
 };
 
 // Plane selectors of the frequency response and time views: the character codes.
@@ -68,6 +69,14 @@ struct TimeGate {
     int dragState = 0;      // 0 none, 1 start marker, 2 end marker
 };
 
+// What the directivity view shows beyond its curves.
+struct DirectivityOptions {
+    bool bounces = false;                 // the five bounce curves too
+    bool normalise = false;               // every level relative to the on-axis response
+    const DisplayBlock* onAxis = nullptr; // the on-axis curve, null when it is not available
+    std::vector<QString> notes;           // lines at the bottom of the plot
+};
+
 // Everything a plot renderer needs to draw one view, apart from the scales derived from it.
 // Curves are not owned: they point into a response store and must be refreshed whenever the
 // store's generation moves.
@@ -102,6 +111,7 @@ struct PlotState {
     int mode = 0; // frequency response view: 0 chart, 1 polar map
     FrOptions fr;
     TimeGate gate;
+    DirectivityOptions dir;
 };
 
 // A state with the initial values of a view of the given kind. Fonts come from the running

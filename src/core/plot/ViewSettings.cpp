@@ -15,6 +15,8 @@ double defaultStoredAmpMax(ViewKind viewKind)
         return 10.0;
     case ViewKind::Time:
         return 0.1;
+    case ViewKind::Directivity:
+        return 100.0;
     default:
         return 120.0;
     }
@@ -29,6 +31,8 @@ double defaultStoredAmpMin(ViewKind viewKind)
         return -40.0;
     case ViewKind::Time:
         return -0.1;
+    case ViewKind::Directivity:
+        return 40.0;
     default:
         return 60.0;
     }

@@ -579,9 +579,10 @@ TEST(Directivity, TwoPistonModelThroughFilesAndRecalculation)
     sim.ensureTotals();
     const Result<LoadReport> read = loadProject(loaded, sim, project);
     ASSERT_TRUE(read.problems.empty()) << read.problems.front().text().toStdString();
-    RecalcRequest both;
-    both.sumH = both.sumV = true;
-    ASSERT_TRUE(recalculate(loaded, sim, true, both).ok());
+    // The directivity alone asks for both planes and the curves.
+    RecalcRequest asked;
+    asked.directivity = true;
+    ASSERT_TRUE(recalculate(loaded, sim, true, asked).ok());
     ASSERT_TRUE(sim.solver.networkActive);
     ASSERT_EQ(sim.totalAnglesH.labels.size(), 36u);
     ASSERT_EQ(sim.totalAnglesV.labels.size(), 36u);
@@ -589,10 +590,127 @@ TEST(Directivity, TwoPistonModelThroughFilesAndRecalculation)
     Directivity directivity;
     directivity.update(sim.resultStore, sim.totalAnglesH, sim.totalAnglesV, sim.gridSize(), sim.SPLref());
     EXPECT_TRUE(directivity.report().notes.empty());
+    EXPECT_TRUE(sim.directivity.report().notes.empty());
     for (std::size_t i = 0; i < grid.size(); ++i) {
         SCOPED_TRACE(i);
-        expectLevels(directivity.levels(), i,
-                     reference([&](Direction d) { return std::norm(twoPistons(grid[i], d.plane, d.degrees)); }, everywhere),
-                     1e-9);
+        const auto want =
+            reference([&](Direction d) { return std::norm(twoPistons(grid[i], d.plane, d.degrees)); }, everywhere);
+        expectLevels(directivity.levels(), i, want, 1e-9);
+        // The recalculation put the same curves among the results, in display form.
+        for (C c : allDirectivityCurves()) {
+            SCOPED_TRACE(directivityKey(c));
+            const ResponseCurve* curve = sim.resultStore.find(directivityKey(c));
+            ASSERT_TRUE(curve && curve->valid);
+            ASSERT_EQ(curve->display.points.size(), grid.size());
+            EXPECT_NEAR(curve->display.points[i].first, want[static_cast<int>(c)], 1e-9);
+        }
     }
+
+    // Solved again without a rebuild (as after a slider step): the curves are written again.
+    const ResponseCurve& sp = *sim.resultStore.find("@SP");
+    const int before = sp.changeCount;
+    const double level = sp.display.points[10].first;
+    ASSERT_TRUE(recalculate(loaded, sim, false, asked).ok());
+    EXPECT_GT(sp.changeCount, before);
+    EXPECT_NEAR(sp.display.points[10].first, level, 1e-12);
+
+    // Without the directivity neither the curves nor the second plane are computed.
+    RecalcRequest horizontal;
+    horizontal.sumH = true;
+    const int vertical = sim.resultStore.find("@V10")->changeCount;
+    ASSERT_TRUE(recalculate(loaded, sim, false, horizontal).ok());
+    EXPECT_EQ(sp.changeCount, before + 1);
+    EXPECT_FALSE(sp.valid) << "not computed: withdrawn rather than left behind the network";
+    EXPECT_EQ(sim.resultStore.find("@V10")->changeCount, vertical);
+}
+
+// The curves in the result store: keys, kinds, display form and values that agree, partial
+// curves named so in their legend text, unavailable ones kept but not valid, and a curve that
+// loses its data on a later update turned invalid.
+TEST(Directivity, StoredCurves)
+{
+    const std::size_t n = 5;
+    ResponseStore results;
+    const auto setTotals = [&](const std::vector<double>& h, const std::vector<double>& v) {
+        AngleSet sets[2];
+        for (int k = 0; k < 2; ++k) {
+            const char plane = k == 0 ? 'H' : 'V';
+            for (double a : k == 0 ? h : v) {
+                const std::string label = keys::angleLabel(a);
+                sets[k].labels.push_back(label);
+                ResponseCurve& c = results.curve(keys::total(plane, label));
+                c.kind = k == 0 ? CurveKind::TotalH : CurveKind::TotalV;
+                c.values.resize(n);
+                // Level falling off the axis; per grid point a different slope.
+                for (std::size_t i = 0; i < n; ++i)
+                    c.values[i] = std::polar(std::pow(10.0, -std::fabs(a) * (1.0 + double(i)) / 400.0), 0.3 * a);
+                c.touch();
+            }
+        }
+        return std::make_pair(sets[0], sets[1]);
+    };
+    Directivity directivity;
+    auto [h, v] = setTotals(range(0, 90, 10), range(-60, 60, 10));
+    directivity.update(results, h, v, n, SplRef);
+    directivity.store(results, SplRef);
+
+    const struct {
+        C curve;
+        const char* key;
+        CurveKind kind;
+        const char* name;
+    } expected[] = {
+        {C::OnAxis, "@ON", CurveKind::Directivity, "On axis"},
+        {C::ListeningWindow, "@LW", CurveKind::Directivity, "Listening window"},
+        {C::EarlyReflections, "@ER", CurveKind::Directivity, "Early reflections (partial)"},
+        {C::SoundPower, "@SP", CurveKind::Directivity, "Sound power (partial)"},
+        {C::InRoom, "@PIR", CurveKind::Directivity, "In-room estimate (partial)"},
+        {C::EarlyReflectionsDI, "@ERDI", CurveKind::DirectivityIndex, "ER DI (partial)"},
+        {C::SoundPowerDI, "@SPDI", CurveKind::DirectivityIndex, "SP DI (partial)"},
+        {C::Floor, "@Floor", CurveKind::Directivity, "Floor"},
+        {C::Ceiling, "@Ceiling", CurveKind::Directivity, "Ceiling"},
+        {C::FrontWall, "@FrontWall", CurveKind::Directivity, "Front wall"},
+        {C::SideWall, "@SideWall", CurveKind::Directivity, "Side wall"},
+        {C::RearWall, "@RearWall", CurveKind::Directivity, "Rear wall (partial)"},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.key);
+        const ResponseCurve* c = results.find(e.key);
+        ASSERT_TRUE(c && c->valid);
+        EXPECT_EQ(c->kind, e.kind);
+        EXPECT_EQ(c->name.toStdString(), e.name);
+        ASSERT_EQ(c->values.size(), n);
+        ASSERT_EQ(c->display.points.size(), n);
+        EXPECT_EQ(c->display.curve, c);
+        EXPECT_EQ(c->displayedCount, c->changeCount);
+        // The values convert to the levels written: the display form needs no conversion.
+        ResponseCurve converted = *c;
+        convertToDisplay(converted, SplRef);
+        for (std::size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(c->display.points[i].first, directivity.levels()[e.curve][i]);
+            EXPECT_EQ(c->display.points[i].second, 0.0);
+            EXPECT_EQ(c->values[i].imag(), 0.0);
+            EXPECT_NEAR(converted.display.points[i].first, c->display.points[i].first, 1e-9);
+        }
+    }
+    // The indices are differences of the stored levels.
+    for (std::size_t i = 0; i < n; ++i) {
+        const double lw = results.find("@LW")->display.points[i].first;
+        EXPECT_NEAR(results.find("@SPDI")->display.points[i].first, lw - results.find("@SP")->display.points[i].first,
+                    1e-12);
+        EXPECT_NEAR(results.find("@ERDI")->display.points[i].first, lw - results.find("@ER")->display.points[i].first,
+                    1e-12);
+    }
+
+    // The vertical plane gone: the floor and ceiling stay in the store, not valid; the
+    // listening window becomes partial.
+    const ResponseCurve* floor = results.find("@Floor");
+    for (const std::string& label : v.labels)
+        results.curve(keys::total('V', label)).valid = false;
+    directivity.update(results, h, v, n, SplRef);
+    directivity.store(results, SplRef);
+    EXPECT_EQ(results.find("@Floor"), floor);
+    EXPECT_FALSE(floor->valid);
+    EXPECT_FALSE(results.find("@Ceiling")->valid);
+    EXPECT_EQ(results.find("@LW")->name.toStdString(), "Listening window (partial)");
 }

@@ -5,6 +5,7 @@
 #include "Simulation.h"
 #include "WireCleanup.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -98,6 +99,13 @@ struct Placed {
 };
 
 double dB(Complex v) { return 20.0 * std::log10(std::abs(v)); }
+
+// "@H30", "@V-10": the total at one angle (not a directivity curve such as "@ON").
+bool isAngleTotal(const std::string& key)
+{
+    return key.size() > 2 && key[0] == '@' && (key[1] == 'H' || key[1] == 'V')
+        && (std::isdigit(static_cast<unsigned char>(key[2])) || key[2] == '-');
+}
 
 } // namespace
 
@@ -257,7 +265,7 @@ TEST(Placement, FiniteDistanceConvergesToFarField)
     p.recalc(true);
     std::map<std::string, std::vector<Complex>> far;
     for (const auto& [key, c] : p.sim.resultStore.curves())
-        if (key.find("@NetResp@") != std::string::npos || key.rfind('@', 0) == 0)
+        if (key.find("@NetResp@") != std::string::npos || isAngleTotal(key))
             far[key] = c.values;
 
     auto largest = [&p, &far](bool totalsOnly) {
