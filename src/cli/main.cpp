@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "Convert.h"
 #include "Export.h"
+#include "Optimise.h"
 #include "ProgramInfo.h"
 #include "Render.h"
 
@@ -39,6 +40,8 @@ const char* usageText()
            "  quillborne-cli render PROJECT.xvr --out DIR [--size WxH]\n"
            "  quillborne-cli convert IN... --out DIR [--kind response|impedance] [--angle-from-name]\n"
            "                         [--tail-low DB_PER_OCT] [--tail-high DB_PER_OCT]\n"
+           "  quillborne-cli optimise PROJECT.xvr --out NEW.xvr [--search] [--seed N]\n"
+           "                          [--series none|E6|E12|E24]\n"
            "  quillborne-cli --help | --version\n"
            "\n"
            "export   loads the project with every measurement file it names, simulates the\n"
@@ -54,7 +57,13 @@ const char* usageText()
            "         angle in the column names, or with --angle-from-name the one in the file\n"
            "         name), <name>_<curve>_h0.frd for named curves, <name>.zma for impedances.\n"
            "         Files without phase get the minimum phase, the magnitude falling beyond the\n"
-           "         data at the tail slopes (default 12 dB/oct).\n";
+           "         data at the tail slopes (default 12 dB/oct).\n"
+           "optimise varies the parts of the project's optimiser set-up (its X optimise-... lines)\n"
+           "         towards its targets: one refinement from the current values, or with --search\n"
+           "         a search from many starts (the same --seed, default 1, gives the same result),\n"
+           "         then rounds to the series (default: the project's, else none). Prints the\n"
+           "         values and the costs and writes the project with the rounded values to NEW.xvr.\n"
+           "         Exit status 2 when the network is inactive, 64 without a set-up.\n";
 }
 
 int usage(const char* problem = nullptr)
@@ -305,6 +314,58 @@ int runRender(const QStringList& args)
     return resultStatus(sim, solved);
 }
 
+struct OptimiseArgs {
+    QString project;
+    QString out;
+    OptimiseOptions options;
+    bool seriesGiven = false;
+};
+
+bool parseOptimise(const QStringList& args, OptimiseArgs& a, QString& problem)
+{
+    const std::vector<CliOption> options = {
+        {"--out", " needs a file", storeText(a.out)},
+        {"--search", nullptr, setFlag(a.options.search, true)},
+        {"--seed", " needs a whole number from 0", [&a](const QString& value, QString&) {
+             bool ok = false;
+             a.options.seed = value.toULongLong(&ok);
+             return ok;
+         }},
+        {"--series", " needs none, E6, E12 or E24", [&a](const QString& value, QString&) {
+             a.seriesGiven = true;
+             return seriesFromText(value, a.options.series);
+         }},
+    };
+    if (!parseArgs(args, options, oneProject(a.project), problem))
+        return false;
+    if (a.project.isEmpty() || a.out.isEmpty()) {
+        problem = QStringLiteral("optimise needs a project and --out NEW.xvr");
+        return false;
+    }
+    return true;
+}
+
+int runOptimise(const QStringList& args)
+{
+    OptimiseArgs a;
+    QString problem;
+    if (!parseOptimise(args, a, problem))
+        return usage(problem.toLocal8Bit().constData());
+
+    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+    QString note;
+    Simulation sim(settings::readSimSettings(store, &note));
+    if (!note.isEmpty())
+        std::printf("%s\n", note.toLocal8Bit().constData());
+    SchematicModel model;
+    Result<> solved;
+    if (!loadSolved(model, sim, a.project, solved))
+        return 1;
+    if (!sim.solver.networkActive)
+        return resultStatus(sim, solved);
+    return optimiseProject(model, sim, a.project, a.out, a.options, a.seriesGiven);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -332,5 +393,7 @@ int main(int argc, char** argv)
         return runRender(args);
     if (args[0] == QLatin1String("convert"))
         return runConvert(args);
+    if (args[0] == QLatin1String("optimise"))
+        return runOptimise(args);
     return usage("unknown command");
 }

@@ -15,6 +15,7 @@ void SchematicModel::clear()
     wires.clear();
     parts.clear();
     labels.clear();
+    optimise = OptimiseSetup();
 }
 
 PartItem* SchematicModel::addPart(std::unique_ptr<PartItem> part)

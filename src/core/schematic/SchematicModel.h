@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connectivity.h"
+#include "OptimiseSetup.h"
 #include "SchematicItems.h"
 
 #include <QString>
@@ -43,6 +44,9 @@ public:
     std::vector<std::unique_ptr<JunctionItem>> junctions;
     std::vector<SchematicItem*> drawList; // parts, wires, grounds, junctions; not owning
     std::set<QString> labels;
+
+    // The optimiser's set-up, stored with the project.
+    OptimiseSetup optimise;
 };
 
 } // namespace qb
