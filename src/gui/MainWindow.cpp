@@ -12,6 +12,11 @@
 #include "ImpedanceWindow.h"
 #include "ResponseView.h"
 #include "ViewSettings.h"
+#include "OptimiseDialog.h"
+#include "Optimisation.h"
+#include "Netlist.h"
+#include "SchematicItems.h"
+#include "SchematicModel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -34,9 +39,10 @@ QSettings settingsStore()
 
 } // namespace
 
-MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& projectPath) : m_sim(sim)
+MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& projectPath) : m_sim(sim), m_model(model)
 {
     createActions();
+    createOptimiseAction();
 
     auto* scrollArea = new QScrollArea(this);
     scrollArea->setBackgroundRole(QPalette::Window);
@@ -233,6 +239,44 @@ void MainWindow::viewImp()
     impWindow->raise();
     m_canvas->recalculate(false);
     impWindow->view()->updateCurves(false);
+}
+
+void MainWindow::createOptimiseAction()
+{
+    optimiseAct = new QAction(tr("Optimise..."), this);
+    optimiseAct->setObjectName(QStringLiteral("optimiseAction"));
+    connect(optimiseAct, &QAction::triggered, this, &MainWindow::optimise);
+    menuBar()->addMenu(tr("&Tools"))->addAction(optimiseAct);
+}
+
+void MainWindow::optimise()
+{
+    QStringList selected;
+    for (const SelectionEntry& e : m_canvas->selection().entries()) {
+        const ItemKind k = e.item->kind;
+        if (k == ItemKind::Resistor || k == ItemKind::Capacitor || k == ItemKind::Inductor)
+            selected << static_cast<const PartItem*>(e.item)->label;
+    }
+    // The network must be built for the parts' values to be read.
+    m_canvas->recalculate(false);
+    OptimiseDialog dialog(m_model, m_sim, selected,
+                          [this](const OptimiseSetup& setup, const QStringList& labels, const std::vector<double>& values) {
+                              applyOptimisedValues(setup, labels, values);
+                          },
+                          this);
+    dialog.exec();
+}
+
+void MainWindow::applyOptimisedValues(const OptimiseSetup& setup, const QStringList& labels,
+                                      const std::vector<double>& values)
+{
+    m_model.optimise = setup;
+    for (PartItem* part : applyPartValues(m_model, labels, values))
+        updateElementValues(m_sim.netlist, *part);
+    m_model.markModified();
+    m_canvas->recalculate(false);
+    m_canvas->update();
+    updateTitle();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

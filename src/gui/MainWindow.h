@@ -3,6 +3,7 @@
 #include "RecalcRequest.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ class ProjectDocument;
 class SchematicModel;
 class Simulation;
 class PlotWindow;
+struct OptimiseSetup;
 
 // The application's main window: the schematic editor in a scroll area, the File menu, the
 // File, Edit and PlotView toolbars, the project in the title and the status bar messages. Model
@@ -52,6 +54,8 @@ public Q_SLOTS:
     void viewVFR();
     void viewGain();
     void viewImp();
+    // "Optimise...": the selected parts fitted to targets in a dialog of their own.
+    void optimise();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -67,7 +71,14 @@ private:
     // The plot windows in refresh order: horizontal, vertical, gain, impedance (absent ones null).
     std::vector<PlotWindow*> plotWindows() const;
 
+    // The optimiser's menu entry, and where its result enters the project: the set-up is kept
+    // and each named part gets the value text of its value, solved again without a rebuild.
+    void createOptimiseAction();
+    void applyOptimisedValues(const OptimiseSetup& setup, const QStringList& labels, const std::vector<double>& values);
+
     Simulation& m_sim;
+    SchematicModel& m_model;
+    QAction* optimiseAct = nullptr;
     QMenu* fileMenu = nullptr;
     QAction* exitAct = nullptr;
     QAction* newAct = nullptr;
