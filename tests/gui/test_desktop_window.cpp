@@ -190,8 +190,9 @@ TEST_F(Window, StartPathThatCannotBeOpened)
         SCOPED_TRACE(c.name);
         model.clear();
         const QString path = dir.filePath(c.name);
-        if (c.content)
+        if (c.content) {
             ASSERT_TRUE(writeFile(path, c.content));
+        }
         ModalAnswer report(pressButton(QMessageBox::Ok, c.reason));
         open(path);
         EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + (c.named ? path : QString("untitled")) + "]");
@@ -199,8 +200,9 @@ TEST_F(Window, StartPathThatCannotBeOpened)
         window->show();
         EXPECT_TRUE(QTest::qWaitFor([&report] { return report.answered(); }, 2000));
         window->fileSave(); // untitled: asks for a name, and the dialog is cancelled
-        if (c.content)
+        if (c.content) {
             EXPECT_EQ(readFile(path), c.content);
+        }
         window.reset();
     }
 }
@@ -449,8 +451,9 @@ TEST_F(Window, SaveAsAddsTheExtension)
         if (c.replace != QMessageBox::NoButton)
             question = std::make_unique<ModalAnswer>(pressButton(c.replace, "taken.xvr already exists."));
         window->fileSaveAs();
-        if (question)
+        if (question) {
             EXPECT_TRUE(question->answered());
+        }
         if (c.saved) {
             EXPECT_EQ(window->document().path(), dir.filePath(c.saved));
             EXPECT_TRUE(readFile(dir.filePath(c.saved)).startsWith("# v2.0.2 Quillborne File\n"));

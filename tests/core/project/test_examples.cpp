@@ -202,8 +202,9 @@ TEST(Examples, TwoWayIrImportFollowsTheModels)
             worstDegrees = std::max(worstDegrees, std::fabs(turn));
         }
         EXPECT_LT(worstDb, 1.0);
-        if (a.angle == 0)
+        if (a.angle == 0) {
             EXPECT_LT(worstDegrees, 10.0);
+        }
     }
     // 7.5 degree steps are imported as well.
     EXPECT_NE(sim.measurementStore.find("Woofer@Meas@H82.5"), nullptr);

@@ -211,8 +211,9 @@ TEST(ProjectFile, DriverBlockVariants)
         DriverItem* d = firstDriver(p.model);
         EXPECT_EQ(d->label, QStringLiteral("W"));
         EXPECT_EQ(d->params.imported, c.imported);
-        if (!c.imported) // nothing of a block read in part reaches the driver
+        if (!c.imported) { // nothing of a block read in part reaches the driver
             EXPECT_TRUE(d->params.batchFile.isEmpty() && d->params.format.empty());
+        }
         EXPECT_EQ(d->hFiles.size(), c.hFiles);
         EXPECT_EQ(!d->impFile.isEmpty(), c.impFile);
         if (!c.note) {
@@ -505,10 +506,12 @@ TEST(ProjectFile, RelativeDataPathsAreLookedForBesideTheProjectFirst)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QLatin1String(c.name);
-        if (c.inProject)
+        if (c.inProject) {
             ASSERT_TRUE(writeAll(project.filePath(name), "10 86 0\n30000 86 0\n"));
-        if (c.inWorkingDir)
+        }
+        if (c.inWorkingDir) {
             ASSERT_TRUE(writeAll(name, "10 80 0\n30000 80 0\n"));
+        }
         ASSERT_TRUE(writeAll(project.filePath(QStringLiteral("p.xvr")),
                              "#\nD W 5 8 1 0 -1 0 0 0 +\n$ 0\n1\n" + name.toLatin1() + "\n0\n0\n"));
         Loaded p(project.filePath(QStringLiteral("p.xvr")));
@@ -518,8 +521,9 @@ TEST(ProjectFile, RelativeDataPathsAreLookedForBesideTheProjectFirst)
                   c.fromProject ? project.filePath(name) : QDir(elsewhere.path()).filePath(name));
         const ResponseCurve* h0 = p.sim.measurementStore.find("W@Meas@H0");
         EXPECT_EQ(h0 != nullptr, c.level > 0.0);
-        if (h0)
+        if (h0) {
             EXPECT_NEAR(20.0 * std::log10(std::abs(h0->values[h0->values.size() / 2])) + p.sim.SPLref(), c.level, 1e-9);
+        }
         EXPECT_EQ(p.report.dataFiles.size(), c.level > 0.0 ? 0u : 1u);
         // Saved in place, the line stays as it was unless the file was found in the working directory.
         ASSERT_TRUE(saveProject(p.model, project.filePath(QStringLiteral("p.xvr"))).ok());
@@ -713,8 +717,9 @@ TEST(ProjectFile, FilesInAnotherLayoutComeWithTheirConversion)
         SCOPED_TRACE(c.path);
         const ConversionReport* conversion = p.loaded.value.conversionOf(QString::fromUtf8(c.path));
         ASSERT_EQ(conversion != nullptr, *c.planned != '\0');
-        if (conversion)
+        if (conversion) {
             EXPECT_EQ(conversion->planned, QStringList({QString::fromUtf8(c.planned)}));
+        }
         const int at = message.indexOf(QString::fromUtf8(c.path));
         ASSERT_GE(at, 0) << message.toStdString();
         const QString line = message.mid(at, message.indexOf(QLatin1Char('\n'), at) - at);
