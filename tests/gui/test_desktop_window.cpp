@@ -125,10 +125,12 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
     EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
 
     const QList<QAction*> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 1);
+    ASSERT_EQ(menus.size(), 2);
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
               (QStringList{"&New", "&Open...", "&Save", "Save &As...", "|", "Exit"}));
+    EXPECT_EQ(menus[1]->text(), "&Tools");
+    EXPECT_EQ(actionTexts(menus[1]->menu()->actions()), (QStringList{"Optimise..."}));
 
     const struct {
         const char* name;
