@@ -7,11 +7,13 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QSettings>
 
 namespace qb {
 
-int renderViews(const Simulation& sim, QSettings& settings, const QString& dir, QSize size, QString* error)
+int renderViews(const Simulation& sim, QSettings& settings, const QString& dir, QSize size, QString* error,
+                PictureFormat format)
 {
     if (!QDir().mkpath(dir)) {
         if (error)
@@ -26,20 +28,24 @@ int renderViews(const Simulation& sim, QSettings& settings, const QString& dir, 
         int plane;
         int mode;
     } pictures[] = {
-        {"hfr.png", hfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneH, 0},
-        {"vfr.png", vfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneV, 0},
-        {"hmap.png", hfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneH, 1},
-        {"vmap.png", vfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneV, 1},
-        {"gain.png", gainWindowTitle(), sim.resultStore, ViewKind::Gain, 0, 0},
-        {"impedance.png", impWindowTitle(), sim.impedanceStore, ViewKind::Impedance, 0, 0},
+        {"hfr", hfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneH, 0},
+        {"vfr", vfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneV, 0},
+        {"hmap", hfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneH, 1},
+        {"vmap", vfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneV, 1},
+        {"gain", gainWindowTitle(), sim.resultStore, ViewKind::Gain, 0, 0},
+        {"impedance", impWindowTitle(), sim.impedanceStore, ViewKind::Impedance, 0, 0},
     };
     int written = 0;
     for (const Picture& pic : pictures) {
         PlotState s = makePlotState(pic.kind, pic.plane);
         loadRanges(settings, pic.title, s);
         s.mode = pic.mode;
-        const QString path = QDir(dir).filePath(QString::fromLatin1(pic.file));
-        if (!renderViewImage(sim, pic.store, s, size).save(path, "PNG")) {
+        const bool svg = format == PictureFormat::Svg;
+        const QString path = QDir(dir).filePath(QString::fromLatin1(pic.file) + (svg ? QStringLiteral(".svg") : QStringLiteral(".png")));
+        const bool ok = svg ? writeSvgPicture(path, size, pic.title,
+                                              [&](QPainter& p) { paintView(p, sim, pic.store, s, size); })
+                            : renderViewImage(sim, pic.store, s, size).save(path, "PNG");
+        if (!ok) {
             if (error)
                 *error = QStringLiteral("Cannot write '%1'").arg(path);
             return -1;

@@ -37,7 +37,7 @@ const char* usageText()
     return "Usage:\n"
            "  quillborne-cli export PROJECT.xvr --out DIR [--freq-min F] [--freq-max F]\n"
            "                        [--freq-points N] [--spl-ref DB] [--no-optimize]\n"
-           "  quillborne-cli render PROJECT.xvr --out DIR [--size WxH]\n"
+           "  quillborne-cli render PROJECT.xvr --out DIR [--size WxH] [--format png|svg]\n"
            "  quillborne-cli convert IN... --out DIR [--kind response|impedance] [--angle-from-name]\n"
            "                         [--tail-low DB_PER_OCT] [--tail-high DB_PER_OCT]\n"
            "  quillborne-cli optimise PROJECT.xvr --out NEW.xvr [--search] [--seed N]\n"
@@ -49,7 +49,8 @@ const char* usageText()
            "         text file per curve, into DIR. Exit status 2 when the network is inactive.\n"
            "render   loads and solves the project and writes the result plots as the windows show\n"
            "         them: hfr.png, vfr.png, hmap.png, vmap.png, gain.png and impedance.png\n"
-           "         (default size 700x300). Exit status 2 when the network is inactive.\n"
+           "         (default size 700x300); --format svg writes .svg files with vector lines\n"
+           "         and text instead. Exit status 2 when the network is inactive.\n"
            "convert  reads measurement exports (comma, semicolon, tab or space separated, decimal\n"
            "         commas, headers and comments, empty cells, one column per angle, curves side\n"
            "         by side with their own frequencies, named curves) and writes standard\n"
@@ -250,6 +251,7 @@ struct RenderArgs {
     QString project;
     QString out;
     QSize size{700, 300};
+    PictureFormat format = PictureFormat::Png;
 };
 
 // Parses WxH into size within the sizes a plot can take.
@@ -276,6 +278,15 @@ bool parseRender(const QStringList& args, RenderArgs& a, QString& problem)
                  return true;
              reason = QStringLiteral("--size needs WxH between 200x100 and 8000x8000");
              return false;
+         }},
+        {"--format", " needs png or svg", [&a](const QString& value, QString&) {
+             if (value == QLatin1String("png"))
+                 a.format = PictureFormat::Png;
+             else if (value == QLatin1String("svg"))
+                 a.format = PictureFormat::Svg;
+             else
+                 return false;
+             return true;
          }},
     };
     if (!parseArgs(args, options, oneProject(a.project), problem))
@@ -305,7 +316,7 @@ int runRender(const QStringList& args)
         return 1;
 
     QString error;
-    const int written = renderViews(sim, store, a.out, a.size, &error);
+    const int written = renderViews(sim, store, a.out, a.size, &error, a.format);
     if (written < 0) {
         std::fprintf(stderr, "quillborne-cli: %s\n", error.toLocal8Bit().constData());
         return 1;

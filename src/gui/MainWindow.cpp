@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "Export.h"
+#include "FileChooser.h"
 #include "MainWindowSettings.h"
 #include "ProjectDocument.h"
 #include "WindowTitle.h"
@@ -20,9 +22,23 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMenu>
 #include <QMenuBar>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <iterator>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
@@ -68,8 +84,12 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
         const QString& project = m_document->path();
         return openDriverDialog(m_canvas, driver, m_sim, project.isEmpty() ? QString() : QFileInfo(project).absolutePath());
     });
-    if (!projectPath.isEmpty())
+    if (!projectPath.isEmpty()) {
         m_document->openAtStart(projectPath);
+        rememberProject();
+    }
+    connect(m_canvas, &SchematicEditor::modified, this, &MainWindow::updateModifiedMark);
+    setAcceptDrops(true); // a project dropped from a file manager is opened
     updateTitle();
 }
 
@@ -110,6 +130,137 @@ void MainWindow::createActions()
     fileMenu->addActions({newAct, openAct, saveAct, saveAsAct});
     fileMenu->addSeparator();
     fileMenu->addAction(exitAct);
+
+    // Results out of the program: the curves as the command line's export writes them.
+    exportCurvesAct = new QAction(tr("Export Curves..."), this);
+    connect(exportCurvesAct, &QAction::triggered, this, &MainWindow::fileExportCurves);
+    fileMenu->insertAction(exitAct, exportCurvesAct);
+    fileMenu->insertSeparator(exitAct);
+
+    // The projects opened last, filled each time the menu opens.
+    recentMenu = new QMenu(tr("Open &Recent"), this);
+    recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    fileMenu->insertMenu(saveAct, recentMenu);
+    connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(tr("Keyboard Shortcuts"), this, &MainWindow::helpShortcuts);
+    help->addAction(tr("About Quillborne"), this, &MainWindow::helpAbout);
+}
+
+void MainWindow::helpAbout()
+{
+    QMessageBox box(QMessageBox::Information, tr("About Quillborne"),
+                    tr("<h3>Quillborne %1</h3>"
+                       "<p>Designs passive loudspeaker crossover networks by simulation: draw the network, "
+                       "attach measured driver data and see the responses, the polar map, the impedance "
+                       "and the network gains follow every edit.</p>"
+                       "<p>Licence: GNU General Public License, version 3 or later.</p>")
+                        .arg(QString::fromLatin1(programVersion())),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("aboutBox"));
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+}
+
+void MainWindow::helpShortcuts()
+{
+    // The table of the README's "Editing the schematic".
+    static const char* const rows[][2] = {
+        {"toolbar, context menu (right click) or Ctrl+R / Ctrl+C / Ctrl+I / Ctrl+D",
+         "add a resistor, capacitor, inductor or driver; it follows the mouse until a left click puts it down "
+         "(Escape discards it)"},
+        {"click, Shift + click, drag on empty space", "select one item, add to the selection, select all items inside the band"},
+        {"drag a selected item", "move the selection (a drag on an unselected item moves only that one)"},
+        {"right click while moving or placing, Space", "turn the selection a quarter turn clockwise about the mouse"},
+        {"Ctrl held: press-drag-release, or clicks", "draw wires; a click joins the clicked point to the end of the previous wire"},
+        {"Delete", "remove the selection"},
+        {"+", "resistance of the one selected resistor times 1.1"},
+        {"double click", "edit a component's label and values"},
+        {"Tweak", "sliders for the selected components' values, results following"},
+        {"[+] / [-]", "zoom"},
+        {"Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+A", "New, Open, Save, Save As"},
+        {"Ctrl+S, Ctrl+C in a plot window", "Save Image, Copy Image"},
+    };
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("shortcutsDialog"));
+    dialog.setWindowTitle(tr("Keyboard Shortcuts"));
+    auto* table = new QTableWidget(int(std::size(rows)), 2, &dialog);
+    table->setObjectName(QStringLiteral("shortcuts"));
+    table->setHorizontalHeaderLabels({tr("Input"), tr("Effect")});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(true);
+    for (int r = 0; r < int(std::size(rows)); ++r)
+        for (int c = 0; c < 2; ++c)
+            table->setItem(r, c, new QTableWidgetItem(tr(rows[r][c])));
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setColumnWidth(0, 280);
+    // Wrapped rows take the height their text needs at the columns' current widths.
+    connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, &QTableWidget::resizeRowsToContents);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(table);
+    layout->addWidget(buttons);
+    dialog.resize(760, 460);
+    dialog.exec();
+}
+
+void MainWindow::fillRecentMenu()
+{
+    recentMenu->clear();
+    QSettings store = settingsStore();
+    QStringList recent = settings::readRecentProjects(store);
+    QStringList missing;
+    for (const QString& path : recent)
+        if (!QFileInfo::exists(path))
+            missing << path;
+    if (!missing.isEmpty()) {
+        for (const QString& path : missing)
+            recent.removeAll(path);
+        settings::writeRecentProjects(store, recent);
+        statusBar()->showMessage(tr("No longer found, removed from the recent projects: %1")
+                                     .arg(QDir::toNativeSeparators(missing.join(QStringLiteral(", ")))),
+                                 5000);
+    }
+    int number = 1;
+    for (const QString& path : recent) {
+        QAction* a = recentMenu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(QFileInfo(path).fileName()));
+        a->setToolTip(QDir::toNativeSeparators(path));
+        a->setStatusTip(QDir::toNativeSeparators(path));
+        a->setData(path);
+        connect(a, &QAction::triggered, this, [this, path] { openProject(path); });
+    }
+    if (recent.isEmpty())
+        recentMenu->addAction(tr("No recent projects"))->setEnabled(false);
+}
+
+void MainWindow::rememberProject()
+{
+    const QString& path = m_document->path();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    QSettings store = settingsStore();
+    settings::writeRecentProjects(store, withRecentProject(settings::readRecentProjects(store), path));
+}
+
+bool MainWindow::openProject(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        QSettings store = settingsStore();
+        QStringList recent = settings::readRecentProjects(store);
+        recent.removeAll(path);
+        settings::writeRecentProjects(store, recent);
+        statusBar()->showMessage(tr("No longer found, removed from the recent projects: %1").arg(QDir::toNativeSeparators(path)), 5000);
+        return false;
+    }
+    if (!m_document->openFile(path))
+        return false;
+    updateTitle();
+    rememberProject();
+    return true;
 }
 
 void MainWindow::createToolBars()
@@ -153,7 +304,18 @@ std::vector<PlotWindow*> MainWindow::plotWindows() const
     return {hfrWindow.get(), vfrWindow.get(), gainWindow.get(), impWindow.get()};
 }
 
-void MainWindow::updateTitle() { setWindowTitle(mainWindowTitle(m_document->path())); }
+void MainWindow::updateTitle()
+{
+    // Qt shows "[*]" as "*" while the window is marked modified; a "[*]" in the path itself is
+    // doubled so that it shows as typed.
+    QString title = mainWindowTitle(m_document->path());
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    title.insert(title.size() - 1, QStringLiteral("[*]")); // after the file name, inside "[...]"
+    setWindowTitle(title);
+    updateModifiedMark();
+}
+
+void MainWindow::updateModifiedMark() { setWindowModified(m_document->isModified()); }
 
 RecalcRequest MainWindow::recalcRequest() const
 {
@@ -164,6 +326,12 @@ RecalcRequest MainWindow::recalcRequest() const
     r.mapH = r.sumH && hfrWindow->viewFR()->mode() == 1;
     r.mapV = r.sumV && vfrWindow->viewFR()->mode() == 1;
     r.impedance = shown(impWindow.get());
+    if (m_exportingAll) {
+        const RecalcRequest all = RecalcRequest::allCurves();
+        r.sumH = all.sumH;
+        r.sumV = all.sumV;
+        r.impedance = all.impedance;
+    }
     return r;
 }
 
@@ -189,27 +357,62 @@ void MainWindow::fileNew()
 
 void MainWindow::fileOpen()
 {
-    if (m_document->open())
+    if (m_document->open()) {
         updateTitle();
+        rememberProject();
+    }
 }
 
 void MainWindow::fileSave()
 {
-    m_document->save();
+    if (m_document->save())
+        rememberProject(); // also a first save under a name
     updateTitle();
 }
 
 void MainWindow::fileSaveAs()
 {
-    m_document->saveAs();
+    if (m_document->saveAs())
+        rememberProject();
     updateTitle();
+}
+
+void MainWindow::adoptPlotWindow(PlotWindow& window)
+{
+    // Pictures are saved through the same file dialogs as the project.
+    window.setSaveNameChooser([this](QWidget* parent, const QString& caption, const QString& filter) {
+        return m_document->fileChooser().saveFileName(parent, caption, filter);
+    });
+}
+
+int MainWindow::fileExportCurves()
+{
+    const QString folder = m_document->fileChooser().directoryName(this, tr("Export Curves"));
+    if (folder.isEmpty())
+        return -1;
+    // Every curve the command line writes, also those of windows that are not open: the
+    // recalculation fills them only while asked to.
+    m_exportingAll = true;
+    m_canvas->recalculate(false);
+    m_exportingAll = false;
+    QString error;
+    const int written = exportCurves(m_sim, folder, &error);
+    if (written < 0) {
+        QMessageBox::warning(this, tr("Export Curves"), error);
+        return -1;
+    }
+    QMessageBox::information(this, tr("Export Curves"),
+                             tr("%1 curves written to %2").arg(written).arg(QDir::toNativeSeparators(folder)));
+    return written;
 }
 
 void MainWindow::showResponseWindow(std::unique_ptr<ResponseWindow>& window, int plane, const QString& title)
 {
-    if (!window)
+    if (!window) {
         window = std::make_unique<ResponseWindow>(m_sim, m_sim.resultStore, plane, title,
                                             [this] { m_canvas->recalculate(false); });
+        adoptPlotWindow(*window);
+    }
     window->show();
     window->raise();
     m_canvas->recalculate(false); // the window is visible: the recalculation fills it
@@ -223,8 +426,10 @@ void MainWindow::viewVFR() { showResponseWindow(vfrWindow, PlaneV, vfrWindowTitl
 void MainWindow::viewGain()
 {
     // Gains are converted whatever is asked for.
-    if (!gainWindow)
+    if (!gainWindow) {
         gainWindow = std::make_unique<GainWindow>(m_sim, m_sim.resultStore, gainWindowTitle());
+        adoptPlotWindow(*gainWindow);
+    }
     gainWindow->show();
     gainWindow->raise();
     m_canvas->recalculate(false);
@@ -233,8 +438,10 @@ void MainWindow::viewGain()
 
 void MainWindow::viewImp()
 {
-    if (!impWindow)
+    if (!impWindow) {
         impWindow = std::make_unique<ImpedanceWindow>(m_sim, m_sim.impedanceStore, impWindowTitle());
+        adoptPlotWindow(*impWindow);
+    }
     impWindow->show();
     impWindow->raise();
     m_canvas->recalculate(false);
@@ -246,7 +453,14 @@ void MainWindow::createOptimiseAction()
     optimiseAct = new QAction(tr("Optimise..."), this);
     optimiseAct->setObjectName(QStringLiteral("optimiseAction"));
     connect(optimiseAct, &QAction::triggered, this, &MainWindow::optimise);
-    menuBar()->addMenu(tr("&Tools"))->addAction(optimiseAct);
+    auto* tools = new QMenu(tr("&Tools"), this);
+    tools->addAction(optimiseAct);
+    // Before the Help menu, which comes last.
+    QAction* before = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->text() == tr("&Help"))
+            before = a;
+    menuBar()->insertMenu(before, tools);
 }
 
 void MainWindow::optimise()
@@ -277,6 +491,36 @@ void MainWindow::applyOptimisedValues(const OptimiseSetup& setup, const QStringL
     m_canvas->recalculate(false);
     m_canvas->update();
     updateTitle();
+}
+
+namespace {
+
+// The one local project file in a drag, else empty.
+QString droppedProject(const QMimeData* mime)
+{
+    if (!mime || mime->urls().size() != 1 || !mime->urls().first().isLocalFile())
+        return QString();
+    const QString path = mime->urls().first().toLocalFile();
+    return path.endsWith(QLatin1String(".xvr"), Qt::CaseInsensitive) && QFileInfo(path).isFile() ? path : QString();
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedProject(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedProject(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop has finished: the file manager must not wait for the question
+    // about unsaved changes.
+    QTimer::singleShot(0, this, [this, path] { openProject(path); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

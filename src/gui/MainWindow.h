@@ -42,8 +42,12 @@ public:
     // Repaints the open result windows after a recalculation; active false also shows
     // "NETWORK INACTIVE" with the reason the network is inactive in the status bar for 3 seconds.
     void refreshViews(bool active, bool rebuild);
-    // "Quillborne v2.0.4a [path]", the path shortened in its middle when very long.
+    // "Quillborne v<version> [path]", the path shortened in its middle when very long, with
+    // an asterisk after the path while there are unsaved changes.
     void updateTitle();
+    // Marks the title while the document has unsaved changes (Qt's "[*]"); called after every
+    // edit and file command.
+    void updateModifiedMark();
 
 public Q_SLOTS:
     void fileNew();
@@ -56,9 +60,23 @@ public Q_SLOTS:
     void viewImp();
     // "Optimise...": the selected parts fitted to targets in a dialog of their own.
     void optimise();
+    // Writes every current curve (after tweaks, saved or not) into a folder the user picks,
+    // as `quillborne-cli export` does, and says how many and where. The count, -1 when
+    // cancelled or failed.
+    int fileExportCurves();
+    // Opens a project without the file dialog (recent projects, a dropped file), asking first
+    // about unsaved changes. A recent project that no longer exists is removed from the list
+    // with a note in the status bar.
+    bool openProject(const QString& path);
+    // Help, "About Quillborne": version, licence and what the program does.
+    void helpAbout();
+    // Help, "Keyboard Shortcuts": the inputs of the schematic editor and the windows.
+    void helpShortcuts();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createActions();
@@ -68,6 +86,12 @@ private:
     void saveGeometryToSettings(bool hfrVisible, bool vfrVisible);
     // Shows (creating on first use) the response window of a plane and fills it.
     void showResponseWindow(std::unique_ptr<ResponseWindow>& window, int plane, const QString& title);
+    // Fills "Open Recent" from the settings; files no longer found are dropped with a note.
+    void fillRecentMenu();
+    // Puts the document's file first in the recent projects.
+    void rememberProject();
+    // What every new plot window gets from the main window.
+    void adoptPlotWindow(PlotWindow& window);
     // The plot windows in refresh order: horizontal, vertical, gain, impedance (absent ones null).
     std::vector<PlotWindow*> plotWindows() const;
 
@@ -80,11 +104,14 @@ private:
     SchematicModel& m_model;
     QAction* optimiseAct = nullptr;
     QMenu* fileMenu = nullptr;
+    QMenu* recentMenu = nullptr;
+    bool m_exportingAll = false; // the recalculation for Export Curves asks for every curve
     QAction* exitAct = nullptr;
     QAction* newAct = nullptr;
     QAction* openAct = nullptr;
     QAction* saveAct = nullptr;
     QAction* saveAsAct = nullptr;
+    QAction* exportCurvesAct = nullptr;
     QAction* hfrAct = nullptr;
     QAction* vfrAct = nullptr;
     QAction* gainAct = nullptr;

@@ -72,7 +72,12 @@ bool ProjectDocument::newProject()
 bool ProjectDocument::open()
 {
     const QString name = m_chooser->openFileName(&m_window, tr("Open File"), fileFilter());
-    if (name.isEmpty() || !maybeSave() || !load(name, false))
+    return !name.isEmpty() && openFile(name);
+}
+
+bool ProjectDocument::openFile(const QString& name)
+{
+    if (!maybeSave() || !load(name, false))
         return false;
     m_path = name;
     return true;

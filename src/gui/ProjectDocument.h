@@ -24,6 +24,8 @@ public:
 
     // Replaces the file dialogs (tests answer through it).
     void setFileChooser(std::unique_ptr<FileChooser> chooser);
+    // The file dialogs the window's other commands ask through too.
+    FileChooser& fileChooser() const { return *m_chooser; }
 
     // The project's file; empty for a project never saved.
     const QString& path() const { return m_path; }
@@ -38,6 +40,8 @@ public:
     // Save As adds the extension ".xvr" when the name lacks it.
     bool newProject();
     bool open();
+    // Open without the file dialog: a recent project, a file dropped on the window.
+    bool openFile(const QString& name);
     bool save();
     bool saveAs();
 

@@ -9,11 +9,21 @@
 #include "TimeRenderer.h"
 #include "Simulation.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QSvgGenerator>
 
 namespace qb {
 
 QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotState state, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    paintView(p, sim, store, std::move(state), size);
+    return image;
+}
+
+void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, PlotState state, QSize size)
 {
     state.networkActive = sim.solver.networkActive;
     state.inactiveReason = sim.solver.inactiveReason;
@@ -23,8 +33,6 @@ QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotSt
     state.curves = collectCurves(store, [&state](const ResponseCurve& c) { return acceptCurveOfKind(state, c); });
     const PlotScales scales = computeScales(state, size.width(), size.height(), &sim.grid());
 
-    QImage image(size, QImage::Format_RGB32);
-    QPainter p(&image);
     switch (state.viewKind) {
     case ViewKind::Impedance:
         paintImpedance(p, state, scales);
@@ -48,7 +56,25 @@ QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotSt
         }
         break;
     }
-    return image;
+}
+
+bool writeSvgPicture(const QString& path, QSize size, const QString& title, const std::function<void(QPainter&)>& paint)
+{
+    // The generator reports no write errors: the file is opened here to learn of them.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QSvgGenerator svg;
+    svg.setOutputDevice(&file);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setResolution(96); // one picture pixel is one CSS pixel in browsers and editors
+    svg.setTitle(title);
+    {
+        QPainter p(&svg);
+        paint(p);
+    }
+    return file.error() == QFileDevice::NoError;
 }
 
 } // namespace qb

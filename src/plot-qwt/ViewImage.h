@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
+#include <functional>
+
+class QPainter;
 
 namespace qb {
 
@@ -13,5 +17,11 @@ struct PlotState;
 // (with the simulation's selected angle and network state), and for a frequency response
 // state in map mode the polar map of its plane built from the store's totals.
 QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotState state, QSize size);
+// The same painted into p, which covers size.
+void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, PlotState state, QSize size);
+
+// Writes what paint draws on a picture of the given size as an SVG file: lines and text stay
+// vectors, a polar map's raster is embedded. False when the file cannot be written.
+bool writeSvgPicture(const QString& path, QSize size, const QString& title, const std::function<void(QPainter&)>& paint);
 
 } // namespace qb

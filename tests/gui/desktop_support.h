@@ -54,6 +54,7 @@ class ScriptedChooser : public qb::FileChooser {
 public:
     QString openName;
     QString saveName;
+    QString folderName;
     QStringList captions; // of every question asked, in order
 
     QString openFileName(QWidget*, const QString& caption, const QString&) override
@@ -65,6 +66,11 @@ public:
     {
         captions << caption;
         return saveName;
+    }
+    QString directoryName(QWidget*, const QString& caption) override
+    {
+        captions << caption;
+        return folderName;
     }
 };
 

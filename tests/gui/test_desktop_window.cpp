@@ -4,28 +4,39 @@
 #include "desktop_support.h"
 
 #include "MainWindow.h"
+#include "MainWindowSettings.h"
 #include "ProjectDocument.h"
 #include "SimSettings.h"
 #include "Simulation.h"
 #include "SchematicItems.h"
 #include "SchematicEditor.h"
 #include "SchematicModel.h"
+#include "WindowTitle.h"
 #include "PlotState.h"
 #include "PlotView.h"
 #include "PlotWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QTableWidget>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QSettings>
 #include <QStatusBar>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 using namespace qb;
@@ -70,6 +81,16 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The main window's title for the file name shown, without unsaved changes.
+QString titleOf(const QString& shown) { return QString::fromLatin1(productString()) + " [" + shown + "]"; }
+
+// The title as the desktop shows it: Qt's "[*]" becomes "*" while the window is marked modified.
+QString shownTitle(const QWidget& w)
+{
+    QString t = w.windowTitle();
+    return t.replace(QStringLiteral("[*]"), w.isWindowModified() ? QStringLiteral("*") : QString());
 }
 
 bool writeFile(const QString& path, const QByteArray& content)
@@ -122,13 +143,13 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
     open();
     EXPECT_EQ(window->size(), QSize(650, 450));
     EXPECT_EQ(window->pos(), QPoint(200, 200));
-    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
+    EXPECT_EQ(shownTitle(*window), titleOf("untitled"));
 
     const QList<QAction*> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3); // File, Tools and Help
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
-              (QStringList{"&New", "&Open...", "&Save", "Save &As...", "|", "Exit"}));
+              (QStringList{"&New", "&Open...", "Open &Recent", "&Save", "Save &As...", "|", "Export Curves...", "|", "Exit"}));
     EXPECT_EQ(menus[1]->text(), "&Tools");
     EXPECT_EQ(actionTexts(menus[1]->menu()->actions()), (QStringList{"Optimise..."}));
 
@@ -153,7 +174,7 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
         EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
 
     const QList<QAction*> file = menus[0]->menu()->actions();
-    EXPECT_EQ(file[3]->shortcut(), QKeySequence("Ctrl+A")); // Save As, not select-all
+    EXPECT_EQ(file[4]->shortcut(), QKeySequence("Ctrl+A")); // Save As, not select-all
     EXPECT_EQ(file[0]->shortcut(), QKeySequence("Ctrl+N"));
 }
 
@@ -197,7 +218,7 @@ TEST_F(Window, StartPathThatCannotBeOpened)
         }
         ModalAnswer report(pressButton(QMessageBox::Ok, c.reason));
         open(path);
-        EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + (c.named ? path : QString("untitled")) + "]");
+        EXPECT_EQ(shownTitle(*window), titleOf((c.named ? path : QString("untitled"))));
         EXPECT_EQ(model.parts.size(), 1u); // the new project's source
         window->show();
         EXPECT_TRUE(QTest::qWaitFor([&report] { return report.answered(); }, 2000));
@@ -212,7 +233,7 @@ TEST_F(Window, StartPathThatCannotBeOpened)
 TEST_F(Window, StartPathOpensTheProject)
 {
     open(QStringLiteral(QB_TEST_DATA "/project/small.xvr"));
-    EXPECT_TRUE(window->windowTitle().endsWith("small.xvr]"));
+    EXPECT_TRUE(shownTitle(*window).endsWith("small.xvr]"));
     EXPECT_EQ(model.parts.size(), 3u);
     EXPECT_FALSE(window->document().isModified());
     EXPECT_FALSE(model.drawList.empty()); // recalculated after loading
@@ -260,7 +281,7 @@ TEST_F(Window, OpenAsksFirstThenReportsAFileThatCannotBeRead)
     window->fileOpen();
     EXPECT_EQ(answers.count(), 2u);
     EXPECT_EQ(chooser->captions, QStringList{"Open File"});
-    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
+    EXPECT_EQ(shownTitle(*window), titleOf("untitled"));
     // The project stays as it was, unsaved changes included.
     EXPECT_EQ(model.wires.size(), 1u);
     EXPECT_TRUE(window->document().isModified());
@@ -310,7 +331,7 @@ TEST_F(Window, AFailedOpenLeavesTheOpenProjectAndItsFile)
             EXPECT_TRUE(report.answered());
         }
         EXPECT_TRUE(text.contains(c.message)) << text.toStdString();
-        EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + (c.opens ? bad : project) + "]");
+        EXPECT_EQ(shownTitle(*window), titleOf((c.opens ? bad : project)));
         EXPECT_EQ(readFile(bad), c.content);
         if (c.opens) {
             ASSERT_EQ(model.parts.size(), c.content.contains("\nS ") ? 2u : 1u);
@@ -344,7 +365,7 @@ TEST_F(Window, OpenListsTheMeasurementFilesThatCouldNotBeRead)
     window->fileOpen();
     EXPECT_TRUE(text.contains("nowhere_h0.frd"));
     EXPECT_TRUE(text.contains("nowhere.zma"));
-    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + project + "]");
+    EXPECT_EQ(shownTitle(*window), titleOf(project));
 }
 
 TEST_F(Window, OpenTellsWhichFilesTheDriverDialogConvertsAndNotesNamesWithoutAngle)
@@ -378,7 +399,7 @@ TEST_F(Window, SaveOnAnUntitledProjectAsksForAName)
     open();
     window->fileSave(); // cancelled: nothing saved
     EXPECT_EQ(chooser->captions, QStringList{"Save File As..."});
-    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
+    EXPECT_EQ(shownTitle(*window), titleOf("untitled"));
     EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
 
     const QString target = dir.filePath("new.xvr");
@@ -386,7 +407,7 @@ TEST_F(Window, SaveOnAnUntitledProjectAsksForAName)
     edit();
     window->fileSave();
     EXPECT_TRUE(QFile::exists(target));
-    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + target + "]");
+    EXPECT_EQ(shownTitle(*window), titleOf(target));
     EXPECT_EQ(window->statusBar()->currentMessage(), "File saved.");
     EXPECT_FALSE(window->document().isModified());
 }
@@ -399,7 +420,7 @@ TEST_F(Window, ASaveThatFailsIsReported)
     window->fileSaveAs();
     EXPECT_TRUE(report.answered());
     EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
-    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
+    EXPECT_EQ(shownTitle(*window), titleOf("untitled"));
 }
 
 // A Save As (Ctrl+A) that fails keeps the project's name: the title shows it and Ctrl+S
@@ -417,7 +438,7 @@ TEST_F(Window, AFailedSaveAsKeepsTheName)
         shortcut("Ctrl+A");
         EXPECT_TRUE(report.answered());
     }
-    EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [" + project + "]");
+    EXPECT_EQ(shownTitle(*window), titleOf(project));
     EXPECT_EQ(window->document().path(), project);
 
     edit();
@@ -460,7 +481,7 @@ TEST_F(Window, SaveAsAddsTheExtension)
             EXPECT_EQ(window->document().path(), dir.filePath(c.saved));
             EXPECT_TRUE(readFile(dir.filePath(c.saved)).startsWith("# v2.0.2 Quillborne File\n"));
         } else {
-            EXPECT_EQ(window->windowTitle(), "Quillborne v2.0.4a [untitled]");
+            EXPECT_EQ(shownTitle(*window), titleOf("untitled"));
             EXPECT_EQ(readFile(dir.filePath("taken.xvr")), "kept\n");
         }
         window.reset();
@@ -600,4 +621,240 @@ TEST_F(Window, ScreenshotOfTheTwoWayExample)
     // The schematic's background shows where no grid dot or item lies.
     const QPoint onCanvas = window->canvas().mapTo(window.get(), QPoint(37, 37));
     EXPECT_EQ(shot.pixelColor(onCanvas), QColor("#f0eae5"));
+}
+
+namespace {
+
+// Every file of a folder by name, with its content.
+std::map<QString, QByteArray> folderFiles(const QString& path)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString& name : QDir(path).entryList(QDir::Files))
+        files[name] = readFile(QDir(path).filePath(name));
+    return files;
+}
+
+// Runs `quillborne-cli export project --out folder`; its exit status.
+int cliExport(const QString& project, const QString& folder)
+{
+    QProcess p;
+    p.start(QStringLiteral(QB_CLI), {"export", project, "--out", folder});
+    if (!p.waitForFinished(60000))
+        return -1;
+    return p.exitCode();
+}
+
+// A copy of the small test project with its measurement files.
+QString copySmallProject(const QTemporaryDir& dir)
+{
+    for (const char* name : {"small.xvr", "woofer_h0.frd", "woofer_h30.frd", "woofer.zma"})
+        QFile::copy(QStringLiteral(QB_TEST_DATA "/project/") + name, dir.filePath(name));
+    return dir.filePath("small.xvr");
+}
+
+} // namespace
+
+// File, Export Curves writes the results as they are, an unsaved edit included, exactly as the
+// command line writes them for the same project saved; a message gives the count and folder.
+TEST_F(Window, ExportCurvesWritesWhatTheCommandLineWrites)
+{
+    const QString project = copySmallProject(dir);
+    open(project);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(actionTexts(window->menuBar()->actions()[0]->menu()->actions()).mid(5),
+              (QStringList{"|", "Export Curves...", "|", "Exit"}));
+
+    // An unsaved edit: R1 selected and "+" pressed.
+    QTest::mouseClick(&window->canvas(), Qt::LeftButton, Qt::NoModifier, qbtest::px(3, 5));
+    QTest::keyClick(&window->canvas(), Qt::Key_Plus);
+    ASSERT_TRUE(window->document().isModified());
+
+    const QString gui = dir.filePath("gui");
+    chooser->folderName = gui;
+    QString message;
+    ModalAnswer answer([&message](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        message = box->text();
+        box->accept();
+    });
+    const int written = window->fileExportCurves();
+    EXPECT_EQ(chooser->captions.last(), "Export Curves");
+    const std::map<QString, QByteArray> exported = folderFiles(gui);
+    ASSERT_GT(written, 3);
+    EXPECT_EQ(static_cast<int>(exported.size()), written);
+    EXPECT_EQ(message, QString("%1 curves written to %2").arg(written).arg(gui));
+
+    // The file on disk still has the old value: the command line's curves differ ...
+    ASSERT_EQ(cliExport(project, dir.filePath("before")), 0);
+    EXPECT_NE(folderFiles(dir.filePath("before")), exported);
+    // ... and once saved they are the same, byte for byte.
+    window->fileSave();
+    ASSERT_EQ(cliExport(project, dir.filePath("after")), 0);
+    EXPECT_EQ(folderFiles(dir.filePath("after")), exported);
+
+    // Cancelled: nothing written, no message.
+    chooser->folderName.clear();
+    EXPECT_EQ(window->fileExportCurves(), -1);
+    EXPECT_EQ(answer.count(), 1u);
+}
+
+// File, Open Recent: the projects opened or saved last, newest first, kept in the settings;
+// a file that is gone is dropped from the list with a note in the status bar.
+TEST_F(Window, RecentProjects)
+{
+    const QString small = copySmallProject(dir); // with its measurement files
+    QStringList paths;
+    for (const char* name : {"a.xvr", "b.xvr", "c.xvr"}) {
+        paths << dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(small, paths.last()));
+    }
+    open();
+    auto* recent = window->findChild<QMenu*>("recentMenu");
+    ASSERT_NE(recent, nullptr);
+    Q_EMIT recent->aboutToShow();
+    EXPECT_EQ(actionTexts(recent->actions()), QStringList{"No recent projects"});
+
+    for (const QString& path : paths) {
+        chooser->openName = path;
+        window->fileOpen();
+    }
+    QSettings store = appSettings();
+    EXPECT_EQ(settings::readRecentProjects(store), (QStringList{paths[2], paths[1], paths[0]}));
+
+    ASSERT_TRUE(QFile::remove(paths[2]));
+    Q_EMIT recent->aboutToShow();
+    EXPECT_EQ(actionTexts(recent->actions()), (QStringList{"&1 b.xvr", "&2 a.xvr"}));
+    EXPECT_EQ(recent->actions()[1]->toolTip(), paths[0]);
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(paths[2]));
+    EXPECT_EQ(settings::readRecentProjects(store), (QStringList{paths[1], paths[0]}));
+
+    recent->actions()[1]->trigger();
+    EXPECT_EQ(window->document().path(), paths[0]);
+    EXPECT_EQ(shownTitle(*window), titleOf(paths[0]));
+    EXPECT_EQ(settings::readRecentProjects(store), (QStringList{paths[0], paths[1]}));
+
+    // Save As puts the new name first; the next start finds the list.
+    chooser->saveName = dir.filePath("d.xvr");
+    window->fileSaveAs();
+    window.reset();
+    open();
+    EXPECT_EQ(settings::readRecentProjects(store), (QStringList{dir.filePath("d.xvr"), paths[0], paths[1]}));
+}
+
+// The title carries Qt's "[*]" after the file name: shown as "*" from the first edit until the
+// project is saved, and the desktop's window title follows.
+TEST_F(Window, TitleMarksUnsavedChanges)
+{
+    const QString project = copySmallProject(dir);
+    open(project);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->windowTitle(), QString::fromLatin1(productString()) + " [" + project + "[*]]");
+    EXPECT_EQ(window->windowHandle()->title(), titleOf(project));
+
+    // Select R1 with a click and press "+": the resistance changes.
+    SchematicEditor& canvas = window->canvas();
+    QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, qbtest::px(3, 5));
+    ASSERT_EQ(canvas.selection().size(), 1u);
+    QTest::keyClick(&canvas, Qt::Key_Plus);
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(window->windowHandle()->title(), QString::fromLatin1(productString()) + " [" + project + "*]");
+
+    window->fileSave();
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(window->windowHandle()->title(), titleOf(project));
+
+    // A "[*]" that is part of the file name is shown as it is.
+    const QString odd = dir.filePath("odd[*].xvr");
+    chooser->saveName = odd;
+    window->fileSaveAs();
+    EXPECT_EQ(window->windowHandle()->title(), titleOf(odd));
+}
+
+namespace {
+
+// Drags the files onto w at pos and drops them, as a file manager does; whether the drag was
+// taken.
+bool dropFiles(QWidget* w, const QStringList& paths, QPoint pos)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+// A project dropped anywhere on the main window (here on the schematic) is opened, after the
+// question about unsaved changes; other files and several files at once are refused.
+TEST_F(Window, DroppedProjectIsOpened)
+{
+    const QString project = copySmallProject(dir);
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    SchematicEditor* canvas = &window->canvas();
+    EXPECT_FALSE(dropFiles(canvas, {dir.filePath("woofer.zma")}, qbtest::px(2, 2)));
+    EXPECT_FALSE(dropFiles(canvas, {project, project}, qbtest::px(2, 2)));
+
+    edit();
+    {
+        ModalAnswer question(pressButton(QMessageBox::Cancel, "Save changes?"));
+        EXPECT_TRUE(dropFiles(canvas, {project}, qbtest::px(2, 2)));
+        EXPECT_TRUE(QTest::qWaitFor([&question] { return question.answered(); }, 5000));
+    }
+    EXPECT_TRUE(window->document().path().isEmpty());
+
+    {
+        ModalAnswer question(pressButton(QMessageBox::Discard));
+        EXPECT_TRUE(dropFiles(canvas, {project}, qbtest::px(2, 2)));
+        EXPECT_TRUE(QTest::qWaitFor([this, &project] { return window->document().path() == project; }, 5000));
+    }
+    EXPECT_EQ(model.parts.size(), 3u);
+    EXPECT_EQ(shownTitle(*window), titleOf(project));
+}
+
+// Help: "Keyboard Shortcuts" shows the editor's table, "About Quillborne" the version and
+// licence.
+TEST_F(Window, HelpMenu)
+{
+    open();
+    const QList<QAction*> menus = window->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus.last()->text(), "&Help");
+    const QList<QAction*> help = menus.last()->menu()->actions();
+    EXPECT_EQ(actionTexts(help), (QStringList{"Keyboard Shortcuts", "About Quillborne"}));
+
+    QStringList inputs;
+    ModalAnswer shortcuts([&inputs](QWidget* w) {
+        auto* table = w->findChild<QTableWidget*>("shortcuts");
+        for (int r = 0; table && r < table->rowCount(); ++r)
+            inputs << table->item(r, 0)->text();
+        w->grab().save(QStringLiteral(QB_SCREENSHOT_DIR "/keyboard-shortcuts.png"));
+        static_cast<QDialog*>(w)->reject();
+    });
+    help[0]->trigger();
+    EXPECT_TRUE(inputs.contains("Delete"));
+    EXPECT_TRUE(inputs.contains("[+] / [-]"));
+
+    QString about;
+    ModalAnswer aboutBox([&about](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        about = box->text();
+        box->accept();
+    });
+    help[1]->trigger();
+    EXPECT_TRUE(about.contains(QString("Quillborne ") + programVersion()));
+    EXPECT_TRUE(about.contains("General Public License"));
 }

@@ -19,10 +19,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +35,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -1085,3 +1089,69 @@ TEST(ImportDialog, AFirstImportTakesTheStoredSettingsAndDetectsGatesTheNextOneRe
 }
 
 } // namespace
+
+namespace {
+
+// Drags files onto w at pos and drops them, as a file manager does; whether the drag was
+// taken and whether the drop was.
+std::pair<bool, bool> dropFiles(QWidget* w, const QStringList& paths, QPoint pos)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    if (!enter.isAccepted())
+        return {false, false};
+    QDropEvent drop(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    return {true, drop.isAccepted()};
+}
+
+} // namespace
+
+// Files dropped on the dialog are attached as the buttons would attach them: ".zma" as the
+// impedance, "_v<angle>" names and files dropped while the vertical preview is shown as
+// vertical responses, others as horizontal ones.
+TEST_F(DriverDialogTest, DroppedFilesAreAttachedAsTheButtonsWould)
+{
+    QFile::copy(path("woofer_h30.frd"), path("woofer_v15.frd"));
+    QFile::copy(path("woofer_h30.frd"), path("side.frd"));
+    DriverDialog dlg(nullptr, sim);
+    dlg.setDriver(driver);
+    dlg.show();
+    auto* files = child<QTableWidget>(dlg, "files");
+    // Dropped on the file list: the drop reaches the dialog.
+    const QPoint onList = files->viewport()->rect().center();
+    EXPECT_EQ(dropFiles(files->viewport(), {path("woofer_h0.frd"), path("woofer_v15.frd"), path("woofer.zma")}, onList),
+              std::make_pair(true, true));
+    EXPECT_EQ(dlg.hFiles(), QStringList{"woofer_h0.frd"});
+    EXPECT_EQ(dlg.vFiles(), QStringList{"woofer_v15.frd"});
+    EXPECT_EQ(dlg.impFile(), "woofer.zma");
+    EXPECT_TRUE(dlg.frStore().contains("woofer@Meas@V15"));
+    EXPECT_TRUE(dlg.impStore().contains("woofer@Imp"));
+
+    child<QTabWidget>(dlg, "tabs")->setCurrentIndex(1); // the vertical preview
+    dropFiles(&dlg, {path("side.frd")}, QPoint(10, 10));
+    EXPECT_EQ(dlg.vFiles(), (QStringList{"woofer_v15.frd", "side.frd"}));
+
+    // Nothing but files is taken.
+    QMimeData text;
+    text.setText("woofer_h30.frd");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+
+    const struct {
+        const char* name;
+        bool verticalShown;
+        char type;
+    } cases[] = {
+        {"a.zma", true, 'Z'},   {"a.ZMA", false, 'Z'},  {"a_v30.frd", false, 'V'}, {"a_v-15.txt", false, 'V'},
+        {"a_h30.frd", false, 'H'}, {"a_vented.frd", false, 'H'}, {"a_h30.frd", true, 'V'},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DriverDialog::dropType(c.name, c.verticalShown), c.type) << c.name << c.verticalShown;
+}

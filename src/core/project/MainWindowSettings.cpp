@@ -1,5 +1,6 @@
 #include "MainWindowSettings.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 namespace qb {
@@ -41,5 +42,25 @@ void writeResponseWindowsShown(QSettings& store, bool horizontal, bool vertical)
     store.setValue(QStringLiteral("showFRV"), vertical ? 1 : 0);
 }
 
+QStringList readRecentProjects(QSettings& store)
+{
+    QStringList paths = store.value(mainWindowGroup() + QStringLiteral("/recentProjects")).toStringList();
+    paths.removeAll(QString());
+    return paths.mid(0, MaxRecentProjects);
+}
+
+void writeRecentProjects(QSettings& store, const QStringList& paths)
+{
+    store.setValue(mainWindowGroup() + QStringLiteral("/recentProjects"), QStringList(paths.mid(0, MaxRecentProjects)));
+}
+
 } // namespace settings
+
+QStringList withRecentProject(QStringList recent, const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    recent.removeAll(absolute);
+    recent.prepend(absolute);
+    return recent.mid(0, settings::MaxRecentProjects);
+}
 } // namespace qb

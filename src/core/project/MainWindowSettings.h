@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QPoint>
 #include <QSize>
+#include <QStringList>
 
 class QSettings;
 
@@ -23,5 +24,13 @@ void writeMainWindowGeometry(QSettings& store, const MainWindowGeometry& geometr
 // "showFRH" and "showFRV": whether each response window was visible when the program closed.
 void writeResponseWindowsShown(QSettings& store, bool horizontal, bool vertical);
 
+// The projects opened or saved last, newest first: "recentProjects" in the group "MainWindow".
+constexpr int MaxRecentProjects = 8;
+QStringList readRecentProjects(QSettings& store);
+void writeRecentProjects(QSettings& store, const QStringList& paths);
+
 } // namespace settings
+
+// The list with path put first (absolute, named once) and cut to MaxRecentProjects.
+QStringList withRecentProject(QStringList recent, const QString& path);
 } // namespace qb

@@ -2,6 +2,11 @@
 
 namespace qb {
 
+// The version comes from the build (the project's version in CMake).
+const char* productString() { return "Quillborne v" QB_PROGRAM_VERSION; }
+
+const char* programVersion() { return QB_PROGRAM_VERSION; }
+
 QString mainWindowTitle(const QString& projectPath)
 {
     const QString shown = projectPath.isEmpty() ? QStringLiteral("untitled") : projectPath;

@@ -16,6 +16,10 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -97,6 +101,7 @@ DriverDialog::DriverDialog(QWidget* parent, Simulation& sim)
     connect(ui->btnRemoveAll, &QPushButton::clicked, this, &DriverDialog::removeFileAll);
     connect(ui->btnSelectColor, &QPushButton::clicked, this, &DriverDialog::selectColor);
     connect(ui->btnConvert, &QPushButton::clicked, this, &DriverDialog::convertFiles);
+    setAcceptDrops(true); // measurement files dropped from a file manager
 }
 
 DriverDialog::~DriverDialog() = default;
@@ -179,6 +184,57 @@ void DriverDialog::loadImp()
     if (paths.isEmpty())
         return;
     attachChosen(paths, 'Z');
+}
+
+char DriverDialog::dropType(const QString& path, bool verticalShown)
+{
+    if (path.endsWith(QLatin1String(".zma"), Qt::CaseInsensitive))
+        return 'Z';
+    // "<name>_v30.frd", "<name>_v-15.frd": the names the converter writes for the vertical plane.
+    const QString base = QFileInfo(path).completeBaseName();
+    const QStringRef last = base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1);
+    if (last.size() > 1 && last.startsWith(QLatin1Char('v'), Qt::CaseInsensitive)
+        && (last.at(1).isDigit() || last.at(1) == QLatin1Char('-')))
+        return 'V';
+    return verticalShown ? 'V' : 'H';
+}
+
+namespace {
+
+QStringList droppedFiles(const QMimeData* mime)
+{
+    QStringList paths;
+    if (!mime)
+        return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+} // namespace
+
+void DriverDialog::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void DriverDialog::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = relativeToWorkingDir(droppedFiles(event->mimeData()));
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    const bool vertical = ui->tabs->currentWidget() == ui->fr_v;
+    for (char type : {'H', 'V', 'Z'}) {
+        QStringList group;
+        for (const QString& path : paths)
+            if (dropType(path, vertical) == type)
+                group << path;
+        if (!group.isEmpty())
+            attachChosen(type == 'Z' ? QStringList{group.last()} : group, type);
+    }
 }
 
 // Attaches the chosen files as type 'H', 'V' (responses) or 'Z' (impedance). A file the

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QWidget;
 
 namespace Ui {
@@ -68,6 +70,15 @@ public Q_SLOTS:
     void removeFileAll();
     void selectColor();
     void convertFiles();
+
+    // How a file dropped on the dialog is attached: 'Z' (as "Impedance..." would) for a ".zma"
+    // file, 'V' (as "V-FR...") for a name ending in "_v" and an angle or while the vertical
+    // preview is shown, else 'H' (as "H-FR...").
+    static char dropType(const QString& path, bool verticalShown);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void attachChosen(const QStringList& paths, char type);

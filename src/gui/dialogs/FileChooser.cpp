@@ -14,4 +14,11 @@ QString PlatformFileChooser::saveFileName(QWidget* parent, const QString& captio
     return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
 }
 
+QString PlatformFileChooser::directoryName(QWidget* parent, const QString& caption)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, QString());
+}
+
+QString FileChooser::directoryName(QWidget*, const QString&) { return QString(); }
+
 } // namespace qb

@@ -14,6 +14,8 @@ public:
     // Both return an empty string when the user cancelled.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
+    // A folder to write into; empty when cancelled (also by choosers that ask no folders).
+    virtual QString directoryName(QWidget* parent, const QString& caption);
 };
 
 // The platform's file dialogs, starting in the current directory.
@@ -21,6 +23,7 @@ class PlatformFileChooser : public FileChooser {
 public:
     QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString directoryName(QWidget* parent, const QString& caption) override;
 };
 
 } // namespace qb

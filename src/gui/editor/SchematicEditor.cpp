@@ -153,9 +153,15 @@ void SchematicEditor::cleanUpWires()
     selected.restoreTo(m_model, m_selection);
 }
 
-void SchematicEditor::schematicEdited(bool rebuild)
+void SchematicEditor::markModified()
 {
     m_model.markModified();
+    Q_EMIT modified();
+}
+
+void SchematicEditor::schematicEdited(bool rebuild)
+{
+    markModified();
     recalculate(rebuild);
 }
 
@@ -262,7 +268,7 @@ void SchematicEditor::deleteSelection()
     }
     setMode(ModeIdle, false);
     if (edited)
-        m_model.markModified();
+        markModified();
     recalculate(true);
     update();
 }
@@ -368,7 +374,7 @@ void SchematicEditor::tweak()
     });
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (primaryValue(*parts[i]) != before[i]) {
-            m_model.markModified();
+            markModified();
             break;
         }
     }
@@ -392,7 +398,7 @@ void SchematicEditor::scaleSelectedValue()
     if (isPartKind(item->kind))
         updateElementValues(m_sim.netlist, static_cast<const PartItem&>(*item));
     if (item->kind == ItemKind::Resistor)
-        m_model.markModified();
+        markModified();
     recalculate(false);
     update();
 }

@@ -97,6 +97,10 @@ public Q_SLOTS:
     void addSRLC();
     void addPRLC();
 
+Q_SIGNALS:
+    // An edit changed the schematic (it counts as an unsaved change of the project).
+    void modified();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -121,6 +125,8 @@ private:
 
     // The wire clean-up (WireCleanup.h) applied to the schematic, the selection kept.
     void cleanUpWires();
+    // Counts an edit in the model and tells the window.
+    void markModified();
     void createActions();
     EditorTool& tool();
     PointerEvent pointerEvent(const QMouseEvent& event) const;

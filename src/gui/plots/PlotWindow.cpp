@@ -1,11 +1,18 @@
 #include "PlotWindow.h"
 
 #include "PlotView.h"
+#include "ViewImage.h"
 #include "ViewSettings.h"
 #include "SimSettings.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPainter>
 #include <QSettings>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -43,6 +50,11 @@ PlotWindow::PlotWindow(Simulation& sim, const QString& title)
     , m_actDrivers(makeAction(this, QStringLiteral("Drivers"), QStringLiteral("actDrivers"), true, true))
     , m_actTotal(makeAction(this, QStringLiteral("Total"), QStringLiteral("actTotal"), true, true))
     , m_actOptions(makeAction(this, QStringLiteral("Options.."), QStringLiteral("actOptions"), false, false))
+    , m_actSaveImage(makeAction(this, tr("Save Image..."), QStringLiteral("actSaveImage"), false, false))
+    , m_actCopyImage(makeAction(this, tr("Copy Image"), QStringLiteral("actCopyImage"), false, false))
+    , m_saveName([](QWidget* parent, const QString& caption, const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    })
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(2);
@@ -59,7 +71,13 @@ PlotWindow::PlotWindow(Simulation& sim, const QString& title)
     connect(m_actLabels, &QAction::triggered, this, &PlotWindow::viewLabels);
     connect(m_actTotal, &QAction::triggered, this, &PlotWindow::viewTotal);
     connect(m_actDrivers, &QAction::triggered, this, &PlotWindow::viewDrivers);
+
+    m_actSaveImage->setShortcut(QKeySequence::Save);
+    m_actCopyImage->setShortcut(QKeySequence::Copy);
+    connect(m_actSaveImage, &QAction::triggered, this, &PlotWindow::saveImage);
+    connect(m_actCopyImage, &QAction::triggered, this, &PlotWindow::copyImage);
 }
+
 
 PlotWindow::~PlotWindow() = default;
 
@@ -67,6 +85,10 @@ void PlotWindow::setView(PlotView* view)
 {
     m_view = view;
     m_layout->addWidget(view);
+    // Every plot window ends its toolbar with the pictures of its plot.
+    m_toolbar->addSeparator();
+    m_toolbar->addAction(m_actSaveImage);
+    m_toolbar->addAction(m_actCopyImage);
 }
 
 void PlotWindow::saveState()
@@ -131,6 +153,45 @@ void PlotWindow::viewTotal()
     update();
     m_view->update();
 }
+
+QImage PlotWindow::plotImage()
+{
+    // At the screen's pixel density, so that the picture is as sharp as the window.
+    const qreal ratio = m_view->devicePixelRatioF();
+    QImage image(m_view->size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    m_view->renderPlot(p);
+    return image;
+}
+
+bool PlotWindow::writePlotImage(const QString& path, QString* error)
+{
+    const bool svg = path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    const bool ok = svg ? writeSvgPicture(path, m_view->size(), m_title, [this](QPainter& p) { m_view->renderPlot(p); })
+                        : plotImage().save(path, "PNG");
+    if (!ok && error)
+        *error = tr("Cannot write '%1'").arg(QDir::toNativeSeparators(path));
+    return ok;
+}
+
+void PlotWindow::saveImage()
+{
+    const QString png = tr("PNG image (*.png)");
+    const QString svg = tr("SVG image (*.svg)");
+    QString path = m_saveName(this, tr("Save Image"), png + QStringLiteral(";;") + svg);
+    if (path.isEmpty())
+        return;
+    // A name without either ending gets ".png": the file dialog may not have added one.
+    if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) && !path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        path += QStringLiteral(".png");
+    QString error;
+    if (!writePlotImage(path, &error))
+        QMessageBox::warning(this, tr("Save Image"), error);
+}
+
+void PlotWindow::copyImage() { QGuiApplication::clipboard()->setImage(plotImage()); }
 
 void PlotWindow::closeEvent(QCloseEvent* event)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QToolBar;
@@ -36,6 +38,16 @@ public:
     // All six range values of the view into the group.
     void saveRanges(PlotView* view, const QString& group);
 
+    // Asks for the name of a file to save to (caption, filter); empty when cancelled. The
+    // platform's save dialog unless replaced (tests answer through it).
+    using SaveNameChooser = std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
+    void setSaveNameChooser(SaveNameChooser chooser) { m_saveName = std::move(chooser); }
+    // The plot as the window shows it: the view's current size and options.
+    QImage plotImage();
+    // Writes the plot to path: SVG (vector lines and text) for a name ending in ".svg", else
+    // PNG. False with error set when the file cannot be written.
+    bool writePlotImage(const QString& path, QString* error);
+
 public Q_SLOTS:
     // Each inverts its flag on every trigger (the actions start equal to the flags).
     void viewAmp();
@@ -43,10 +55,15 @@ public Q_SLOTS:
     void viewLabels();
     void viewDrivers();
     void viewTotal();
+    // "Save Image...": asks for a PNG or SVG file and writes the plot into it.
+    void saveImage();
+    // "Copy Image": the plot onto the clipboard as an image.
+    void copyImage();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // Puts the view below the toolbar.
+    // Puts the view below the toolbar, which it ends with "Save Image..." and "Copy Image";
+    // called once the subclass filled the toolbar.
     void setView(PlotView* view);
 
     Simulation& m_sim;
@@ -61,6 +78,11 @@ protected:
     QAction* m_actDrivers;
     QAction* m_actTotal;
     QAction* m_actOptions;
+    QAction* m_actSaveImage;
+    QAction* m_actCopyImage;
+
+private:
+    SaveNameChooser m_saveName;
 };
 
 } // namespace qb

@@ -15,6 +15,7 @@
 #include "WireCleanup.h"
 
 #include <QSettings>
+#include <QDir>
 #include <QTemporaryDir>
 #include <array>
 #include <gtest/gtest.h>
@@ -398,21 +399,46 @@ TEST(SchematicEdits, SharedNamesStayWhileAPartHasThem)
 
 TEST(WindowTitle, ProductAndPath)
 {
-    EXPECT_EQ(mainWindowTitle(QString()), "Quillborne v2.0.4a [untitled]");
-    EXPECT_EQ(mainWindowTitle("projects/two-way.xvr"), "Quillborne v2.0.4a [projects/two-way.xvr]");
+    const QString product = QString::fromLatin1(productString());
+    EXPECT_TRUE(product.startsWith("Quillborne v2.")) << product.toStdString();
+    EXPECT_FALSE(product.endsWith("a")) << "the program's version, not the old product string";
+    EXPECT_EQ(mainWindowTitle(QString()), product + " [untitled]");
+    EXPECT_EQ(mainWindowTitle("projects/two-way.xvr"), product + " [projects/two-way.xvr]");
 
-    const QString fits = QString(122 - 8, 'a') + "/end.xvr";
+    // Room for the path: the limit less the product, " [" and "]".
+    const int room = MaxTitleLength - product.size() - 3;
+    const QString fits = QString(room - 8, 'a') + "/end.xvr";
     EXPECT_EQ(mainWindowTitle(fits).size(), MaxTitleLength);
     EXPECT_TRUE(mainWindowTitle(fits).contains(fits));
 
-    for (int length : {123, 500}) {
+    for (int length : {room + 1, 500}) {
         const QString path = "/home/" + QString(length - 14, 'd') + "/end.xvr";
         const QString title = mainWindowTitle(path);
         EXPECT_EQ(title.size(), MaxTitleLength) << length;
-        EXPECT_TRUE(title.startsWith("Quillborne v2.0.4a [/home/ddd")) << length;
+        EXPECT_TRUE(title.startsWith(product + " [/home/ddd")) << length;
         EXPECT_TRUE(title.endsWith("ddd/end.xvr]")) << length;
         EXPECT_TRUE(title.contains("...")) << length;
     }
+}
+
+TEST(MainWindowSettings, RecentProjectsNewestFirstAtMostEight)
+{
+    QStringList recent;
+    for (int i = 0; i < 10; ++i)
+        recent = withRecentProject(recent, QStringLiteral("/p/%1.xvr").arg(i));
+    ASSERT_EQ(recent.size(), settings::MaxRecentProjects);
+    EXPECT_EQ(recent.first(), "/p/9.xvr");
+    EXPECT_EQ(recent.last(), "/p/2.xvr");
+    // Opened again: moved to the front, not listed twice; a relative name is made absolute.
+    recent = withRecentProject(recent, "/p/5.xvr");
+    EXPECT_EQ(recent.mid(0, 3), (QStringList{"/p/5.xvr", "/p/9.xvr", "/p/8.xvr"}));
+    EXPECT_EQ(recent.count("/p/5.xvr"), 1);
+    EXPECT_EQ(withRecentProject({}, "x.xvr"), QStringList{QDir::current().absoluteFilePath("x.xvr")});
+
+    QTemporaryDir dir;
+    QSettings store(dir.filePath("s.ini"), QSettings::IniFormat);
+    settings::writeRecentProjects(store, recent);
+    EXPECT_EQ(settings::readRecentProjects(store), recent);
 }
 
 TEST(MainWindowSettings, DefaultsAndRoundTrip)
