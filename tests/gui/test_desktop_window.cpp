@@ -830,7 +830,7 @@ TEST_F(Window, HelpMenu)
 {
     open();
     const QList<QAction*> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3); // File, Tools and Help
     EXPECT_EQ(menus.last()->text(), "&Help");
     const QList<QAction*> help = menus.last()->menu()->actions();
     EXPECT_EQ(actionTexts(help), (QStringList{"Keyboard Shortcuts", "About Quillborne"}));
