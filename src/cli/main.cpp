@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "Convert.h"
 #include "Export.h"
+#include "Optimise.h"
 #include "ProgramInfo.h"
 #include "Render.h"
 
@@ -43,6 +44,8 @@ const char* usageText()
            "                        [--listening-distance M]\n"
            "  quillborne-cli convert IN... --out DIR [--kind response|impedance] [--angle-from-name]\n"
            "                         [--tail-low DB_PER_OCT] [--tail-high DB_PER_OCT]\n"
+           "  quillborne-cli optimise PROJECT.xvr --out NEW.xvr [--search] [--seed N]\n"
+           "                          [--series none|E6|E12|E24]\n"
            "  quillborne-cli --help | --version\n"
            "\n"
            "export   loads the project with every measurement file it names, simulates the\n"
@@ -63,7 +66,13 @@ const char* usageText()
            "         angle in the column names, or with --angle-from-name the one in the file\n"
            "         name), <name>_<curve>_h0.frd for named curves, <name>.zma for impedances.\n"
            "         Files without phase get the minimum phase, the magnitude falling beyond the\n"
-           "         data at the tail slopes (default 12 dB/oct).\n";
+           "         data at the tail slopes (default 12 dB/oct).\n"
+           "optimise varies the parts of the project's optimiser set-up (its X optimise-... lines)\n"
+           "         towards its targets: one refinement from the current values, or with --search\n"
+           "         a search from many starts (the same --seed, default 1, gives the same result),\n"
+           "         then rounds to the series (default: the project's, else none). Prints the\n"
+           "         values and the costs and writes the project with the rounded values to NEW.xvr.\n"
+           "         Exit status 2 when the network is inactive, 64 without a set-up.\n";
 }
 
 int usage(const char* problem = nullptr)
@@ -131,10 +140,11 @@ void printProblem(const char* prefix, const Problem& p)
 // Loads the project and solves it for every curve the commands write: both planes' sums, the
 // impedances and the directivity. A listening distance given replaces the project's. Lists on
 // standard error what could not be loaded and what the solve met short of failing, on standard
-// output what the directivity lacks; `solved` is the solve's outcome. False when the project
+// output what the directivity lacks (unless directivityNotes is false: the optimiser's table
+// stands alone); `solved` is the solve's outcome. False when the project
 // cannot be read.
 bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project,
-                std::optional<double> listeningDistance, Result<>& solved)
+                std::optional<double> listeningDistance, Result<>& solved, bool directivityNotes = true)
 {
     sim.ensureTotals();
     const Result<LoadReport> loaded = loadProject(model, sim, project);
@@ -173,7 +183,7 @@ bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project,
             printProblem("", p);
     }
     // What the directivity curves lack is no fault of the files: part of the report.
-    if (sim.solver.networkActive) {
+    if (directivityNotes && sim.solver.networkActive) {
         for (const QString& note : sim.directivity.report().notes)
             std::printf("Directivity: %s\n", note.toLocal8Bit().constData());
     }
@@ -349,6 +359,58 @@ int runRender(const QStringList& args)
     return resultStatus(sim, solved);
 }
 
+struct OptimiseArgs {
+    QString project;
+    QString out;
+    OptimiseOptions options;
+    bool seriesGiven = false;
+};
+
+bool parseOptimise(const QStringList& args, OptimiseArgs& a, QString& problem)
+{
+    const std::vector<CliOption> options = {
+        {"--out", " needs a file", storeText(a.out)},
+        {"--search", nullptr, setFlag(a.options.search, true)},
+        {"--seed", " needs a whole number from 0", [&a](const QString& value, QString&) {
+             bool ok = false;
+             a.options.seed = value.toULongLong(&ok);
+             return ok;
+         }},
+        {"--series", " needs none, E6, E12 or E24", [&a](const QString& value, QString&) {
+             a.seriesGiven = true;
+             return seriesFromText(value, a.options.series);
+         }},
+    };
+    if (!parseArgs(args, options, oneProject(a.project), problem))
+        return false;
+    if (a.project.isEmpty() || a.out.isEmpty()) {
+        problem = QStringLiteral("optimise needs a project and --out NEW.xvr");
+        return false;
+    }
+    return true;
+}
+
+int runOptimise(const QStringList& args)
+{
+    OptimiseArgs a;
+    QString problem;
+    if (!parseOptimise(args, a, problem))
+        return usage(problem.toLocal8Bit().constData());
+
+    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+    QString note;
+    Simulation sim(settings::readSimSettings(store, &note));
+    if (!note.isEmpty())
+        std::printf("%s\n", note.toLocal8Bit().constData());
+    SchematicModel model;
+    Result<> solved;
+    if (!loadSolved(model, sim, a.project, std::nullopt, solved, false))
+        return 1;
+    if (!sim.solver.networkActive)
+        return resultStatus(sim, solved);
+    return optimiseProject(model, sim, a.project, a.out, a.options, a.seriesGiven);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -376,5 +438,7 @@ int main(int argc, char** argv)
         return runRender(args);
     if (args[0] == QLatin1String("convert"))
         return runConvert(args);
+    if (args[0] == QLatin1String("optimise"))
+        return runOptimise(args);
     return usage("unknown command");
 }

@@ -17,6 +17,11 @@
 #include "DirectivityWindow.h"
 #include "ResponseView.h"
 #include "ViewSettings.h"
+#include "OptimiseDialog.h"
+#include "Optimisation.h"
+#include "Netlist.h"
+#include "SchematicItems.h"
+#include "SchematicModel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -28,6 +33,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMenu>
 #include <QMenuBar>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -53,7 +59,7 @@ QSettings settingsStore()
 
 } // namespace
 
-MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& projectPath) : m_sim(sim)
+MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& projectPath) : m_sim(sim), m_model(model)
 {
     createActions();
 
@@ -73,8 +79,8 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     statusBar();
 
     createToolBars();
-    m_model = &model;
     createPlacementMenu();
+    createOptimiseAction();
     createHelpMenu();
     restoreGeometryFromSettings();
 
@@ -307,8 +313,8 @@ void MainWindow::createPlacementMenu()
 void MainWindow::editPlacement()
 {
     // The whole table session is one step, as a tweak session is.
-    if (runPlacement(this, *m_model, [this] { m_canvas->recalculate(false); })) {
-        m_model->markModified();
+    if (runPlacement(this, m_model, [this] { m_canvas->recalculate(false); })) {
+        m_model.markModified();
         m_canvas->recordEdit(tr("Placement"));
     }
     updateTitle();
@@ -504,6 +510,53 @@ void MainWindow::viewImp()
     impWindow->raise();
     m_canvas->recalculate(false);
     impWindow->view()->updateCurves(false);
+}
+
+void MainWindow::createOptimiseAction()
+{
+    optimiseAct = new QAction(tr("Optimise..."), this);
+    optimiseAct->setObjectName(QStringLiteral("optimiseAction"));
+    connect(optimiseAct, &QAction::triggered, this, &MainWindow::optimise);
+    auto* tools = new QMenu(tr("&Tools"), this);
+    tools->addAction(optimiseAct);
+    // Before the Help menu, which comes last.
+    QAction* before = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->text() == tr("&Help"))
+            before = a;
+    menuBar()->insertMenu(before, tools);
+}
+
+void MainWindow::optimise()
+{
+    QStringList selected;
+    for (const SelectionEntry& e : m_canvas->selection().entries()) {
+        const ItemKind k = e.item->kind;
+        if (k == ItemKind::Resistor || k == ItemKind::Capacitor || k == ItemKind::Inductor)
+            selected << static_cast<const PartItem*>(e.item)->label;
+    }
+    // The network must be built for the parts' values to be read.
+    m_canvas->recalculate(false);
+    OptimiseDialog dialog(m_model, m_sim, selected,
+                          [this](const OptimiseSetup& setup, const QStringList& labels, const std::vector<double>& values) {
+                              applyOptimisedValues(setup, labels, values);
+                          },
+                          this);
+    dialog.exec();
+}
+
+void MainWindow::applyOptimisedValues(const OptimiseSetup& setup, const QStringList& labels,
+                                      const std::vector<double>& values)
+{
+    m_model.optimise = setup;
+    for (PartItem* part : applyPartValues(m_model, labels, values))
+        updateElementValues(m_sim.netlist, *part);
+    m_model.markModified();
+    m_canvas->recalculate(false);
+    // The values and the set-up they came from are one step.
+    m_canvas->recordEdit(tr("Optimise"));
+    m_canvas->update();
+    updateTitle();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "RecalcRequest.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@ class ProjectDocument;
 class SchematicModel;
 class Simulation;
 class PlotWindow;
+struct OptimiseSetup;
 
 // The application's main window: the schematic editor in a scroll area, the File menu, the
 // File, Edit and PlotView toolbars, the project in the title and the status bar messages. Model
@@ -57,6 +59,8 @@ public Q_SLOTS:
     void viewVFR();
     void viewGain();
     void viewImp();
+    // "Optimise...": the selected parts fitted to targets in a dialog of their own.
+    void optimise();
     // Writes every current curve (after tweaks, saved or not) into a folder the user picks,
     // as `quillborne-cli export` does, and says how many and where. The count, -1 when
     // cancelled or failed.
@@ -100,7 +104,14 @@ private:
     // (absent ones null).
     std::vector<PlotWindow*> plotWindows() const;
 
+    // The optimiser's menu entry, and where its result enters the project: the set-up is kept
+    // and each named part gets the value text of its value, solved again without a rebuild.
+    void createOptimiseAction();
+    void applyOptimisedValues(const OptimiseSetup& setup, const QStringList& labels, const std::vector<double>& values);
+
     Simulation& m_sim;
+    SchematicModel& m_model;
+    QAction* optimiseAct = nullptr;
     QMenu* fileMenu = nullptr;
     QMenu* recentMenu = nullptr;
     bool m_exportingAll = false; // the recalculation for Export Curves asks for every curve
@@ -114,7 +125,6 @@ private:
     QAction* vfrAct = nullptr;
     QAction* gainAct = nullptr;
     QAction* impAct = nullptr;
-    SchematicModel* m_model = nullptr; // the placement dialog edits its drivers
     QMenu* driversMenu = nullptr;
     QAction* placementAct = nullptr;
     QMenu* editMenu = nullptr;

@@ -147,7 +147,7 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
     EXPECT_EQ(shownTitle(*window), titleOf("untitled"));
 
     const QList<QAction*> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 5); // File, Edit, View, Drivers and Help
+    ASSERT_EQ(menus.size(), 6); // File, Edit, View, Drivers, Tools and Help
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
               (QStringList{"&New", "&Open...", "Open &Recent", "&Save", "Save &As...", "|", "Export Curves...", "|", "Exit"}));
@@ -161,7 +161,9 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
     EXPECT_EQ(actionTexts(menus[2]->menu()->actions()), (QStringList{"H-FR", "V-FR", "Gain", "Imp", "Directivity"}));
     EXPECT_EQ(menus[3]->text(), "&Drivers");
     EXPECT_EQ(actionTexts(menus[3]->menu()->actions()), (QStringList{"Placement..."}));
-    EXPECT_EQ(menus[4]->text(), "&Help");
+    EXPECT_EQ(menus[4]->text(), "&Tools");
+    EXPECT_EQ(actionTexts(menus[4]->menu()->actions()), (QStringList{"Optimise..."}));
+    EXPECT_EQ(menus[5]->text(), "&Help");
 
     const struct {
         const char* name;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Optimiser.h"
-#include "RecalcRequest.h"
 #include "OptimiserCost.h"
+#include "PartFit.h"
 #include "Simulation.h"
 #include "SchematicModel.h"
 
@@ -11,12 +11,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qb {
-
-class PartItem;
-struct Element;
 
 namespace test {
 
@@ -33,44 +31,27 @@ public:
     // Loaded without a problem into an active network.
     bool ok() const { return m_ok; }
 
-    // The resistor, capacitor or inductor with this label, or nullptr.
-    const PartItem* part(const QString& label) const;
-    // A part's value in its units: ohm, uF or mH (an inductor's inductance; its DC resistance
-    // stays), read from and written to the element the netlist made from it.
-    double value(const PartItem& part) const;
-    void setValue(const PartItem& part, double value);
-
-    // Solves again with the current values; false for an inactive network.
-    bool solve();
-    // The level in dB of a result curve at every grid point ("@H0", "W@NetResp@H0"), 200 dB
-    // below the reference where it is silent; empty when there is no such curve.
-    std::vector<double> levels(const std::string& key) const;
-
-    // Chooses the parts varied (with their bounds) and the curve of each target of `cost`.
-    // Returns false when a label or a key is unknown.
+    // The fitting problem over the loaded project (see PartFit.h).
+    const PartItem* part(const QString& label) const { return m_fit->part(label); }
+    double value(const PartItem& part) const { return m_fit->value(part); }
+    void setValue(const PartItem& part, double value) { m_fit->setValue(part, value); }
+    bool solve() { return m_fit->solve(); }
+    std::vector<double> levels(const std::string& key) const { return m_fit->levels(key); }
     bool setUp(const QStringList& labels, std::vector<OptimiserVariable> bounds, std::vector<std::string> keys,
-               TargetCost cost);
-    // The problem over the chosen parts; valid while this object lives.
-    const LeastSquaresProblem& problem() const { return m_problem; }
-    // The current values of the chosen parts.
-    std::vector<double> values() const;
-    // Sets the chosen parts' values.
-    void setValues(const std::vector<double>& values);
+               TargetCost cost)
+    {
+        return m_fit->setUp(labels, std::move(bounds), std::move(keys), std::move(cost));
+    }
+    const LeastSquaresProblem& problem() const { return m_fit->problem(); }
+    std::vector<double> values() const { return m_fit->values(); }
+    void setValues(const std::vector<double>& values) { m_fit->setValues(values); }
 
     Simulation sim;
     SchematicModel model;
 
 private:
-    bool residuals(const std::vector<double>& values, std::vector<double>& out);
-
     bool m_ok = false;
-    RecalcRequest m_request; // the horizontal sums and the impedance: what targets read
-    std::vector<const PartItem*> m_parts;
-    std::vector<std::string> m_keys;
-    TargetCost m_cost;
-    LeastSquaresProblem m_problem;
-    std::vector<std::vector<double>> m_levels;
-    std::vector<double> m_impedance;
+    std::unique_ptr<PartFit> m_fit;
 };
 
 } // namespace test

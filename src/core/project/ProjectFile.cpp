@@ -108,6 +108,30 @@ void appendImportBlock(QByteArray& out, const IrImportParams& params, const QStr
 
 } // namespace
 
+// The optimiser's set-up, in extension lines that readers without it skip. Numbers as "%.10g"
+// writes them in the C locale; a target file relative to the project's folder.
+QByteArray optimiseNumber(double v) { return QByteArray::number(v, 'g', 10); }
+
+void appendOptimiseLines(QByteArray& out, const OptimiseSetup& setup, const QString& projectDir)
+{
+    for (const OptimisePart& p : setup.parts)
+        out += "X optimise-part " + p.label.toLatin1() + ' ' + optimiseNumber(p.minimum) + ' '
+            + optimiseNumber(p.maximum) + '\n';
+    for (const OptimiseTarget& t : setup.targets) {
+        out += "X optimise-target " + QByteArray::fromStdString(t.key) + ' ' + optimiseNumber(t.fmin) + ' '
+            + optimiseNumber(t.fmax) + ' ' + optimiseNumber(t.weight) + ' ' + optimiseNumber(t.deadBand);
+        if (t.slope)
+            out += " slope " + optimiseNumber(t.slopeDb) + '\n';
+        else
+            out += " file " + pathForFile(t.file, projectDir) + '\n';
+    }
+    if (setup.hasFloor())
+        out += "X optimise-impedance-floor " + optimiseNumber(setup.floorOhm) + ' ' + optimiseNumber(setup.floorWeight)
+            + '\n';
+    if (!setup.series.isEmpty())
+        out += "X optimise-series " + setup.series.toLatin1() + '\n';
+}
+
 QByteArray projectText(const SchematicModel& model, const QString& projectDir)
 {
     QByteArray out(projectHeaderLine());
@@ -155,6 +179,7 @@ QByteArray projectText(const SchematicModel& model, const QString& projectDir)
         item(*g);
     if (model.listeningDistance != 0.0)
         out += "X listening-distance " + extensionNumber(model.listeningDistance) + '\n';
+    appendOptimiseLines(out, model.optimise, projectDir);
     return out;
 }
 
@@ -402,6 +427,107 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
         ctx.loaded->append(loadImpedanceFile(*d, d->impFile, ctx.impedances));
     previewConversions(ctx, responses, DataKind::Impedance);
     return !ended;
+}
+
+// The words of an extension line, split at blanks; `rest` is what follows the first `count`.
+struct LineWords {
+    std::vector<std::string_view> words;
+    std::string_view rest;
+};
+
+LineWords splitWords(std::string_view line, std::size_t count)
+{
+    LineWords out;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && blank(line[i]))
+            ++i;
+        if (i == line.size())
+            break;
+        if (out.words.size() == count) {
+            std::size_t end = line.size();
+            while (end > i && blank(line[end - 1]))
+                --end;
+            out.rest = line.substr(i, end - i);
+            return out;
+        }
+        const std::size_t start = i;
+        while (i < line.size() && !blank(line[i]))
+            ++i;
+        out.words.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+bool finiteNumber(std::string_view word, double& out)
+{
+    if (!word.empty() && word.front() == '+')
+        word.remove_prefix(1);
+    double v = 0.0;
+    const auto r = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (r.ec != std::errc() || r.ptr != word.data() + word.size() || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+// Reads an "X optimise-..." line into the set-up. Other extension lines are not ours: false
+// without a word. A malformed line is left out with a warning naming its line; the load goes on.
+void readOptimiseLine(OptimiseSetup& setup, std::string_view line, int lineNumber, const DataContext& ctx)
+{
+    const LineWords head = splitWords(line.substr(1), 1);
+    if (head.words.empty() || head.words[0].substr(0, 9) != "optimise-")
+        return;
+    const std::string_view what = head.words[0];
+    bool ok = false;
+    if (what == "optimise-part") {
+        const LineWords w = splitWords(line.substr(1), 4);
+        OptimisePart p;
+        ok = w.words.size() == 4 && w.rest.empty() && finiteNumber(w.words[2], p.minimum)
+            && finiteNumber(w.words[3], p.maximum) && p.minimum > 0.0 && p.minimum <= p.maximum;
+        if (ok) {
+            p.label = QString::fromLatin1(w.words[1].data(), int(w.words[1].size()));
+            setup.parts.push_back(p);
+        }
+    } else if (what == "optimise-target") {
+        const LineWords w = splitWords(line.substr(1), 7);
+        OptimiseTarget t;
+        ok = w.words.size() == 7 && finiteNumber(w.words[2], t.fmin) && finiteNumber(w.words[3], t.fmax)
+            && finiteNumber(w.words[4], t.weight) && finiteNumber(w.words[5], t.deadBand) && t.fmin > 0.0
+            && t.fmin < t.fmax && t.weight >= 0.0 && t.deadBand >= 0.0 && !w.rest.empty();
+        if (ok && w.words[6] == "slope") {
+            t.slope = true;
+            ok = finiteNumber(w.rest, t.slopeDb);
+        } else if (ok && w.words[6] == "file") {
+            t.file = pathFromFile(std::string(w.rest), ctx.projectDir);
+        } else {
+            ok = false;
+        }
+        if (ok) {
+            t.key = std::string(w.words[1]);
+            setup.targets.push_back(t);
+        }
+    } else if (what == "optimise-impedance-floor") {
+        const LineWords w = splitWords(line.substr(1), 3);
+        double ohm = 0.0, weight = 0.0;
+        ok = w.words.size() == 3 && w.rest.empty() && finiteNumber(w.words[1], ohm) && finiteNumber(w.words[2], weight)
+            && ohm >= 0.0 && weight >= 0.0;
+        if (ok) {
+            setup.floorOhm = ohm;
+            setup.floorWeight = weight;
+        }
+    } else if (what == "optimise-series") {
+        const LineWords w = splitWords(line.substr(1), 2);
+        ok = w.words.size() == 2 && w.rest.empty()
+            && (w.words[1] == "none" || w.words[1] == "E6" || w.words[1] == "E12" || w.words[1] == "E24");
+        if (ok)
+            setup.series = QString::fromLatin1(w.words[1].data(), int(w.words[1].size()));
+    }
+    if (!ok)
+        ctx.loaded->warning(QStringLiteral("malformed optimiser set-up line, left out: ")
+                                + QString::fromLocal8Bit(line.data(), int(line.size())),
+                            ctx.projectPath, lineNumber);
 }
 
 // Repeats the impulse-response import of every driver marked as imported, in part-list order,
@@ -708,6 +834,7 @@ Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, ProjectSo
             break;
         case 'X':
             extensions.push_back({in.lineNumber(), line});
+            readOptimiseLine(model.optimise, line, in.lineNumber(), ctx);
             break;
         default:
             break;

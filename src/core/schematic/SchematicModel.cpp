@@ -16,6 +16,7 @@ void SchematicModel::clear()
     parts.clear();
     labels.clear();
     listeningDistance = 0.0;
+    optimise = OptimiseSetup();
 }
 
 PartItem* SchematicModel::addPart(std::unique_ptr<PartItem> part)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connectivity.h"
+#include "OptimiseSetup.h"
 #include "SchematicItems.h"
 
 #include <QString>
@@ -47,6 +48,8 @@ public:
     // Metres from the reference point to the listener; 0 for the far field. With the drivers'
     // placements it decides how their responses add up.
     double listeningDistance = 0.0;
+    // The optimiser's set-up, stored with the project.
+    OptimiseSetup optimise;
 };
 
 } // namespace qb

@@ -18,7 +18,7 @@ template <class T> std::unique_ptr<T> cloneAs(const SchematicItem& item, DriverR
 } // namespace
 
 SchematicSnapshot::SchematicSnapshot(const SchematicModel& model)
-    : m_labels(model.labels), m_listeningDistance(model.listeningDistance)
+    : m_labels(model.labels), m_listeningDistance(model.listeningDistance), m_optimise(model.optimise)
 {
     std::unordered_map<const SchematicItem*, DrawEntry> where;
     auto copy = [&where](const auto& from, std::vector<std::unique_ptr<SchematicItem>>& to, List list) {
@@ -63,6 +63,7 @@ void SchematicSnapshot::restoreTo(SchematicModel& model) const
     }
     model.labels = m_labels;
     model.listeningDistance = m_listeningDistance;
+    model.optimise = m_optimise;
 }
 
 std::set<std::string> SchematicSnapshot::driverNames() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OptimiseSetup.h"
 #include "SchematicItems.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ namespace qb {
 class SchematicModel;
 
 // A deep copy of a schematic as the editor leaves it after an edit: every item with every
-// field, the junction markers, the draw list's order, the label set and the listening distance. Restoring it gives the
+// field, the junction markers, the draw list's order, the label set, the listening distance and the optimiser's set-up. Restoring it gives the
 // model back exactly, so undo needs no wire clean-up afterwards.
 class SchematicSnapshot {
 public:
@@ -43,6 +44,7 @@ private:
     std::vector<DrawEntry> m_drawList;
     std::set<QString> m_labels;
     double m_listeningDistance = 0.0;
+    OptimiseSetup m_optimise;
 };
 
 // Names (8-bit) of the drivers of a model.

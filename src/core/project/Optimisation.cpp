@@ -1,0 +1,193 @@
+#include "Optimisation.h"
+
+#include "MeasurementFiles.h"
+#include "ResponseStore.h"
+#include "SchematicItems.h"
+#include "SchematicModel.h"
+#include "Simulation.h"
+
+#include <cmath>
+#include <limits>
+
+namespace qb {
+
+bool seriesFromText(const QString& text, ESeries& series)
+{
+    if (text == QLatin1String("none"))
+        series = ESeries::None;
+    else if (text == QLatin1String("E6"))
+        series = ESeries::E6;
+    else if (text == QLatin1String("E12"))
+        series = ESeries::E12;
+    else if (text == QLatin1String("E24"))
+        series = ESeries::E24;
+    else
+        return false;
+    return true;
+}
+
+QString seriesText(ESeries series)
+{
+    switch (series) {
+    case ESeries::E6: return QStringLiteral("E6");
+    case ESeries::E12: return QStringLiteral("E12");
+    case ESeries::E24: return QStringLiteral("E24");
+    default: return QStringLiteral("none");
+    }
+}
+
+QString valueUnit(const PartItem& part)
+{
+    switch (part.kind) {
+    case ItemKind::Capacitor: return QStringLiteral("uF");
+    case ItemKind::Inductor: return QStringLiteral("mH");
+    default: return QStringLiteral("ohm");
+    }
+}
+
+namespace {
+
+// The levels of a response file on the grid in dB; NaN where the file gives none.
+Result<std::vector<double>> targetLevels(const QString& path, const Simulation& sim)
+{
+    Result<std::vector<double>> result;
+    ResponseStore scratch;
+    const ReadTarget target{scratch, sim.grid(), sim.SPLref()};
+    const Result<ResponseCurve*> read = readResponseFile("target", CurveKind::MeasH, path, target);
+    if (!read.ok() || !read.value) {
+        result.append(read);
+        if (result.ok())
+            result.error(QStringLiteral("cannot be read as a response file"), path);
+        return result;
+    }
+    bool any = false;
+    for (const Complex& v : read.value->values) {
+        const double p2 = std::norm(v);
+        if (negligible(v) || !(p2 > 0.0)) {
+            result.value.push_back(std::numeric_limits<double>::quiet_NaN());
+        } else {
+            result.value.push_back(sim.SPLref() + 10.0 * std::log10(p2));
+            any = true;
+        }
+    }
+    if (!any)
+        result.error(QStringLiteral("no target level within the frequency grid"), path);
+    return result;
+}
+
+} // namespace
+
+Result<> setUpFit(PartFit& fit, const OptimiseSetup& setup)
+{
+    Result<> result;
+    if (setup.parts.empty())
+        result.error(QStringLiteral("The optimiser set-up names no part to vary."));
+    if (setup.targets.empty() && !setup.hasFloor())
+        result.error(QStringLiteral("The optimiser set-up has no target."));
+    QStringList labels;
+    std::vector<OptimiserVariable> bounds;
+    for (const OptimisePart& p : setup.parts) {
+        if (!fit.part(p.label))
+            result.error(QStringLiteral("No resistor, capacitor or inductor \"%1\" in the active network.").arg(p.label));
+        labels << p.label;
+        bounds.push_back({p.minimum, p.maximum});
+    }
+    const Simulation& sim = fit.simulation();
+    std::vector<LevelTarget> targets;
+    std::vector<std::string> keys;
+    for (const OptimiseTarget& t : setup.targets) {
+        if (fit.levels(t.key).size() != sim.gridSize())
+            result.error(QStringLiteral("No result curve \"%1\" for a target.").arg(QString::fromStdString(t.key)));
+        LevelTarget target;
+        target.fmin = t.fmin;
+        target.fmax = t.fmax;
+        target.weight = t.weight;
+        target.deadBand = t.deadBand;
+        if (t.slope) {
+            target.shape = LevelTarget::Shape::Slope;
+            target.slope = t.slopeDb;
+        } else {
+            Result<std::vector<double>> levels = targetLevels(t.file, sim);
+            result.append(levels);
+            target.levels = std::move(levels.value);
+        }
+        targets.push_back(std::move(target));
+        keys.push_back(t.key);
+    }
+    if (!result.ok())
+        return result;
+    ImpedanceFloor floor;
+    floor.ohm = setup.floorOhm;
+    floor.weight = setup.floorWeight;
+    if (!fit.setUp(labels, std::move(bounds), std::move(keys),
+                   TargetCost(sim.grid().values(), std::move(targets), floor)))
+        result.error(QStringLiteral("The optimiser set-up does not fit the project."));
+    return result;
+}
+
+OptimiseOutcome runOptimisation(PartFit& fit, const OptimiseOptions& options, const OptimiserControl& control)
+{
+    OptimiseOutcome out;
+    const LeastSquaresProblem& problem = fit.problem();
+    out.before = fit.values();
+    std::vector<double> residuals;
+    out.beforeCost = evaluateCost(problem, out.before, residuals);
+    OptimiserResult best;
+    if (options.search) {
+        SearchOptions s;
+        s.seed = options.seed;
+        best = search(problem, out.before, s, control);
+    } else {
+        best = refine(problem, out.before, RefineOptions(), control);
+    }
+    out.evaluations = best.evaluations;
+    out.evaluable = best.stop != OptimiserStop::NotEvaluable && !best.values.empty();
+    out.cancelled = best.stop == OptimiserStop::Cancelled;
+    if (!out.evaluable) {
+        out.optimum = out.rounded = out.before;
+        out.optimumCost = out.roundedCost = out.beforeCost;
+        fit.setValues(out.before);
+        fit.solve();
+        return out;
+    }
+    out.optimum = best.values;
+    out.optimumCost = best.cost;
+    if (options.series == ESeries::None || out.cancelled) {
+        out.rounded = out.optimum;
+        out.roundedCost = out.optimumCost;
+    } else {
+        RoundingOptions r;
+        r.series = options.series;
+        const RoundingResult rounded = roundToSeries(problem, out.optimum, r, control);
+        out.rounded = rounded.values;
+        out.roundedCost = rounded.cost;
+        out.evaluations += rounded.evaluations;
+        out.cancelled = rounded.cancelled;
+    }
+    fit.setValues(out.rounded);
+    fit.solve();
+    return out;
+}
+
+QString optimisedValueText(double value) { return QString::number(value, 'g', 6); }
+
+std::vector<PartItem*> applyPartValues(SchematicModel& model, const QStringList& labels,
+                                       const std::vector<double>& values)
+{
+    std::vector<PartItem*> changed;
+    for (int j = 0; j < labels.size() && std::size_t(j) < values.size(); ++j) {
+        for (const auto& p : model.parts) {
+            if (p->label != labels[j]
+                || !(p->kind == ItemKind::Resistor || p->kind == ItemKind::Capacitor || p->kind == ItemKind::Inductor))
+                continue;
+            p->setPrimaryValue(optimisedValueText(values[std::size_t(j)]));
+            changed.push_back(p.get());
+            break;
+        }
+    }
+    if (!changed.empty())
+        model.markModified();
+    return changed;
+}
+
+} // namespace qb

@@ -1,0 +1,553 @@
+#include "OptimiseDialog.h"
+
+#include "Optimisation.h"
+#include "PartFit.h"
+#include "ProjectFile.h"
+#include "Recalc.h"
+#include "SchematicItems.h"
+#include "SchematicModel.h"
+#include "Simulation.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace qb {
+
+// The levels of the targets' curves before and after a run, on a log-frequency axis: before
+// dashed, after solid, one colour per curve.
+class CurvePreview : public QWidget {
+public:
+    explicit CurvePreview(QWidget* parent) : QWidget(parent) { setMinimumSize(420, 200); }
+
+    void setCurves(std::vector<double> grid, QStringList names, std::vector<std::vector<double>> before,
+                   std::vector<std::vector<double>> after)
+    {
+        m_grid = std::move(grid);
+        m_names = std::move(names);
+        m_before = std::move(before);
+        m_after = std::move(after);
+        update();
+    }
+    bool empty() const { return m_grid.empty(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        const QRectF area = QRectF(rect()).adjusted(44, 8, -8, -22);
+        p.setPen(Qt::gray);
+        p.drawRect(area);
+        if (m_grid.size() < 2) {
+            p.drawText(area, Qt::AlignCenter, tr("Curves before and after appear here after a run."));
+            return;
+        }
+        double top = -std::numeric_limits<double>::infinity();
+        for (const auto* set : {&m_before, &m_after})
+            for (const auto& c : *set)
+                for (double v : c)
+                    if (std::isfinite(v))
+                        top = std::max(top, v);
+        if (!std::isfinite(top))
+            return;
+        top = std::ceil(top / 10.0) * 10.0;
+        const double bottom = top - 50.0;
+        const double l0 = std::log10(m_grid.front());
+        const double l1 = std::log10(m_grid.back());
+        auto x = [&](double f) { return area.left() + (std::log10(f) - l0) / (l1 - l0) * area.width(); };
+        auto y = [&](double db) { return area.top() + (top - db) / (top - bottom) * area.height(); };
+        p.setPen(QColor(220, 220, 220));
+        for (double f : {20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0}) {
+            if (f < m_grid.front() || f > m_grid.back())
+                continue;
+            p.setPen(QColor(220, 220, 220));
+            p.drawLine(QPointF(x(f), area.top()), QPointF(x(f), area.bottom()));
+            p.setPen(Qt::black);
+            p.drawText(QRectF(x(f) - 30, area.bottom() + 2, 60, 18), Qt::AlignHCenter | Qt::AlignTop,
+                       f >= 1000 ? QStringLiteral("%1k").arg(f / 1000) : QString::number(f));
+        }
+        for (double db = bottom; db <= top; db += 10.0) {
+            p.setPen(QColor(220, 220, 220));
+            p.drawLine(QPointF(area.left(), y(db)), QPointF(area.right(), y(db)));
+            p.setPen(Qt::black);
+            p.drawText(QRectF(0, y(db) - 9, 40, 18), Qt::AlignRight | Qt::AlignVCenter, QString::number(db));
+        }
+        p.setClipRect(area);
+        p.setRenderHint(QPainter::Antialiasing);
+        static const QColor colours[] = {QColor(40, 40, 160), QColor(200, 30, 30), QColor(20, 140, 40),
+                                         QColor(160, 90, 0)};
+        for (std::size_t c = 0; c < m_after.size(); ++c) {
+            const QColor colour = colours[c % 4];
+            for (bool after : {false, true}) {
+                const std::vector<double>& v = after ? m_after[c] : m_before[c];
+                QPainterPath path;
+                bool pen = false;
+                for (std::size_t i = 0; i < v.size() && i < m_grid.size(); ++i) {
+                    if (!std::isfinite(v[i])) {
+                        pen = false;
+                        continue;
+                    }
+                    const QPointF pt(x(m_grid[i]), y(v[i]));
+                    pen ? path.lineTo(pt) : path.moveTo(pt);
+                    pen = true;
+                }
+                p.setPen(QPen(colour, after ? 2.0 : 1.0, after ? Qt::SolidLine : Qt::DashLine));
+                p.drawPath(path);
+            }
+        }
+        p.setClipping(false);
+        p.setPen(Qt::black);
+        for (int c = 0; c < m_names.size(); ++c) {
+            p.setPen(colours[c % 4]);
+            p.drawText(QPointF(area.left() + 8, area.top() + 16 + 16 * c), m_names[c]);
+        }
+        p.setPen(Qt::black);
+        p.drawText(area.adjusted(0, 4, -8, 0), Qt::AlignRight | Qt::AlignTop, tr("dashed: before, solid: after"));
+    }
+
+private:
+    std::vector<double> m_grid;
+    QStringList m_names;
+    std::vector<std::vector<double>> m_before;
+    std::vector<std::vector<double>> m_after;
+};
+
+struct OptimiseDialog::Outcome {
+    QString error;
+    OptimiseOutcome result;
+    std::vector<double> grid;
+    QStringList names;
+    std::vector<std::vector<double>> before;
+    std::vector<std::vector<double>> after;
+};
+
+namespace {
+
+enum TargetColumn { TKey, TFrom, TTo, TWeight, TBand, TShape, TValue, TColumns };
+
+QString number(double v) { return QString::number(v, 'g', 6); }
+
+QTableWidgetItem* fixedItem(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+bool readNumber(const QTableWidget& table, int row, int column, double& out)
+{
+    const QTableWidgetItem* item = table.item(row, column);
+    bool ok = false;
+    const double v = item ? item->text().trimmed().toDouble(&ok) : 0.0;
+    if (!ok || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+double partValue(const Simulation& sim, const PartItem& part)
+{
+    const Element* e = sim.netlist.elementOf(part);
+    if (!e)
+        return 0.0;
+    switch (part.kind) {
+    case ItemKind::Capacitor: return e->C * 1e6;
+    case ItemKind::Inductor: return e->L * 1e3;
+    default: return e->R;
+    }
+}
+
+} // namespace
+
+OptimiseDialog::OptimiseDialog(const SchematicModel& model, const Simulation& sim, const QStringList& selected,
+                               ApplyFunction apply, QWidget* parent)
+    : QDialog(parent), m_model(model), m_sim(sim), m_apply(std::move(apply))
+{
+    setWindowTitle(tr("Optimise"));
+    const OptimiseSetup& stored = model.optimise;
+    QStringList labels = selected;
+    if (labels.isEmpty()) {
+        for (const OptimisePart& p : stored.parts)
+            labels << p.label;
+    }
+
+    m_parts = new QTableWidget(0, 4, this);
+    m_parts->setObjectName(QStringLiteral("parts"));
+    m_parts->setHorizontalHeaderLabels({tr("Part"), tr("Value"), tr("Minimum"), tr("Maximum")});
+    for (const QString& label : labels) {
+        const PartItem* part = nullptr;
+        for (const auto& p : model.parts) {
+            if (p->label == label
+                && (p->kind == ItemKind::Resistor || p->kind == ItemKind::Capacitor || p->kind == ItemKind::Inductor))
+                part = p.get();
+        }
+        const double value = part ? partValue(sim, *part) : 0.0;
+        if (!part || !(value > 0.0))
+            continue;
+        double lo = value / 4.0, hi = value * 4.0;
+        for (const OptimisePart& p : stored.parts) {
+            if (p.label == label) {
+                lo = p.minimum;
+                hi = p.maximum;
+            }
+        }
+        const int row = m_parts->rowCount();
+        m_parts->insertRow(row);
+        m_parts->setItem(row, 0, fixedItem(label));
+        m_parts->setItem(row, 1, fixedItem(number(value) + QLatin1Char(' ') + valueUnit(*part)));
+        m_parts->setItem(row, 2, new QTableWidgetItem(number(lo)));
+        m_parts->setItem(row, 3, new QTableWidgetItem(number(hi)));
+        m_labels << label;
+        m_values.push_back(value);
+    }
+
+    m_targets = new QTableWidget(0, TColumns, this);
+    m_targets->setObjectName(QStringLiteral("targets"));
+    m_targets->setHorizontalHeaderLabels(
+        {tr("Curve"), tr("From Hz"), tr("To Hz"), tr("Weight"), tr("Dead band dB"), tr("Shape"), tr("dB/oct or file")});
+    for (const OptimiseTarget& t : stored.targets)
+        addTargetRow(t);
+    if (stored.targets.empty()) {
+        OptimiseTarget t;
+        t.key = "@H0";
+        t.fmin = 200.0;
+        t.fmax = 10000.0;
+        t.slope = true;
+        addTargetRow(t);
+    }
+    auto* addTarget = new QPushButton(tr("Add target"), this);
+    addTarget->setObjectName(QStringLiteral("addTarget"));
+    auto* removeTarget = new QPushButton(tr("Remove target"), this);
+    removeTarget->setObjectName(QStringLiteral("removeTarget"));
+    connect(addTarget, &QPushButton::clicked, this, [this] {
+        OptimiseTarget t;
+        t.key = "@H0";
+        t.fmin = 200.0;
+        t.fmax = 10000.0;
+        t.slope = true;
+        addTargetRow(t);
+    });
+    connect(removeTarget, &QPushButton::clicked, this, &OptimiseDialog::removeTargetRow);
+
+    m_floorOhm = new QDoubleSpinBox(this);
+    m_floorOhm->setObjectName(QStringLiteral("floorOhm"));
+    m_floorOhm->setRange(0.0, 100.0);
+    m_floorOhm->setDecimals(2);
+    m_floorOhm->setSpecialValueText(tr("none"));
+    m_floorOhm->setValue(stored.floorOhm);
+    m_floorWeight = new QDoubleSpinBox(this);
+    m_floorWeight->setObjectName(QStringLiteral("floorWeight"));
+    m_floorWeight->setRange(0.0, 1e6);
+    m_floorWeight->setValue(stored.floorWeight);
+    m_series = new QComboBox(this);
+    m_series->setObjectName(QStringLiteral("series"));
+    m_series->addItems({QStringLiteral("none"), QStringLiteral("E6"), QStringLiteral("E12"), QStringLiteral("E24")});
+    m_series->setCurrentText(stored.series.isEmpty() ? QStringLiteral("E12") : stored.series);
+
+    m_refine = new QPushButton(tr("Refine"), this);
+    m_refine->setObjectName(QStringLiteral("refine"));
+    m_search = new QPushButton(tr("Search"), this);
+    m_search->setObjectName(QStringLiteral("search"));
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_applyButton = new QPushButton(tr("Apply"), this);
+    m_applyButton->setObjectName(QStringLiteral("apply"));
+    auto* close = new QPushButton(tr("Close"), this);
+    close->setObjectName(QStringLiteral("close"));
+    connect(m_refine, &QPushButton::clicked, this, [this] { start(false); });
+    connect(m_search, &QPushButton::clicked, this, [this] { start(true); });
+    connect(m_cancel, &QPushButton::clicked, this, &OptimiseDialog::cancel);
+    connect(m_applyButton, &QPushButton::clicked, this, &OptimiseDialog::applyResult);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_preview = new QTableWidget(0, 5, this);
+    m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->setHorizontalHeaderLabels({tr("Part"), tr("Before"), tr("Optimum"), tr("Rounded"), tr("Change %")});
+    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_curves = new CurvePreview(this);
+    m_curves->setObjectName(QStringLiteral("curves"));
+    for (QTableWidget* t : {m_parts, m_targets, m_preview}) {
+        t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        t->horizontalHeader()->setStretchLastSection(true);
+        t->verticalHeader()->hide();
+        t->setMinimumHeight(110);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(tr("Parts varied (values in ohm, uF, mH):"), this));
+    layout->addWidget(m_parts);
+    layout->addWidget(new QLabel(tr("Targets:"), this));
+    layout->addWidget(m_targets);
+    auto* targetButtons = new QHBoxLayout;
+    targetButtons->addWidget(addTarget);
+    targetButtons->addWidget(removeTarget);
+    targetButtons->addStretch();
+    layout->addLayout(targetButtons);
+    auto* form = new QFormLayout;
+    auto* floorRow = new QHBoxLayout;
+    floorRow->addWidget(m_floorOhm);
+    floorRow->addWidget(new QLabel(tr("ohm, weight"), this));
+    floorRow->addWidget(m_floorWeight);
+    form->addRow(tr("Impedance floor:"), floorRow);
+    form->addRow(tr("Round to series:"), m_series);
+    layout->addLayout(form);
+    auto* runButtons = new QHBoxLayout;
+    runButtons->addWidget(m_refine);
+    runButtons->addWidget(m_search);
+    runButtons->addWidget(m_cancel);
+    runButtons->addWidget(m_status, 1);
+    layout->addLayout(runButtons);
+    layout->addWidget(m_preview);
+    layout->addWidget(m_curves, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(m_applyButton);
+    bottom->addWidget(close);
+    layout->addLayout(bottom);
+    updateButtons();
+}
+
+OptimiseDialog::~OptimiseDialog()
+{
+    if (m_thread) {
+        m_cancelFlag->store(true);
+        m_thread->wait();
+    }
+}
+
+void OptimiseDialog::addTargetRow(const OptimiseTarget& t)
+{
+    const int row = m_targets->rowCount();
+    m_targets->insertRow(row);
+    m_targets->setItem(row, TKey, new QTableWidgetItem(QString::fromStdString(t.key)));
+    m_targets->setItem(row, TFrom, new QTableWidgetItem(number(t.fmin)));
+    m_targets->setItem(row, TTo, new QTableWidgetItem(number(t.fmax)));
+    m_targets->setItem(row, TWeight, new QTableWidgetItem(number(t.weight)));
+    m_targets->setItem(row, TBand, new QTableWidgetItem(number(t.deadBand)));
+    auto* shape = new QComboBox(m_targets);
+    shape->addItems({QStringLiteral("slope"), QStringLiteral("file")});
+    shape->setCurrentIndex(t.slope ? 0 : 1);
+    m_targets->setCellWidget(row, TShape, shape);
+    m_targets->setItem(row, TValue, new QTableWidgetItem(t.slope ? number(t.slopeDb) : t.file));
+}
+
+void OptimiseDialog::removeTargetRow()
+{
+    const int row = m_targets->currentRow();
+    if (row >= 0)
+        m_targets->removeRow(row);
+}
+
+OptimiseSetup OptimiseDialog::setup(QString* problem) const
+{
+    OptimiseSetup s;
+    QString why;
+    for (int r = 0; r < m_parts->rowCount(); ++r) {
+        OptimisePart p;
+        p.label = m_parts->item(r, 0)->text();
+        if (!readNumber(*m_parts, r, 2, p.minimum) || !readNumber(*m_parts, r, 3, p.maximum) || !(p.minimum > 0.0)
+            || p.minimum > p.maximum)
+            why = tr("The bounds of %1 need two positive numbers, the minimum first.").arg(p.label);
+        s.parts.push_back(p);
+    }
+    for (int r = 0; r < m_targets->rowCount(); ++r) {
+        OptimiseTarget t;
+        const QTableWidgetItem* key = m_targets->item(r, TKey);
+        t.key = key ? key->text().trimmed().toStdString() : std::string();
+        const auto* shape = qobject_cast<const QComboBox*>(m_targets->cellWidget(r, TShape));
+        t.slope = !shape || shape->currentIndex() == 0;
+        const QTableWidgetItem* value = m_targets->item(r, TValue);
+        bool ok = !t.key.empty() && t.key.find_first_of(" \t") == std::string::npos
+            && readNumber(*m_targets, r, TFrom, t.fmin) && readNumber(*m_targets, r, TTo, t.fmax)
+            && readNumber(*m_targets, r, TWeight, t.weight) && readNumber(*m_targets, r, TBand, t.deadBand)
+            && t.fmin > 0.0 && t.fmin < t.fmax && t.weight >= 0.0 && t.deadBand >= 0.0;
+        if (t.slope)
+            ok = ok && readNumber(*m_targets, r, TValue, t.slopeDb);
+        else
+            ok = ok && value && !(t.file = value->text().trimmed()).isEmpty();
+        if (!ok)
+            why = tr("Target %1 needs a curve, a band from a lower to a higher frequency, a weight, a dead band "
+                     "and a slope or a file.")
+                      .arg(r + 1);
+        s.targets.push_back(t);
+    }
+    s.floorOhm = m_floorOhm->value();
+    s.floorWeight = m_floorWeight->value();
+    s.series = m_series->currentText();
+    if (s.parts.empty())
+        why = tr("Select the resistors, capacitors and inductors to vary before opening this dialog.");
+    else if (s.targets.empty() && !s.hasFloor())
+        why = tr("Add a target or an impedance floor.");
+    if (problem)
+        *problem = why;
+    return s;
+}
+
+bool OptimiseDialog::running() const { return m_thread != nullptr; }
+
+void OptimiseDialog::updateButtons()
+{
+    const bool busy = running();
+    m_refine->setEnabled(!busy && !m_labels.isEmpty());
+    m_search->setEnabled(!busy && !m_labels.isEmpty());
+    m_cancel->setEnabled(busy);
+    m_applyButton->setEnabled(!busy && !m_rounded.empty());
+}
+
+void OptimiseDialog::start(bool search)
+{
+    if (running())
+        return;
+    QString problem;
+    const OptimiseSetup s = setup(&problem);
+    if (!problem.isEmpty()) {
+        m_status->setText(problem);
+        Q_EMIT finished();
+        return;
+    }
+    // The run's own copy: the project as it stands, read back into a model and simulation of
+    // the worker's.
+    auto folder = std::make_shared<QTemporaryDir>();
+    const QString copy = folder->filePath(QStringLiteral("optimise.xvr"));
+    if (!folder->isValid() || !saveProject(m_model, copy).ok()) {
+        m_status->setText(tr("The project could not be copied for the run."));
+        Q_EMIT finished();
+        return;
+    }
+    ESeries series = ESeries::None;
+    seriesFromText(s.series, series);
+    const SimSettings settings = m_sim.settings();
+    m_cancelFlag = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> cancelFlag = m_cancelFlag;
+    m_rounded.clear();
+    m_runSetup = s;
+    m_status->setText(tr("Running..."));
+
+    m_thread = QThread::create([this, folder, copy, s, series, search, settings, cancelFlag] {
+        auto out = std::make_shared<Outcome>();
+        Simulation sim(settings);
+        sim.ensureTotals();
+        SchematicModel model;
+        RecalcRequest request = PartFit::defaultRequest();
+        for (const OptimiseTarget& t : s.targets)
+            request.sumV = request.sumV || t.key.find("@V") != std::string::npos;
+        const Result<LoadReport> loaded = loadProject(model, sim, copy);
+        if (loaded.ok())
+            recalculate(model, sim, true, request);
+        PartFit fit(model, sim, request);
+        Result<> ready;
+        if (!loaded.ok() || !sim.solver.networkActive)
+            out->error = tr("The network is inactive.");
+        else if (!(ready = setUpFit(fit, s)).ok())
+            out->error = ready.firstError()->text();
+        if (out->error.isEmpty()) {
+            out->grid = sim.grid().values();
+            for (const std::string& key : fit.keys()) {
+                out->names << QString::fromStdString(key);
+                out->before.push_back(fit.levels(key));
+            }
+            QElapsedTimer clock;
+            clock.start();
+            OptimiserControl control;
+            control.cancel = cancelFlag.get();
+            control.progress = [this, &clock](const OptimiserProgress& p) {
+                if (clock.elapsed() < 100 || !p.best)
+                    return;
+                clock.restart();
+                const double cost = p.bestCost;
+                const std::vector<double> best = *p.best;
+                QMetaObject::invokeMethod(this, [this, cost, best] { showProgress(cost, best); }, Qt::QueuedConnection);
+            };
+            OptimiseOptions options;
+            options.search = search;
+            options.series = series;
+            out->result = runOptimisation(fit, options, control);
+            for (const std::string& key : fit.keys())
+                out->after.push_back(fit.levels(key));
+        }
+        QMetaObject::invokeMethod(this, [this, out] { showOutcome(out); }, Qt::QueuedConnection);
+    });
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    m_thread->start();
+    updateButtons();
+}
+
+void OptimiseDialog::cancel()
+{
+    if (m_cancelFlag)
+        m_cancelFlag->store(true);
+}
+
+void OptimiseDialog::showProgress(double bestCost, const std::vector<double>& best)
+{
+    if (!running())
+        return;
+    m_status->setText(tr("Running... best cost %1").arg(number(bestCost)));
+    m_preview->setRowCount(int(best.size()));
+    for (int r = 0; r < int(best.size()) && r < m_labels.size(); ++r) {
+        m_preview->setItem(r, 0, new QTableWidgetItem(m_labels[r]));
+        m_preview->setItem(r, 1, new QTableWidgetItem(number(m_values[std::size_t(r)])));
+        m_preview->setItem(r, 2, new QTableWidgetItem(number(best[std::size_t(r)])));
+    }
+}
+
+void OptimiseDialog::showOutcome(const std::shared_ptr<Outcome>& out)
+{
+    m_thread->wait();
+    m_thread = nullptr;
+    if (!out->error.isEmpty()) {
+        m_status->setText(out->error);
+    } else if (!out->result.evaluable) {
+        m_status->setText(tr("The targets cannot be evaluated at the current values."));
+    } else {
+        const OptimiseOutcome& r = out->result;
+        m_rounded = r.rounded;
+        m_preview->setRowCount(int(r.rounded.size()));
+        for (int row = 0; row < int(r.rounded.size()); ++row) {
+            const auto j = std::size_t(row);
+            m_preview->setItem(row, 0, new QTableWidgetItem(m_labels[row]));
+            m_preview->setItem(row, 1, new QTableWidgetItem(number(r.before[j])));
+            m_preview->setItem(row, 2, new QTableWidgetItem(number(r.optimum[j])));
+            m_preview->setItem(row, 3, new QTableWidgetItem(number(r.rounded[j])));
+            m_preview->setItem(row, 4,
+                               new QTableWidgetItem(QString::number((r.rounded[j] / r.before[j] - 1.0) * 100.0, 'f', 1)));
+        }
+        m_status->setText(tr("%1cost %2 before, %3 at the optimum, %4 rounded")
+                              .arg(r.cancelled ? tr("Cancelled, best kept: ") : QString(), number(r.beforeCost),
+                                   number(r.optimumCost), number(r.roundedCost)));
+        m_curves->setCurves(out->grid, out->names, out->before, out->after);
+    }
+    updateButtons();
+    Q_EMIT finished();
+}
+
+void OptimiseDialog::applyResult()
+{
+    if (running() || m_rounded.empty() || !m_apply)
+        return;
+    m_apply(m_runSetup, m_labels, m_rounded);
+    m_values = m_rounded;
+    for (int r = 0; r < m_parts->rowCount() && std::size_t(r) < m_values.size(); ++r)
+        m_parts->item(r, 1)->setText(number(m_values[std::size_t(r)]) + m_parts->item(r, 1)->text().section(QLatin1Char(' '), 1).prepend(QLatin1Char(' ')));
+    m_rounded.clear();
+    updateButtons();
+}
+
+} // namespace qb
