@@ -1,5 +1,6 @@
 #include "OptimiseDialog.h"
 
+#include "Directivity.h"
 #include "Optimisation.h"
 #include "PartFit.h"
 #include "ProjectFile.h"
@@ -446,8 +447,12 @@ void OptimiseDialog::start(bool search)
         sim.ensureTotals();
         SchematicModel model;
         RecalcRequest request = PartFit::defaultRequest();
-        for (const OptimiseTarget& t : s.targets)
+        for (const OptimiseTarget& t : s.targets) {
             request.sumV = request.sumV || t.key.find("@V") != std::string::npos;
+            // A directivity curve ("@LW", "@PIR") is computed only while asked for.
+            for (DirectivityCurve c : allDirectivityCurves())
+                request.directivity = request.directivity || t.key == directivityKey(c);
+        }
         const Result<LoadReport> loaded = loadProject(model, sim, copy);
         if (loaded.ok())
             recalculate(model, sim, true, request);
