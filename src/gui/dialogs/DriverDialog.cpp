@@ -266,7 +266,8 @@ void DriverDialog::attachChosen(const QStringList& paths, char type)
     QHash<QString, QString> refused; // path -> why the converter could not read it either
     QStringList reports;
     for (const QString& path : paths) {
-        const Problem* why = readsAsMeasurement(path).firstError();
+        const Result<> read = readsAsMeasurement(path); // kept: `why` points into it
+        const Problem* why = read.firstError();
         if (!why || why->kind != Problem::Kind::FileLayout) {
             attach(path, type);
             continue;
