@@ -332,6 +332,17 @@ bool parseRender(const QStringList& args, RenderArgs& a, QString& problem)
     return true;
 }
 
+// The simulation settings the user stored; a note on standard output when one was unusable.
+SimSettings storedSimSettings()
+{
+    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+    QString note;
+    SimSettings values = settings::readSimSettings(store, &note);
+    if (!note.isEmpty())
+        std::printf("%s\n", note.toLocal8Bit().constData());
+    return values;
+}
+
 int runRender(const QStringList& args)
 {
     RenderArgs a;
@@ -339,17 +350,15 @@ int runRender(const QStringList& args)
     if (!parseRender(args, a, problem))
         return usage(problem.toLocal8Bit().constData());
 
-    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
-    QString note;
-    Simulation sim(settings::readSimSettings(store, &note));
-    if (!note.isEmpty())
-        std::printf("%s\n", note.toLocal8Bit().constData());
+    Simulation sim(storedSimSettings());
     SchematicModel model;
     Result<> solved;
     if (!loadSolved(model, sim, a.project, a.listeningDistance, solved))
         return 1;
 
     QString error;
+    // The plots are drawn with the view settings the user stored.
+    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
     const int written = renderViews(sim, store, a.out, a.size, &error, a.format);
     if (written < 0) {
         std::fprintf(stderr, "quillborne-cli: %s\n", error.toLocal8Bit().constData());
@@ -397,11 +406,7 @@ int runOptimise(const QStringList& args)
     if (!parseOptimise(args, a, problem))
         return usage(problem.toLocal8Bit().constData());
 
-    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
-    QString note;
-    Simulation sim(settings::readSimSettings(store, &note));
-    if (!note.isEmpty())
-        std::printf("%s\n", note.toLocal8Bit().constData());
+    Simulation sim(storedSimSettings());
     SchematicModel model;
     Result<> solved;
     if (!loadSolved(model, sim, a.project, std::nullopt, solved, false))
