@@ -1,4 +1,5 @@
 // quillborne-cli optimise: the project's set-up run from the command line.
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,10 @@
 #include <vector>
 
 namespace {
+
+using qb::test::readAll;
+using qb::test::writeAll;
+using qb::test::copyFolder;
 
 struct CliRun {
     int status = -1;
@@ -28,29 +33,6 @@ CliRun optimise(const QStringList& args)
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
     return r;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-void copyFolder(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            copyFolder(f.filePath(), to + QLatin1Char('/') + f.fileName());
-        else
-            QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
-    }
 }
 
 // The two-way example with its woofer's net response as a target file and C1 and R1 moved from

@@ -12,6 +12,7 @@
 #include "SchematicModel.h"
 #include "Simulation.h"
 #include "dialog_helpers.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -31,28 +32,9 @@ using namespace qb;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-void copyFolder(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            copyFolder(f.filePath(), to + QLatin1Char('/') + f.fileName());
-        else
-            QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
-    }
-}
+using qb::test::readAll;
+using qb::test::writeAll;
+using qb::test::copyFolder;
 
 // The two-way example with C1 and R1 moved from 15 uF and 6.8 ohm, and a set-up whose target
 // is the woofer's own net response.

@@ -5,6 +5,7 @@
 #include "MinimumPhase.h"
 #include "TextTable.h"
 #include "AngleHeader.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,13 +24,9 @@ using namespace qb;
 
 namespace {
 
-QString dataFile(const char* name) { return QStringLiteral(QB_TEST_DATA "/convert/") + QString::fromUtf8(name); }
+using qb::test::readAll;
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QString dataFile(const char* name) { return QStringLiteral(QB_TEST_DATA "/convert/") + QString::fromUtf8(name); }
 
 QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
 

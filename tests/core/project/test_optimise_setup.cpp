@@ -6,6 +6,7 @@
 #include "Recalc.h"
 #include "SchematicModel.h"
 #include "Simulation.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,30 +22,11 @@ using namespace qb;
 
 namespace {
 
+using qb::test::readAll;
+using qb::test::writeAll;
+using qb::test::copyFolder;
+
 const QString smallProject = QStringLiteral(QB_TEST_DATA "/project");
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-void copyFolder(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            copyFolder(f.filePath(), to + QLatin1Char('/') + f.fileName());
-        else
-            ASSERT_TRUE(QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName()));
-    }
-}
 
 class CwdGuard {
 public:

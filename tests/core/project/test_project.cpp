@@ -4,6 +4,7 @@
 #include "SchematicModel.h"
 #include "Netlist.h"
 #include "Recalc.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,19 +20,10 @@ using namespace qb;
 
 namespace {
 
+using qb::test::readAll;
+using qb::test::writeAll;
+
 const QString dataDir = QStringLiteral(QB_TEST_DATA "/project");
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 // Runs with the working directory set to dir for the lifetime of the guard.
 class CwdGuard {
