@@ -90,9 +90,10 @@ DriverDialog::DriverDialog(QWidget* parent, Simulation& sim)
     m_viewH = new ResponseView(ui->fr_h, m_sim, m_frStore, PlaneH);
     m_viewV = new ResponseView(ui->fr_v, m_sim, m_frStore, PlaneV);
     m_impView = new ImpedanceView(ui->imp, m_sim, m_impStore);
+    // Each preview fills its page.
     for (PlotView* v : std::initializer_list<PlotView*>{m_viewH, m_viewV, m_impView}) {
         v->setOptions(previewOptions(false, true), false);
-        v->setGeometry(10, 10, 510, 270);
+        v->parentWidget()->layout()->addWidget(v);
     }
 
     connect(ui->btnLoadIRB, &QPushButton::clicked, this, &DriverDialog::loadIRB);
@@ -107,10 +108,8 @@ DriverDialog::DriverDialog(QWidget* parent, Simulation& sim)
 
     // Where the driver sits, on the network page under the polarity.
     m_placement = new PlacementFields(ui->tab_2);
-    if (QLayout* l = ui->tab_2->layout())
-        l->addWidget(m_placement);
-    else
-        m_placement->setGeometry(20, 50, 490, 200);
+    ui->layout_tab_2->addWidget(m_placement);
+    ui->layout_tab_2->addStretch();
     connect(m_placement, &PlacementFields::validityChanged, this,
             [this](bool valid) { ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(valid); });
 }
