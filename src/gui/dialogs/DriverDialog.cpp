@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QLayout>
 #include <QTableWidgetItem>
+#include <algorithm>
 #include <iterator>
 
 namespace qb {
@@ -80,9 +81,11 @@ DriverDialog::DriverDialog(QWidget* parent, Simulation& sim)
     ui->setupUi(this);
 
     QTableWidget* t = ui->files;
-    t->setColumnWidth(0, 30);
-    t->setColumnWidth(1, 60);
-    t->verticalHeader()->setDefaultSectionSize(16);
+    // Compact at an ordinary font; a larger font widens the columns to their titles and the rows
+    // to a line of text.
+    t->setColumnWidth(0, std::max(30, t->horizontalHeader()->sectionSizeHint(0)));
+    t->setColumnWidth(1, std::max(60, t->horizontalHeader()->sectionSizeHint(1)));
+    t->verticalHeader()->setDefaultSectionSize(std::max(16, t->fontMetrics().height() + 2));
     // A row is one file: a click anywhere on it selects it whole.
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
 

@@ -104,6 +104,8 @@ PartDialog::PartDialog(ItemKind kind, QWidget* parent) : QDialog(parent), m_kind
     for (QLineEdit* edit : {m_name, m_value, m_value2}) {
         if (!edit)
             continue;
+        // Room for a value of 8 digits in the field's own font, which follows the desktop's.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(8, QLatin1Char('0'))) + 12);
         if (edit != m_name) {
             edit->setValidator(new PositiveNumberValidator(edit, NumberRange::NonNegative));
             edit->setMaxLength(MaxItemText);
