@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <functional>
@@ -106,6 +108,19 @@ void checkForm(QDialog& dialog, const QString& name, int pointSize)
     QCoreApplication::processEvents();
     expectNothingClipped(dialog);
     saveScreenshot(dialog, name + QLatin1Char('-') + sizeName(pointSize));
+    // Every page of a tabbed form.
+    for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>()) {
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            SCOPED_TRACE(tabs->tabText(i).toStdString());
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(tabs->tabBar()->tabRect(i).right() < tabs->width()) << "every page's tab is shown";
+            expectNothingClipped(dialog);
+            saveScreenshot(dialog, name + QStringLiteral("-page%1-").arg(i) + sizeName(pointSize));
+        }
+        tabs->setCurrentIndex(shown);
+    }
 }
 
 struct Tweaked {
