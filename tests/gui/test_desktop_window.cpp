@@ -904,6 +904,7 @@ TEST_F(Window, TheSchematicFillsAnEnlargedWindow)
     QCoreApplication::processEvents();
     EXPECT_GT(area->viewport()->width(), grid.width());
     EXPECT_EQ(canvas.size(), area->viewport()->size());
+    EXPECT_TRUE(window->grab().save(QStringLiteral(QB_SCREENSHOT_DIR "/main-window-enlarged.png")));
     window->resize(400, 300);
     QCoreApplication::processEvents();
     EXPECT_EQ(canvas.size(), grid);
