@@ -11,6 +11,7 @@
 #include "PlacementDialog.h"
 #include "SchematicModel.h"
 #include "SchematicEditor.h"
+#include "ItemPainter.h"
 #include "ResponseWindow.h"
 #include "GainWindow.h"
 #include "ImpedanceWindow.h"
@@ -66,6 +67,13 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     auto* scrollArea = new QScrollArea(this);
     scrollArea->setBackgroundRole(QPalette::Window);
     m_canvas = new SchematicEditor(model, sim, this);
+    // The schematic fills a window larger than its grid (never smaller than the grid: scroll
+    // bars then), on the schematic's own paper.
+    scrollArea->setWidgetResizable(true);
+    m_canvas->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    QPalette paper = scrollArea->viewport()->palette();
+    paper.setColor(QPalette::Window, SchematicStyle::standard().backgroundColor);
+    scrollArea->viewport()->setPalette(paper);
     const auto buildMap = [this](char plane) {
         if (ResponseWindow* w = (plane == 'V' ? vfrWindow : hfrWindow).get())
             w->viewFR()->buildMap();
@@ -96,6 +104,7 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
         rememberProject();
     }
     connect(m_canvas, &SchematicEditor::modified, this, &MainWindow::updateModifiedMark);
+    connect(m_canvas, &SchematicEditor::notice, this, [this](const QString& text) { statusBar()->showMessage(text, 5000); });
     setAcceptDrops(true); // a project dropped from a file manager is opened
     updateTitle();
 }

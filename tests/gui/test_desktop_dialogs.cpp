@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPalette>
@@ -70,19 +71,23 @@ bool runEditor(ItemKind kind, QWidget& parent, PartItem& part, bool isNew, const
 
 } // namespace
 
-TEST(PartDialogs, FormsHaveTheirNamesTextsAndGeometry)
+// The forms are laid out by Qt layouts (their sizes follow the font; see the layout tests):
+// each value field sits beside its label.
+TEST(PartDialogs, FormsHaveTheirNamesTextsAndLayout)
 {
     const struct {
         ItemKind kind;
         const char* form;
         const char* title;
-        QSize size;
         const char* valueLabel;
-        QRect valueGeometry;
     } cases[] = {
-        {ItemKind::Resistor, "DlgEditRes", "Edit Resistor", QSize(178, 128), "Resistance [ohm]:", QRect(110, 50, 51, 20)},
-        {ItemKind::Capacitor, "DlgEditCap", "Edit Capacitor", QSize(178, 126), "Capacitance [uF]:", QRect(110, 50, 51, 20)},
-        {ItemKind::Inductor, "DlgEditInd", "Edit Inductor", QSize(181, 166), "Inductance [mH]:", QRect(120, 60, 51, 20)},
+        {ItemKind::Resistor, "DlgEditRes", "Edit Resistor", "Resistance [ohm]:"},
+        {ItemKind::Capacitor, "DlgEditCap", "Edit Capacitor", "Capacitance [uF]:"},
+        {ItemKind::Inductor, "DlgEditInd", "Edit Inductor", "Inductance [mH]:"},
+    };
+    const auto besideItsLabel = [](QLineEdit* field, QLabel* label) {
+        EXPECT_GT(field->x(), label->geometry().right()) << label->text().toStdString();
+        EXPECT_EQ(field->geometry().center().y(), label->geometry().center().y()) << label->text().toStdString();
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
@@ -90,10 +95,12 @@ TEST(PartDialogs, FormsHaveTheirNamesTextsAndGeometry)
         PartDialog dialog(c.kind, &parent);
         EXPECT_EQ(dialog.objectName(), c.form);
         EXPECT_EQ(dialog.windowTitle(), c.title);
-        EXPECT_EQ(dialog.size(), c.size);
+        ASSERT_NE(dialog.layout(), nullptr);
+        dialog.layout()->activate();
         EXPECT_EQ(dialog.findChild<QLabel*>("label_3")->text(), "Label:");
         EXPECT_EQ(dialog.findChild<QLabel*>("label")->text(), c.valueLabel);
-        EXPECT_EQ(edit(&dialog, "value")->geometry(), c.valueGeometry);
+        besideItsLabel(edit(&dialog, "name"), dialog.findChild<QLabel*>("label_3"));
+        besideItsLabel(edit(&dialog, "value"), dialog.findChild<QLabel*>("label"));
         EXPECT_EQ(edit(&dialog, "name")->maxLength(), 10);
         // Tab order: name, value, (value_2,) the buttons.
         QWidget* w = nextTabStop(edit(&dialog, "name"));
@@ -106,8 +113,9 @@ TEST(PartDialogs, FormsHaveTheirNamesTextsAndGeometry)
     }
     QWidget parent;
     PartDialog inductor(ItemKind::Inductor, &parent);
+    inductor.layout()->activate();
     EXPECT_EQ(inductor.findChild<QLabel*>("label_2")->text(), "DC resistance [ohm]:");
-    EXPECT_EQ(edit(&inductor, "value_2")->geometry(), QRect(120, 90, 51, 20));
+    besideItsLabel(edit(&inductor, "value_2"), inductor.findChild<QLabel*>("label_2"));
 }
 
 TEST(PartDialogs, NewModeProposesALabelAndFocusesTheEmptyValue)

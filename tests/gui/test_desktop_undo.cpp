@@ -239,7 +239,17 @@ void editWoofer(Undo& t)
     EXPECT_TRUE(confirmed);
 }
 
-// R1 and C1 selected, both sliders moved, OK.
+// Types text into the value field of a tweak row and takes it with Return.
+void typeTweakValue(QWidget* dialog, int row, const char* text)
+{
+    QLineEdit* field = dialog->findChildren<QLineEdit*>("value").value(row);
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, QString::fromLatin1(text));
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+// R1 and C1 selected, both sliders moved, C1 typed and moved in another span, OK.
 void tweakTwo(Undo& t)
 {
     t.click(5, 16);
@@ -250,6 +260,12 @@ void tweakTwo(Undo& t)
         for (int k = 0; k < 3; ++k)
             QTest::keyClick(sliders[0], Qt::Key_PageUp);
         QTest::keyClick(sliders[1], Qt::Key_PageDown);
+        // A typed value and another slider span belong to the same session.
+        typeTweakValue(w, 1, "5.6");
+        auto* range = w->findChildren<QComboBox*>("range").value(1);
+        ASSERT_NE(range, nullptr);
+        QTest::keyClick(range, Qt::Key_Down);
+        QTest::keyClick(sliders[1], Qt::Key_PageUp);
         pressOk(w);
     });
     t.canvas().actTweak->trigger();
@@ -348,6 +364,7 @@ TEST_F(Undo, UndoingATweakRestoresValuesAndResultsExactly)
     click(5, 16);
     ModalAnswer cancel([](QWidget* w) {
         QTest::keyClick(w->findChildren<QSlider*>("slider").value(0), Qt::Key_PageUp);
+        typeTweakValue(w, 0, "22");
         static_cast<QDialog*>(w)->reject();
     });
     canvas().actTweak->trigger();

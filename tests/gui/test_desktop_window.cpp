@@ -31,6 +31,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QProcess>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -869,4 +870,42 @@ TEST_F(Window, HelpMenu)
     help[1]->trigger();
     EXPECT_TRUE(about.contains(QString("Quillborne ") + programVersion()));
     EXPECT_TRUE(about.contains("General Public License"));
+}
+
+// Tweak on the toolbar with nothing tweakable selected opens nothing and says why.
+TEST_F(Window, TweakWithNothingTweakableSelectedSaysSo)
+{
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("editToolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    QWidget* tweak = toolbar->widgetForAction(window->canvas().actTweak);
+    ASSERT_NE(tweak, nullptr);
+    ASSERT_TRUE(window->canvas().selection().entries().empty());
+    QTest::mouseClick(tweak, Qt::LeftButton);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              "Nothing to tweak: select resistors, capacitors or inductors first.");
+}
+
+// The schematic fills a window larger than its grid, and keeps its grid size (with scroll bars)
+// in a smaller one.
+TEST_F(Window, TheSchematicFillsAnEnlargedWindow)
+{
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* area = qobject_cast<QScrollArea*>(window->centralWidget());
+    ASSERT_NE(area, nullptr);
+    SchematicEditor& canvas = window->canvas();
+    const QSize grid = canvas.sizeHint();
+    window->resize(grid + QSize(400, 300));
+    QCoreApplication::processEvents();
+    EXPECT_GT(area->viewport()->width(), grid.width());
+    EXPECT_EQ(canvas.size(), area->viewport()->size());
+    EXPECT_TRUE(window->grab().save(QStringLiteral(QB_SCREENSHOT_DIR "/main-window-enlarged.png")));
+    window->resize(400, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas.size(), grid);
 }

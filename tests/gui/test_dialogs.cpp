@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -43,7 +44,9 @@ TEST(StockDialogs, FilterOkOnlyForPositiveNumbers)
 {
     whenShown([](QDialog& dlg) {
         EXPECT_EQ(dlg.windowTitle().toStdString(), "Stock Low-Pass Filter");
-        EXPECT_EQ(dlg.size(), QSize(431, 124));
+        // Laid out: at least as large as the form was drawn, larger when the font asks for it.
+        EXPECT_GE(dlg.width(), 431);
+        EXPECT_GE(dlg.height(), 124);
         QLineEdit* f0 = child<QLineEdit>(dlg, "f0");
         QLineEdit* rnom = child<QLineEdit>(dlg, "Rnom");
         QPushButton* ok = button(dlg, QDialogButtonBox::Ok);
@@ -128,7 +131,8 @@ TEST(StockDialogs, RlcOkOnlyForPositiveNumbers)
     for (const Dialog& d : dialogs) {
         whenShown([&d](QDialog& dlg) {
             EXPECT_EQ(dlg.windowTitle().toStdString(), d.title);
-            EXPECT_EQ(dlg.size(), QSize(298, 100));
+            EXPECT_GE(dlg.width(), 298);
+            EXPECT_GE(dlg.height(), 100);
             QLineEdit* f0 = child<QLineEdit>(dlg, "f0");
             QLineEdit* q = child<QLineEdit>(dlg, "Q");
             QLineEdit* r = child<QLineEdit>(dlg, d.resistance);
@@ -220,6 +224,24 @@ QSlider* sliderOfRow(QDialog& dlg, int row)
     return sliders.value(row);
 }
 
+QLineEdit* valueField(QDialog& dlg, int row)
+{
+    const auto values = dlg.findChildren<QLineEdit*>(QStringLiteral("value"));
+    EXPECT_GT(values.size(), row);
+    return values.value(row);
+}
+
+// Types text into a row's value field and takes it with Return.
+void typeValue(QDialog& dlg, int row, const QString& text)
+{
+    QLineEdit* field = valueField(dlg, row);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
 QString valueOfRow(QDialog& dlg, int row)
 {
     const auto values = dlg.findChildren<QLineEdit*>(QStringLiteral("value"));
@@ -237,7 +259,7 @@ TEST(TweakDialog, RowsForResistorsCapacitorsAndInductors)
         EXPECT_EQ(dlg.windowTitle().toStdString(), "Tweak");
         EXPECT_EQ(dlg.windowModality(), Qt::WindowModal);
         EXPECT_EQ(dlg.parentWidget(), &window);
-        EXPECT_EQ(dlg.size(), QSize(345, 35 * 3 + 60));
+        EXPECT_EQ(dlg.size(), dlg.sizeHint()) << "as large as its rows ask";
         QStringList names, values;
         for (QLineEdit* e : dlg.findChildren<QLineEdit*>(QStringLiteral("name")))
             names << e->text();
@@ -362,4 +384,127 @@ TEST(TweakDialog, NoDialogWithoutTweakableParts)
     QCoreApplication::processEvents();
     EXPECT_FALSE(opened);
     EXPECT_EQ(parts.recalcs, 0);
+}
+
+// A typed value is taken exactly; the slider moves to the nearest position, or, beyond its span,
+// the value becomes its middle. Return takes the value and leaves the dialog open.
+TEST(TweakDialog, TypedValuesMoveTheSlider)
+{
+    Parts parts;
+    whenShown([&](QDialog& dlg) {
+        QSlider* slider = sliderOfRow(dlg, 0);
+        ASSERT_NE(slider, nullptr);
+        const struct {
+            const char* typed;
+            int position;
+            double resistance;
+        } cases[] = {
+            {"12", 25, 12.0},
+            {"12.345", 29, 12.345}, // nearest position; the value stays as typed
+            {"2", -100, 2.0},
+            {"100", 0, 100.0},      // beyond 2 ... 18: the new middle
+            {"140", 50, 140.0},
+            {"0", 0, 0.0},          // beyond as well; 0 is the middle of every span around 0
+        };
+        int recalcs = parts.recalcs;
+        for (const auto& k : cases) {
+            typeValue(dlg, 0, QString::fromLatin1(k.typed));
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_EQ(slider->value(), k.position) << k.typed;
+            EXPECT_EQ(parts.resistor->resistance.toStdString(), k.typed);
+            EXPECT_EQ(parts.resistorElement.R, k.resistance) << k.typed;
+            EXPECT_EQ(parts.recalcs, ++recalcs) << "one recalculation per typed value, " << k.typed;
+        }
+        // Leaving the field without an edit takes nothing again.
+        valueField(dlg, 0)->setFocus();
+        sliderOfRow(dlg, 1)->setFocus();
+        EXPECT_EQ(parts.recalcs, recalcs);
+        // The slider goes on around the typed value.
+        typeValue(dlg, 0, QStringLiteral("12"));
+        EXPECT_EQ(slider->value(), 0);
+        QTest::keyClick(slider, Qt::Key_End);
+        EXPECT_EQ(valueOfRow(dlg, 0).toStdString(), "21.6");
+        QTest::mouseClick(button(dlg, QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
+    EXPECT_EQ(parts.resistor->resistance.toStdString(), "21.6");
+}
+
+// Refused as in the part dialogs: marked, with the reason under the rows, OK disabled, the part
+// and the slider untouched; a valid value ends it.
+TEST(TweakDialog, InvalidTypedValuesAreRefused)
+{
+    Parts parts;
+    whenShown([&](QDialog& dlg) {
+        auto* problem = child<QLabel>(dlg, "lblProblem");
+        QPushButton* ok = button(dlg, QDialogButtonBox::Ok);
+        QSlider* slider = sliderOfRow(dlg, 1);
+        ASSERT_TRUE(problem && ok && slider);
+        const QColor normal = valueField(dlg, 1)->palette().color(QPalette::Text);
+        const struct {
+            const char* typed;
+            const char* reason;
+        } cases[] = {{"abc", "Not a number"}, {"-1", "Below 0"}, {"", ""}, {"1e999", "Not a number"}};
+        const int recalcs = parts.recalcs;
+        for (const auto& k : cases) {
+            typeValue(dlg, 1, QString::fromLatin1(k.typed));
+            EXPECT_EQ(problem->text().toStdString(), k.reason) << k.typed;
+            EXPECT_FALSE(ok->isEnabled()) << k.typed;
+            EXPECT_EQ(valueField(dlg, 1)->palette().color(QPalette::Text) != normal, *k.reason != 0) << k.typed;
+            EXPECT_EQ(parts.capacitor->capacitance.toStdString(), "4.7");
+            EXPECT_EQ(slider->value(), 0);
+            EXPECT_TRUE(dlg.isVisible()) << "Return with a refused value closes nothing";
+        }
+        EXPECT_EQ(parts.recalcs, recalcs);
+        typeValue(dlg, 1, QStringLiteral("5.6"));
+        EXPECT_TRUE(problem->text().isEmpty());
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_EQ(valueField(dlg, 1)->palette().color(QPalette::Text), normal);
+        EXPECT_EQ(parts.capacitor->capacitance.toStdString(), "5.6");
+        // A slider move replaces a refused text, which ends the refusal too.
+        typeValue(dlg, 1, QStringLiteral("x"));
+        EXPECT_FALSE(ok->isEnabled());
+        QTest::keyClick(slider, Qt::Key_Right);
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_TRUE(problem->text().isEmpty());
+    });
+    runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
+    EXPECT_EQ(parts.capacitor->capacitance.toStdString(), "4.7") << "cancelled";
+}
+
+// Another span keeps the value, which becomes the slider's middle; the slider then reaches the
+// new span's ends.
+TEST(TweakDialog, ChangingTheRangeKeepsTheValue)
+{
+    Parts parts;
+    whenShown([&](QDialog& dlg) {
+        QSlider* slider = sliderOfRow(dlg, 0);
+        auto* range = dlg.findChildren<QComboBox*>(QStringLiteral("range")).value(0);
+        ASSERT_TRUE(slider && range);
+        EXPECT_EQ(range->currentText(), QString::fromUtf8("\u00d70.2 \u2026 \u00d71.8"));
+        slider->setValue(25); // 12
+        const struct {
+            int range;
+            const char* low;
+            const char* high;
+        } cases[] = {{4, "1.2", "120"}, {3, "6", "24"}, {0, "10.8", "13.2"}, {1, "6", "18"}, {2, "2.4", "21.6"}};
+        for (const auto& k : cases) {
+            const int recalcs = parts.recalcs;
+            range->setFocus();
+            while (range->currentIndex() != k.range)
+                QTest::keyClick(range, range->currentIndex() < k.range ? Qt::Key_Down : Qt::Key_Up);
+            EXPECT_EQ(slider->value(), 0) << range->currentText().toStdString();
+            EXPECT_EQ(valueOfRow(dlg, 0).toStdString(), "12");
+            EXPECT_EQ(parts.resistor->resistance.toStdString(), "12");
+            QTest::keyClick(slider, Qt::Key_Home);
+            EXPECT_EQ(valueOfRow(dlg, 0).toStdString(), k.low) << range->currentText().toStdString();
+            QTest::keyClick(slider, Qt::Key_End);
+            EXPECT_EQ(valueOfRow(dlg, 0).toStdString(), k.high) << range->currentText().toStdString();
+            typeValue(dlg, 0, QStringLiteral("12"));
+            EXPECT_GT(parts.recalcs, recalcs);
+        }
+        QTest::mouseClick(button(dlg, QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
+    EXPECT_EQ(parts.resistor->resistance.toStdString(), "12");
 }

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QLayout>
 #include <QTableWidgetItem>
+#include <algorithm>
 #include <iterator>
 
 namespace qb {
@@ -80,9 +81,11 @@ DriverDialog::DriverDialog(QWidget* parent, Simulation& sim)
     ui->setupUi(this);
 
     QTableWidget* t = ui->files;
-    t->setColumnWidth(0, 30);
-    t->setColumnWidth(1, 60);
-    t->verticalHeader()->setDefaultSectionSize(16);
+    // Compact at an ordinary font; a larger font widens the columns to their titles and the rows
+    // to a line of text.
+    t->setColumnWidth(0, std::max(30, t->horizontalHeader()->sectionSizeHint(0)));
+    t->setColumnWidth(1, std::max(60, t->horizontalHeader()->sectionSizeHint(1)));
+    t->verticalHeader()->setDefaultSectionSize(std::max(16, t->fontMetrics().height() + 2));
     // A row is one file: a click anywhere on it selects it whole.
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
 
@@ -90,9 +93,10 @@ DriverDialog::DriverDialog(QWidget* parent, Simulation& sim)
     m_viewH = new ResponseView(ui->fr_h, m_sim, m_frStore, PlaneH);
     m_viewV = new ResponseView(ui->fr_v, m_sim, m_frStore, PlaneV);
     m_impView = new ImpedanceView(ui->imp, m_sim, m_impStore);
+    // Each preview fills its page.
     for (PlotView* v : std::initializer_list<PlotView*>{m_viewH, m_viewV, m_impView}) {
         v->setOptions(previewOptions(false, true), false);
-        v->setGeometry(10, 10, 510, 270);
+        v->parentWidget()->layout()->addWidget(v);
     }
 
     connect(ui->btnLoadIRB, &QPushButton::clicked, this, &DriverDialog::loadIRB);
@@ -107,10 +111,8 @@ DriverDialog::DriverDialog(QWidget* parent, Simulation& sim)
 
     // Where the driver sits, on the network page under the polarity.
     m_placement = new PlacementFields(ui->tab_2);
-    if (QLayout* l = ui->tab_2->layout())
-        l->addWidget(m_placement);
-    else
-        m_placement->setGeometry(20, 50, 490, 200);
+    ui->layout_tab_2->addWidget(m_placement);
+    ui->layout_tab_2->addStretch();
     connect(m_placement, &PlacementFields::validityChanged, this,
             [this](bool valid) { ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(valid); });
 }

@@ -39,26 +39,6 @@ QValidator* tokenValidator(QObject* parent)
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\S*")), parent);
 }
 
-// Why a value field's text cannot be taken; empty when it can, or when the field is empty
-// (which needs no explanation, OK being disabled). Short: it has one line under the fields.
-QString valueProblem(const QLineEdit& field)
-{
-    const QString text = field.text();
-    if (text.trimmed().isEmpty() || parseNumber(text, NumberRange::NonNegative, field.validator()->locale()))
-        return QString();
-    if (parseNumber(text, field.validator()->locale()))
-        return QStringLiteral("Below 0");
-    return QStringLiteral("Not a number");
-}
-
-// A refused value is written in the colour of the reason, which tells the fields apart.
-void markRefused(QLineEdit& field, bool refused)
-{
-    QPalette palette = field.palette();
-    palette.setColor(QPalette::Text, refused ? RefusedColor : QApplication::palette(&field).color(QPalette::Text));
-    field.setPalette(palette);
-}
-
 bool validValue(const QLineEdit& field)
 {
     return parseNumber(field.text(), NumberRange::NonNegative, field.validator()->locale()).has_value();
@@ -76,6 +56,23 @@ bool runDialog(QWidget* parent, ItemKind kind, PartItem& part, bool isNew, const
 }
 
 } // namespace
+
+QString valueProblem(const QLineEdit& field)
+{
+    const QString text = field.text();
+    if (text.trimmed().isEmpty() || parseNumber(text, NumberRange::NonNegative, field.validator()->locale()))
+        return QString();
+    if (parseNumber(text, field.validator()->locale()))
+        return QStringLiteral("Below 0");
+    return QStringLiteral("Not a number");
+}
+
+void markRefused(QLineEdit& field, bool refused)
+{
+    QPalette palette = field.palette();
+    palette.setColor(QPalette::Text, refused ? RefusedColor : QApplication::palette(&field).color(QPalette::Text));
+    field.setPalette(palette);
+}
 
 PartDialog::PartDialog(ItemKind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
 {
@@ -107,6 +104,8 @@ PartDialog::PartDialog(ItemKind kind, QWidget* parent) : QDialog(parent), m_kind
     for (QLineEdit* edit : {m_name, m_value, m_value2}) {
         if (!edit)
             continue;
+        // Room for a value of 8 digits in the field's own font, which follows the desktop's.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(8, QLatin1Char('0'))) + 12);
         if (edit != m_name) {
             edit->setValidator(new PositiveNumberValidator(edit, NumberRange::NonNegative));
             edit->setMaxLength(MaxItemText);

@@ -41,6 +41,14 @@ private:
     QDialogButtonBox* m_buttons = nullptr;
 };
 
+// Why a value field's text (checked by its PositiveNumberValidator) cannot be taken as a value
+// at or above 0; empty when it can, or when the field is empty (which needs no explanation, OK
+// being disabled). Short: it has one line under the fields.
+QString valueProblem(const QLineEdit& field);
+
+// A refused value is written in the colour of the reason, which tells the fields apart.
+void markRefused(QLineEdit& field, bool refused);
+
 // Run the dialog of the part's kind. Each dialog is created on first use as a child of
 // parent and reused afterwards. labels are the schematic's, for the proposed label.
 bool editResistor(QWidget* parent, PartItem& part, bool isNew, const std::set<QString>& labels);

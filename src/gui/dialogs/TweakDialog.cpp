@@ -2,12 +2,19 @@
 
 #include "Netlist.h"
 
+#include "PartDialog.h"
+#include "PositiveNumber.h"
 #include "SchematicItems.h"
 #include "TweakValue.h"
 #include "ui_TweakWidget.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace qb {
 
@@ -24,30 +31,105 @@ const QString* mainValue(const PartItem& part)
     }
 }
 
+// Wide enough for `chars` digits in the field's font, so that rows stay compact and still grow
+// with larger fonts.
+void fitWidth(QLineEdit& field, int chars)
+{
+    const QMargins m = field.textMargins();
+    const int text = field.fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0')));
+    field.setFixedWidth(text + m.left() + m.right() + 12); // 12: frame and the style's inner margins
+}
+
 } // namespace
 
 TweakWidget::TweakWidget(QWidget* parent, TweakEntry* entry, const Netlist& netlist, std::function<void()> recalc)
-    : QWidget(parent), m_entry(entry), m_netlist(netlist), m_ui(std::make_unique<Ui::TweakWidget>()), m_recalc(std::move(recalc))
+    : QWidget(parent), m_entry(entry), m_netlist(netlist), m_ui(std::make_unique<Ui::TweakWidget>()),
+      m_recalc(std::move(recalc)), m_range(DefaultTweakRange)
 {
     m_ui->setupUi(this);
     m_ui->name->setText(entry->part->label);
+    fitWidth(*m_ui->name, 8);
+    m_ui->value->setValidator(new PositiveNumberValidator(m_ui->value, NumberRange::NonNegative));
+    m_ui->value->setMaxLength(MaxItemText);
+    fitWidth(*m_ui->value, 9);
+    m_ui->value->installEventFilter(this);
+    for (const TweakRange& r : TweakRanges)
+        m_ui->range->addItem(QString::fromUtf8(r.text));
+    m_ui->range->setCurrentIndex(m_range);
+
     connect(m_ui->slider, &QSlider::valueChanged, this, &TweakWidget::updateValue);
     connect(m_ui->btn, &QToolButton::clicked, this, &TweakWidget::setRef);
+    connect(m_ui->value, &QLineEdit::textEdited, this, &TweakWidget::checkTyped);
+    connect(m_ui->value, &QLineEdit::editingFinished, this, &TweakWidget::applyTypedValue);
+    connect(m_ui->range, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TweakWidget::setRange);
     m_ui->value->setText(tweakText(entry->value));
 }
 
 TweakWidget::~TweakWidget() = default;
 
-void TweakWidget::updateValue(int i)
+bool TweakWidget::acceptable() const
 {
-    m_entry->value = tweakedValue(m_entry->reference, i);
-    // The part keeps the rounded text that is shown, not the exact number.
-    const QString text = tweakText(m_entry->value);
-    m_ui->value->setText(text);
+    return parseNumber(m_ui->value->text(), NumberRange::NonNegative, m_ui->value->validator()->locale()).has_value();
+}
+
+void TweakWidget::checkTyped()
+{
+    const QString reason = valueProblem(*m_ui->value);
+    markRefused(*m_ui->value, !reason.isEmpty());
+    m_problem = reason;
+    Q_EMIT problemChanged();
+}
+
+void TweakWidget::writeValue(const QString& text)
+{
     m_entry->part->setPrimaryValue(text);
     updateElementValues(m_netlist, *m_entry->part);
     if (m_recalc)
         m_recalc();
+}
+
+void TweakWidget::updateValue(int i)
+{
+    m_entry->value = tweakedValue(m_entry->reference, i, TweakRanges[m_range]);
+    // The part keeps the rounded text that is shown, not the exact number.
+    const QString text = tweakText(m_entry->value);
+    m_ui->value->setText(text);
+    checkTyped(); // a refused text may have been replaced
+    writeValue(text);
+}
+
+void TweakWidget::applyTypedValue()
+{
+    if (!m_ui->value->isModified())
+        return; // focus left without an edit
+    const QLocale locale = m_ui->value->validator()->locale();
+    const auto typed = parseNumber(m_ui->value->text(), NumberRange::NonNegative, locale);
+    if (!typed)
+        return; // refused: stays marked, with its reason shown, until corrected
+    m_ui->value->setModified(false);
+    m_entry->value = *typed;
+    std::optional<int> position = tweakPosition(m_entry->reference, m_entry->value, TweakRanges[m_range]);
+    if (!position) {
+        // Beyond the slider's span: the value becomes its middle.
+        m_entry->reference = m_entry->value;
+        position = 0;
+    }
+    {
+        const QSignalBlocker blocker(m_ui->slider); // the exact typed value stays, not the slider's
+        m_ui->slider->setValue(*position);
+    }
+    writeValue(storedNumberText(m_ui->value->text(), locale));
+}
+
+void TweakWidget::setRange(int index)
+{
+    if (index < 0 || index >= static_cast<int>(std::size(TweakRanges)))
+        return;
+    m_range = index;
+    // The value stays and becomes the middle of the new span.
+    m_entry->reference = m_entry->value;
+    const QSignalBlocker blocker(m_ui->slider);
+    m_ui->slider->setValue(0);
 }
 
 void TweakWidget::setRef()
@@ -56,20 +138,55 @@ void TweakWidget::setRef()
     m_ui->slider->setValue(0);
 }
 
+bool TweakWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return in the value field takes the value; it does not close the dialog.
+    if (watched == m_ui->value && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            applyTypedValue();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 TweakDialog::TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
                    const std::function<void()>& recalc)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Tweak"));
-    resize(345, 35 * static_cast<int>(entries.size()) + 60);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
-    for (TweakEntry& entry : entries)
-        layout->addWidget(new TweakWidget(this, &entry, netlist, recalc));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    for (TweakEntry& entry : entries) {
+        auto* row = new TweakWidget(this, &entry, netlist, recalc);
+        m_rows.push_back(row);
+        layout->addWidget(row);
+        connect(row, &TweakWidget::problemChanged, this, &TweakDialog::updateOk);
+    }
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("lblProblem"));
+    m_problem->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_problem->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(m_problem);
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    layout->addWidget(m_buttons);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    resize(sizeHint());
+}
+
+void TweakDialog::updateOk()
+{
+    bool ok = true;
+    QString problem;
+    for (const TweakWidget* row : m_rows) {
+        ok = ok && row->acceptable();
+        if (problem.isEmpty())
+            problem = row->problem();
+    }
+    m_problem->setText(problem);
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(ok);
 }
 
 void runTweak(QWidget* parent, const std::vector<PartItem*>& parts, const Netlist& netlist,

@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+class QDialogButtonBox;
+class QLabel;
+
 namespace Ui {
 class TweakWidget;
 }
@@ -33,8 +36,11 @@ struct TweakEntry {
     double reference = 0.0;     // the value slider position 0 stands for
 };
 
-// One row: label, slider, current value and a button that makes the current value the
-// reference. Every slider move writes the value into the part and its element and calls recalc.
+// One row: label, slider, the value (shown and typed), the slider's span and a button that makes
+// the current value the reference. Every slider move or typed value writes the value into the
+// part and its element and calls recalc. A typed value is checked as the part dialogs check
+// theirs and moves the slider to it; one beyond the slider's span becomes its middle. Choosing
+// another span keeps the value and makes it the middle.
 class TweakWidget : public QWidget {
     Q_OBJECT
 public:
@@ -42,23 +48,50 @@ public:
     TweakWidget(QWidget* parent, TweakEntry* entry, const Netlist& netlist, std::function<void()> recalc);
     ~TweakWidget() override;
 
+    // Why the typed text cannot be taken (empty when it can, or when the field is empty).
+    QString problem() const { return m_problem; }
+    // The value field holds a value that can be taken.
+    bool acceptable() const;
+
 public Q_SLOTS:
     void updateValue(int i);
     void setRef();
+    void applyTypedValue();
+    void setRange(int index);
+
+Q_SIGNALS:
+    // The typed text became acceptable or refused, or its reason changed.
+    void problemChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void checkTyped();
+    void writeValue(const QString& text);
+
     TweakEntry* m_entry;
     const Netlist& m_netlist;
     std::unique_ptr<Ui::TweakWidget> m_ui;
     std::function<void()> m_recalc;
+    int m_range;
+    QString m_problem;
 };
 
-// The dialog: one row per entry (entries are owned by the caller), OK and Cancel.
+// The dialog: one row per entry (entries are owned by the caller), the reason a typed value is
+// refused, OK and Cancel. OK is disabled while a typed value is refused.
 class TweakDialog : public QDialog {
     Q_OBJECT
 public:
     TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
              const std::function<void()>& recalc);
+
+private:
+    void updateOk();
+
+    std::vector<TweakWidget*> m_rows;
+    QLabel* m_problem = nullptr;
+    QDialogButtonBox* m_buttons = nullptr;
 };
 
 } // namespace qb

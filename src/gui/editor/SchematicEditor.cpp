@@ -391,8 +391,10 @@ void SchematicEditor::tweak()
             before.push_back(primaryValue(*part));
         }
     }
-    if (parts.empty())
+    if (parts.empty()) {
+        Q_EMIT notice(tr("Nothing to tweak: select resistors, capacitors or inductors first."));
         return;
+    }
     runTweak(this, parts, m_sim.netlist, [this] {
         recalculate(false);
         update();

@@ -111,6 +111,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // An edit changed the schematic (it counts as an unsaved change of the project).
     void modified();
+    // A short note for the status bar (a command that found nothing to work on).
+    void notice(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
