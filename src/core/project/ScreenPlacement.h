@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QVector>
+
+namespace qb {
+
+// Height of the strip along a window's top edge that must lie on a screen for the window to
+// be grabbed and moved, and how much of its width.
+constexpr int TitleStripHeight = 24;
+constexpr int TitleStripGrab = 64;
+
+// A stored window rectangle made usable on the current screens (their available areas). It is
+// kept when its title strip lies on one of them; else it is moved onto the area it overlaps
+// most (the nearest one when it overlaps none), shrunk to fit inside. Unchanged without screens.
+QRect placedOnScreens(const QRect& stored, const QVector<QRect>& available);
+
+// Where the slot-th of count windows goes when they open side by side in the available area: a
+// grid of nearly square shape filled row by row, each window at the top left of its cell, its
+// preferred size shrunk to the cell.
+QRect sideBySide(int slot, int count, const QSize& preferred, const QRect& available);
+
+} // namespace qb
