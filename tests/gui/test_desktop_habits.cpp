@@ -10,7 +10,6 @@
 #include "ResponseWindow.h"
 #include "SchematicEditor.h"
 #include "SchematicModel.h"
-#include "ScreenPlacement.h"
 #include "SimSettings.h"
 #include "Simulation.h"
 
@@ -205,16 +204,22 @@ TEST_F(Habits, ResultWindowsOpenSideBySideOnFirstStart)
 {
     openAll();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    QList<QPoint> corners;
+    QList<QRect> placed;
     for (const QString& title : ResultTitles) {
         auto* w = topLevel<PlotWindow>(title);
         ASSERT_NE(w, nullptr) << title.toStdString();
-        EXPECT_TRUE(available.contains(w->pos())) << title.toStdString();
-        corners << w->pos();
+        EXPECT_TRUE(available.contains(QRect(w->pos(), w->size()))) << title.toStdString();
+        EXPECT_GE(w->width(), 400) << title.toStdString(); // not squeezed into a small screen's cell
+        placed << QRect(w->pos(), w->size());
     }
-    // Each in a cell of its own, in the order of the View menu.
-    for (int i = 0; i < corners.size(); ++i)
-        EXPECT_EQ(corners[i], sideBySide(i, int(ResultTitles.size()), QSize(1, 1), available).topLeft()) << i;
+    // In the order of the View menu, row by row: no two at the same place. (This screen is
+    // too small for them not to overlap at all.)
+    EXPECT_EQ(placed[0].topLeft(), available.topLeft());
+    EXPECT_GT(placed[1].left(), placed[0].left());
+    EXPECT_GT(placed[3].top(), placed[0].top());
+    for (int i = 0; i < placed.size(); ++i)
+        for (int j = i + 1; j < placed.size(); ++j)
+            EXPECT_NE(placed[i].topLeft(), placed[j].topLeft()) << i << " " << j;
     // Once moved, a window keeps its own place.
     auto* gain = topLevel<PlotWindow>(QStringLiteral("Net Gain"));
     gain->move(available.topLeft() + QPoint(33, 44));

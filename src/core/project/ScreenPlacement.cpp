@@ -64,8 +64,15 @@ QRect sideBySide(int slot, int count, const QSize& preferred, const QRect& avail
     const int rows = (count + columns - 1) / columns;
     const int cellWidth = available.width() / columns;
     const int cellHeight = available.height() / rows;
-    const QPoint topLeft(available.left() + (slot % columns) * cellWidth, available.top() + (slot / columns) * cellHeight);
-    return QRect(topLeft, preferred.boundedTo(QSize(cellWidth, cellHeight)).expandedTo(QSize(1, 1)));
+    const QSize size = preferred.boundedTo(available.size()).expandedTo(QSize(1, 1));
+    const QPoint cell(available.left() + (slot % columns) * cellWidth, available.top() + (slot / columns) * cellHeight);
+    const QPoint last(available.right() + 1 - size.width(), available.bottom() + 1 - size.height());
+    QPoint at(std::min(cell.x(), last.x()), std::min(cell.y(), last.y()));
+    if (cell.x() - at.x() > cellWidth / 4 || cell.y() - at.y() > cellHeight / 4)
+        at = available.topLeft() + QPoint(slot, slot) * CascadeStep;
+    return QRect(QPoint(std::clamp(at.x(), available.left(), std::max(last.x(), available.left())),
+                        std::clamp(at.y(), available.top(), std::max(last.y(), available.top()))),
+                 size);
 }
 
 } // namespace qb

@@ -17,8 +17,12 @@ constexpr int TitleStripGrab = 64;
 QRect placedOnScreens(const QRect& stored, const QVector<QRect>& available);
 
 // Where the slot-th of count windows goes when they open side by side in the available area: a
-// grid of nearly square shape filled row by row, each window at the top left of its cell, its
-// preferred size shrunk to the cell.
+// grid of nearly square shape filled row by row, each window at the top left of its cell. A
+// window keeps its preferred size (a plot shrunk to a small screen's cell is of no use), bounded
+// by the area, and is moved left and up as far as it must to stay inside. One that would have
+// to move further than a quarter of its cell cascades from the area's top left instead
+// (CascadeStep a slot), so that on a small screen every title bar stays in sight.
 QRect sideBySide(int slot, int count, const QSize& preferred, const QRect& available);
+constexpr int CascadeStep = 32;
 
 } // namespace qb

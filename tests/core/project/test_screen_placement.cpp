@@ -45,7 +45,14 @@ TEST(ScreenPlacement, SideBySideWindowsShareTheAreaWithoutOverlap)
     EXPECT_EQ(placed[0].topLeft(), QPoint(0, 30));
     EXPECT_EQ(placed[1].topLeft(), QPoint(640, 30)); // three columns, two rows
     EXPECT_EQ(placed[3].topLeft(), QPoint(0, 535));
-    // A window larger than its cell is shrunk to it; slots out of range take the last one.
-    EXPECT_EQ(sideBySide(0, 4, QSize(2000, 2000), area), QRect(0, 30, 960, 505));
+    // A window a little larger than its cell is moved in; one far larger cascades; none is
+    // shrunk below its size unless larger than the area. Slots out of range take the last one.
+    EXPECT_EQ(sideBySide(4, 5, QSize(728, 512), area), QRect(640, 528, 728, 512));
+    EXPECT_EQ(sideBySide(3, 4, QSize(1300, 600), area), QRect(96, 126, 1300, 600));
+    EXPECT_EQ(sideBySide(0, 4, QSize(2000, 2000), area), QRect(0, 30, 1920, 1010));
+    const QRect small(0, 0, 800, 600);
+    const QPoint corners[] = {{0, 0}, {32, 32}, {64, 64}, {0, 300}, {128, 88}};
+    for (int slot = 0; slot < 5; ++slot)
+        EXPECT_EQ(sideBySide(slot, 5, QSize(608, 282 + (slot == 4) * 230), small).topLeft(), corners[slot]) << slot;
     EXPECT_EQ(sideBySide(9, 2, QSize(100, 100), area), QRect(960, 30, 100, 100));
 }
