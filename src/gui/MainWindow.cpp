@@ -4,6 +4,7 @@
 #include "FileChooser.h"
 #include "MainWindowSettings.h"
 #include "ProjectDocument.h"
+#include "ScreenPlacement.h"
 #include "WindowTitle.h"
 #include "SimSettings.h"
 #include "Simulation.h"
@@ -43,6 +44,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <iterator>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
@@ -56,6 +59,21 @@ namespace {
 QSettings settingsStore()
 {
     return QSettings(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+}
+
+// The result windows' places when they first open side by side: horizontal and vertical
+// responses, gain, impedance, directivity.
+enum ResultWindowSlot { SlotH, SlotV, SlotGain, SlotImp, SlotDir, ResultWindowSlots };
+
+// Room for a window's frame around its contents when it is placed before it has been shown.
+const QSize FrameAllowance(8, 32);
+
+QVector<QRect> availableScreenAreas()
+{
+    QVector<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
 }
 
 } // namespace
@@ -206,8 +224,11 @@ void MainWindow::helpShortcuts()
         {"double click", "edit a component's label and values"},
         {"Tweak", "sliders for the selected components' values, results following"},
         {"[+] / [-]", "zoom"},
+        {"Ctrl + mouse wheel", "zoom about the pointer (the wheel alone scrolls)"},
         {"Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+A", "New, Open, Save, Save As"},
         {"Ctrl+S, Ctrl+C in a plot window", "Save Image, Copy Image"},
+        {"Ctrl + mouse wheel in a plot window", "zoom the frequency axis about the frequency under the pointer"},
+        {"double click in a plot window", "back to the range set with Axes.."},
     };
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("shortcutsDialog"));
@@ -358,16 +379,47 @@ void MainWindow::restoreGeometryFromSettings()
 {
     QSettings store = settingsStore();
     const MainWindowGeometry g = settings::readMainWindowGeometry(store);
-    resize(g.size);
-    move(g.pos);
+    // A place from a screen that is gone (or smaller now) is brought back onto one.
+    const QRect placed = placedOnScreens(QRect(g.pos, g.size), availableScreenAreas());
+    resize(placed.size());
+    move(placed.topLeft());
     restoreState(g.state);
 }
 
-void MainWindow::saveGeometryToSettings(bool hfrVisible, bool vfrVisible)
+void MainWindow::saveGeometryToSettings()
 {
     QSettings store = settingsStore();
     settings::writeMainWindowGeometry(store, MainWindowGeometry{size(), pos(), saveState()});
-    settings::writeResponseWindowsShown(store, hfrVisible, vfrVisible);
+    const auto shown = [](const PlotWindow* w) { return w && w->isVisible(); };
+    OpenResultWindows open;
+    open.responseH = shown(hfrWindow.get());
+    open.responseV = shown(vfrWindow.get());
+    open.gain = shown(gainWindow.get());
+    open.impedance = shown(impWindow.get());
+    open.directivity = shown(dirWindow.get());
+    open.modeH = hfrWindow ? hfrWindow->viewFR()->mode() : 0;
+    open.modeV = vfrWindow ? vfrWindow->viewFR()->mode() : 0;
+    settings::writeOpenResultWindows(store, open);
+}
+
+void MainWindow::reopenResultWindows()
+{
+    QSettings store = settingsStore();
+    const OpenResultWindows open = settings::readOpenResultWindows(store);
+    if (open.responseH) {
+        viewHFR();
+        hfrWindow->setMode(open.modeH);
+    }
+    if (open.responseV) {
+        viewVFR();
+        vfrWindow->setMode(open.modeV);
+    }
+    if (open.gain)
+        viewGain();
+    if (open.impedance)
+        viewImp();
+    if (open.directivity)
+        viewDirectivity();
 }
 
 std::vector<PlotWindow*> MainWindow::plotWindows() const
@@ -450,8 +502,18 @@ void MainWindow::fileSaveAs()
     updateTitle();
 }
 
-void MainWindow::adoptPlotWindow(PlotWindow& window)
+void MainWindow::adoptPlotWindow(PlotWindow& window, int slot)
 {
+    if (!window.placementStored()) {
+        const QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect place = sideBySide(slot, ResultWindowSlots, window.size() + FrameAllowance, screen->availableGeometry());
+            window.resize((place.size() - FrameAllowance).expandedTo(window.minimumSizeHint()));
+            window.move(place.topLeft());
+        }
+    }
     // Pictures are saved through the same file dialogs as the project.
     window.setSaveNameChooser([this](QWidget* parent, const QString& caption, const QString& filter) {
         return m_document->fileChooser().saveFileName(parent, caption, filter);
@@ -484,7 +546,7 @@ void MainWindow::showResponseWindow(std::unique_ptr<ResponseWindow>& window, int
     if (!window) {
         window = std::make_unique<ResponseWindow>(m_sim, m_sim.resultStore, plane, title,
                                             [this] { m_canvas->recalculate(false); });
-        adoptPlotWindow(*window);
+        adoptPlotWindow(*window, plane == PlaneV ? SlotV : SlotH);
     }
     window->show();
     window->raise();
@@ -501,7 +563,7 @@ void MainWindow::viewGain()
     // Gains are converted whatever is asked for.
     if (!gainWindow) {
         gainWindow = std::make_unique<GainWindow>(m_sim, m_sim.resultStore, gainWindowTitle());
-        adoptPlotWindow(*gainWindow);
+        adoptPlotWindow(*gainWindow, SlotGain);
     }
     gainWindow->show();
     gainWindow->raise();
@@ -513,7 +575,7 @@ void MainWindow::viewImp()
 {
     if (!impWindow) {
         impWindow = std::make_unique<ImpedanceWindow>(m_sim, m_sim.impedanceStore, impWindowTitle());
-        adoptPlotWindow(*impWindow);
+        adoptPlotWindow(*impWindow, SlotImp);
     }
     impWindow->show();
     impWindow->raise();
@@ -602,7 +664,7 @@ void MainWindow::viewDirectivity()
 {
     if (!dirWindow) {
         dirWindow = std::make_unique<DirectivityWindow>(m_sim, m_sim.resultStore, dirWindowTitle());
-        adoptPlotWindow(*dirWindow);
+        adoptPlotWindow(*dirWindow, SlotDir);
     }
     dirWindow->show();
     dirWindow->raise();
@@ -616,9 +678,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    const bool hfrVisible = hfrWindow && hfrWindow->isVisible();
-    const bool vfrVisible = vfrWindow && vfrWindow->isVisible();
-    saveGeometryToSettings(hfrVisible, vfrVisible);
+    saveGeometryToSettings();
     // Every plot window keeps its placement and ranges, the gain and impedance windows too
     // when the program is closed while they are open.
     for (PlotWindow* w : plotWindows())

@@ -49,6 +49,9 @@ public:
     // Marks the title while the document has unsaved changes (Qt's "[*]"); called after every
     // edit and file command.
     void updateModifiedMark();
+    // Opens again the result windows that were open when the program closed last, the
+    // response windows in the mode they had; once the main window is shown.
+    void reopenResultWindows();
 
 public Q_SLOTS:
     void fileNew();
@@ -90,16 +93,17 @@ private:
     // The Edit menu's Undo and Redo, also on the File toolbar; they work on the document's stack.
     void createUndoActions();
     void restoreGeometryFromSettings();
-    // Geometry, and whether each response window was visible at closing.
-    void saveGeometryToSettings(bool hfrVisible, bool vfrVisible);
+    // Geometry, and which result windows were open at closing and in what mode.
+    void saveGeometryToSettings();
     // Shows (creating on first use) the response window of a plane and fills it.
     void showResponseWindow(std::unique_ptr<ResponseWindow>& window, int plane, const QString& title);
     // Fills "Open Recent" from the settings; files no longer found are dropped with a note.
     void fillRecentMenu();
     // Puts the document's file first in the recent projects.
     void rememberProject();
-    // What every new plot window gets from the main window.
-    void adoptPlotWindow(PlotWindow& window);
+    // What every new plot window gets from the main window; one opened for the first time
+    // (no stored position) goes to its own place beside the others, slot of ResultWindowSlots.
+    void adoptPlotWindow(PlotWindow& window, int slot);
     // The plot windows in refresh order: horizontal, vertical, gain, impedance, directivity
     // (absent ones null).
     std::vector<PlotWindow*> plotWindows() const;

@@ -79,6 +79,7 @@ int main(int argc, char** argv)
 
     auto window = std::make_unique<MainWindow>(model, sim, projectPath);
     window->show();
+    window->reopenResultWindows();
     app->exec();
 
     sim.clearAllStores(true);

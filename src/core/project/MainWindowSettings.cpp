@@ -42,6 +42,32 @@ void writeResponseWindowsShown(QSettings& store, bool horizontal, bool vertical)
     store.setValue(QStringLiteral("showFRV"), vertical ? 1 : 0);
 }
 
+OpenResultWindows readOpenResultWindows(QSettings& store)
+{
+    OpenResultWindows open;
+    const auto shown = [&store](const char* key) { return store.value(QLatin1String(key), 0).toInt() != 0; };
+    // Only the two known modes: anything else from an edited file is the chart.
+    const auto mode = [&store](const char* key) { return store.value(QLatin1String(key), 0).toInt() == 1 ? 1 : 0; };
+    open.responseH = shown("showFRH");
+    open.responseV = shown("showFRV");
+    open.gain = shown("showGain");
+    open.impedance = shown("showImp");
+    open.directivity = shown("showDirectivity");
+    open.modeH = mode("modeFRH");
+    open.modeV = mode("modeFRV");
+    return open;
+}
+
+void writeOpenResultWindows(QSettings& store, const OpenResultWindows& open)
+{
+    writeResponseWindowsShown(store, open.responseH, open.responseV);
+    store.setValue(QStringLiteral("showGain"), open.gain ? 1 : 0);
+    store.setValue(QStringLiteral("showImp"), open.impedance ? 1 : 0);
+    store.setValue(QStringLiteral("showDirectivity"), open.directivity ? 1 : 0);
+    store.setValue(QStringLiteral("modeFRH"), open.modeH);
+    store.setValue(QStringLiteral("modeFRV"), open.modeV);
+}
+
 QStringList readRecentProjects(QSettings& store)
 {
     QStringList paths = store.value(mainWindowGroup() + QStringLiteral("/recentProjects")).toStringList();

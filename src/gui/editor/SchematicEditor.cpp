@@ -20,6 +20,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <cstdlib>
 
 namespace qb {
 
@@ -378,6 +381,38 @@ void SchematicEditor::zoomTo(int pitch)
     m_gridPitch = pitch;
     resize(sizeHint());
     update();
+}
+
+void SchematicEditor::zoomAbout(const QPoint& pos, int steps)
+{
+    const int before = m_gridPitch;
+    int pitch = before;
+    for (int i = 0; i < std::abs(steps); ++i)
+        pitch = steps > 0 ? zoomedInPitch(pitch) : zoomedOutPitch(pitch);
+    if (pitch == before)
+        return;
+    const QPoint inViewport = pos + this->pos(); // where the pointer is on the scroll area's viewport
+    zoomTo(pitch);
+    if (!m_scrollArea)
+        return;
+    const QPointF scaled = QPointF(pos) * (double(pitch) / before);
+    m_scrollArea->horizontalScrollBar()->setValue(qRound(scaled.x()) - inViewport.x());
+    m_scrollArea->verticalScrollBar()->setValue(qRound(scaled.y()) - inViewport.y());
+}
+
+void SchematicEditor::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        m_wheelRest = 0;
+        event->ignore(); // the scroll area scrolls
+        return;
+    }
+    event->accept();
+    m_wheelRest += event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    const int notches = m_wheelRest / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelRest -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0)
+        zoomAbout(event->position().toPoint(), notches);
 }
 
 void SchematicEditor::tweak()

@@ -123,6 +123,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Ctrl + wheel zooms about the pointer, a notch a step of [+] or [-]; a plain wheel is left
+    // to the scroll area, which scrolls.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // EditorContext
@@ -153,6 +156,9 @@ private:
     void deleteSelection();
     void scaleSelectedValue();
     void zoomTo(int pitch);
+    // Zooms by whole steps (in > 0), the grid point under pos (widget pixels) staying under
+    // the pointer as far as the scroll area allows.
+    void zoomAbout(const QPoint& pos, int steps);
 
     SchematicModel& m_model;
     Simulation& m_sim;
@@ -162,6 +168,7 @@ private:
     QScrollArea* m_scrollArea = nullptr;
     QMenu* contextMenu = nullptr;
     int m_gridPitch = InitialGridPitch;
+    int m_wheelRest = 0; // wheel angle not yet a whole notch (fine-grained wheels and touchpads)
     int m_editMode = ModeIdle;
     Selection m_selection;
     EditHistory m_history;

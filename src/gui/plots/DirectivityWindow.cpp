@@ -81,7 +81,7 @@ void DirectivityWindow::saveState()
 {
     QSettings s = settingsStore();
     savePlacement(s, m_title, {size(), pos()});
-    PlotState absolute = m_view->state();
+    PlotState absolute = m_view->unzoomedState();
     double normMin = m_otherMin;
     double normMax = m_otherMax;
     if (absolute.dir.normalise) {

@@ -4,8 +4,11 @@
 #include "CurveSelection.h"
 #include "Simulation.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace qb {
@@ -37,6 +40,7 @@ int PlotView::updateCurves(bool repaint)
 
 void PlotView::setFreqRange(double fmin, double fmax, bool apply)
 {
+    m_zoomed = false;
     m_state.freqMin = fmin;
     m_state.freqMax = fmax;
     calcScales();
@@ -65,6 +69,95 @@ void PlotView::zoomAmp(double factor)
     if (factor == 0.0 || !std::isfinite(factor))
         return;
     setAmpRange(m_state.ampMin / factor, m_state.ampMax / factor, true);
+}
+
+double PlotView::freqAt(int x) const
+{
+    if (!m_scales.freqAxis || m_scales.plotWidth <= 0)
+        return 0.0;
+    const double t = std::clamp(double(x - m_scales.left) / m_scales.plotWidth, 0.0, 1.0);
+    return std::pow(10.0, m_scales.logMin + t * (m_scales.logMax - m_scales.logMin));
+}
+
+void PlotView::zoomFreq(double f, double steps)
+{
+    if (m_state.viewKind == ViewKind::Time || !(f > 0.0) || !std::isfinite(f) || !std::isfinite(steps) || steps == 0.0)
+        return;
+    const double baseMin = m_zoomed ? m_unzoomedMin : m_state.freqMin;
+    const double baseMax = m_zoomed ? m_unzoomedMax : m_state.freqMax;
+    if (!(baseMin > 0.0) || !(baseMax > baseMin))
+        return;
+    const double lo = std::log10(m_state.freqMin);
+    const double hi = std::log10(m_state.freqMax);
+    const double fullLo = std::log10(baseMin);
+    const double fullHi = std::log10(baseMax);
+    const double at = std::clamp(std::log10(f), lo, hi);
+    const double ratio = std::pow(ZoomStep, -steps);
+    if ((hi - lo) * ratio >= fullHi - fullLo) {
+        resetZoom();
+        return;
+    }
+    const double span = std::max((hi - lo) * ratio, std::min(MinZoomSpan, hi - lo));
+    if (span == hi - lo)
+        return; // as narrow as it goes
+    const double scale = span / (hi - lo);
+    double newLo = at - (at - lo) * scale;
+    double newHi = at + (hi - at) * scale;
+    // A widened range stays within the one set: what sticks out on one side goes to the other.
+    if (newLo < fullLo) {
+        newHi += fullLo - newLo;
+        newLo = fullLo;
+    }
+    if (newHi > fullHi) {
+        newLo -= newHi - fullHi;
+        newHi = fullHi;
+    }
+    m_unzoomedMin = baseMin;
+    m_unzoomedMax = baseMax;
+    m_state.freqMin = std::pow(10.0, std::max(newLo, fullLo));
+    m_state.freqMax = std::pow(10.0, newHi);
+    m_zoomed = true;
+    calcScales();
+    update();
+}
+
+void PlotView::resetZoom()
+{
+    if (!m_zoomed)
+        return;
+    setFreqRange(m_unzoomedMin, m_unzoomedMax, true);
+}
+
+PlotState PlotView::unzoomedState() const
+{
+    PlotState s = m_state;
+    if (m_zoomed) {
+        s.freqMin = m_unzoomedMin;
+        s.freqMax = m_unzoomedMax;
+    }
+    return s;
+}
+
+void PlotView::wheelEvent(QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    if (!(event->modifiers() & Qt::ControlModifier) || m_state.viewKind == ViewKind::Time || delta.isNull()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const int notches = delta.y() != 0 ? delta.y() : delta.x();
+    zoomFreq(freqAt(qRound(event->position().x())), double(notches) / QWheelEvent::DefaultDeltasPerStep);
+}
+
+void PlotView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_zoomed) {
+        resetZoom();
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 void PlotView::calcScales() { m_scales = computeScales(m_state, width(), height(), &m_sim.grid()); }

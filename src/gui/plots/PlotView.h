@@ -34,6 +34,21 @@ public:
     void setOptions(const ViewOptions& options, bool repaint);
     // Divides both vertical limits by factor and repaints.
     void zoomAmp(double factor);
+    // Narrows (steps > 0) or widens the shown frequency range about f on the logarithmic axis,
+    // by ZoomStep per step, f staying where it is. Never wider than the range set last with
+    // setFreqRange (the axis dialog, the stored ranges): reaching it ends the zoom. Ctrl + wheel.
+    void zoomFreq(double f, double steps);
+    // Back to the range set last with setFreqRange. A double click.
+    void resetZoom();
+    bool isZoomed() const { return m_zoomed; }
+    // The state with the range set last with setFreqRange in place of a zoomed one: what is
+    // stored, since a zoom is a look, not a setting.
+    PlotState unzoomedState() const;
+    // The frequency at pixel column x, x held within the plot; 0 when the axis cannot be drawn.
+    double freqAt(int x) const;
+    static constexpr double ZoomStep = 1.25;
+    // The narrowest zoomed range, as log10(fmax / fmin).
+    static constexpr double MinZoomSpan = 0.1;
     // Recomputes the scales from the ranges and the widget size.
     void calcScales();
 
@@ -59,6 +74,9 @@ protected:
     virtual void paintPlot(QPainter& p) = 0;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Ctrl + wheel zooms the frequency axis about the pointer; a plain wheel is left to the parent.
+    void wheelEvent(QWheelEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
     // Selected angle, network state and angle labels from the simulation and the store.
     void syncState();
@@ -72,6 +90,9 @@ protected:
 
 private:
     unsigned m_curvesGeneration = 0;
+    bool m_zoomed = false;
+    double m_unzoomedMin = 0.0; // the range set last, while zoomed
+    double m_unzoomedMax = 0.0;
 };
 
 } // namespace qb

@@ -1,6 +1,7 @@
 #include "PlotWindow.h"
 
 #include "PlotView.h"
+#include "ScreenPlacement.h"
 #include "ViewImage.h"
 #include "ViewSettings.h"
 #include "SimSettings.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -62,8 +64,15 @@ PlotWindow::PlotWindow(Simulation& sim, const QString& title)
 
     QSettings store = settingsStore();
     const WindowPlacement placement = loadPlacement(store, title);
-    resize(placement.size);
-    move(placement.pos);
+    m_placementStored = store.contains(title + QStringLiteral("/pos"));
+    // A place stored on a screen that is gone (or smaller now) is brought back onto one.
+    QVector<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const QRect placed = m_placementStored ? placedOnScreens(QRect(placement.pos, placement.size), screens)
+                                           : QRect(placement.pos, placement.size);
+    resize(placed.size());
+    move(placed.topLeft());
     setWindowTitle(title);
 
     connect(m_actPhase, &QAction::triggered, this, &PlotWindow::viewPhase);
@@ -96,7 +105,7 @@ void PlotWindow::saveState()
     QSettings store = settingsStore();
     savePlacement(store, m_title, {size(), pos()});
     if (m_view)
-        qb::saveRanges(store, m_title, m_view->state());
+        qb::saveRanges(store, m_title, m_view->unzoomedState());
 }
 
 void PlotWindow::refresh(bool rebuild)
@@ -117,7 +126,7 @@ void PlotWindow::loadRanges(PlotView* view, const QString& group)
 void PlotWindow::saveRanges(PlotView* view, const QString& group)
 {
     QSettings store = settingsStore();
-    qb::saveRanges(store, group, view->state());
+    qb::saveRanges(store, group, view->unzoomedState());
 }
 
 void PlotWindow::viewAmp()

@@ -26,6 +26,9 @@ public:
 
     PlotView* view() const { return m_view; }
     const QString& title() const { return m_title; }
+    // Whether the settings held a position for this window (else it is at the default one,
+    // for whoever opens it to place).
+    bool placementStored() const { return m_placementStored; }
 
     // Writes size, position and the view's ranges.
     virtual void saveState();
@@ -83,6 +86,7 @@ protected:
 
 private:
     SaveNameChooser m_saveName;
+    bool m_placementStored = false;
 };
 
 } // namespace qb

@@ -105,6 +105,15 @@ void ResponseWindow::viewMap()
     m_viewFR->update();
 }
 
+void ResponseWindow::setMode(int mode)
+{
+    (mode == 1 ? m_actMap : m_actChart)->setChecked(true);
+    if (mode == 1)
+        viewMap();
+    else
+        viewMulti();
+}
+
 void ResponseWindow::viewMulti()
 {
     m_viewFR->setMode(0);

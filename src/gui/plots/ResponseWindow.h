@@ -27,6 +27,9 @@ public:
     ResponseView* viewFR() const { return m_viewFR; }
     QComboBox* polarSelector() const { return m_selector; }
 
+    // 0 chart, 1 polar map, as the toolbar's Chart and Polar Map switch it.
+    void setMode(int mode);
+
     // With rebuild also refills the polar selector.
     void refresh(bool rebuild) override;
     // Refills the polar selector with "ALL" and the plane's angles, keeping the selected
