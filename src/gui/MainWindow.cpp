@@ -222,7 +222,7 @@ void MainWindow::helpShortcuts()
         {"Delete", "remove the selection"},
         {"+", "resistance of the one selected resistor times 1.1"},
         {"double click", "edit a component's label and values"},
-        {"Tweak", "sliders for the selected components' values, results following"},
+        {"Tweak", "sliders for the selected components' values, results following; exact values can be typed"},
         {"[+] / [-]", "zoom"},
         {"Ctrl + mouse wheel", "zoom about the pointer (the wheel alone scrolls)"},
         {"Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+A", "New, Open, Save, Save As"},
