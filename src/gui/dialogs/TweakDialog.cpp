@@ -26,12 +26,48 @@ const QString* mainValue(const PartItem& part)
 
 } // namespace
 
-TweakWidget::TweakWidget(QWidget* parent, TweakEntry* entry, const Netlist& netlist, std::function<void()> recalc)
-    : QWidget(parent), m_entry(entry), m_netlist(netlist), m_ui(std::make_unique<Ui::TweakWidget>()), m_recalc(std::move(recalc))
+RecalcCoalescer::RecalcCoalescer(QObject* parent, std::function<void()> recalc)
+    : QObject(parent), m_recalc(std::move(recalc)), m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(0);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (m_recalc)
+            m_recalc();
+    });
+}
+
+void RecalcCoalescer::now()
+{
+    m_timer->stop();
+    if (m_recalc)
+        m_recalc();
+}
+
+void RecalcCoalescer::later()
+{
+    if (!m_timer->isActive())
+        m_timer->start();
+}
+
+void RecalcCoalescer::flush()
+{
+    if (m_timer->isActive())
+        now();
+}
+
+void RecalcCoalescer::cancel() { m_timer->stop(); }
+
+bool RecalcCoalescer::pending() const { return m_timer->isActive(); }
+
+TweakWidget::TweakWidget(QWidget* parent, TweakEntry* entry, const Netlist& netlist, RecalcCoalescer* recalc)
+    : QWidget(parent), m_entry(entry), m_netlist(netlist), m_ui(std::make_unique<Ui::TweakWidget>()), m_recalc(recalc)
 {
     m_ui->setupUi(this);
     m_ui->name->setText(entry->part->label);
     connect(m_ui->slider, &QSlider::valueChanged, this, &TweakWidget::updateValue);
+    // The value the slider was released at is always computed and shown.
+    connect(m_ui->slider, &QSlider::sliderReleased, m_recalc, &RecalcCoalescer::flush);
     connect(m_ui->btn, &QToolButton::clicked, this, &TweakWidget::setRef);
     m_ui->value->setText(tweakText(entry->value));
 }
@@ -46,8 +82,10 @@ void TweakWidget::updateValue(int i)
     m_ui->value->setText(text);
     m_entry->part->setPrimaryValue(text);
     updateElementValues(m_netlist, *m_entry->part);
-    if (m_recalc)
-        m_recalc();
+    if (m_ui->slider->isSliderDown())
+        m_recalc->later();
+    else
+        m_recalc->now();
 }
 
 void TweakWidget::setRef()
@@ -58,18 +96,28 @@ void TweakWidget::setRef()
 
 TweakDialog::TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
                    const std::function<void()>& recalc)
-    : QDialog(parent)
+    : QDialog(parent), m_recalc(new RecalcCoalescer(this, recalc))
 {
     setWindowTitle(QStringLiteral("Tweak"));
     resize(345, 35 * static_cast<int>(entries.size()) + 60);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     for (TweakEntry& entry : entries)
-        layout->addWidget(new TweakWidget(this, &entry, netlist, recalc));
+        layout->addWidget(new TweakWidget(this, &entry, netlist, m_recalc));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TweakDialog::done(int result)
+{
+    // Cancel restores the values and recalculates afterwards: a pending step would be wasted.
+    if (result == QDialog::Accepted)
+        m_recalc->flush();
+    else
+        m_recalc->cancel();
+    QDialog::done(result);
 }
 
 void runTweak(QWidget* parent, const std::vector<PartItem*>& parts, const Netlist& netlist,
