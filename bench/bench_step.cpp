@@ -45,7 +45,7 @@ namespace {
 constexpr int Width = 1000;
 constexpr int Height = 500;
 constexpr int Points = 2000;
-constexpr int NgspiceRuns = 11;
+constexpr int NgspiceRuns = 21;
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
