@@ -11,6 +11,7 @@
 #include "CurveSelection.h"
 #include "DirectivityRenderer.h"
 #include "Netlist.h"
+#include "PlotFrame.h"
 #include "PlotScales.h"
 #include "PlotState.h"
 #include "PolarMap.h"
@@ -182,6 +183,7 @@ struct StepScene {
     {
         Window w;
         w.state = makePlotState(kind, plane);
+        w.state.backdrop = std::make_shared<BackdropCache>(); // as the views keep it
         w.store = &store;
         return w;
     }

@@ -4,6 +4,7 @@
 // than PixelTolerance; at most MaxChangedShare of the pixels may change. With QB_WRITE_PICTURES
 // set to a folder the test writes its renders there instead (to draw new references).
 
+#include "PlotFrame.h"
 #include "PlotState.h"
 #include "ProjectFile.h"
 #include "Recalc.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <memory>
 
 namespace qb {
 namespace {
@@ -75,6 +77,10 @@ TEST(ViewPictures, ThreeWayAsDrawnBefore)
         s.showPhase = c.phase;
         const ResponseStore& store = c.kind == ViewKind::Impedance ? sim.impedanceStore : sim.resultStore;
         const QImage image = renderViewImage(sim, store, s, size);
+        // The grid and labels kept between repaints: drawn into the cache, then copied from it.
+        s.backdrop = std::make_shared<BackdropCache>();
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(renderViewImage(sim, store, s, size), image) << c.file << " pass " << pass;
         const QString name = QString::fromLatin1(c.file) + QStringLiteral(".png");
         if (!writeTo.isEmpty()) {
             EXPECT_TRUE(QDir().mkpath(writeTo) && image.save(QDir(writeTo).filePath(name), "PNG"));
