@@ -183,7 +183,6 @@ struct StepScene {
     {
         Window w;
         w.state = makePlotState(kind, plane);
-        w.state.backdrop = std::make_shared<BackdropCache>(); // as the views keep it
         w.store = &store;
         return w;
     }
@@ -232,6 +231,11 @@ void BM_Step2000AllWindows(benchmark::State& state)
         state.SkipWithError("the three-way example did not load into an active network with a map");
         return;
     }
+    // With argument 1 the charts keep their grid and labels as the views do; 0 draws them anew
+    // at every step, as after a resize or a range change.
+    if (state.range(0) != 0)
+        for (Window* w : {&scene.hfr, &scene.vmap, &scene.impedance, &scene.gain, &scene.directivity})
+            w->state.backdrop = std::make_shared<BackdropCache>();
     // Two neighbouring slider positions, texts as the dialog makes them.
     const double base = valueNumber(scene.capacitor->capacitance);
     const QString values[2] = {tweakText(tweakedValue(base, 1)), tweakText(tweakedValue(base, -1))};
@@ -268,7 +272,7 @@ void BM_Step2000AllWindows(benchmark::State& state)
     state.counters["ngspice_bare_ms"] = ngspiceMs;
     state.counters["step_ngspice_ratio"] = ngspiceMs > 0.0 ? stepMs / ngspiceMs : 0.0;
 }
-BENCHMARK(BM_Step2000AllWindows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Step2000AllWindows)->ArgName("backdrop")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
