@@ -58,8 +58,6 @@ void RecalcCoalescer::flush()
 
 void RecalcCoalescer::cancel() { m_timer->stop(); }
 
-bool RecalcCoalescer::pending() const { return m_timer->isActive(); }
-
 TweakWidget::TweakWidget(QWidget* parent, TweakEntry* entry, const Netlist& netlist, RecalcCoalescer* recalc)
     : QWidget(parent), m_entry(entry), m_netlist(netlist), m_ui(std::make_unique<Ui::TweakWidget>()), m_recalc(recalc)
 {

@@ -20,7 +20,8 @@ struct Netlist;
 // Runs the tweak dialog for the resistors, capacitors and inductors among parts (others are
 // passed over; with none, no dialog opens). Every value change goes into the part's text and
 // into the element that netlist made from the part, then recalc runs (no netlist is rebuilt
-// while a slider moves); Cancel restores the texts the parts had and recalculates once more.
+// while a slider moves; during a drag, once per turn of the event loop); Cancel restores the
+// texts the parts had and recalculates once more.
 void runTweak(QWidget* parent, const std::vector<PartItem*>& parts, const Netlist& netlist,
               const std::function<void()>& recalc);
 
@@ -50,7 +51,6 @@ public:
     void flush();
     // Drops a pending recalculation.
     void cancel();
-    bool pending() const;
 
 private:
     std::function<void()> m_recalc;
