@@ -38,7 +38,10 @@ public:
             m_table[static_cast<std::size_t>(i)] = QwtLinearColorMap::rgb(unit, double(i) / (TableSize - 1));
     }
 
-    QRgb rgb(const QwtInterval& interval, double value) const override
+    QRgb rgb(const QwtInterval& interval, double value) const override { return colour(interval, value); }
+
+    // What rgb gives, without the virtual call.
+    QRgb colour(const QwtInterval& interval, double value) const
     {
         if (std::isnan(value))
             return 0u;
@@ -56,11 +59,59 @@ private:
 // Contour lines sampled once per raster cell (at most once per two pixels): Qwt's default
 // compares pixels with raster units and samples every second pixel whatever the raster.
 class PolarSpectrogram : public QwtPlotSpectrogram {
+public:
+    // The raster and the colours are not owned; the colours become the item's colour map.
+    PolarSpectrogram(const PolarRaster* raster, const MapColours* colours)
+        : m_raster(raster), m_colours(colours)
+    {
+    }
+
 protected:
     QSize contourRasterSize(const QRectF& area, const QRect& rect) const override
     {
         return (rect.size() / 2).boundedTo(QSize(qCeil(area.width()), qCeil(area.height())));
     }
+
+    // The image Qwt renders pixel by pixel through the raster data and the colour map (the
+    // cell under each pixel's mapped position, coloured), read straight from the raster: each
+    // image column and row is mapped once, not once per pixel.
+    QImage renderImage(const QwtScaleMap& xMap, const QwtScaleMap& yMap, const QRectF& area,
+                       const QSize& imageSize) const override
+    {
+        if (imageSize.isEmpty() || !m_raster || !m_raster->valid)
+            return QwtPlotSpectrogram::renderImage(xMap, yMap, area, imageSize);
+        const QwtInterval range(0.0, RasterTop);
+        const auto cells = [](const QwtScaleMap& map, int pixels, int count) {
+            std::vector<int> index(static_cast<std::size_t>(pixels));
+            for (int i = 0; i < pixels; ++i) {
+                const double t = map.invTransform(i);
+                index[static_cast<std::size_t>(i)] = t >= 0.0 && t < count ? static_cast<int>(t) : -1;
+            }
+            return index;
+        };
+        const std::vector<int> cols = cells(xMap, imageSize.width(), m_raster->cols);
+        const std::vector<int> rows = cells(yMap, imageSize.height(), m_raster->rows);
+        const QRgb outside = m_colours->colour(range, 0.0);
+        QImage image(imageSize, QImage::Format_ARGB32);
+        for (int y = 0; y < imageSize.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const int row = rows[static_cast<std::size_t>(y)];
+            if (row < 0) {
+                std::fill(line, line + imageSize.width(), outside);
+                continue;
+            }
+            const std::uint16_t* values = m_raster->values.data() + static_cast<std::size_t>(row) * m_raster->cols;
+            for (int x = 0; x < imageSize.width(); ++x) {
+                const int col = cols[static_cast<std::size_t>(x)];
+                line[x] = col < 0 ? outside : m_colours->colour(range, values[col]);
+            }
+        }
+        return image;
+    }
+
+private:
+    const PolarRaster* m_raster;
+    const MapColours* m_colours;
 };
 
 void drawNotEnoughData(QPainter& p, const PlotState& s, const PlotScales& sc)
@@ -86,14 +137,15 @@ void drawAngleMark(QPainter& p, const PlotScales& sc, bool grid, int y, const QS
 
 PolarMapRenderer::PolarMapRenderer(const PolarMap& map)
     : m_map(map)
-    , m_spectrogram(std::make_unique<PolarSpectrogram>())
     , m_barColours(std::make_unique<MapColours>())
 {
+    auto* colours = new MapColours();
+    m_spectrogram = std::make_unique<PolarSpectrogram>(&map.raster(), colours);
     m_spectrogram->setRenderThreadCount(0); // all cores
     // Qt scales the raster-sized image to the plot faster than Qwt's own expansion.
     m_spectrogram->setPaintAttribute(QwtPlotRasterItem::PaintInDeviceResolution, false);
     m_spectrogram->setData(new PolarMapData(&map.raster()));
-    m_spectrogram->setColorMap(new MapColours());
+    m_spectrogram->setColorMap(colours);
     m_spectrogram->setDefaultContourPen(QPen(QBrush(Qt::black), 0, Qt::SolidLine));
 }
 

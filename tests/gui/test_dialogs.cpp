@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -313,6 +314,62 @@ TEST(TweakDialog, SliderMovesWriteRoundedValues)
     EXPECT_EQ(parts.resistor->resistance.toStdString(), "18");
     EXPECT_EQ(parts.capacitor->capacitance.toStdString(), "4.74");
     EXPECT_EQ(parts.inductor->inductance.toStdString(), "0.515");
+}
+
+namespace {
+
+// A mouse event straight to the widget, without running the event loop.
+void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+TEST(TweakDialog, DragStepsBeforeTheLastIsShownReplaceIt)
+{
+    Parts parts;
+    whenShown([&](QDialog& dlg) {
+        QSlider* slider = sliderOfRow(dlg, 1);
+        ASSERT_NE(slider, nullptr);
+        // Position 0 is the middle of the range, so the handle sits in the slider's middle.
+        const QPoint handle = slider->rect().center();
+        sendMouse(slider, QEvent::MouseButtonPress, handle, Qt::LeftButton);
+        ASSERT_TRUE(slider->isSliderDown());
+        QStringList shown;
+        for (int dx : {8, 16, 24, 32}) {
+            sendMouse(slider, QEvent::MouseMove, handle + QPoint(dx, 0), Qt::LeftButton);
+            shown << valueOfRow(dlg, 1);
+        }
+        EXPECT_EQ(shown.removeDuplicates(), 0) << "every move is a new value";
+        EXPECT_EQ(parts.recalcs, 0) << "nothing computed before the event loop ran";
+        EXPECT_EQ(parts.capacitor->capacitance, shown.last()) << "the element holds the latest value";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(parts.recalcs, 1) << "four steps, one recalculation";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(parts.recalcs, 1);
+
+        // Steps still pending when the button is released: the released value is computed at once.
+        sendMouse(slider, QEvent::MouseMove, handle + QPoint(48, 0), Qt::LeftButton);
+        sendMouse(slider, QEvent::MouseMove, handle + QPoint(64, 0), Qt::LeftButton);
+        sendMouse(slider, QEvent::MouseButtonRelease, handle + QPoint(64, 0), Qt::NoButton);
+        EXPECT_FALSE(slider->isSliderDown());
+        EXPECT_EQ(parts.recalcs, 2);
+        EXPECT_GT(slider->value(), 0);
+        EXPECT_EQ(parts.capacitor->capacitance, valueOfRow(dlg, 1));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(parts.recalcs, 2) << "nothing left over after the release";
+
+        // A pending step when OK is pressed is computed before the dialog closes.
+        sendMouse(slider, QEvent::MouseButtonPress, slider->rect().center() + QPoint(64, 0), Qt::LeftButton);
+        sendMouse(slider, QEvent::MouseMove, handle + QPoint(80, 0), Qt::LeftButton);
+        EXPECT_EQ(parts.recalcs, 2);
+        QTest::mouseClick(button(dlg, QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
+    EXPECT_EQ(parts.recalcs, 3);
+    EXPECT_DOUBLE_EQ(parts.capacitorElement.C, valueNumber(parts.capacitor->capacitance) * 1e-6);
 }
 
 TEST(TweakDialog, ResetMakesTheCurrentValueTheReference)

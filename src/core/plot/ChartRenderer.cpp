@@ -52,8 +52,7 @@ template <typename CurvePhase>
 void paintOwnColourChart(QPainter& p, const PlotState& s, const PlotScales& sc, const char* ampUnit,
                          bool phaseUnitAlways, CurvePhase&& drawCurvePhase)
 {
-    fillBackground(p, s, sc);
-    drawAxes(p, s, sc, true);
+    drawBackdrop(p, s, sc, true);
     p.setPen(QPen(QBrush(Qt::black), 0, Qt::SolidLine));
     p.setClipRect(QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight));
 
@@ -86,8 +85,7 @@ void paintFrChart(QPainter& p, const PlotState& s, const PlotScales& sc)
     const bool polarColours = s.selectedPolar == 0 && s.fr.usePolColors;
     const auto colourOf = [&](const ResponseCurve& c) { return polarColours ? paletteColour(c.angleIndex) : c.colour; };
 
-    fillBackground(p, s, sc);
-    drawAxes(p, s, sc, true);
+    drawBackdrop(p, s, sc, true);
     p.setPen(QPen(QBrush(Qt::black), 0, Qt::SolidLine));
     p.setClipRect(plot);
 

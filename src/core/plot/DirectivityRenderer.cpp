@@ -15,8 +15,7 @@ namespace qb {
 
 void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc)
 {
-    fillBackground(p, s, sc);
-    drawAxes(p, s, sc, true);
+    drawBackdrop(p, s, sc, true);
 
     // The index axis: ticks and labels right of the plot, 0 on the bottom edge.
     p.setPen(Qt::black);

@@ -7,6 +7,7 @@
 #include "ResponseStore.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 
@@ -84,6 +85,81 @@ void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid)
 
     p.setPen(framePen());
     p.drawRect(L, top, sc.plotWidth, sc.plotHeight);
+}
+
+bool BackdropCache::Key::operator==(const Key& o) const
+{
+    return width == o.width && height == o.height && pixelRatio == o.pixelRatio && format == o.format
+        && hints == o.hints && background == o.background && font == o.font && freqMin == o.freqMin
+        && freqMax == o.freqMax && ampMin == o.ampMin && ampMax == o.ampMax && phaseTicks == o.phaseTicks
+        && grid == o.grid && freqAxis == o.freqAxis && left == o.left && top == o.top
+        && plotWidth == o.plotWidth && plotHeight == o.plotHeight && logMin == o.logMin && logMax == o.logMax
+        && yScale == o.yScale && yOffset == o.yOffset && yStep == o.yStep && phaseScale == o.phaseScale
+        && phaseOffset == o.phaseOffset && phaseStep == o.phaseStep;
+}
+
+void BackdropCache::paint(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid)
+{
+    QPaintDevice* device = p.device();
+    const bool pixels = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster && device;
+    if (!pixels || !p.worldTransform().isIdentity() || p.hasClipping() || s.background.alpha() != 255
+        || sc.width <= 0 || sc.height <= 0) {
+        fillBackground(p, s, sc);
+        drawAxes(p, s, sc, grid);
+        return;
+    }
+    Key key;
+    key.width = sc.width;
+    key.height = sc.height;
+    key.pixelRatio = device->devicePixelRatioF();
+    // Text drawn into an image of the target's own format blends exactly as on the target.
+    key.format = device->devType() == QInternal::Image ? static_cast<QImage*>(device)->format()
+                                                        : QImage::Format_ARGB32_Premultiplied;
+    key.hints = static_cast<int>(p.renderHints());
+    key.background = s.background.rgba();
+    key.font = s.labelFont;
+    key.freqMin = s.freqMin;
+    key.freqMax = s.freqMax;
+    key.ampMin = s.ampMin;
+    key.ampMax = s.ampMax;
+    key.phaseTicks = s.showPhase || s.hostPhase;
+    key.grid = grid;
+    key.freqAxis = sc.freqAxis;
+    key.left = sc.left;
+    key.top = sc.top;
+    key.plotWidth = sc.plotWidth;
+    key.plotHeight = sc.plotHeight;
+    key.logMin = sc.logMin;
+    key.logMax = sc.logMax;
+    key.yScale = sc.yScale;
+    key.yOffset = sc.yOffset;
+    key.yStep = sc.yStep;
+    key.phaseScale = sc.phaseScale;
+    key.phaseOffset = sc.phaseOffset;
+    key.phaseStep = sc.phaseStep;
+    if (m_image.isNull() || !(key == m_key)) {
+        const QSize size(qRound(sc.width * key.pixelRatio), qRound(sc.height * key.pixelRatio));
+        m_image = QImage(size, static_cast<QImage::Format>(key.format));
+        m_image.setDevicePixelRatio(key.pixelRatio);
+        QPainter cache(&m_image);
+        cache.setRenderHints(p.renderHints());
+        fillBackground(cache, s, sc);
+        drawAxes(cache, s, sc, grid);
+        m_key = key;
+    }
+    p.drawImage(QPoint(0, 0), m_image);
+    p.setFont(s.labelFont);
+    p.setPen(framePen());
+}
+
+void drawBackdrop(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid)
+{
+    if (s.backdrop) {
+        s.backdrop->paint(p, s, sc, grid);
+    } else {
+        fillBackground(p, s, sc);
+        drawAxes(p, s, sc, grid);
+    }
 }
 
 std::vector<LegendEntry> curveLegend(const PlotState& s)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QString>
 #include <vector>
 
@@ -18,6 +20,38 @@ struct PlotState;
 // labels (grid false, under the polar map). Ends with the plot frame; the painter is left
 // with the frame's pen (black, 2 px, solid) and labelFont.
 void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid);
+
+// What fillBackground and drawAxes draw, kept as an image: a repaint with the same size,
+// ranges, fonts and colours copies it instead of drawing the grid and its labels again.
+class BackdropCache {
+public:
+    // Paints fillBackground and drawAxes into p, leaving p as drawAxes leaves it. Copies the
+    // kept image when p paints pixels (not vectors) with no transform or clip and the
+    // background is opaque, after redrawing it when anything it shows has changed.
+    void paint(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid);
+
+private:
+    // Everything the two functions read.
+    struct Key {
+        int width = 0, height = 0;
+        qreal pixelRatio = 0.0;
+        int format = 0;
+        int hints = 0;
+        QRgb background = 0;
+        QFont font;
+        double freqMin = 0.0, freqMax = 0.0, ampMin = 0.0, ampMax = 0.0;
+        bool phaseTicks = false, grid = false, freqAxis = false;
+        int left = 0, top = 0, plotWidth = 0, plotHeight = 0;
+        double logMin = 0.0, logMax = 0.0, yScale = 0.0, yOffset = 0.0, yStep = 0.0;
+        double phaseScale = 0.0, phaseOffset = 0.0, phaseStep = 0.0;
+        bool operator==(const Key& o) const;
+    };
+    Key m_key;
+    QImage m_image;
+};
+
+// fillBackground and drawAxes, through s.backdrop when the state has one.
+void drawBackdrop(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid);
 
 // One legend entry: the text and the colour of its box.
 struct LegendEntry {

@@ -3,11 +3,13 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qb {
 
+class BackdropCache;
 struct DisplayBlock;
 
 // Which plot a view is.
@@ -107,6 +109,10 @@ struct PlotState {
     int selectedPolar = 0;                // 1-based angle position, 0 for all
     std::vector<std::string> angleLabels; // this plane's angle labels, in order
     std::vector<const DisplayBlock*> curves;
+
+    // The chart's grid and labels as last drawn, shared by the copies of a view's state; null
+    // draws them every time.
+    std::shared_ptr<BackdropCache> backdrop;
 
     int mode = 0; // frequency response view: 0 chart, 1 polar map
     FrOptions fr;

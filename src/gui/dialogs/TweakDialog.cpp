@@ -42,9 +42,41 @@ void fitWidth(QLineEdit& field, int chars)
 
 } // namespace
 
-TweakWidget::TweakWidget(QWidget* parent, TweakEntry* entry, const Netlist& netlist, std::function<void()> recalc)
+RecalcCoalescer::RecalcCoalescer(QObject* parent, std::function<void()> recalc)
+    : QObject(parent), m_recalc(std::move(recalc)), m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(0);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (m_recalc)
+            m_recalc();
+    });
+}
+
+void RecalcCoalescer::now()
+{
+    m_timer->stop();
+    if (m_recalc)
+        m_recalc();
+}
+
+void RecalcCoalescer::later()
+{
+    if (!m_timer->isActive())
+        m_timer->start();
+}
+
+void RecalcCoalescer::flush()
+{
+    if (m_timer->isActive())
+        now();
+}
+
+void RecalcCoalescer::cancel() { m_timer->stop(); }
+
+TweakWidget::TweakWidget(QWidget* parent, TweakEntry* entry, const Netlist& netlist, RecalcCoalescer* recalc)
     : QWidget(parent), m_entry(entry), m_netlist(netlist), m_ui(std::make_unique<Ui::TweakWidget>()),
-      m_recalc(std::move(recalc)), m_range(DefaultTweakRange)
+      m_recalc(recalc), m_range(DefaultTweakRange)
 {
     m_ui->setupUi(this);
     m_ui->name->setText(entry->part->label);
@@ -59,6 +91,8 @@ TweakWidget::TweakWidget(QWidget* parent, TweakEntry* entry, const Netlist& netl
 
     connect(m_ui->slider, &QSlider::valueChanged, this, &TweakWidget::updateValue);
     connect(m_ui->btn, &QToolButton::clicked, this, &TweakWidget::setRef);
+    // The value the slider was released at is always computed and shown.
+    connect(m_ui->slider, &QSlider::sliderReleased, m_recalc, &RecalcCoalescer::flush);
     connect(m_ui->value, &QLineEdit::textEdited, this, &TweakWidget::checkTyped);
     connect(m_ui->value, &QLineEdit::editingFinished, this, &TweakWidget::applyTypedValue);
     connect(m_ui->range, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TweakWidget::setRange);
@@ -84,8 +118,10 @@ void TweakWidget::writeValue(const QString& text)
 {
     m_entry->part->setPrimaryValue(text);
     updateElementValues(m_netlist, *m_entry->part);
-    if (m_recalc)
-        m_recalc();
+    if (m_ui->slider->isSliderDown())
+        m_recalc->later();
+    else
+        m_recalc->now();
 }
 
 void TweakWidget::updateValue(int i)
@@ -153,13 +189,13 @@ bool TweakWidget::eventFilter(QObject* watched, QEvent* event)
 
 TweakDialog::TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
                    const std::function<void()>& recalc)
-    : QDialog(parent)
+    : QDialog(parent), m_recalc(new RecalcCoalescer(this, recalc))
 {
     setWindowTitle(QStringLiteral("Tweak"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     for (TweakEntry& entry : entries) {
-        auto* row = new TweakWidget(this, &entry, netlist, recalc);
+        auto* row = new TweakWidget(this, &entry, netlist, m_recalc);
         m_rows.push_back(row);
         layout->addWidget(row);
         connect(row, &TweakWidget::problemChanged, this, &TweakDialog::updateOk);
@@ -174,6 +210,16 @@ TweakDialog::TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, cons
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     resize(sizeHint());
+}
+
+void TweakDialog::done(int result)
+{
+    // Cancel restores the values and recalculates afterwards: a pending step would be wasted.
+    if (result == QDialog::Accepted)
+        m_recalc->flush();
+    else
+        m_recalc->cancel();
+    QDialog::done(result);
 }
 
 void TweakDialog::updateOk()

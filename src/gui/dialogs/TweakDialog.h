@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -36,16 +37,39 @@ struct TweakEntry {
     double reference = 0.0;     // the value slider position 0 stands for
 };
 
+// Runs a recalculation now, or once the event loop has shown the previous one: while a slider
+// is dragged, steps that arrive before then replace each other instead of queueing (the values
+// are already in the elements; one recalculation reads the latest).
+class RecalcCoalescer : public QObject {
+    Q_OBJECT
+public:
+    RecalcCoalescer(QObject* parent, std::function<void()> recalc);
+
+    // Recalculates at once, after any pending recalculation has been dropped.
+    void now();
+    // Recalculates when the event loop next runs its timers, once however often asked before.
+    void later();
+    // Runs a pending recalculation now; nothing when none is pending.
+    void flush();
+    // Drops a pending recalculation.
+    void cancel();
+
+private:
+    std::function<void()> m_recalc;
+    QTimer* m_timer;
+};
+
 // One row: label, slider, the value (shown and typed), the slider's span and a button that makes
 // the current value the reference. Every slider move or typed value writes the value into the
-// part and its element and calls recalc. A typed value is checked as the part dialogs check
+// part and its element and asks for a recalculation: at once from the keyboard or a typed value,
+// coalesced while the slider is dragged, and the last one run when the slider is released. A typed value is checked as the part dialogs check
 // theirs and moves the slider to it; one beyond the slider's span becomes its middle. Choosing
 // another span keeps the value and makes it the middle.
 class TweakWidget : public QWidget {
     Q_OBJECT
 public:
-    // entry and netlist are not owned and must outlive the row.
-    TweakWidget(QWidget* parent, TweakEntry* entry, const Netlist& netlist, std::function<void()> recalc);
+    // entry, netlist and recalc are not owned and must outlive the row.
+    TweakWidget(QWidget* parent, TweakEntry* entry, const Netlist& netlist, RecalcCoalescer* recalc);
     ~TweakWidget() override;
 
     // Why the typed text cannot be taken (empty when it can, or when the field is empty).
@@ -73,18 +97,21 @@ private:
     TweakEntry* m_entry;
     const Netlist& m_netlist;
     std::unique_ptr<Ui::TweakWidget> m_ui;
-    std::function<void()> m_recalc;
+    RecalcCoalescer* m_recalc;
     int m_range;
     QString m_problem;
 };
 
 // The dialog: one row per entry (entries are owned by the caller), the reason a typed value is
-// refused, OK and Cancel. OK is disabled while a typed value is refused.
+// refused, OK and Cancel. OK is disabled while a typed value is refused. A recalculation still
+// pending when the dialog closes runs first.
 class TweakDialog : public QDialog {
     Q_OBJECT
 public:
     TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
              const std::function<void()>& recalc);
+
+    void done(int result) override;
 
 private:
     void updateOk();
@@ -92,6 +119,7 @@ private:
     std::vector<TweakWidget*> m_rows;
     QLabel* m_problem = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
+    RecalcCoalescer* m_recalc;
 };
 
 } // namespace qb

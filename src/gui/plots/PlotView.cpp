@@ -2,6 +2,7 @@
 
 #include "AxisDialog.h"
 #include "CurveSelection.h"
+#include "PlotFrame.h"
 #include "Simulation.h"
 
 #include <QMouseEvent>
@@ -21,6 +22,7 @@ PlotView::PlotView(QWidget* parent, const Simulation& sim, const ResponseStore& 
     , m_curvesGeneration(store.generation())
 {
     setMinimumSize(400, 150);
+    m_state.backdrop = std::make_shared<BackdropCache>();
     calcScales();
 }
 

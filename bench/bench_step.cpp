@@ -1,0 +1,288 @@
+// One tweak slider step with every result window open, on the three-way example at 2000 grid
+// points: a capacitor's new value written into its element (no netlist rebuild), the
+// recalculation (both planes summed, impedances, directivity), the polar map of the vertical
+// plane rebuilt, and every window painted into a 1000 x 500 image as its view paints it: the
+// horizontal responses as a chart of all angles with phase, the vertical ones as a polar map,
+// the impedance, the gains and the directivity. Measured against ngspice's bare AC analysis of
+// the same network at 2000 points in the same run: the process with the analysis minus the same
+// process without it, each the median of several runs.
+
+#include "ChartRenderer.h"
+#include "CurveSelection.h"
+#include "DirectivityRenderer.h"
+#include "Netlist.h"
+#include "PlotFrame.h"
+#include "PlotScales.h"
+#include "PlotState.h"
+#include "PolarMap.h"
+#include "PolarMapRenderer.h"
+#include "ProjectFile.h"
+#include "Recalc.h"
+#include "SchematicModel.h"
+#include "Simulation.h"
+#include "Spice.h"
+#include "TestCircuit.h"
+#include "TweakValue.h"
+#include "ViewImage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+using namespace qb;
+
+namespace {
+
+constexpr int Width = 1000;
+constexpr int Height = 500;
+constexpr int Points = 2000;
+constexpr int NgspiceRuns = 21;
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// Wall time (ms) of one "ngspice -b deck" run; negative when it failed.
+double ngspiceRunMs(const QString& dir, const QString& deck)
+{
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const Clock::time_point t0 = Clock::now();
+    process.start(test::ngspiceProgram(), {QStringLiteral("-b"), deck});
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return -1.0;
+    return msSince(t0);
+}
+
+// ngspice's bare AC analysis of the three-way's network at 2000 points (ms): the median run of
+// the deck with the sweep minus the median run of the same deck without it, neither writing
+// data. Negative with error set when ngspice is missing or fails.
+double ngspiceBareMs(std::string& error)
+{
+    if (test::ngspiceProgram().isEmpty()) {
+        error = "ngspice is not installed: no reference for the ratio";
+        return -1.0;
+    }
+    Simulation sim;
+    test::TestCircuit circuit(sim);
+    test::threeWay(circuit);
+    // Whole points per decade, as BM_NgspiceThreeWay: 666 per decade from 20 Hz for 2000 points.
+    const test::SpiceSweep sweep{666, 20.0, 20.0 * std::pow(10.0, 1999.5 / 666.0)};
+    QTemporaryDir dir;
+    const test::SpiceRun check = test::runNgspice(circuit, dir.path(), sweep);
+    if (!check.error.isEmpty() || check.frequencies.size() != static_cast<std::size_t>(Points)) {
+        error = check.error.isEmpty() ? "ngspice did not sweep 2000 frequencies" : check.error.toStdString();
+        return -1.0;
+    }
+    // The same deck with and without the sweep, its data output left out of both.
+    const QStringList lines = test::spiceDeck(circuit, sweep, QStringLiteral("circuit.data")).split(QLatin1Char('\n'));
+    QString withSweep, without;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("wrdata")))
+            continue;
+        withSweep += line + QLatin1Char('\n');
+        if (!line.startsWith(QLatin1String("ac ")))
+            without += line + QLatin1Char('\n');
+    }
+    const QString decks[2] = {QDir(dir.path()).filePath(QStringLiteral("sweep.cir")),
+                              QDir(dir.path()).filePath(QStringLiteral("empty.cir"))};
+    const QString texts[2] = {withSweep, without};
+    for (int k = 0; k < 2; ++k) {
+        QFile f(decks[k]);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texts[k].toUtf8()) < 0) {
+            error = "cannot write the ngspice decks";
+            return -1.0;
+        }
+    }
+    std::vector<double> runs[2];
+    for (int i = 0; i < NgspiceRuns; ++i) {
+        for (int k = 0; k < 2; ++k) { // interleaved, so that load on the machine hits both alike
+            const double ms = ngspiceRunMs(dir.path(), decks[k]);
+            if (ms < 0.0) {
+                error = "ngspice failed";
+                return -1.0;
+            }
+            runs[k].push_back(ms);
+        }
+    }
+    return median(runs[0]) - median(runs[1]);
+}
+
+// A result window: its view's state and scales, repainted after every step.
+struct Window {
+    PlotState state;
+    const ResponseStore* store = nullptr;
+    double paintMs = 0.0;
+};
+
+// The three-way loaded at 2000 points with every result window open.
+struct StepScene {
+    Simulation sim;
+    SchematicModel model;
+    PartItem* capacitor = nullptr;
+    std::unique_ptr<PolarMap> mapV;
+    std::unique_ptr<PolarMapRenderer> mapRenderer;
+    Window hfr, vmap, impedance, gain, directivity;
+    QImage image{Width, Height, QImage::Format_RGB32};
+    bool ok = false;
+
+    StepScene()
+        : sim(settings())
+    {
+        sim.ensureTotals();
+        if (!loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr")).ok())
+            return;
+        for (const auto& p : model.parts)
+            if (!capacitor && p->kind == ItemKind::Capacitor)
+                capacitor = p.get();
+        if (!capacitor || !recalculate(model, sim, true, request()).ok() || !sim.solver.networkActive)
+            return;
+        hfr = window(ViewKind::Response, PlaneH, sim.resultStore);
+        hfr.state.showPhase = true;
+        vmap = window(ViewKind::Response, PlaneV, sim.resultStore);
+        vmap.state.mode = 1;
+        impedance = window(ViewKind::Impedance, 0, sim.impedanceStore);
+        gain = window(ViewKind::Gain, 0, sim.resultStore);
+        directivity = window(ViewKind::Directivity, 0, sim.resultStore);
+        mapV = std::make_unique<PolarMap>(sim.polarMapAnglePoints(), static_cast<int>(sim.gridSize()));
+        mapV->computeRows(sim.resultStore.anglesV);
+        mapV->updateTotals(sim.resultStore, 'V');
+        mapV->build(sim.resultStore, 'V');
+        mapRenderer = std::make_unique<PolarMapRenderer>(*mapV);
+        mapRenderer->applyMapOptions(mapV->options);
+        ok = mapV->raster().valid;
+    }
+
+    static SimSettings settings()
+    {
+        SimSettings s;
+        s.freqPoints = Points;
+        return s;
+    }
+    // What the open windows ask of a recalculation; the map is rebuilt below.
+    static RecalcRequest request() { return {true, true, false, false, true, true}; }
+
+    static Window window(ViewKind kind, int plane, const ResponseStore& store)
+    {
+        Window w;
+        w.state = makePlotState(kind, plane);
+        w.store = &store;
+        return w;
+    }
+
+    // The view's curve list after a recalculation, then its paint, as PlotView does.
+    void paint(Window& w)
+    {
+        const Clock::time_point t0 = Clock::now();
+        PlotState& s = w.state;
+        s.networkActive = sim.solver.networkActive;
+        s.selectedPolar = s.plane == PlaneH ? sim.selectedPolarH : s.plane == PlaneV ? sim.selectedPolarV : 0;
+        s.angleLabels = (s.plane == PlaneV ? w.store->anglesV : w.store->anglesH).labels;
+        if (s.viewKind == ViewKind::Directivity)
+            collectDirectivityView(sim, *w.store, s);
+        else
+            s.curves = collectCurves(*w.store, [&s](const ResponseCurve& c) { return acceptCurveOfKind(s, c); });
+        const PlotScales scales = computeScales(s, Width, Height, &sim.grid());
+        {
+            QPainter p(&image);
+            switch (s.viewKind) {
+            case ViewKind::Impedance: paintImpedance(p, s, scales); break;
+            case ViewKind::Gain: paintGain(p, s, scales); break;
+            case ViewKind::Directivity: paintDirectivity(p, s, scales); break;
+            default:
+                if (s.mode == 1)
+                    mapRenderer->paint(p, s, scales, sim.grid());
+                else
+                    paintFrChart(p, s, scales);
+                break;
+            }
+        }
+        w.paintMs += msSince(t0);
+    }
+};
+
+void BM_Step2000AllWindows(benchmark::State& state)
+{
+    std::string error;
+    const double ngspiceMs = ngspiceBareMs(error);
+    if (ngspiceMs < 0.0) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    StepScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("the three-way example did not load into an active network with a map");
+        return;
+    }
+    // With argument 1 the charts keep their grid and labels as the views do; 0 draws them anew
+    // at every step, as after a resize or a range change.
+    if (state.range(0) != 0)
+        for (Window* w : {&scene.hfr, &scene.vmap, &scene.impedance, &scene.gain, &scene.directivity})
+            w->state.backdrop = std::make_shared<BackdropCache>();
+    // Two neighbouring slider positions, texts as the dialog makes them.
+    const double base = valueNumber(scene.capacitor->capacitance);
+    const QString values[2] = {tweakText(tweakedValue(base, 1)), tweakText(tweakedValue(base, -1))};
+    int k = 0;
+    double recalcMs = 0.0, mapMs = 0.0;
+    std::vector<double> steps;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        scene.capacitor->setPrimaryValue(values[k]);
+        updateElementValues(scene.sim.netlist, *scene.capacitor);
+        k ^= 1;
+        if (!recalculate(scene.model, scene.sim, false, StepScene::request()).ok()) {
+            state.SkipWithError("the recalculation failed");
+            return;
+        }
+        recalcMs += msSince(t0);
+        const Clock::time_point t1 = Clock::now();
+        scene.mapV->build(scene.sim.resultStore, 'V');
+        mapMs += msSince(t1);
+        for (Window* w : {&scene.hfr, &scene.vmap, &scene.impedance, &scene.gain, &scene.directivity})
+            scene.paint(*w);
+        steps.push_back(msSince(t0));
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double stepMs = median(steps);
+    state.counters["step_ms"] = stepMs;
+    state.counters["recalc_ms"] = recalcMs / n;
+    state.counters["map_build_ms"] = mapMs / n;
+    state.counters["paint_hfr_chart_ms"] = scene.hfr.paintMs / n;
+    state.counters["paint_vmap_ms"] = scene.vmap.paintMs / n;
+    state.counters["paint_impedance_ms"] = scene.impedance.paintMs / n;
+    state.counters["paint_gain_ms"] = scene.gain.paintMs / n;
+    state.counters["paint_directivity_ms"] = scene.directivity.paintMs / n;
+    state.counters["ngspice_bare_ms"] = ngspiceMs;
+    state.counters["step_ngspice_ratio"] = ngspiceMs > 0.0 ? stepMs / ngspiceMs : 0.0;
+}
+BENCHMARK(BM_Step2000AllWindows)->ArgName("backdrop")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv); // Qwt paints through the widget library
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

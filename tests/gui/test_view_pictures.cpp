@@ -1,0 +1,96 @@
+// The result pictures of the three-way example at 2000 grid points, 1000 x 500, against
+// references drawn before the renderers were made faster: a faster repaint must not change
+// what the user sees. A pixel counts as changed when one of its colour channels differs by more
+// than PixelTolerance; at most MaxChangedShare of the pixels may change. With QB_WRITE_PICTURES
+// set to a folder the test writes its renders there instead (to draw new references).
+
+#include "PlotFrame.h"
+#include "PlotState.h"
+#include "ProjectFile.h"
+#include "Recalc.h"
+#include "SchematicModel.h"
+#include "Simulation.h"
+#include "ViewImage.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+
+namespace qb {
+namespace {
+
+constexpr int PixelTolerance = 16;
+constexpr double MaxChangedShare = 0.005;
+
+// Share of pixels whose colours differ by more than the tolerance in some channel; 1 when the
+// sizes differ.
+double changedShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    long changed = 0;
+    for (int r = 0; r < x.height(); ++r) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
+        for (int c = 0; c < x.width(); ++c) {
+            const int d = std::max({std::abs(qRed(p[c]) - qRed(q[c])), std::abs(qGreen(p[c]) - qGreen(q[c])),
+                                    std::abs(qBlue(p[c]) - qBlue(q[c]))});
+            changed += d > PixelTolerance;
+        }
+    }
+    return static_cast<double>(changed) / (static_cast<double>(x.width()) * x.height());
+}
+
+TEST(ViewPictures, ThreeWayAsDrawnBefore)
+{
+    SimSettings settings;
+    settings.freqPoints = 2000;
+    Simulation sim(settings);
+    sim.ensureTotals();
+    SchematicModel model;
+    ASSERT_TRUE(loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr")).ok());
+    ASSERT_TRUE(recalculate(model, sim, true, RecalcRequest::allCurves()).ok());
+    ASSERT_TRUE(sim.solver.networkActive);
+
+    struct Case {
+        const char* file;
+        ViewKind kind;
+        int plane;
+        int mode;
+        bool phase;
+    } const cases[] = {
+        {"hfr-phase", ViewKind::Response, PlaneH, 0, true}, // every angle with its phase
+        {"vmap", ViewKind::Response, PlaneV, 1, false},
+        {"hmap", ViewKind::Response, PlaneH, 1, false},
+        {"impedance", ViewKind::Impedance, 0, 0, true},
+        {"gain", ViewKind::Gain, 0, 0, false},
+        {"directivity", ViewKind::Directivity, 0, 0, false},
+    };
+    const QSize size(1000, 500);
+    const QString writeTo = qEnvironmentVariable("QB_WRITE_PICTURES");
+    for (const Case& c : cases) {
+        PlotState s = makePlotState(c.kind, c.plane);
+        s.mode = c.mode;
+        s.showPhase = c.phase;
+        const ResponseStore& store = c.kind == ViewKind::Impedance ? sim.impedanceStore : sim.resultStore;
+        const QImage image = renderViewImage(sim, store, s, size);
+        // The grid and labels kept between repaints: drawn into the cache, then copied from it.
+        s.backdrop = std::make_shared<BackdropCache>();
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(renderViewImage(sim, store, s, size), image) << c.file << " pass " << pass;
+        const QString name = QString::fromLatin1(c.file) + QStringLiteral(".png");
+        if (!writeTo.isEmpty()) {
+            EXPECT_TRUE(QDir().mkpath(writeTo) && image.save(QDir(writeTo).filePath(name), "PNG"));
+            continue;
+        }
+        const QImage reference(QStringLiteral(QB_TEST_DATA "/pictures/") + name);
+        ASSERT_FALSE(reference.isNull()) << c.file;
+        EXPECT_LE(changedShare(image, reference), MaxChangedShare) << c.file;
+    }
+}
+
+} // namespace
+} // namespace qb
