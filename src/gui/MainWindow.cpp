@@ -210,25 +210,47 @@ void MainWindow::helpAbout()
 
 void MainWindow::helpShortcuts()
 {
-    // The table of the README's "Editing the schematic".
+    // The README's tables "Editing the schematic" and the plot rows of "Windows", row for row (a
+    // test holds the two together).
     static const char* const rows[][2] = {
         {"toolbar, context menu (right click) or Ctrl+R / Ctrl+C / Ctrl+I / Ctrl+D",
-         "add a resistor, capacitor, inductor or driver; it follows the mouse until a left click puts it down "
-         "(Escape discards it)"},
-        {"click, Shift + click, drag on empty space", "select one item, add to the selection, select all items inside the band"},
-        {"drag a selected item", "move the selection (a drag on an unselected item moves only that one)"},
-        {"right click while moving or placing, Space", "turn the selection a quarter turn clockwise about the mouse"},
-        {"Ctrl held: press-drag-release, or clicks", "draw wires; a click joins the clicked point to the end of the previous wire"},
-        {"Delete", "remove the selection"},
-        {"+", "resistance of the one selected resistor times 1.1"},
-        {"double click", "edit a component's label and values"},
-        {"Tweak", "sliders for the selected components' values, results following; exact values can be typed"},
-        {"[+] / [-]", "zoom"},
-        {"Ctrl + mouse wheel", "zoom about the pointer (the wheel alone scrolls)"},
-        {"Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+A", "New, Open, Save, Save As"},
-        {"Ctrl+S, Ctrl+C in a plot window", "Save Image, Copy Image"},
-        {"Ctrl + mouse wheel in a plot window", "zoom the frequency axis about the frequency under the pointer"},
-        {"double click in a plot window", "back to the range set with Axes.."},
+         "add a resistor, capacitor, inductor or driver; it follows the mouse until a left click puts it "
+         "down (Escape discards it)"},
+        {"click, Shift + click, drag on empty space",
+         "select one item, add to the selection, select all items inside the band"},
+        {"drag a selected item",
+         "move the selection (a drag on an unselected item moves only that one)"},
+        {"right click while moving or placing, Space",
+         "turn the selection a quarter turn clockwise about the mouse"},
+        {"Ctrl held: press-drag-release, or clicks",
+         "draw wires; a click joins the clicked point to the end of the previous wire"},
+        {"Delete",
+         "remove the selection"},
+        {"+",
+         "resistance of the one selected resistor times 1.1"},
+        {"double click",
+         "edit a component's label and values (numbers from 0 up, written with a point or the locale's "
+         "decimal mark)"},
+        {"Tweak",
+         "sliders for the selected components' values, results following; exact values can be typed; with "
+         "no resistor, capacitor or inductor selected the status bar says so"},
+        {"[+] / [-]",
+         "zoom"},
+        {"Ctrl + mouse wheel",
+         "zoom about the pointer (the wheel alone scrolls)"},
+        {"Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y (Edit menu, File toolbar)",
+         "undo, redo: every edit is one step, named in the menu (\"Undo Move\", \"Undo Delete 3 items\"): "
+         "placing a part or a section, a wire, a move, a turn, a deletion, the + key, a component's "
+         "dialog, a driver's dialog with its data, a whole Tweak session"},
+        {"Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+A",
+         "New, Open, Save, Save As"},
+        {"Ctrl+S, Ctrl+C in a plot window",
+         "Save Image, Copy Image"},
+        {"Ctrl + mouse wheel in a plot window",
+         "zoom the frequency axis in or out about the frequency under the pointer; never wider than the "
+         "range set with \"Axes..\""},
+        {"double click in a plot window",
+         "back to the range set with \"Axes..\""},
     };
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("shortcutsDialog"));
@@ -245,7 +267,9 @@ void MainWindow::helpShortcuts()
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setColumnWidth(0, 280);
+    table->setColumnWidth(1, 430); // about what the stretch gives at the dialog's size below
     // Wrapped rows take the height their text needs at the columns' current widths.
+    table->resizeRowsToContents();
     connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, &QTableWidget::resizeRowsToContents);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

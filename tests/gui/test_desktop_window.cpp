@@ -848,17 +848,24 @@ TEST_F(Window, HelpMenu)
     const QList<QAction*> help = menus.back()->menu()->actions();
     EXPECT_EQ(actionTexts(help), (QStringList{"Keyboard Shortcuts", "About Quillborne"}));
 
-    QStringList inputs;
-    ModalAnswer shortcuts([&inputs](QWidget* w) {
+    QStringList inputs, rows;
+    ModalAnswer shortcuts([&inputs, &rows](QWidget* w) {
         auto* table = w->findChild<QTableWidget*>("shortcuts");
-        for (int r = 0; table && r < table->rowCount(); ++r)
+        for (int r = 0; table && r < table->rowCount(); ++r) {
             inputs << table->item(r, 0)->text();
+            rows << "| " + table->item(r, 0)->text() + " | " + table->item(r, 1)->text() + " |";
+        }
         w->grab().save(QStringLiteral(QB_SCREENSHOT_DIR "/keyboard-shortcuts.png"));
         static_cast<QDialog*>(w)->reject();
     });
     help[0]->trigger();
     EXPECT_TRUE(inputs.contains("Delete"));
     EXPECT_TRUE(inputs.contains("[+] / [-]"));
+    EXPECT_TRUE(inputs.contains("Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y (Edit menu, File toolbar)"));
+    // The dialog shows the README's rows as they are written there.
+    const QStringList readme = QString::fromUtf8(readFile(QStringLiteral(QB_README))).split('\n');
+    for (const QString& row : rows)
+        EXPECT_TRUE(readme.contains(row)) << row.toStdString();
 
     QString about;
     ModalAnswer aboutBox([&about](QWidget* w) {

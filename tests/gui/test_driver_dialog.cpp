@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -821,7 +823,29 @@ TEST_F(DriverDialogTest, PlacementTableRecalculatesAtEveryChange)
     action->trigger();
     EXPECT_EQ(tweeter->placement.delay, 250.0);
     EXPECT_NE(model.revision, revision);
-    EXPECT_NE(total(), before);
+    const std::vector<Complex> placed = total();
+    EXPECT_NE(placed, before);
+
+    // The session is one step: undone and redone with the keys, the results following.
+    const QList<QAction*> edit = window.menuBar()->actions().value(1)->menu()->actions();
+    ASSERT_FALSE(edit.isEmpty());
+    EXPECT_EQ(edit[0]->text(), QStringLiteral("&Undo Placement"));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keySequence(&window, QKeySequence(QStringLiteral("Ctrl+Z")));
+    tweeter = nullptr; // the step restores the schematic's items
+    for (const auto& part : model.parts)
+        if (part->label == QLatin1String("Tweeter"))
+            tweeter = static_cast<DriverItem*>(part.get());
+    ASSERT_NE(tweeter, nullptr);
+    EXPECT_TRUE(tweeter->placement.isZero());
+    EXPECT_EQ(total(), before);
+    QTest::keySequence(&window, QKeySequence(QStringLiteral("Ctrl+Y")));
+    for (const auto& part : model.parts)
+        if (part->label == QLatin1String("Tweeter"))
+            tweeter = static_cast<DriverItem*>(part.get());
+    EXPECT_EQ(tweeter->placement.delay, 250.0);
+    EXPECT_EQ(total(), placed);
 }
 
 // Keys of the curves whose display block names another curve than the one holding it.

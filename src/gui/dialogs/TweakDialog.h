@@ -62,9 +62,10 @@ private:
 // One row: label, slider, the value (shown and typed), the slider's span and a button that makes
 // the current value the reference. Every slider move or typed value writes the value into the
 // part and its element and asks for a recalculation: at once from the keyboard or a typed value,
-// coalesced while the slider is dragged, and the last one run when the slider is released. A typed value is checked as the part dialogs check
-// theirs and moves the slider to it; one beyond the slider's span becomes its middle. Choosing
-// another span keeps the value and makes it the middle.
+// coalesced while the slider is dragged, and the last one run when the slider is released. A
+// typed value is checked as the part dialogs check theirs and moves the slider to it; one beyond
+// the slider's span becomes its middle. Choosing another span keeps the value and makes it the
+// middle.
 class TweakWidget : public QWidget {
     Q_OBJECT
 public:
