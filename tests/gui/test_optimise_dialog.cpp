@@ -114,7 +114,8 @@ std::map<QString, std::vector<double>> chartCurves(const FitCurvesView& chart)
     return out;
 }
 
-QString curveName(const char* what) { return QString::fromStdString(Woofer) + QLatin1Char(' ') + QLatin1String(what); }
+// A curve of the one target: named without its key.
+QString curveName(const char* what) { return QLatin1String(what); }
 
 // The rms distance in dB of a curve from the target where the target has a level.
 double rmsFromTarget(const std::vector<double>& curve, const std::vector<double>& target)
@@ -374,7 +375,7 @@ TEST(OptimiseDialog, UndoRestoresThePartsBeforeApply)
 // and Apply.
 TEST(OptimiseDialog, InductorKeepsItsResistance)
 {
-    MovedTwoWay w({{"L L1 4 7 0 -1 0 1 0 0.3 0 0.68", "L L1 4 7 0 -1 0 1 0 0.3 0 0.82"}});
+    MovedTwoWay w(Replacements{{"L L1 4 7 0 -1 0 1 0 0.3 0 0.68", "L L1 4 7 0 -1 0 1 0 0.3 0 0.82"}});
     SchematicModel model;
     Simulation sim;
     MainWindow window(model, sim, w.project);

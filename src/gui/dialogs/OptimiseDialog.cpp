@@ -178,7 +178,7 @@ OptimiseDialog::OptimiseDialog(const SchematicModel& model, const Simulation& si
     m_preview->setHorizontalHeaderLabels({tr("Part"), tr("Before"), tr("Optimum"), tr("Rounded"), tr("Change %")});
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_curves = new FitCurvesView(this, m_sim);
-    m_curves->setMinimumSize(420, 200);
+    m_curves->setMinimumSize(420, 260);
     m_curves->setObjectName(QStringLiteral("curves"));
     for (QTableWidget* t : {m_parts, m_targets, m_preview}) {
         t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);

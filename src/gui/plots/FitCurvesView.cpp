@@ -42,6 +42,7 @@ FitCurvesView::FitCurvesView(QWidget* parent, const Simulation& sim, std::unique
     m_state.options = previewOptions(true, false);
     m_state.showLabels = true; // the curves are told apart by their legend
     m_state.showPhase = false;
+    setAmpRange(50.0, 100.0, false); // levels, until curves arrive
     const std::vector<double>& grid = sim.grid().values();
     if (grid.size() >= 2)
         setFreqRange(grid.front(), grid.back(), false);
@@ -63,7 +64,8 @@ void FitCurvesView::setCurves(const FitCurves& curves)
     const std::size_t n = m_sim.gridSize();
     double top = -std::numeric_limits<double>::infinity();
     for (std::size_t t = 0; t < curves.keys.size(); ++t) {
-        const QString key = QString::fromStdString(curves.keys[t]);
+        // One target needs no key in its names (the dialog lists it); several do.
+        const QString key = curves.keys.size() > 1 ? QString::fromStdString(curves.keys[t]) + QLatin1Char(' ') : QString();
         const QColor colour = targetColour(t);
         struct Line {
             const std::vector<std::vector<double>>* levels;
@@ -73,9 +75,9 @@ void FitCurvesView::setCurves(const FitCurves& curves)
         };
         // Drawn in this order: the best over the curve before, the target over both.
         const Line lines[] = {
-            {&curves.before, tr("%1 before").arg(key), blend(colour, Qt::white, 0.6), 1},
-            {&curves.best, tr("%1 best").arg(key), colour, 2},
-            {&curves.target, tr("%1 target").arg(key), colour.darker(250), 1},
+            {&curves.before, key + tr("before"), blend(colour, Qt::white, 0.5), 1},
+            {&curves.best, key + tr("best"), colour, 2},
+            {&curves.target, key + tr("target"), colour.darker(250), 1},
         };
         for (std::size_t l = 0; l < 3; ++l) {
             const Line& line = lines[l];

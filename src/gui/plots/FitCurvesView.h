@@ -10,7 +10,8 @@ struct FitCurves;
 
 // The curves an optimisation fits, drawn by the gain chart's renderer: for each target, in a
 // colour of its own, the curve before the run (thin and pale), at the best values (thick) and
-// the target itself (thin and dark), named in the legend. The level axis follows the curves.
+// the target itself (thin and dark), named in the legend ("before", "best", "target", after the
+// curve's key when there are several targets). The level axis follows the curves.
 // The view owns the store its curves live in; `sim` gives the frequency grid (curves on another
 // grid are left out) and must outlive the view.
 class FitCurvesView : public PlotView {

@@ -299,7 +299,13 @@ TEST(Optimisation, ReportsTheCurvesAtTheBestValuesSoFar)
 
     // The result's curves are the project's at the result.
     const FitCurves& c = out.curves;
-    EXPECT_EQ(c.before, before);
+    // Values pass through the elements in SI units: the curve before is equal within rounding.
+    ASSERT_EQ(c.before.size(), 2u);
+    for (std::size_t t = 0; t < 2; ++t) {
+        ASSERT_EQ(c.before[t].size(), before[t].size());
+        for (std::size_t i = 0; i < before[t].size(); ++i)
+            EXPECT_NEAR(c.before[t][i], before[t][i], 1e-9) << t << ' ' << i;
+    }
     EXPECT_EQ(c.best[0], w.fit->levels("Woofer@NetResp@H0"));
     EXPECT_EQ(c.best[1], w.fit->levels("@H0"));
     const std::vector<double>& grid = w.sim.grid().values();
