@@ -5,6 +5,7 @@
 #include "DriverDialog.h"
 #include "FormatDialog.h"
 #include "ImportDialog.h"
+#include "OptimiseDialog.h"
 #include "IrImportParams.h"
 #include "Netlist.h"
 #include "PartDialog.h"
@@ -12,6 +13,7 @@
 #include "PolarMap.h"
 #include "ResponseOptionsDialog.h"
 #include "SchematicItems.h"
+#include "SchematicModel.h"
 #include "Simulation.h"
 #include "StockDialogs.h"
 #include "TweakDialog.h"
@@ -144,6 +146,7 @@ TEST(DialogLayouts, NoTextIsClippedAtLargeFonts)
 {
     using Make = std::function<std::unique_ptr<QDialog>(QWidget*)>;
     Simulation sim;
+    SchematicModel model;
     Tweaked tweaked;
     const IrImportParams importParams;
     const struct {
@@ -159,6 +162,7 @@ TEST(DialogLayouts, NoTextIsClippedAtLargeFonts)
         {"import", [&](QWidget* p) { return std::make_unique<ImportDialog>(p, importParams, sim); }},
         {"axis", [](QWidget* p) { return std::make_unique<AxisDialog>(p, 20.0, 20000.0, -40.0, 10.0); }},
         {"response-options", [](QWidget* p) { return std::make_unique<ResponseOptionsDialog>(p, FrOptions{}, MapOptions{}); }},
+        {"optimise", [&](QWidget* p) { return std::make_unique<OptimiseDialog>(model, sim, QStringList(), nullptr, p); }},
     };
     for (int size : FontSizes) {
         const FontScope font(size);

@@ -1,12 +1,15 @@
-// The "Optimise..." dialog driven through its buttons: a run in the worker thread, its preview,
-// Cancel keeping the best, Apply handing the result over; and the main window's menu entry.
+// The "Optimise..." dialog driven through its buttons: a run in the worker thread, its preview
+// and chart, Cancel keeping the best, Apply handing the result over; and the main window's menu
+// entry, whose Apply is one undo step.
 
+#include "FitCurvesView.h"
 #include "MainWindow.h"
 #include "OptimiseDialog.h"
 #include "Optimisation.h"
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
 #include "Recalc.h"
+#include "ResponseStore.h"
 #include "SchematicEditor.h"
 #include "SchematicItems.h"
 #include "SchematicModel.h"
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -26,6 +30,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 using namespace qb;
@@ -36,8 +43,14 @@ using qb::test::readAll;
 using qb::test::writeAll;
 using qb::test::copyFolder;
 
-// The two-way example with C1 and R1 moved from 15 uF and 6.8 ohm, and a set-up whose target
-// is the woofer's own net response.
+using Replacements = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// C1 and R1 of the two-way example moved from 15 uF and 6.8 ohm.
+const Replacements MovedC1R1 = {{"C C1 5 10 1 0 -1 0 1 0 15 0", "C C1 5 10 1 0 -1 0 1 0 18 0"},
+                                {"R R1 5 16 1 0 -1 0 1 6.8 0 0", "R R1 5 16 1 0 -1 0 1 5.1 0 0"}};
+
+// The two-way example with part lines replaced (by default C1 and R1 moved), and a set-up whose
+// target is the woofer's own net response.
 struct MovedTwoWay {
     QTemporaryDir dir;
     QString project;
@@ -48,7 +61,7 @@ struct MovedTwoWay {
         return s;
     }()};
 
-    MovedTwoWay()
+    explicit MovedTwoWay(const Replacements& moved = MovedC1R1)
     {
         copyFolder(QStringLiteral(QB_EXAMPLES "/two-way"), dir.path());
         sim.ensureTotals();
@@ -63,8 +76,10 @@ struct MovedTwoWay {
         writeAll(dir.filePath(QStringLiteral("woofer-target.frd")), target);
 
         QByteArray text = readAll(dir.filePath(QStringLiteral("two-way.xvr")));
-        text.replace("C C1 5 10 1 0 -1 0 1 0 15 0", "C C1 5 10 1 0 -1 0 1 0 18 0");
-        text.replace("R R1 5 16 1 0 -1 0 1 6.8 0 0", "R R1 5 16 1 0 -1 0 1 5.1 0 0");
+        for (const auto& [from, to] : moved) {
+            EXPECT_TRUE(text.contains(from)) << from.toStdString();
+            text.replace(from, to);
+        }
         text += "X optimise-target Woofer@NetResp@H0 100 5000 1 0 file woofer-target.frd\n"
                 "X optimise-series E12\n";
         project = dir.filePath(QStringLiteral("moved.xvr"));
@@ -81,6 +96,56 @@ QString cell(const QTableWidget& t, int row, int column)
 {
     const QTableWidgetItem* item = t.item(row, column);
     return item ? item->text() : QString();
+}
+
+const std::string Woofer = "Woofer@NetResp@H0";
+
+// The chart's curves by legend name: their levels on the grid.
+std::map<QString, std::vector<double>> chartCurves(const FitCurvesView& chart)
+{
+    std::map<QString, std::vector<double>> out;
+    for (const DisplayBlock* b : chart.curves()) {
+        if (!b->curve)
+            continue;
+        std::vector<double>& levels = out[b->curve->name];
+        for (const DisplayPoint& p : b->points)
+            levels.push_back(p.first);
+    }
+    return out;
+}
+
+// A curve of the one target: named without its key.
+QString curveName(const char* what) { return QLatin1String(what); }
+
+// The rms distance in dB of a curve from the target where the target has a level.
+double rmsFromTarget(const std::vector<double>& curve, const std::vector<double>& target)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (std::size_t i = 0; i < target.size() && i < curve.size(); ++i) {
+        if (std::isnan(target[i]))
+            continue;
+        sum += (curve[i] - target[i]) * (curve[i] - target[i]);
+        ++n;
+    }
+    return n > 0 ? std::sqrt(sum / n) : std::nan("");
+}
+
+// The largest difference in dB of two curves.
+double largestDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double d = a.size() == b.size() ? 0.0 : HUGE_VAL;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        d = std::max(d, std::fabs(a[i] - b[i]));
+    return d;
+}
+
+PartItem* partNamed(SchematicModel& model, const char* label)
+{
+    for (auto& p : model.parts)
+        if (p->label == QLatin1String(label))
+            return p.get();
+    return nullptr;
 }
 
 struct Applied {
@@ -130,6 +195,13 @@ TEST(OptimiseDialog, RefineShowsThePreviewAndApplyHandsOverTheRoundedValues)
     EXPECT_EQ(cell(*preview, 0, 4), QStringLiteral("-16.7"));
     EXPECT_EQ(cell(*preview, 1, 3), QStringLiteral("6.8"));
     EXPECT_TRUE(status->text().contains(QStringLiteral("rounded"))) << status->text().toStdString();
+    // The chart ends on the rounded values, which are the example's own: on the target.
+    auto* chart = dialog.findChild<FitCurvesView*>(QStringLiteral("curves"));
+    ASSERT_NE(chart, nullptr);
+    auto shown = chartCurves(*chart);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_LT(rmsFromTarget(shown[curveName("best")], shown[curveName("target")]), 1e-6);
+    EXPECT_GT(rmsFromTarget(shown[curveName("before")], shown[curveName("target")]), 0.1);
     // The window's own simulation was not touched by the run.
     for (const auto& p : w.model.parts)
         if (p->label == QStringLiteral("C1"))
@@ -214,4 +286,112 @@ TEST(OptimiseDialog, MainWindowAppliesTheResultToTheParts)
     EXPECT_NEAR(sim.netlist.elementOf(*c1)->C, 15e-6, 1e-12);
     EXPECT_EQ(model.optimise.parts.size(), 1u);
     EXPECT_TRUE(window.document().isModified());
+}
+
+// While a search runs, the chart follows the best values found so far; Cancel keeps the best, and
+// the chart shows the curve those values give.
+TEST(OptimiseDialog, ChartFollowsTheBestSoFarAndKeepsItOnCancel)
+{
+    MovedTwoWay w;
+    OptimiseDialog dialog(w.model, w.sim, {QStringLiteral("C1"), QStringLiteral("R1")}, nullptr);
+    dialog.resize(760, 860);
+    dialog.show();
+    auto* chart = dialog.findChild<FitCurvesView*>(QStringLiteral("curves"));
+    auto* preview = qbtest::child<QTableWidget>(dialog, "preview");
+    ASSERT_TRUE(chart && preview);
+    EXPECT_TRUE(chartCurves(*chart).empty());
+
+    QTest::mouseClick(qbtest::child<QPushButton>(dialog, "search"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!chartCurves(*chart).empty() || !dialog.running(), 60000);
+    ASSERT_TRUE(dialog.running()) << "no progress arrived before the run ended";
+    auto first = chartCurves(*chart);
+    ASSERT_EQ(first.size(), 3u);
+    for (const char* what : {"before", "best", "target"})
+        EXPECT_EQ(first[curveName(what)].size(), w.sim.gridSize()) << what;
+    const std::vector<double>& target = first[curveName("target")];
+    // The target lies within its band, 100 Hz to 5 kHz, only.
+    EXPECT_TRUE(std::isnan(target.front()));
+    EXPECT_TRUE(std::isnan(target.back()));
+    const double beforeError = rmsFromTarget(first[curveName("before")], target);
+    const double firstError = rmsFromTarget(first[curveName("best")], target);
+    EXPECT_LT(firstError, beforeError);
+    QDir().mkpath(QStringLiteral(QB_SCREENSHOTS));
+    dialog.grab().save(QStringLiteral(QB_SCREENSHOTS "/optimise-dialog-running.png"));
+
+    QTest::mouseClick(qbtest::child<QPushButton>(dialog, "cancel"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.running(), 60000);
+    const QString status = qbtest::child<QLabel>(dialog, "status")->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Cancelled, best kept"))) << status.toStdString();
+    auto last = chartCurves(*chart);
+    ASSERT_EQ(last.size(), 3u);
+    EXPECT_EQ(last[curveName("before")], first[curveName("before")]);
+    EXPECT_LE(rmsFromTarget(last[curveName("best")], last[curveName("target")]), firstError);
+
+    // The best curve is the project's at the values kept (the preview gives six digits).
+    ASSERT_EQ(preview->rowCount(), 2);
+    PartFit fit(w.model, w.sim);
+    fit.setValue(*fit.part(QStringLiteral("C1")), cell(*preview, 0, 3).toDouble());
+    fit.setValue(*fit.part(QStringLiteral("R1")), cell(*preview, 1, 3).toDouble());
+    ASSERT_TRUE(fit.solve());
+    EXPECT_LT(largestDifference(last[curveName("best")], fit.levels(Woofer)), 0.01);
+    dialog.grab().save(QStringLiteral(QB_SCREENSHOTS "/optimise-dialog-cancelled.png"));
+}
+
+// Apply in the main window is one undo step: Undo gives back the values and set-up before it.
+TEST(OptimiseDialog, UndoRestoresThePartsBeforeApply)
+{
+    MovedTwoWay w;
+    SchematicModel model;
+    Simulation sim;
+    MainWindow window(model, sim, w.project);
+    window.canvas().selection().add(partNamed(model, "C1"));
+    window.canvas().selection().add(partNamed(model, "R1"));
+    qbtest::whenShown<OptimiseDialog>([](OptimiseDialog& dialog) {
+        QTest::mouseClick(qbtest::child<QPushButton>(dialog, "refine"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.running(), 60000);
+        QTest::mouseClick(qbtest::child<QPushButton>(dialog, "apply"), Qt::LeftButton);
+    });
+    window.findChild<QAction*>(QStringLiteral("optimiseAction"))->trigger();
+    ASSERT_EQ(partNamed(model, "C1")->capacitance, QStringLiteral("15"));
+    ASSERT_EQ(partNamed(model, "R1")->resistance, QStringLiteral("6.8"));
+    ASSERT_EQ(model.optimise.parts.size(), 2u);
+
+    QAction* undo = window.menuBar()->actions().value(1)->menu()->actions().value(0);
+    ASSERT_TRUE(undo && undo->isEnabled());
+    undo->trigger();
+    // The parts may be new objects after an undo: looked up again.
+    const PartItem* c1 = partNamed(model, "C1");
+    const PartItem* r1 = partNamed(model, "R1");
+    ASSERT_TRUE(c1 && r1);
+    EXPECT_EQ(c1->capacitance, QStringLiteral("18"));
+    EXPECT_EQ(r1->resistance, QStringLiteral("5.1"));
+    EXPECT_NEAR(sim.netlist.elementOf(*c1)->C, 18e-6, 1e-15);
+    EXPECT_NEAR(sim.netlist.elementOf(*r1)->R, 5.1, 1e-12);
+    EXPECT_TRUE(model.optimise.parts.empty());
+    EXPECT_FALSE(window.document().isModified());
+}
+
+// An inductor's optimised value is its inductance: its DC resistance stays through the rounding
+// and Apply.
+TEST(OptimiseDialog, InductorKeepsItsResistance)
+{
+    MovedTwoWay w(Replacements{{"L L1 4 7 0 -1 0 1 0 0.3 0 0.68", "L L1 4 7 0 -1 0 1 0 0.3 0 0.82"}});
+    SchematicModel model;
+    Simulation sim;
+    MainWindow window(model, sim, w.project);
+    window.canvas().selection().add(partNamed(model, "L1"));
+    qbtest::whenShown<OptimiseDialog>([](OptimiseDialog& dialog) {
+        auto* parts = qbtest::child<QTableWidget>(dialog, "parts");
+        EXPECT_EQ(cell(*parts, 0, 1), QStringLiteral("0.82 mH"));
+        QTest::mouseClick(qbtest::child<QPushButton>(dialog, "refine"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.running(), 60000);
+        QTest::mouseClick(qbtest::child<QPushButton>(dialog, "apply"), Qt::LeftButton);
+    });
+    window.findChild<QAction*>(QStringLiteral("optimiseAction"))->trigger();
+    const PartItem* l1 = partNamed(model, "L1");
+    ASSERT_NE(l1, nullptr);
+    EXPECT_EQ(l1->inductance, QStringLiteral("0.68"));
+    EXPECT_EQ(l1->resistance, QStringLiteral("0.3"));
+    EXPECT_NEAR(sim.netlist.elementOf(*l1)->L, 0.68e-3, 1e-12);
+    EXPECT_NEAR(sim.netlist.elementOf(*l1)->R, 0.3, 1e-12);
 }

@@ -58,6 +58,7 @@ public:
     const LeastSquaresProblem& problem() const { return m_problem; }
     const std::vector<const PartItem*>& parts() const { return m_parts; }
     const std::vector<std::string>& keys() const { return m_keys; }
+    const TargetCost& cost() const { return m_cost; }
     // The current values of the chosen parts.
     std::vector<double> values() const;
     // Sets the chosen parts' values.

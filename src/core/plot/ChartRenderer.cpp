@@ -19,7 +19,8 @@ namespace {
 bool isTotal(const ResponseCurve& c) { return c.kind == CurveKind::TotalH || c.kind == CurveKind::TotalV; }
 
 // Magnitude curves of every view: solid pen of the curve's colour and line width, each point
-// lowered by shift(curve) pixels.
+// lowered by shift(curve) pixels. A level that is not a number leaves a gap (a target given on
+// part of the grid only).
 template <typename Colour, typename Shift>
 void drawMagnitudes(QPainter& p, const PlotState& s, const PlotScales& sc, Colour&& colourOf, Shift&& shiftOf)
 {
@@ -29,9 +30,12 @@ void drawMagnitudes(QPainter& p, const PlotState& s, const PlotScales& sc, Colou
         const ResponseCurve& c = *b->curve;
         const int d = shiftOf(c);
         const DisplayPoint* pts = b->points.data();
-        const auto row = [&](int i) { return pixel(pts[i].first * sc.yScale + sc.yOffset) + d; };
+        const auto row = [&](int i) {
+            return std::isnan(pts[i].first) ? 0 : pixel(pts[i].first * sc.yScale + sc.yOffset) + d;
+        };
+        const auto keep = [&](int i) { return !std::isnan(pts[i].first) && !std::isnan(pts[i - 1].first); };
         p.setPen(QPen(QBrush(colourOf(c)), c.lineWidth, Qt::SolidLine));
-        drawSegments(p, curveSegments(sc.columns.data(), curveRange(sc, *b), row, [](int) { return true; }));
+        drawSegments(p, curveSegments(sc.columns.data(), curveRange(sc, *b), row, keep));
     }
 }
 

@@ -6,8 +6,11 @@
 #include "SchematicModel.h"
 #include "Simulation.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace qb {
 
@@ -125,6 +128,75 @@ Result<> setUpFit(PartFit& fit, const OptimiseSetup& setup)
     return result;
 }
 
+namespace {
+
+std::vector<std::vector<double>> curveLevels(const PartFit& fit)
+{
+    std::vector<std::vector<double>> levels;
+    for (const std::string& key : fit.keys())
+        levels.push_back(fit.levels(key));
+    return levels;
+}
+
+} // namespace
+
+FitCurves fitCurves(PartFit& fit, const std::vector<double>& values, const std::vector<std::vector<double>>& before)
+{
+    FitCurves curves;
+    const Simulation& sim = fit.simulation();
+    curves.grid = sim.grid().values();
+    curves.keys = fit.keys();
+    curves.before = before;
+    fit.setValues(values);
+    if (!fit.solve())
+        return curves;
+    curves.best = curveLevels(fit);
+    const TargetCost& cost = fit.cost();
+    for (std::size_t t = 0; t < curves.best.size() && t < cost.targetCount(); ++t) {
+        std::vector<double> target(curves.grid.size(), std::numeric_limits<double>::quiet_NaN());
+        if (curves.best[t].size() == target.size()) {
+            const std::vector<double> wanted = cost.wanted(t, curves.best[t].data());
+            const std::vector<std::size_t>& points = cost.points(t);
+            for (std::size_t p = 0; p < points.size() && p < wanted.size(); ++p)
+                target[points[p]] = wanted[p];
+        }
+        curves.target.push_back(std::move(target));
+    }
+    return curves;
+}
+
+OptimiserControl reportingControl(PartFit& fit, const std::atomic<bool>* cancel,
+                                  std::function<void(OptimiseProgress)> report, int intervalMs)
+{
+    struct State {
+        std::vector<std::vector<double>> before;
+        std::vector<double> reported;
+        std::chrono::steady_clock::time_point last;
+    };
+    auto state = std::make_shared<State>();
+    state->before = curveLevels(fit);
+    state->last = std::chrono::steady_clock::now();
+    OptimiserControl control;
+    control.cancel = cancel;
+    control.progress = [&fit, state, report = std::move(report), intervalMs](const OptimiserProgress& p) {
+        if (!p.best || !report || *p.best == state->reported)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - state->last < std::chrono::milliseconds(intervalMs))
+            return;
+        state->last = now;
+        state->reported = *p.best;
+        OptimiseProgress progress;
+        progress.bestCost = p.bestCost;
+        progress.evaluations = p.evaluations;
+        progress.best = *p.best;
+        // Every evaluation sets all values and solves again, so this solve disturbs none.
+        progress.curves = fitCurves(fit, progress.best, state->before);
+        report(std::move(progress));
+    };
+    return control;
+}
+
 OptimiseOutcome runOptimisation(PartFit& fit, const OptimiseOptions& options, const OptimiserControl& control)
 {
     OptimiseOutcome out;
@@ -132,6 +204,8 @@ OptimiseOutcome runOptimisation(PartFit& fit, const OptimiseOptions& options, co
     out.before = fit.values();
     std::vector<double> residuals;
     out.beforeCost = evaluateCost(problem, out.before, residuals);
+    fit.setValues(out.before);
+    const std::vector<std::vector<double>> before = fit.solve() ? curveLevels(fit) : std::vector<std::vector<double>>();
     OptimiserResult best;
     if (options.search) {
         SearchOptions s;
@@ -146,8 +220,7 @@ OptimiseOutcome runOptimisation(PartFit& fit, const OptimiseOptions& options, co
     if (!out.evaluable) {
         out.optimum = out.rounded = out.before;
         out.optimumCost = out.roundedCost = out.beforeCost;
-        fit.setValues(out.before);
-        fit.solve();
+        out.curves = fitCurves(fit, out.before, before);
         return out;
     }
     out.optimum = best.values;
@@ -164,8 +237,7 @@ OptimiseOutcome runOptimisation(PartFit& fit, const OptimiseOptions& options, co
         out.evaluations += rounded.evaluations;
         out.cancelled = rounded.cancelled;
     }
-    fit.setValues(out.rounded);
-    fit.solve();
+    out.curves = fitCurves(fit, out.rounded, before);
     return out;
 }
 

@@ -11,7 +11,10 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace qb {
@@ -39,6 +42,41 @@ struct OptimiseOptions {
     ESeries series = ESeries::None;
 };
 
+// The curves a run fits, one entry per target in set-up order, in dB at every point of the
+// simulation's grid: the curve at the values the run started from, at the best values (so far,
+// or the result), and what the target wants of it, NaN outside its band or where its file gives
+// no level (a slope's line at the level that fits the best curve).
+struct FitCurves {
+    std::vector<double> grid;
+    std::vector<std::string> keys;
+    std::vector<std::vector<double>> before;
+    std::vector<std::vector<double>> best;
+    std::vector<std::vector<double>> target;
+
+    bool empty() const { return keys.empty(); }
+};
+
+// The curves of `fit`'s targets with `values` set and solved (they stay set); `before` copied in.
+// Empty best and target levels for values that give no active network.
+FitCurves fitCurves(PartFit& fit, const std::vector<double>& values,
+                    const std::vector<std::vector<double>>& before);
+
+// What a run reports while it works: a copy, so that it can travel to another thread.
+struct OptimiseProgress {
+    double bestCost = 0.0;
+    long evaluations = 0;
+    std::vector<double> best; // the best values so far
+    FitCurves curves;         // at those values
+};
+
+// A control for runOptimisation whose progress goes to `report` with the curves at the best values
+// so far: at most one report per `intervalMs`, and none while the best values stay the same. The
+// curves are solved on `fit`'s simulation between the optimiser's evaluations, so `report` is
+// called from the thread that runs the optimisation. The curves before are those at `fit`'s
+// values when this is called.
+OptimiserControl reportingControl(PartFit& fit, const std::atomic<bool>* cancel,
+                                  std::function<void(OptimiseProgress)> report, int intervalMs = 100);
+
 struct OptimiseOutcome {
     std::vector<double> before;  // the values the run started from
     std::vector<double> optimum; // the refinement's or the search's best
@@ -49,6 +87,7 @@ struct OptimiseOutcome {
     long evaluations = 0;
     bool cancelled = false;      // stopped early: the best found so far
     bool evaluable = false;      // false when the starting values give no active network
+    FitCurves curves;            // before the run and at the rounded values
 };
 
 // Refines (or searches) from the current values, then rounds. On return the elements hold the

@@ -1,6 +1,7 @@
 #include "OptimiseDialog.h"
 
 #include "Directivity.h"
+#include "FitCurvesView.h"
 #include "Optimisation.h"
 #include "PartFit.h"
 #include "ProjectFile.h"
@@ -11,13 +12,10 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -29,112 +27,9 @@
 
 namespace qb {
 
-// The levels of the targets' curves before and after a run, on a log-frequency axis: before
-// dashed, after solid, one colour per curve.
-class CurvePreview : public QWidget {
-public:
-    explicit CurvePreview(QWidget* parent) : QWidget(parent) { setMinimumSize(420, 200); }
-
-    void setCurves(std::vector<double> grid, QStringList names, std::vector<std::vector<double>> before,
-                   std::vector<std::vector<double>> after)
-    {
-        m_grid = std::move(grid);
-        m_names = std::move(names);
-        m_before = std::move(before);
-        m_after = std::move(after);
-        update();
-    }
-    bool empty() const { return m_grid.empty(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        const QRectF area = QRectF(rect()).adjusted(44, 8, -8, -22);
-        p.setPen(Qt::gray);
-        p.drawRect(area);
-        if (m_grid.size() < 2) {
-            p.drawText(area, Qt::AlignCenter, tr("Curves before and after appear here after a run."));
-            return;
-        }
-        double top = -std::numeric_limits<double>::infinity();
-        for (const auto* set : {&m_before, &m_after})
-            for (const auto& c : *set)
-                for (double v : c)
-                    if (std::isfinite(v))
-                        top = std::max(top, v);
-        if (!std::isfinite(top))
-            return;
-        top = std::ceil(top / 10.0) * 10.0;
-        const double bottom = top - 50.0;
-        const double l0 = std::log10(m_grid.front());
-        const double l1 = std::log10(m_grid.back());
-        auto x = [&](double f) { return area.left() + (std::log10(f) - l0) / (l1 - l0) * area.width(); };
-        auto y = [&](double db) { return area.top() + (top - db) / (top - bottom) * area.height(); };
-        p.setPen(QColor(220, 220, 220));
-        for (double f : {20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0}) {
-            if (f < m_grid.front() || f > m_grid.back())
-                continue;
-            p.setPen(QColor(220, 220, 220));
-            p.drawLine(QPointF(x(f), area.top()), QPointF(x(f), area.bottom()));
-            p.setPen(Qt::black);
-            p.drawText(QRectF(x(f) - 30, area.bottom() + 2, 60, 18), Qt::AlignHCenter | Qt::AlignTop,
-                       f >= 1000 ? QStringLiteral("%1k").arg(f / 1000) : QString::number(f));
-        }
-        for (double db = bottom; db <= top; db += 10.0) {
-            p.setPen(QColor(220, 220, 220));
-            p.drawLine(QPointF(area.left(), y(db)), QPointF(area.right(), y(db)));
-            p.setPen(Qt::black);
-            p.drawText(QRectF(0, y(db) - 9, 40, 18), Qt::AlignRight | Qt::AlignVCenter, QString::number(db));
-        }
-        p.setClipRect(area);
-        p.setRenderHint(QPainter::Antialiasing);
-        static const QColor colours[] = {QColor(40, 40, 160), QColor(200, 30, 30), QColor(20, 140, 40),
-                                         QColor(160, 90, 0)};
-        for (std::size_t c = 0; c < m_after.size(); ++c) {
-            const QColor colour = colours[c % 4];
-            for (bool after : {false, true}) {
-                const std::vector<double>& v = after ? m_after[c] : m_before[c];
-                QPainterPath path;
-                bool pen = false;
-                for (std::size_t i = 0; i < v.size() && i < m_grid.size(); ++i) {
-                    if (!std::isfinite(v[i])) {
-                        pen = false;
-                        continue;
-                    }
-                    const QPointF pt(x(m_grid[i]), y(v[i]));
-                    pen ? path.lineTo(pt) : path.moveTo(pt);
-                    pen = true;
-                }
-                p.setPen(QPen(colour, after ? 2.0 : 1.0, after ? Qt::SolidLine : Qt::DashLine));
-                p.drawPath(path);
-            }
-        }
-        p.setClipping(false);
-        p.setPen(Qt::black);
-        for (int c = 0; c < m_names.size(); ++c) {
-            p.setPen(colours[c % 4]);
-            p.drawText(QPointF(area.left() + 8, area.top() + 16 + 16 * c), m_names[c]);
-        }
-        p.setPen(Qt::black);
-        p.drawText(area.adjusted(0, 4, -8, 0), Qt::AlignRight | Qt::AlignTop, tr("dashed: before, solid: after"));
-    }
-
-private:
-    std::vector<double> m_grid;
-    QStringList m_names;
-    std::vector<std::vector<double>> m_before;
-    std::vector<std::vector<double>> m_after;
-};
-
 struct OptimiseDialog::Outcome {
     QString error;
     OptimiseOutcome result;
-    std::vector<double> grid;
-    QStringList names;
-    std::vector<std::vector<double>> before;
-    std::vector<std::vector<double>> after;
 };
 
 namespace {
@@ -282,7 +177,8 @@ OptimiseDialog::OptimiseDialog(const SchematicModel& model, const Simulation& si
     m_preview->setObjectName(QStringLiteral("preview"));
     m_preview->setHorizontalHeaderLabels({tr("Part"), tr("Before"), tr("Optimum"), tr("Rounded"), tr("Change %")});
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_curves = new CurvePreview(this);
+    m_curves = new FitCurvesView(this, m_sim);
+    m_curves->setMinimumSize(420, 260);
     m_curves->setObjectName(QStringLiteral("curves"));
     for (QTableWidget* t : {m_parts, m_targets, m_preview}) {
         t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -440,6 +336,7 @@ void OptimiseDialog::start(bool search)
     m_rounded.clear();
     m_runSetup = s;
     m_status->setText(tr("Running..."));
+    m_curves->clearCurves();
 
     m_thread = QThread::create([this, folder, copy, s, series, search, settings, cancelFlag] {
         auto out = std::make_shared<Outcome>();
@@ -463,29 +360,16 @@ void OptimiseDialog::start(bool search)
         else if (!(ready = setUpFit(fit, s)).ok())
             out->error = ready.firstError()->text();
         if (out->error.isEmpty()) {
-            out->grid = sim.grid().values();
-            for (const std::string& key : fit.keys()) {
-                out->names << QString::fromStdString(key);
-                out->before.push_back(fit.levels(key));
-            }
-            QElapsedTimer clock;
-            clock.start();
-            OptimiserControl control;
-            control.cancel = cancelFlag.get();
-            control.progress = [this, &clock](const OptimiserProgress& p) {
-                if (clock.elapsed() < 100 || !p.best)
-                    return;
-                clock.restart();
-                const double cost = p.bestCost;
-                const std::vector<double> best = *p.best;
-                QMetaObject::invokeMethod(this, [this, cost, best] { showProgress(cost, best); }, Qt::QueuedConnection);
-            };
+            // The report is a copy: it crosses to the window's thread by value.
+            const OptimiserControl control =
+                reportingControl(fit, cancelFlag.get(), [this](OptimiseProgress p) {
+                    QMetaObject::invokeMethod(
+                        this, [this, p = std::move(p)] { showProgress(p); }, Qt::QueuedConnection);
+                });
             OptimiseOptions options;
             options.search = search;
             options.series = series;
             out->result = runOptimisation(fit, options, control);
-            for (const std::string& key : fit.keys())
-                out->after.push_back(fit.levels(key));
         }
         QMetaObject::invokeMethod(this, [this, out] { showOutcome(out); }, Qt::QueuedConnection);
     });
@@ -500,17 +384,20 @@ void OptimiseDialog::cancel()
         m_cancelFlag->store(true);
 }
 
-void OptimiseDialog::showProgress(double bestCost, const std::vector<double>& best)
+void OptimiseDialog::showProgress(const OptimiseProgress& progress)
 {
     if (!running())
         return;
-    m_status->setText(tr("Running... best cost %1").arg(number(bestCost)));
+    const std::vector<double>& best = progress.best;
+    m_status->setText(tr("Running... best cost %1").arg(number(progress.bestCost)));
     m_preview->setRowCount(int(best.size()));
     for (int r = 0; r < int(best.size()) && r < m_labels.size(); ++r) {
         m_preview->setItem(r, 0, new QTableWidgetItem(m_labels[r]));
         m_preview->setItem(r, 1, new QTableWidgetItem(number(m_values[std::size_t(r)])));
         m_preview->setItem(r, 2, new QTableWidgetItem(number(best[std::size_t(r)])));
     }
+    if (!progress.curves.empty())
+        m_curves->setCurves(progress.curves);
 }
 
 void OptimiseDialog::showOutcome(const std::shared_ptr<Outcome>& out)
@@ -537,7 +424,7 @@ void OptimiseDialog::showOutcome(const std::shared_ptr<Outcome>& out)
         m_status->setText(tr("%1cost %2 before, %3 at the optimum, %4 rounded")
                               .arg(r.cancelled ? tr("Cancelled, best kept: ") : QString(), number(r.beforeCost),
                                    number(r.optimumCost), number(r.roundedCost)));
-        m_curves->setCurves(out->grid, out->names, out->before, out->after);
+        m_curves->setCurves(r.curves);
     }
     updateButtons();
     Q_EMIT finished();

@@ -23,7 +23,8 @@ namespace qb {
 
 class SchematicModel;
 class Simulation;
-class CurvePreview;
+class FitCurvesView;
+struct OptimiseProgress;
 
 // "Optimise...": part values varied towards targets on the result curves, then rounded to a
 // series. The parts are the selected resistors, capacitors and inductors (else those of the
@@ -58,7 +59,7 @@ private:
     struct Outcome;
     void addTargetRow(const OptimiseTarget& t);
     void removeTargetRow();
-    void showProgress(double bestCost, const std::vector<double>& best);
+    void showProgress(const OptimiseProgress& progress);
     void showOutcome(const std::shared_ptr<Outcome>& outcome);
     void updateButtons();
 
@@ -79,7 +80,7 @@ private:
     QPushButton* m_applyButton = nullptr;
     QLabel* m_status = nullptr;
     QTableWidget* m_preview = nullptr;
-    CurvePreview* m_curves = nullptr;
+    FitCurvesView* m_curves = nullptr; // the targets' curves: before, best so far, target
 
     QThread* m_thread = nullptr;
     std::shared_ptr<std::atomic<bool>> m_cancelFlag;

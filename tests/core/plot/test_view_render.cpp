@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace qb;
@@ -247,6 +248,26 @@ TEST(ChartRenderer, ImpedancePhaseIsABrokenLine)
     scene.add("W@Imp", CurveKind::MeasImpedance, 8, 0);
     const QImage img = scene.render(paintImpedance);
     EXPECT_EQ(countRow(img, 130, 46, 648, Red).runs, 5);
+}
+
+TEST(ChartRenderer, LevelsThatAreNoNumberLeaveAGap)
+{
+    // A gain known from 200 Hz to 2 kHz only (grid points 133 ... 266 of 400), drawn there alone.
+    Scene scene(ViewKind::Gain);
+    ResponseCurve& c = scene.add("W@NetGain", CurveKind::NetGain, 90, 0);
+    for (std::size_t i = 0; i < c.display.points.size(); ++i)
+        if (i < 133 || i > 266)
+            c.display.points[i].first = std::numeric_limits<double>::quiet_NaN();
+    const QImage img = scene.render(paintGain);
+    const PlotScales sc = computeScales(scene.s, 700, 272, &scene.grid);
+    const int from = sc.columns[133], to = sc.columns[266];
+    const RowCount drawn = countRow(img, 130, sc.left + 1, sc.right() - 1, Red);
+    EXPECT_EQ(drawn.runs, 1);
+    EXPECT_GE(drawn.pixels, to - from);
+    EXPECT_LE(drawn.pixels, to - from + 1);
+    EXPECT_EQ(at(img, from, 130), Red);
+    EXPECT_NE(at(img, from - 2, 130), Red);
+    EXPECT_NE(at(img, to + 2, 130), Red);
 }
 
 TEST(ChartRenderer, UnitLabels)

@@ -259,3 +259,69 @@ TEST(Optimisation, SetUpsThatDoNotFitTheProjectAreErrors)
     ASSERT_TRUE(w.load("X optimise-part R1 1 20\nX optimise-impedance-floor 6 1\n"));
     EXPECT_TRUE(setUpFit(*w.fit, w.model.optimise).ok());
 }
+
+// A run reports copies of the curves it fits at the best values so far, and ends with them at
+// its result: the target's levels within its band (a slope's line at the level that fits best).
+TEST(Optimisation, ReportsTheCurvesAtTheBestValuesSoFar)
+{
+    TwoWay w;
+    ASSERT_TRUE(w.load({}));
+    ASSERT_TRUE(w.writeTarget("Woofer@NetResp@H0", QStringLiteral("woofer.frd")));
+    const std::vector<double> wooferLevels = w.fit->levels("Woofer@NetResp@H0");
+    const QByteArray lines = "X optimise-part C1 4 60\n"
+                             "X optimise-part R1 2 20\n"
+                             "X optimise-target Woofer@NetResp@H0 100 5000 1 0 file woofer.frd\n"
+                             "X optimise-target @H0 2000 10000 0.01 0 slope -1\n";
+    ASSERT_TRUE(w.load(lines, {{"C C1 5 10 1 0 -1 0 1 0 15 0", "C C1 5 10 1 0 -1 0 1 0 19 0"},
+                               {"R R1 5 16 1 0 -1 0 1 6.8 0 0", "R R1 5 16 1 0 -1 0 1 5.6 0 0"}}));
+    ASSERT_TRUE(setUpFit(*w.fit, w.model.optimise).ok());
+    const std::vector<std::vector<double>> before = {w.fit->levels("Woofer@NetResp@H0"), w.fit->levels("@H0")};
+
+    std::vector<OptimiseProgress> reports;
+    const OptimiserControl control =
+        reportingControl(*w.fit, nullptr, [&reports](OptimiseProgress p) { reports.push_back(std::move(p)); }, 0);
+    const OptimiseOutcome out = runOptimisation(*w.fit, OptimiseOptions(), control);
+    ASSERT_TRUE(out.evaluable);
+
+    ASSERT_GE(reports.size(), 2u);
+    for (std::size_t r = 0; r < reports.size(); ++r) {
+        const OptimiseProgress& p = reports[r];
+        EXPECT_EQ(p.curves.keys, (std::vector<std::string>{"Woofer@NetResp@H0", "@H0"}));
+        EXPECT_EQ(p.curves.before, before);
+        ASSERT_EQ(p.curves.best.size(), 2u);
+        ASSERT_EQ(p.curves.target.size(), 2u);
+        if (r > 0) { // only when the best moved, and it never gets worse
+            EXPECT_NE(p.best, reports[r - 1].best) << r;
+            EXPECT_LE(p.bestCost, reports[r - 1].bestCost) << r;
+        }
+    }
+    EXPECT_LT(reports.back().bestCost, reports.front().bestCost);
+
+    // The result's curves are the project's at the result.
+    const FitCurves& c = out.curves;
+    // Values pass through the elements in SI units: the curve before is equal within rounding.
+    ASSERT_EQ(c.before.size(), 2u);
+    for (std::size_t t = 0; t < 2; ++t) {
+        ASSERT_EQ(c.before[t].size(), before[t].size());
+        for (std::size_t i = 0; i < before[t].size(); ++i)
+            EXPECT_NEAR(c.before[t][i], before[t][i], 1e-9) << t << ' ' << i;
+    }
+    EXPECT_EQ(c.best[0], w.fit->levels("Woofer@NetResp@H0"));
+    EXPECT_EQ(c.best[1], w.fit->levels("@H0"));
+    const std::vector<double>& grid = w.sim.grid().values();
+    ASSERT_EQ(c.grid, grid);
+    int inBand = 0;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        const bool file = grid[i] >= 100.0 && grid[i] <= 5000.0;
+        EXPECT_EQ(std::isnan(c.target[0][i]), !file) << grid[i];
+        if (file)
+            EXPECT_NEAR(c.target[0][i], wooferLevels[i], 1e-6) << grid[i];
+        const bool slope = grid[i] >= 2000.0 && grid[i] <= 10000.0;
+        EXPECT_EQ(std::isnan(c.target[1][i]), !slope) << grid[i];
+        if (slope && !std::isnan(c.target[1][i - 1])) {
+            EXPECT_NEAR(c.target[1][i] - c.target[1][i - 1], -std::log2(grid[i] / grid[i - 1]), 1e-9) << grid[i];
+            ++inBand;
+        }
+    }
+    EXPECT_GT(inBand, 10);
+}
