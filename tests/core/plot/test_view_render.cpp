@@ -28,7 +28,7 @@ struct Scene {
 
     explicit Scene(ViewKind viewKind, int points = 400)
         : grid(20, 20000, points)
-        , s(makePlotState(viewKind, PlaneH))
+        , s(makePlotState(viewKind, Plane::H))
     {
         s.options.antialias = false;
         s.ampMin = 60;
@@ -43,7 +43,7 @@ struct Scene {
     {
         ResponseCurve& c = store.curve(key);
         c.kind = kind;
-        c.plane = 'H';
+        c.plane = Plane::H;
         c.valid = true;
         c.angleIndex = angleIndex;
         c.colour = colour;
@@ -289,7 +289,7 @@ TEST(TimeRenderer, SamplesColouredByAngle)
     scene.s.gate.gateEnd = 0;
     ResponseCurve& c = scene.store.curve("W@Meas@H0");
     c.kind = CurveKind::TimeSeries;
-    c.plane = 'H';
+    c.plane = Plane::H;
     c.valid = true;
     c.angleIndex = 2;
     c.display.curve = &c;
