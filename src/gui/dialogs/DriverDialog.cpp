@@ -207,7 +207,7 @@ DriverDialog::AttachAs DriverDialog::dropType(const QString& path, bool vertical
     // "<name>_v30.frd", "<name>_v-15.frd": the names the converter writes for the vertical plane.
     const QString base = QFileInfo(path).completeBaseName();
     const QStringRef last = base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1);
-    if (last.size() > 1 && last.startsWith(QLatin1Char('v'), Qt::CaseInsensitive)
+    if (last.size() > 1 && last.startsWith(QLatin1Char(planeFileLetter(Plane::V)), Qt::CaseInsensitive)
         && (last.at(1).isDigit() || last.at(1) == QLatin1Char('-')))
         return AttachAs::ResponseV;
     return verticalShown ? AttachAs::ResponseV : AttachAs::ResponseH;
@@ -290,7 +290,7 @@ void DriverDialog::attachChosen(const QStringList& paths, AttachAs type)
                 continue;
             const QString& w = written[i];
             const QString base = QFileInfo(w).completeBaseName();
-            const bool vertical = base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1).startsWith(QLatin1Char('v'));
+            const bool vertical = base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1).startsWith(QLatin1Char(planeFileLetter(Plane::V)));
             attach(w, w.endsWith(QLatin1String(".zma"), Qt::CaseInsensitive) ? AttachAs::Impedance
                           : vertical                                           ? AttachAs::ResponseV
                                                                                : AttachAs::ResponseH);
@@ -413,7 +413,7 @@ void DriverDialog::convertFiles()
             const QString base = QFileInfo(written).completeBaseName();
             if (written.endsWith(QLatin1String(".zma"), Qt::CaseInsensitive))
                 impPath = written; // one impedance per driver: the last one wins, as with "Impedance..."
-            else if (base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1).startsWith(QLatin1Char('v')))
+            else if (base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1).startsWith(QLatin1Char(planeFileLetter(Plane::V))))
                 vPaths << written;
             else
                 hPaths << written;
