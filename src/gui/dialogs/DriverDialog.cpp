@@ -290,10 +290,12 @@ void DriverDialog::attachChosen(const QStringList& paths, AttachAs type)
                 continue;
             const QString& w = written[i];
             const QString base = QFileInfo(w).completeBaseName();
-            const bool vertical = base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1).startsWith(QLatin1Char(planeFileLetter(Plane::V)));
-            attach(w, w.endsWith(QLatin1String(".zma"), Qt::CaseInsensitive) ? AttachAs::Impedance
-                          : vertical                                           ? AttachAs::ResponseV
-                                                                               : AttachAs::ResponseH);
+            const bool vertical =
+                base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1).startsWith(QLatin1Char(planeFileLetter(Plane::V)));
+            if (w.endsWith(QLatin1String(".zma"), Qt::CaseInsensitive))
+                attach(w, AttachAs::Impedance);
+            else
+                attach(w, vertical ? AttachAs::ResponseV : AttachAs::ResponseH);
             if (only >= 0 && written.size() > 1)
                 text += tr("  attached: %1; the other curves are in the same folder for H-FR... or V-FR...\n").arg(w);
         }
