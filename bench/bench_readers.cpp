@@ -54,7 +54,7 @@ void BM_LoadResponseFiles(benchmark::State& state)
     driver.setLabel(QStringLiteral("W"));
     for (auto _ : state) {
         qb::ResponseStore store;
-        qb::loadResponseFiles(driver, files.paths, 'H', {store, grid, 80.0});
+        qb::loadResponseFiles(driver, files.paths, qb::Plane::H, {store, grid, 80.0});
         benchmark::DoNotOptimize(store.size());
     }
     state.SetBytesProcessed(state.iterations() * files.bytes);

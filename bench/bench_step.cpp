@@ -154,17 +154,17 @@ struct StepScene {
                 capacitor = p.get();
         if (!capacitor || !recalculate(model, sim, true, request()).ok() || !sim.solver.networkActive)
             return;
-        hfr = window(ViewKind::Response, PlaneH, sim.resultStore);
+        hfr = window(ViewKind::Response, Plane::H, sim.resultStore);
         hfr.state.showPhase = true;
-        vmap = window(ViewKind::Response, PlaneV, sim.resultStore);
+        vmap = window(ViewKind::Response, Plane::V, sim.resultStore);
         vmap.state.mode = 1;
-        impedance = window(ViewKind::Impedance, 0, sim.impedanceStore);
-        gain = window(ViewKind::Gain, 0, sim.resultStore);
-        directivity = window(ViewKind::Directivity, 0, sim.resultStore);
+        impedance = window(ViewKind::Impedance, std::nullopt, sim.impedanceStore);
+        gain = window(ViewKind::Gain, std::nullopt, sim.resultStore);
+        directivity = window(ViewKind::Directivity, std::nullopt, sim.resultStore);
         mapV = std::make_unique<PolarMap>(sim.polarMapAnglePoints(), static_cast<int>(sim.gridSize()));
         mapV->computeRows(sim.resultStore.anglesV);
-        mapV->updateTotals(sim.resultStore, 'V');
-        mapV->build(sim.resultStore, 'V');
+        mapV->updateTotals(sim.resultStore, Plane::V);
+        mapV->build(sim.resultStore, Plane::V);
         mapRenderer = std::make_unique<PolarMapRenderer>(*mapV);
         mapRenderer->applyMapOptions(mapV->options);
         ok = mapV->raster().valid;
@@ -179,7 +179,7 @@ struct StepScene {
     // What the open windows ask of a recalculation; the map is rebuilt below.
     static RecalcRequest request() { return {true, true, false, false, true, true}; }
 
-    static Window window(ViewKind kind, int plane, const ResponseStore& store)
+    static Window window(ViewKind kind, std::optional<Plane> plane, const ResponseStore& store)
     {
         Window w;
         w.state = makePlotState(kind, plane);
@@ -193,8 +193,8 @@ struct StepScene {
         const Clock::time_point t0 = Clock::now();
         PlotState& s = w.state;
         s.networkActive = sim.solver.networkActive;
-        s.selectedPolar = s.plane == PlaneH ? sim.selectedPolarH : s.plane == PlaneV ? sim.selectedPolarV : 0;
-        s.angleLabels = (s.plane == PlaneV ? w.store->anglesV : w.store->anglesH).labels;
+        s.selectedPolar = s.plane == Plane::H ? sim.selectedPolarH : s.plane == Plane::V ? sim.selectedPolarV : 0;
+        s.angleLabels = (s.plane == Plane::V ? w.store->anglesV : w.store->anglesH).labels;
         if (s.viewKind == ViewKind::Directivity)
             collectDirectivityView(sim, *w.store, s);
         else
@@ -253,7 +253,7 @@ void BM_Step2000AllWindows(benchmark::State& state)
         }
         recalcMs += msSince(t0);
         const Clock::time_point t1 = Clock::now();
-        scene.mapV->build(scene.sim.resultStore, 'V');
+        scene.mapV->build(scene.sim.resultStore, Plane::V);
         mapMs += msSince(t1);
         for (Window* w : {&scene.hfr, &scene.vmap, &scene.impedance, &scene.gain, &scene.directivity})
             scene.paint(*w);

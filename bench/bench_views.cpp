@@ -46,16 +46,16 @@ struct Scene {
             const double angle = k * 15.0;
             const std::string label = keys::angleLabel(angle);
             const double spread = std::pow(angle / 90.0, 2);
-            ResponseCurve& total = store.curve(keys::total('H', label));
+            ResponseCurve& total = store.curve(keys::total(Plane::H, label));
             total.kind = CurveKind::TotalH;
-            total.plane = 'H';
+            total.plane = Plane::H;
             total.lineWidth = 2;
             total.polarRow = mapRow(angle, set, sim->polarMapAnglePoints());
             total.values.assign(grid.size(), Complex());
             for (const char* driver : {"Woofer", "Tweeter"}) {
-                ResponseCurve& net = store.curve(keys::netResponse(driver, 'H', label));
+                ResponseCurve& net = store.curve(keys::netResponse(driver, Plane::H, label));
                 net.kind = CurveKind::NetH;
-                net.plane = 'H';
+                net.plane = Plane::H;
                 net.colour = QColor(40, 40, 160);
                 net.values.resize(grid.size());
                 const double corner = driver[0] == 'W' ? 2500.0 : -2500.0;
@@ -73,7 +73,7 @@ struct Scene {
         updateDisplay(store, sim->SPLref());
         sim->solver.networkActive = true;
 
-        state = makePlotState(ViewKind::Response, PlaneH);
+        state = makePlotState(ViewKind::Response, Plane::H);
         state.ampMin = 50;
         state.ampMax = 100;
         state.showPhase = true;
@@ -81,9 +81,9 @@ struct Scene {
         state.curves = collectCurves(store, [this](const ResponseCurve& c) { return acceptFrCurve(state, c); });
         scales = computeScales(state, Width, Height, &grid);
         map = std::make_unique<PolarMap>(sim->polarMapAnglePoints(), static_cast<int>(grid.size()));
-        map->updateTotals(store, 'H');
+        map->updateTotals(store, Plane::H);
         map->computeRows(store.anglesH);
-        map->build(store, 'H');
+        map->build(store, Plane::H);
     }
 };
 
@@ -91,7 +91,7 @@ void BM_BuildMap(benchmark::State& st)
 {
     Scene scene(static_cast<int>(st.range(0)));
     for (auto _ : st) {
-        scene.map->build(scene.sim->resultStore, 'H');
+        scene.map->build(scene.sim->resultStore, Plane::H);
         benchmark::DoNotOptimize(scene.map->raster().values.data());
     }
 }

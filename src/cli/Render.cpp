@@ -25,16 +25,16 @@ int renderViews(const Simulation& sim, QSettings& settings, const QString& dir, 
         QString title;
         const ResponseStore& store;
         ViewKind kind;
-        int plane;
+        std::optional<Plane> plane;
         int mode;
     } pictures[] = {
-        {"hfr", hfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneH, 0},
-        {"vfr", vfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneV, 0},
-        {"hmap", hfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneH, 1},
-        {"vmap", vfrWindowTitle(), sim.resultStore, ViewKind::Response, PlaneV, 1},
-        {"gain", gainWindowTitle(), sim.resultStore, ViewKind::Gain, 0, 0},
-        {"impedance", impWindowTitle(), sim.impedanceStore, ViewKind::Impedance, 0, 0},
-        {"directivity", dirWindowTitle(), sim.resultStore, ViewKind::Directivity, 0, 0},
+        {"hfr", hfrWindowTitle(), sim.resultStore, ViewKind::Response, Plane::H, 0},
+        {"vfr", vfrWindowTitle(), sim.resultStore, ViewKind::Response, Plane::V, 0},
+        {"hmap", hfrWindowTitle(), sim.resultStore, ViewKind::Response, Plane::H, 1},
+        {"vmap", vfrWindowTitle(), sim.resultStore, ViewKind::Response, Plane::V, 1},
+        {"gain", gainWindowTitle(), sim.resultStore, ViewKind::Gain, std::nullopt, 0},
+        {"impedance", impWindowTitle(), sim.impedanceStore, ViewKind::Impedance, std::nullopt, 0},
+        {"directivity", dirWindowTitle(), sim.resultStore, ViewKind::Directivity, std::nullopt, 0},
     };
     int written = 0;
     for (const Picture& pic : pictures) {

@@ -92,8 +92,8 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     QPalette paper = scrollArea->viewport()->palette();
     paper.setColor(QPalette::Window, SchematicStyle::standard().backgroundColor);
     scrollArea->viewport()->setPalette(paper);
-    const auto buildMap = [this](char plane) {
-        if (ResponseWindow* w = (plane == 'V' ? vfrWindow : hfrWindow).get())
+    const auto buildMap = [this](Plane plane) {
+        if (ResponseWindow* w = (plane == Plane::V ? vfrWindow : hfrWindow).get())
             w->viewFR()->buildMap();
     };
     m_canvas->setRecalcHooks(
@@ -565,12 +565,12 @@ int MainWindow::fileExportCurves()
     return written;
 }
 
-void MainWindow::showResponseWindow(std::unique_ptr<ResponseWindow>& window, int plane, const QString& title)
+void MainWindow::showResponseWindow(std::unique_ptr<ResponseWindow>& window, Plane plane, const QString& title)
 {
     if (!window) {
         window = std::make_unique<ResponseWindow>(m_sim, m_sim.resultStore, plane, title,
                                             [this] { m_canvas->recalculate(false); });
-        adoptPlotWindow(*window, plane == PlaneV ? SlotV : SlotH);
+        adoptPlotWindow(*window, plane == Plane::V ? SlotV : SlotH);
     }
     window->show();
     window->raise();
@@ -578,9 +578,9 @@ void MainWindow::showResponseWindow(std::unique_ptr<ResponseWindow>& window, int
     window->view()->updateCurves(false);
 }
 
-void MainWindow::viewHFR() { showResponseWindow(hfrWindow, PlaneH, hfrWindowTitle()); }
+void MainWindow::viewHFR() { showResponseWindow(hfrWindow, Plane::H, hfrWindowTitle()); }
 
-void MainWindow::viewVFR() { showResponseWindow(vfrWindow, PlaneV, vfrWindowTitle()); }
+void MainWindow::viewVFR() { showResponseWindow(vfrWindow, Plane::V, vfrWindowTitle()); }
 
 void MainWindow::viewGain()
 {

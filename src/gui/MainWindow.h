@@ -96,7 +96,7 @@ private:
     // Geometry, and which result windows were open at closing and in what mode.
     void saveGeometryToSettings();
     // Shows (creating on first use) the response window of a plane and fills it.
-    void showResponseWindow(std::unique_ptr<ResponseWindow>& window, int plane, const QString& title);
+    void showResponseWindow(std::unique_ptr<ResponseWindow>& window, Plane plane, const QString& title);
     // Fills "Open Recent" from the settings; files no longer found are dropped with a note.
     void fillRecentMenu();
     // Puts the document's file first in the recent projects.

@@ -51,8 +51,8 @@ void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, P
 {
     state.networkActive = sim.solver.networkActive;
     state.inactiveReason = sim.solver.inactiveReason;
-    state.selectedPolar = state.plane == PlaneH ? sim.selectedPolarH : state.plane == PlaneV ? sim.selectedPolarV : 0;
-    const AngleSet& angles = state.plane == PlaneV ? store.anglesV : store.anglesH;
+    state.selectedPolar = state.plane == Plane::H ? sim.selectedPolarH : state.plane == Plane::V ? sim.selectedPolarV : 0;
+    const AngleSet& angles = state.plane == Plane::V ? store.anglesV : store.anglesH;
     state.angleLabels = angles.labels;
     if (state.viewKind == ViewKind::Directivity)
         collectDirectivityView(sim, store, state);
@@ -74,10 +74,10 @@ void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, P
         paintDirectivity(p, state, scales);
         break;
     default:
-        if (state.mode == 1) {
+        if (state.mode == 1 && state.plane) {
             PolarMap map(sim.polarMapAnglePoints(), static_cast<int>(sim.gridSize()));
             map.computeRows(angles);
-            map.build(store, state.plane);
+            map.build(store, *state.plane);
             PolarMapRenderer renderer(map);
             renderer.applyMapOptions(map.options);
             renderer.paint(p, state, scales, sim.grid());

@@ -378,7 +378,7 @@ TEST_F(DriverDialogTest, ConvertTakesTheAngleFromTheFileName)
     EXPECT_EQ(dlg.hFiles().size(), 3);
     EXPECT_EQ(dlg.frStore().anglesH.labels, std::vector<std::string>({"0", "7", "15"}));
     for (const char* angle : {"0", "7", "15"}) {
-        const ResponseCurve* c = dlg.frStore().find(keys::measured("woofer", 'H', angle));
+        const ResponseCurve* c = dlg.frStore().find(keys::measured("woofer", Plane::H, angle));
         ASSERT_NE(c, nullptr) << angle;
         EXPECT_NEAR(std::abs(c->values[100]), std::pow(10.0, (86.25 - 80.0) / 20.0), 1e-9) << angle;
     }
@@ -531,7 +531,7 @@ TEST_F(DriverDialogTest, AnImportKeepsTheDriversWholeName)
         QString shownName;
         whenShown([&shownName](QDialog& dlg) {
             whenShown<ImportDialog>([&shownName](ImportDialog& import) {
-                const ResponseCurve* h0 = import.outStore().find(keys::measured(import.params().driverName, 'H', "0"));
+                const ResponseCurve* h0 = import.outStore().find(keys::measured(import.params().driverName, Plane::H, "0"));
                 shownName = h0 ? h0->name : QString();
                 import.accept();
             });
@@ -541,7 +541,7 @@ TEST_F(DriverDialogTest, AnImportKeepsTheDriversWholeName)
         ASSERT_TRUE(openDriverDialog(nullptr, driver, sim));
         EXPECT_EQ(shownName, label) << "the name in the import's previews and legends";
         EXPECT_EQ(driver.params.driverName, driver.name8());
-        const ResponseCurve* h0 = sim.measurementStore.find(keys::measured(driver.name8(), 'H', "0"));
+        const ResponseCurve* h0 = sim.measurementStore.find(keys::measured(driver.name8(), Plane::H, "0"));
         ASSERT_NE(h0, nullptr);
         EXPECT_EQ(h0->name, label);
         const ResponseCurve* z = sim.impedanceStore.find(keys::impedance(driver.name8()));
@@ -1316,13 +1316,15 @@ TEST_F(DriverDialogTest, DroppedFilesAreAttachedAsTheButtonsWould)
     QApplication::sendEvent(&dlg, &enter);
     EXPECT_FALSE(enter.isAccepted());
 
+    using A = DriverDialog::AttachAs;
     const struct {
         const char* name;
         bool verticalShown;
-        char type;
+        DriverDialog::AttachAs type;
     } cases[] = {
-        {"a.zma", true, 'Z'},   {"a.ZMA", false, 'Z'},  {"a_v30.frd", false, 'V'}, {"a_v-15.txt", false, 'V'},
-        {"a_h30.frd", false, 'H'}, {"a_vented.frd", false, 'H'}, {"a_h30.frd", true, 'V'},
+        {"a.zma", true, A::Impedance},      {"a.ZMA", false, A::Impedance},     {"a_v30.frd", false, A::ResponseV},
+        {"a_v-15.txt", false, A::ResponseV}, {"a_h30.frd", false, A::ResponseH}, {"a_vented.frd", false, A::ResponseH},
+        {"a_h30.frd", true, A::ResponseV},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DriverDialog::dropType(c.name, c.verticalShown), c.type) << c.name << c.verticalShown;

@@ -36,7 +36,7 @@ struct Desk {
 
     Desk()
     {
-        hooks.buildMap = [this](char plane) { (plane == 'H' ? hfr : vfr)->viewFR()->buildMap(); };
+        hooks.buildMap = [this](Plane plane) { (plane == Plane::H ? hfr : vfr)->viewFR()->buildMap(); };
         hooks.refreshViews = [this](bool, bool rebuild) {
             for (ResponseWindow* w : {hfr.get(), vfr.get()}) {
                 if (!w || !w->isVisible())
@@ -125,7 +125,7 @@ TEST(ExampleProject, ResultsInEveryWindow)
     ASSERT_TRUE(d.sim.solver.networkActive);
 
     d.open<ResponseWindow>(d.hfr, [&] {
-        return new ResponseWindow(d.sim, d.sim.resultStore, PlaneH, hfrWindowTitle(), [&] { d.recalc(false); });
+        return new ResponseWindow(d.sim, d.sim.resultStore, Plane::H, hfrWindowTitle(), [&] { d.recalc(false); });
     });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d.hfr.get()));
     d.hfr->rebuildPolarList();
@@ -145,7 +145,7 @@ TEST(ExampleProject, ResultsInEveryWindow)
     save(d.hfr.get(), "hmap.png");
 
     d.open<ResponseWindow>(d.vfr, [&] {
-        return new ResponseWindow(d.sim, d.sim.resultStore, PlaneV, vfrWindowTitle(), [&] { d.recalc(false); });
+        return new ResponseWindow(d.sim, d.sim.resultStore, Plane::V, vfrWindowTitle(), [&] { d.recalc(false); });
     });
     d.vfr->rebuildPolarList();
     d.vfr->polarSelector()->setCurrentText(QStringLiteral("0"));

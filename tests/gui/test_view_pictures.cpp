@@ -58,16 +58,16 @@ TEST(ViewPictures, ThreeWayAsDrawnBefore)
     struct Case {
         const char* file;
         ViewKind kind;
-        int plane;
+        std::optional<Plane> plane;
         int mode;
         bool phase;
     } const cases[] = {
-        {"hfr-phase", ViewKind::Response, PlaneH, 0, true}, // every angle with its phase
-        {"vmap", ViewKind::Response, PlaneV, 1, false},
-        {"hmap", ViewKind::Response, PlaneH, 1, false},
-        {"impedance", ViewKind::Impedance, 0, 0, true},
-        {"gain", ViewKind::Gain, 0, 0, false},
-        {"directivity", ViewKind::Directivity, 0, 0, false},
+        {"hfr-phase", ViewKind::Response, Plane::H, 0, true}, // every angle with its phase
+        {"vmap", ViewKind::Response, Plane::V, 1, false},
+        {"hmap", ViewKind::Response, Plane::H, 1, false},
+        {"impedance", ViewKind::Impedance, std::nullopt, 0, true},
+        {"gain", ViewKind::Gain, std::nullopt, 0, false},
+        {"directivity", ViewKind::Directivity, std::nullopt, 0, false},
     };
     const QSize size(1000, 500);
     const QString writeTo = qEnvironmentVariable("QB_WRITE_PICTURES");

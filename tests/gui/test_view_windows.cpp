@@ -57,10 +57,10 @@ protected:
         set.range = set.maximum - set.minimum;
         for (double a : angles) {
             const std::string label = keys::angleLabel(a);
-            for (const std::string& key : {keys::total('H', label), keys::netResponse("W", 'H', label)}) {
+            for (const std::string& key : {keys::total(Plane::H, label), keys::netResponse("W", Plane::H, label)}) {
                 ResponseCurve& c = store.curve(key);
                 c.kind = key[0] == '@' ? CurveKind::TotalH : CurveKind::NetH;
-                c.plane = 'H';
+                c.plane = Plane::H;
                 c.name = key[0] == '@' ? QStringLiteral("Total") : QStringLiteral("W");
                 c.colour = QColor(200, 0, 0);
                 c.polarRow = mapRow(a, set, sim.polarMapAnglePoints());
@@ -105,7 +105,7 @@ W* child(QObject* parent, const char* name)
 TEST_F(Windows, FirstRunDefaultsThenRestoredAfterARestart)
 {
     {
-        ResponseWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+        ResponseWindow w(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
         EXPECT_EQ(w.windowTitle(), "Horizontal Frequency Response");
         EXPECT_EQ(w.size(), QSize(600, 250));
         EXPECT_EQ(w.pos(), QPoint(20, 20));
@@ -123,7 +123,7 @@ TEST_F(Windows, FirstRunDefaultsThenRestoredAfterARestart)
         w.close();
         EXPECT_FALSE(w.isVisible());
     }
-    ResponseWindow again(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    ResponseWindow again(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
     EXPECT_EQ(again.size(), QSize(640, 320));
     EXPECT_EQ(again.pos(), QPoint(70, 80));
     const PlotState& s = again.view()->state();
@@ -148,7 +148,7 @@ TEST_F(Windows, ModesAndTheRecalculationTheMapAsksFor)
     int recalcs = 0;
     int modeAtRecalc = -1;
     ResponseWindow* frp = nullptr;
-    ResponseWindow fr(sim, sim.resultStore, PlaneV, vfrWindowTitle(), [&] {
+    ResponseWindow fr(sim, sim.resultStore, Plane::V, vfrWindowTitle(), [&] {
         ++recalcs;
         modeAtRecalc = frp->viewFR()->mode();
     });
@@ -166,7 +166,7 @@ TEST_F(Windows, ModesAndTheRecalculationTheMapAsksFor)
 TEST_F(Windows, PolarSelectorKeepsTheAngleByLabel)
 {
     setAngles({0, 15, 30});
-    ResponseWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
     QComboBox* sel = w.polarSelector();
     ASSERT_EQ(sel->count(), 4);
     EXPECT_EQ(sel->itemText(0), "ALL");
@@ -192,7 +192,7 @@ TEST_F(Windows, PolarSelectorKeepsTheAngleByLabel)
 TEST_F(Windows, DriversTwiceShowsTheSameCurves)
 {
     setAngles({0, 15, 30});
-    ResponseWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
     const std::vector<const DisplayBlock*> before = w.viewFR()->curves();
     QAction* drivers = child<QAction>(&w, "actDrivers");
     drivers->trigger();
@@ -204,7 +204,7 @@ TEST_F(Windows, DriversTwiceShowsTheSameCurves)
 
 TEST_F(Windows, OptionsDialogFieldsFollowTheirSwitches)
 {
-    ResponseWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
     w.viewFR()->frOptions().hidePhase = false;
     w.viewFR()->mapOptions().refSPL = 105;
     bool checked = false;
@@ -315,7 +315,7 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
         store.setValue("Horizontal Frequency Response/amp_min", 40);
         store.setValue("Impedance/amp_max", 20);
     }
-    ResponseWindow fr(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    ResponseWindow fr(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
     GainWindow gain(sim, sim.resultStore, gainWindowTitle());
     ImpedanceWindow impWindow(sim, sim.impedanceStore, impWindowTitle());
     struct Case {
@@ -337,7 +337,7 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
         PlotView* view = c.window->view();
         const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-        PlotState s = makePlotState(c.kind, c.kind == ViewKind::Response ? PlaneH : 0);
+        PlotState s = makePlotState(c.kind, c.kind == ViewKind::Response ? std::optional<Plane>(Plane::H) : std::nullopt);
         QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
         loadRanges(store, c.window->title(), s);
         s.mode = c.mode;
@@ -348,7 +348,7 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
 TEST_F(Windows, MapNeedsFourTotals)
 {
     setAngles({0, 30, 60});
-    ResponseWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
     w.resize(700, 340);
     w.viewMap();
     EXPECT_FALSE(w.viewFR()->polarMap().raster().valid);
@@ -369,7 +369,7 @@ TEST_F(Windows, MapNeedsFourTotals)
 TEST_F(Windows, ClearedStoreIsNotPaintedFromStaleCurves)
 {
     setAngles({0, 15, 30, 45});
-    ResponseWindow w(sim, sim.resultStore, PlaneH, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
     w.viewMap();
     sim.clearAllStores(false); // as File New does before any refresh
     w.viewFR()->buildMap();
@@ -384,7 +384,7 @@ TEST(TimeView, HoverReachAndReleaseSignals)
     Simulation sim;
     ResponseStore store;
     QWidget host;
-    auto* view = new TimeView(&host, sim, store, PlaneH);
+    auto* view = new TimeView(&host, sim, store, Plane::H);
     view->resize(700, 300);
     host.resize(700, 300);
     view->setGateTimes(2, 7.5, false);

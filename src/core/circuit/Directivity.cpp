@@ -39,12 +39,12 @@ double powerWeight(int degrees)
 }
 
 struct Wanted {
-    char plane;
+    Plane plane;
     int degrees;
     double weight;
 };
 
-void addBoth(std::vector<Wanted>& list, char plane, std::initializer_list<int> degrees)
+void addBoth(std::vector<Wanted>& list, Plane plane, std::initializer_list<int> degrees)
 {
     for (int d : degrees) {
         list.push_back({plane, d, 1.0});
@@ -58,31 +58,31 @@ std::vector<Wanted> wantedDirections(DirectivityCurve c)
     std::vector<Wanted> list;
     switch (c) {
     case C::OnAxis:
-        list.push_back({'H', 0, 1.0});
+        list.push_back({Plane::H, 0, 1.0});
         break;
     case C::ListeningWindow:
-        list.push_back({'H', 0, 1.0});
-        addBoth(list, 'H', {10, 20, 30});
-        addBoth(list, 'V', {10});
+        list.push_back({Plane::H, 0, 1.0});
+        addBoth(list, Plane::H, {10, 20, 30});
+        addBoth(list, Plane::V, {10});
         break;
     case C::Floor:
         for (int d : {-20, -30, -40})
-            list.push_back({'V', d, 1.0});
+            list.push_back({Plane::V, d, 1.0});
         break;
     case C::Ceiling:
         for (int d : {40, 50, 60})
-            list.push_back({'V', d, 1.0});
+            list.push_back({Plane::V, d, 1.0});
         break;
     case C::FrontWall:
-        list.push_back({'H', 0, 1.0});
-        addBoth(list, 'H', {10, 20, 30});
+        list.push_back({Plane::H, 0, 1.0});
+        addBoth(list, Plane::H, {10, 20, 30});
         break;
     case C::SideWall:
-        addBoth(list, 'H', {40, 50, 60, 70, 80});
+        addBoth(list, Plane::H, {40, 50, 60, 70, 80});
         break;
     case C::RearWall:
-        addBoth(list, 'H', {90});
-        list.push_back({'H', 180, 1.0});
+        addBoth(list, Plane::H, {90});
+        list.push_back({Plane::H, 180, 1.0});
         break;
     case C::EarlyReflections:
         // One average of all 26 directions, not an average of the five bounces.
@@ -94,10 +94,10 @@ std::vector<Wanted> wantedDirections(DirectivityCurve c)
     case C::SoundPower:
         // 0 and 180 are counted once, in the horizontal plane.
         for (int d = -170; d <= 180; d += 10)
-            list.push_back({'H', d, powerWeight(d)});
+            list.push_back({Plane::H, d, powerWeight(d)});
         for (int d = -170; d <= 170; d += 10)
             if (d != 0)
-                list.push_back({'V', d, powerWeight(d)});
+                list.push_back({Plane::V, d, powerWeight(d)});
         break;
     default:
         break;
@@ -256,7 +256,7 @@ void borrow(PlaneLayout& plane, const PlaneLayout& other)
 
 bool before(const PlaneAngle& a, const PlaneAngle& b)
 {
-    return a.plane != b.plane ? a.plane == 'H' : a.degrees < b.degrees;
+    return a.plane != b.plane ? a.plane == Plane::H : a.degrees < b.degrees;
 }
 
 // "H-170, H-160" or, for three or more at 10-degree steps, "H-170 to H-150".
@@ -307,7 +307,10 @@ QString directivityName(DirectivityCurve c)
 
 bool isDirectivityIndex(DirectivityCurve c) { return c == C::EarlyReflectionsDI || c == C::SoundPowerDI; }
 
-QString PlaneAngle::text() const { return QChar::fromLatin1(plane) + QString::number(degrees, 'g', 10); }
+QString PlaneAngle::text() const
+{
+    return QChar::fromLatin1(planeLetter(plane)) + QString::number(degrees, 'g', 10);
+}
 
 DirectivityPlan::DirectivityPlan(std::vector<double> horizontal, std::vector<double> vertical)
     : m_horizontal(std::move(horizontal)), m_vertical(std::move(vertical))
@@ -331,7 +334,7 @@ DirectivityPlan::DirectivityPlan(std::vector<double> horizontal, std::vector<dou
         std::fill(weights.begin(), weights.end(), 0.0);
         double total = 0.0;
         for (const Wanted& w : wantedDirections(c)) {
-            if (!(w.plane == 'H' ? h : v).resolve(w.degrees, mix)) {
+            if (!(w.plane == Plane::H ? h : v).resolve(w.degrees, mix)) {
                 coverage.missing.push_back({w.plane, static_cast<double>(w.degrees)});
                 continue;
             }
@@ -566,11 +569,11 @@ void Directivity::update(const ResponseStore& results, const AngleSet& h, const 
                          double splRef)
 {
     const struct {
-        char plane;
+        Plane plane;
         const AngleSet& set;
         std::vector<double>& angles;
         std::vector<const Complex*>& values;
-    } planes[] = {{'H', h, m_anglesH, m_valuesH}, {'V', v, m_anglesV, m_valuesV}};
+    } planes[] = {{Plane::H, h, m_anglesH, m_valuesH}, {Plane::V, v, m_anglesV, m_valuesV}};
     for (const auto& p : planes) {
         p.angles.clear();
         p.values.clear();

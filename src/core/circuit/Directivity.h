@@ -11,6 +11,8 @@
 // what is missing. computeDirectivity then runs on every recalculation: per grid point a few
 // weighted sums of |z|^2 and one log10 per curve.
 
+#include "Plane.h"
+
 #include <QString>
 
 #include <array>
@@ -49,9 +51,9 @@ QString directivityName(DirectivityCurve c);
 // The two indices are differences of levels (dB, no reference); the others are levels.
 bool isDirectivityIndex(DirectivityCurve c);
 
-// A direction: plane 'H' or 'V' and the angle in degrees.
+// A direction: a plane and the angle in degrees.
 struct PlaneAngle {
-    char plane = 'H';
+    Plane plane = Plane::H;
     double degrees = 0.0;
 
     QString text() const; // "H-170"

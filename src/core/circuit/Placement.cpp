@@ -65,14 +65,14 @@ bool placementNumber(const QString& text, double& out)
     return true;
 }
 
-PlacementFactor placementFactor(const DriverPlacement& p, char plane, double angle, double distance)
+PlacementFactor placementFactor(const DriverPlacement& p, Plane plane, double angle, double distance)
 {
     const double a = angle * Radian;
     const double s = std::sin(a);
     const double c = std::cos(a);
     // In the plane: the coordinate along the listener's sideways move, and the one across it.
-    const double along = (plane == 'V' ? p.y : p.x) * 1e-3;
-    const double across = (plane == 'V' ? p.x : p.y) * 1e-3;
+    const double along = (plane == Plane::V ? p.y : p.x) * 1e-3;
+    const double across = (plane == Plane::V ? p.x : p.y) * 1e-3;
     const double z = p.z * 1e-3;
     const double own = p.delay * 1e-6;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DriverPlacement.h"
+#include "Plane.h"
 
 #include <QString>
 #include <complex>
@@ -31,13 +32,13 @@ QString placementRangeProblem(const DriverPlacement& p);
 // A typed number: C-locale digits with an optional sign, point and exponent, finite.
 bool placementNumber(const QString& text, double& out);
 
-// For a listener at `angle` degrees in plane 'H' (towards +x) or 'V' (towards +y) and
+// For a listener at `angle` degrees in the plane (horizontal: towards +x, vertical: towards +y) and
 // `distance` metres from the reference point, 0 meaning far away. In the far field the driver
 // keeps the listener's angle and its delay is its own minus the path it saves; at a finite
 // distance the gain is distance / (distance to the driver), the delay the extra path plus the
 // driver's own, and the angle the one under which the driver sees the listener in that plane
 // (the offset across the plane changes only the distance).
-PlacementFactor placementFactor(const DriverPlacement& p, char plane, double angle, double distance);
+PlacementFactor placementFactor(const DriverPlacement& p, Plane plane, double angle, double distance);
 
 // One driver's responses in one plane: the measured angles, ascending, and a curve of n points
 // for each.

@@ -12,13 +12,13 @@ namespace qb {
 
 namespace {
 
-const AngleSet& totalAngles(const Simulation& sim, char plane)
+const AngleSet& totalAngles(const Simulation& sim, Plane plane)
 {
-    return plane == 'H' ? sim.totalAnglesH : sim.totalAnglesV;
+    return plane == Plane::H ? sim.totalAnglesH : sim.totalAnglesV;
 }
 
 // The driver's measured responses of the plane that have all n points, by angle.
-AngleCurves driverAngles(Simulation& sim, const Element& d, char plane)
+AngleCurves driverAngles(Simulation& sim, const Element& d, Plane plane)
 {
     AngleCurves out;
     for (const std::string& label : totalAngles(sim, plane).labels) {
@@ -53,15 +53,15 @@ Result<> checkNetlist(Simulation& sim, const std::vector<Element*>& elements)
     for (Element* e : elements) {
         if (e->type != ElementType::Driver)
             continue;
-        linkDriverCurves(sim, *e, 'H');
-        linkDriverCurves(sim, *e, 'V');
+        for (Plane plane : BothPlanes)
+            linkDriverCurves(sim, *e, plane);
         linkDriverImpedance(sim, *e);
     }
     sim.solver.netlistChanged = true;
     return result;
 }
 
-void linkDriverCurves(Simulation& sim, Element& d, char plane)
+void linkDriverCurves(Simulation& sim, Element& d, Plane plane)
 {
     const AngleSet& angles = totalAngles(sim, plane);
     if (d.name.empty() || angles.labels.empty())
@@ -97,7 +97,7 @@ void linkDriverCurves(Simulation& sim, Element& d, char plane)
         if (d.polarity != '+')
             for (Complex& v : net.values)
                 v = -v;
-        net.kind = plane == 'H' ? CurveKind::NetH : CurveKind::NetV;
+        net.kind = plane == Plane::H ? CurveKind::NetH : CurveKind::NetV;
         net.angleIndex = meas->angleIndex;
         net.gainLink = meas->gainLink;
         net.plane = meas->plane;
@@ -125,7 +125,7 @@ void linkDriverImpedance(Simulation& sim, Element& d)
     }
 }
 
-void sumResponses(Simulation& sim, char plane)
+void sumResponses(Simulation& sim, Plane plane)
 {
     const std::size_t n = sim.gridSize();
     const std::vector<Element*>& drivers = sim.solver.solverDrivers;
@@ -149,14 +149,14 @@ void sumResponses(Simulation& sim, char plane)
         for (Element* d : drivers) {
             ResponseCurve& net = sim.resultStore.curve(keys::netResponse(d->name, plane, label));
             if (net.kind == CurveKind::None)
-                net.kind = plane == 'H' ? CurveKind::NetH : CurveKind::NetV;
+                net.kind = plane == Plane::H ? CurveKind::NetH : CurveKind::NetV;
             net.values.resize(n);
             net.element = d;
             net.plane = plane;
             d->netCurve = &net;
         }
         ResponseCurve& total = sim.resultStore.curve(keys::total(plane, label));
-        total.kind = plane == 'H' ? CurveKind::TotalH : CurveKind::TotalV;
+        total.kind = plane == Plane::H ? CurveKind::TotalH : CurveKind::TotalV;
         total.values.assign(n, Complex());
         total.valid = false;
 
@@ -217,7 +217,7 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
     updatePlacements(sim.netlist, model);
 
     // A failed solve leaves the network inactive; the views show that, the caller gets why.
-    result.append(solveCircuit(sim, request, [&sim](char plane) { sumResponses(sim, plane); }));
+    result.append(solveCircuit(sim, request, [&sim](Plane plane) { sumResponses(sim, plane); }));
 
     if (rebuild)
         rebuildAngleSets(sim.resultStore);
@@ -234,7 +234,7 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
         mask |= CurveKind::NetV | CurveKind::TotalV;
     updateDisplay(sim.resultStore, sim.SPLref(), std::string(), mask);
     if (hooks.buildMap) {
-        for (char plane : {'H', 'V'}) {
+        for (Plane plane : BothPlanes) {
             if (request.map(plane))
                 hooks.buildMap(plane);
         }

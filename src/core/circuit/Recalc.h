@@ -16,8 +16,8 @@ struct Element;
 struct RecalcHooks {
     // Repaint the result views; active false shows the inactive notice ("NETWORK INACTIVE").
     std::function<void(bool active, bool rebuild)> refreshViews;
-    // Rebuild the polar map of plane 'H' or 'V' (called only when the request asks for it).
-    std::function<void(char plane)> buildMap;
+    // Rebuild the polar map of the plane (called only when the request asks for it).
+    std::function<void(Plane plane)> buildMap;
 };
 
 // Turns the schematic and the driver data into the gains, the input impedance and whatever
@@ -36,12 +36,12 @@ Result<> checkNetlist(Simulation& sim, const std::vector<Element*>& elements);
 
 // Links a driver element to its gain curve and to the measured and net responses of every
 // angle of the plane's total angle list, creating the curves that are missing.
-void linkDriverCurves(Simulation& sim, Element& driver, char plane);
+void linkDriverCurves(Simulation& sim, Element& driver, Plane plane);
 // Links a driver element to its measured impedance ("name@Imp").
 void linkDriverImpedance(Simulation& sim, Element& driver);
 
 // Net responses and totals of one plane from the solved gains (called by the solver for each
 // plane the request sums).
-void sumResponses(Simulation& sim, char plane);
+void sumResponses(Simulation& sim, Plane plane);
 
 } // namespace qb

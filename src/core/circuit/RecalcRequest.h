@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Plane.h"
+
 namespace qb {
 
 // What a caller needs from a recalculation beyond what it always computes (every driver's
@@ -14,10 +16,10 @@ struct RecalcRequest {
     bool impedance = false; // display forms of the measured and the input impedance
     bool directivity = false; // the directivity curves, from the totals of both planes
 
-    // Whether the net responses and totals of plane 'H' or 'V' are needed: asked for, or for
-    // the directivity (which needs no display forms of them).
-    bool sums(char plane) const { return directivity || (plane == 'H' ? sumH : plane == 'V' && sumV); }
-    bool map(char plane) const { return plane == 'H' ? mapH : plane == 'V' && mapV; }
+    // Whether the net responses and totals of the plane are needed: asked for, or for the
+    // directivity (which needs no display forms of them).
+    bool sums(Plane plane) const { return directivity || (plane == Plane::H ? sumH : sumV); }
+    bool map(Plane plane) const { return plane == Plane::H ? mapH : mapV; }
 
     // Both planes summed, the impedances converted and the directivity computed: every curve
     // a file export writes.

@@ -26,11 +26,11 @@ void Simulation::ensureTotals()
     imp.lineWidth = 2;
     imp.name = QStringLiteral("Total");
 
-    ensureTotalsFor('H', totalAnglesH);
-    ensureTotalsFor('V', totalAnglesV);
+    ensureTotalsFor(Plane::H, totalAnglesH);
+    ensureTotalsFor(Plane::V, totalAnglesV);
 }
 
-void Simulation::ensureTotalsFor(char plane, const AngleSet& set)
+void Simulation::ensureTotalsFor(Plane plane, const AngleSet& set)
 {
     const int rows = m_settings.polarMapAnglePoints;
     for (std::size_t k = 0; k < set.labels.size(); ++k) {
@@ -38,7 +38,7 @@ void Simulation::ensureTotalsFor(char plane, const AngleSet& set)
         if (resultStore.contains(key))
             continue;
         ResponseCurve& c = resultStore.curve(key);
-        c.kind = plane == 'H' ? CurveKind::TotalH : CurveKind::TotalV;
+        c.kind = plane == Plane::H ? CurveKind::TotalH : CurveKind::TotalV;
         c.values.assign(m_grid.size(), Complex());
         c.valid = false;
         const double angle = std::strtod(set.labels[k].c_str(), nullptr);

@@ -72,7 +72,7 @@ public:
     int selectedPolarV = 0;
 
 private:
-    void ensureTotalsFor(char plane, const AngleSet& set);
+    void ensureTotalsFor(Plane plane, const AngleSet& set);
 
     SimSettings m_settings;
     FrequencyGrid m_grid;

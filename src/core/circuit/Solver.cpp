@@ -411,7 +411,7 @@ void nodalSolve(Simulation& sim)
     imp.touch();
 }
 
-Result<> solveCircuit(Simulation& sim, const RecalcRequest& request, const std::function<void(char plane)>& sum)
+Result<> solveCircuit(Simulation& sim, const RecalcRequest& request, const std::function<void(Plane plane)>& sum)
 {
     Result<> result;
     SolverState& s = sim.solver;
@@ -460,7 +460,7 @@ Result<> solveCircuit(Simulation& sim, const RecalcRequest& request, const std::
 
     nodalSolve(sim);
     if (sum) {
-        for (char plane : {'H', 'V'}) {
+        for (Plane plane : BothPlanes) {
             if (request.sums(plane))
                 sum(plane);
         }

@@ -49,7 +49,7 @@ void nodalSolve(Simulation& sim);
 // network is active. On failure the network is inactive, solver.inactiveReason holds the
 // first error's reason and the stores keep what they held.
 Result<> solveCircuit(Simulation& sim, const RecalcRequest& request = {},
-                      const std::function<void(char plane)>& sum = {});
+                      const std::function<void(Plane plane)>& sum = {});
 
 // Frees the equation buffers (shut-down); the next solve allocates them again.
 void releaseSolverBuffers(Simulation& sim);

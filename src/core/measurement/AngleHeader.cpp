@@ -15,7 +15,7 @@ enum class Role { Plain, Degree, Level, Phase };
 
 struct ColumnName {
     double angle = 0.0;
-    char plane = 0; // 'h', 'v', or 0 when the name names no plane
+    std::optional<Plane> plane; // when the name names one
     Role role = Role::Plain;
     bool numbered = true; // false: a level or phase name without a number (0 degrees when others have one)
 };
@@ -143,14 +143,16 @@ bool readName(std::string_view s, ColumnName& name)
         name.angle = parts.numbers.front() < -180.0 ? parts.numbers.front() + 360.0 : parts.numbers.front();
         name.numbered = true;
     }
-    name.plane = horizontal ? 'h' : vertical ? 'v' : 0;
+    name.plane = horizontal ? std::optional<Plane>(Plane::H)
+        : vertical          ? std::optional<Plane>(Plane::V)
+                            : std::nullopt;
     name.role = level ? Role::Level : phase ? Role::Phase : degree ? Role::Degree : Role::Plain;
     return true;
 }
 
 } // namespace
 
-bool readAngleTitle(std::string_view title, std::string& label, char& plane)
+bool readAngleTitle(std::string_view title, std::string& label, std::optional<Plane>& plane)
 {
     ColumnName name;
     if (!readName(title, name) || !name.numbered || name.role == Role::Phase)
@@ -197,7 +199,7 @@ AngleHeader readAngleHeader(const std::vector<std::string>& names, std::vector<A
         return AngleHeader::None;
     for (std::size_t i = 1; i < names.size(); ++i) {
         const std::string label = keys::angleLabel(read[i].angle);
-        const char plane = read[i].plane;
+        const std::optional<Plane> plane = read[i].plane;
         auto it = columns.begin();
         while (it != columns.end() && !(it->angle == label && it->plane == plane))
             ++it;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Plane.h"
+
 #include <QString>
 #include <string>
 #include <string_view>
@@ -10,7 +12,7 @@ namespace qb {
 // The columns of one angle in a multi-angle table.
 struct AngleColumns {
     std::string angle; // "%g" label of the angle in degrees
-    char plane = 0;    // 'h' or 'v' when the column names say so, 0 when they do not
+    std::optional<Plane> plane; // when the column names say so
     int level = -1;    // column index of the level
     int phase = -1;    // column index of the phase, -1 when the table has none for this angle
 };
@@ -33,9 +35,9 @@ enum class AngleHeader {
 AngleHeader readAngleHeader(const std::vector<std::string>& names, std::vector<AngleColumns>& columns,
                             QString& problem);
 
-// The angle a curve's title names ("On-Axis", "10°", "H -30"): its label and plane (0 when
+// The angle a curve's title names ("On-Axis", "10°", "H -30"): its label and plane (none when
 // the title names none). False when the title is no angle ("Listening Window").
-bool readAngleTitle(std::string_view title, std::string& label, char& plane);
+bool readAngleTitle(std::string_view title, std::string& label, std::optional<Plane>& plane);
 
 // What a column's name says it holds, from its words.
 enum class ColumnRole {

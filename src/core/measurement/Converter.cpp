@@ -27,7 +27,7 @@ struct CurveColumns {
     int level = 1;
     int phase = -1;    // -1: computed from the level
     std::string angle; // label in the output name; empty for impedances and named curves
-    char plane = 0;    // 'h' or 'v' when the column names say so; 0: the options' plane
+    std::optional<Plane> plane; // when the column names say so; none: the options' plane
     QString title;     // a curve named in the file; empty for angles and plain tables
     QString source;    // the column names, for the header line; empty for plain tables
 };
@@ -206,7 +206,7 @@ QString titleForName(const QString& title)
 bool isOnAxisTitle(const QString& title)
 {
     std::string label;
-    char plane = 0;
+    std::optional<Plane> plane;
     if (readAngleTitle(title.toUtf8().toStdString(), label, plane))
         return label == "0";
     const QString t = title.toLower();
@@ -277,7 +277,7 @@ bool planOneTable(const TextTable& table, const std::vector<int>& values, const 
         if (named) {
             QStringList titles;
             for (int v : values) {
-                curves.push_back({0, v, -1, "0", 0, QString(), QStringLiteral("column %1").arg(columnName(table, v))});
+                curves.push_back({0, v, -1, "0", std::nullopt, QString(), QStringLiteral("column %1").arg(columnName(table, v))});
                 titles << fromUtf8(nameOf(table, v)).trimmed();
             }
             report.columnRoles = QStringLiteral("frequency, then ");
@@ -366,7 +366,7 @@ bool planSideBySide(const TextTable& table, const std::vector<int>& starts, Conv
         }
         if (title.isEmpty()) {
             std::string label;
-            char plane = 0;
+            std::optional<Plane> plane;
             if (readAngleTitle(nameOf(table, c.level), label, plane))
                 title = fromUtf8(nameOf(table, c.level)).trimmed();
         }
@@ -384,7 +384,7 @@ bool planSideBySide(const TextTable& table, const std::vector<int>& starts, Conv
     bool angles = true;
     for (std::size_t i = 0; i < curves.size(); ++i) {
         std::string label;
-        char plane = 0;
+        std::optional<Plane> plane;
         angles = angles && readAngleTitle(titles[static_cast<int>(i)].toUtf8().toStdString(), label, plane);
         curves[i].angle = label;
         curves[i].plane = plane;
@@ -598,13 +598,13 @@ bool writeAll(const QStringList& paths, const std::vector<ConvertedFile>& files,
 
 } // namespace
 
-QString outputFileName(const QString& stem, char plane, const std::string& angleLabel, DataKind kind,
+QString outputFileName(const QString& stem, Plane plane, const std::string& angleLabel, DataKind kind,
                        const QString& curve)
 {
     const QString base = curve.isEmpty() ? stem : stem + QLatin1Char('_') + titleForName(curve);
     if (kind == DataKind::Impedance)
         return base + QStringLiteral(".zma");
-    return base + QLatin1Char('_') + QLatin1Char(plane) + QString::fromStdString(angleLabel) + QStringLiteral(".frd");
+    return base + QLatin1Char('_') + QLatin1Char(planeFileLetter(plane)) + QString::fromStdString(angleLabel) + QStringLiteral(".frd");
 }
 
 Result<ConversionReport> convertText(const QByteArray& bytes, const QString& inputPath,
@@ -641,7 +641,6 @@ Result<ConversionReport> convertText(const QByteArray& bytes, const QString& inp
     QString stem = options.stem.isEmpty() ? input.completeBaseName() : options.stem;
     if (stem.isEmpty())
         stem = QStringLiteral("converted");
-    const char defaultPlane = options.plane == 'v' ? 'v' : 'h';
 
     std::vector<ConvertedFile> files;
     QStringList spans;
@@ -700,8 +699,7 @@ Result<ConversionReport> convertText(const QByteArray& bytes, const QString& inp
             appendNumber(text, phase[i], 6);
             text += '\n';
         }
-        const char plane = c.plane ? c.plane : defaultPlane;
-        files.push_back({outputFileName(stem, plane, c.angle, report.kind, c.title), QString::fromStdString(c.angle),
+        files.push_back({outputFileName(stem, c.plane.value_or(options.plane), c.angle, report.kind, c.title), QString::fromStdString(c.angle),
                          text});
 
         if (files.size() == 1) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConversionReport.h"
+#include "Plane.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -18,8 +19,8 @@ struct ConvertOptions {
     // Name a single response curve after the angle in the input's file name (the last number,
     // as angleFromPath reads it) instead of angle 0; a name without one gives 0, with a note.
     bool angleFromName = false;
-    // The plane letter ('h' or 'v') of response outputs whose columns name no plane.
-    char plane = 'h';
+    // The plane of response outputs whose columns name no plane.
+    Plane plane = Plane::H;
     // The start of the output names; empty: the input's file name without its extension.
     QString stem;
     // Slopes (dB per octave, finite) at which the magnitude keeps falling beyond the data when
@@ -28,11 +29,11 @@ struct ConvertOptions {
     double tailHigh = 12.0;
 };
 
-// The name of an output: responses "<stem>_<plane><angle>.frd" (plane 'h' or 'v'), so that the
+// The name of an output: responses "<stem>_<plane><angle>.frd" (planeFileLetter), so that the
 // angle is the last number and angleFromPath reads it whatever digits the stem holds;
 // impedances "<stem>.zma". A curve named in the file ("Listening Window") goes between stem
 // and plane: "<stem>_Listening_Window_h0.frd", "<stem>_<curve>.zma".
-QString outputFileName(const QString& stem, char plane, const std::string& angleLabel, DataKind kind,
+QString outputFileName(const QString& stem, Plane plane, const std::string& angleLabel, DataKind kind,
                        const QString& curve = QString());
 
 // Converts the bytes of a measurement export; inputPath names it (its file name gives the

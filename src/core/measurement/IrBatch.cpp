@@ -110,19 +110,20 @@ Result<> readIrBatch(FftWorkspace& workspace, const IrImportParams& params, Resp
         if (entry.type == ColNone)
             continue;
         std::string key;
-        char plane = '-';
+        std::optional<Plane> plane;
+        int impedanceChannel = 0;
         int angleIndex = -1;
         switch (entry.type) {
         case ColHorizontal:
         case ColVertical:
-            plane = entry.type == ColHorizontal ? 'H' : 'V';
-            key = keys::measured(params.driverName, plane, keys::angleLabel(entry.value));
+            plane = entry.type == ColHorizontal ? Plane::H : Plane::V;
+            key = keys::measured(params.driverName, *plane, keys::angleLabel(entry.value));
             angleIndex = ++planeCount[entry.type - ColHorizontal];
             break;
-        case ColImpCalRef: plane = '1'; break;
-        case ColImpCalLoad: plane = '2'; break;
-        case ColImpMeasRef: plane = '3'; break;
-        case ColImpMeasLoad: plane = '4'; break;
+        case ColImpCalRef: impedanceChannel = 1; break;
+        case ColImpCalLoad: impedanceChannel = 2; break;
+        case ColImpMeasRef: impedanceChannel = 3; break;
+        case ColImpMeasLoad: impedanceChannel = 4; break;
         default: break;
         }
         if (key.empty())
@@ -138,6 +139,7 @@ Result<> readIrBatch(FftWorkspace& workspace, const IrImportParams& params, Resp
         c.colour = params.color;
         c.name = name;
         c.plane = plane;
+        c.impedanceChannel = impedanceChannel;
         c.angleIndex = angleIndex;
         columns.push_back({static_cast<int>(u), &c});
     }

@@ -164,12 +164,13 @@ Result<bool> processImpulseResponses(FftWorkspace& workspace, const IrImportPara
     }
     const std::string source = localPath(params.batchFile);
     const std::size_t g = grid.size();
-    // The impedance channels' spectra, by plane '1' ... '4'.
+    // The impedance channels' spectra, by channel 1 ... 4.
     const ResponseCurve* channel[4] = {nullptr, nullptr, nullptr, nullptr};
 
     for (const auto& [key, series] : irStore.curves()) {
         ResponseCurve& out = outStore.curve(key);
         out.plane = series.plane;
+        out.impedanceChannel = series.impedanceChannel;
         out.angleIndex = series.angleIndex;
         out.colour = series.colour;
         out.name = series.name;
@@ -182,20 +183,20 @@ Result<bool> processImpulseResponses(FftWorkspace& workspace, const IrImportPara
         CurveKind kind = CurveKind::None;
         int n = FftLengthImpedance;
         int smoothing = 0;
-        if (series.plane == 'H') {
+        if (series.plane == Plane::H) {
             g0 = params.gateStartH;
             g1 = params.gateEndH;
             kind = CurveKind::MeasH;
             n = FftLengthResponse;
             smoothing = params.smoothingH;
-        } else if (series.plane == 'V') {
+        } else if (series.plane == Plane::V) {
             g0 = params.gateStartV;
             g1 = params.gateEndV;
             kind = CurveKind::MeasV;
             n = FftLengthResponse;
             smoothing = params.smoothingV;
-        } else if (series.plane >= '1' && series.plane <= '4') {
-            channel[series.plane - '1'] = &out;
+        } else if (series.impedanceChannel >= 1 && series.impedanceChannel <= 4) {
+            channel[series.impedanceChannel - 1] = &out;
         }
         out.kind = kind;
         out.values.assign(g, Complex(0.0, 0.0));
@@ -242,7 +243,7 @@ Result<bool> processImpulseResponses(FftWorkspace& workspace, const IrImportPara
     return result;
 }
 
-Result<Gate> detectGate(const ResponseStore& irStore, char plane, double sampleRate)
+Result<Gate> detectGate(const ResponseStore& irStore, Plane plane, double sampleRate)
 {
     Result<Gate> result;
     if (!isUsableSampleRate(sampleRate)) {
@@ -276,7 +277,7 @@ Result<Gate> detectGate(const ResponseStore& irStore, char plane, double sampleR
     Gate& gate = result.value;
     gate.start = s * 1000.0 / sampleRate;
     gate.end = gate.start + 4.0;
-    result.note(QString::asprintf("detected gate %c: %f - %f", plane, gate.start, gate.end));
+    result.note(QString::asprintf("detected gate %c: %f - %f", planeLetter(plane), gate.start, gate.end));
     return result;
 }
 

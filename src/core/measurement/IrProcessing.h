@@ -51,11 +51,11 @@ void smoothOnGrid(FftWorkspace& workspace, const FrequencyGrid& grid, double oct
                   std::vector<Complex>& values);
 
 // Gates, fades and transforms every time series of irStore (in key order) and samples its
-// spectrum on the grid, smoothed for horizontal ('H') and vertical ('V') responses:
-// - 'H' and 'V' series give curves of kind CurveKind::MeasH / CurveKind::MeasV in outStore under the same key,
+// spectrum on the grid, smoothed for horizontal and vertical responses:
+// - series of Plane::H and Plane::V give curves of kind CurveKind::MeasH / CurveKind::MeasV in outStore under the same key,
 //   linear (1.0 stands for SPLref);
 // - every other series gives a kind-0 raw spectrum in outStore; when the four impedance
-//   channels (planes '1' to '4') were all met, impStore receives the driver's impedance in ohm
+//   channels (impedanceChannel 1 to 4) were all met, impStore receives the driver's impedance in ohm
 //   under "<driver>@Imp", computed at the grid points up to the Nyquist frequency where no
 //   divisor channel is zero, interpolated between them and held beyond them (not valid when
 //   there is no such point).
@@ -73,11 +73,10 @@ struct Gate {
     double end = 0.0;
 };
 
-// The automatic gate for the first time series of irStore (key order) whose plane is the given
-// letter: it starts at the first block of 10 samples that is loud (mean square above 0.02 at
+// The automatic gate for the first time series of irStore (key order) of the given plane: it starts at the first block of 10 samples that is loud (mean square above 0.02 at
 // the start) or ten times the energy of the block before, and lasts 4 ms, with the note
-// "detected gate <plane>: <start> - <end>". Without such a series the gate is 0 to 4 ms. An
+// "detected gate <plane letter>: <start> - <end>". Without such a series the gate is 0 to 4 ms. An
 // error, and no gate, when sampleRate is not usable.
-Result<Gate> detectGate(const ResponseStore& irStore, char plane, double sampleRate);
+Result<Gate> detectGate(const ResponseStore& irStore, Plane plane, double sampleRate);
 
 } // namespace qb

@@ -178,7 +178,9 @@ Result<ResponseCurve*> readResponseFile(const std::string& key, CurveKind kind, 
 
     ResponseCurve& c = target.store.curve(key);
     c.kind = kind;
-    c.plane = kind == CurveKind::MeasH ? 'H' : kind == CurveKind::MeasV ? 'V' : '-';
+    c.plane = kind == CurveKind::MeasH ? std::optional<Plane>(Plane::H)
+        : kind == CurveKind::MeasV     ? std::optional<Plane>(Plane::V)
+                                       : std::nullopt;
     c.sourcePath = to8Bit(path);
     if (mergeOntoGrid(points, c, target.grid) != 0)
         mergeProblem(points, path, result);

@@ -13,19 +13,22 @@ namespace qb {
 
 namespace keys {
 
-std::string measured(const std::string& driver, char plane, const std::string& angleLabel)
+std::string measured(const std::string& driver, Plane plane, const std::string& angleLabel)
 {
-    return driver + "@Meas@" + plane + angleLabel;
+    return driver + "@Meas@" + planeLetter(plane) + angleLabel;
 }
 
-std::string netResponse(const std::string& driver, char plane, const std::string& angleLabel)
+std::string netResponse(const std::string& driver, Plane plane, const std::string& angleLabel)
 {
-    return driver + "@NetResp@" + plane + angleLabel;
+    return driver + "@NetResp@" + planeLetter(plane) + angleLabel;
 }
 
 std::string netGain(const std::string& driver) { return driver + "@NetGain"; }
 
-std::string total(char plane, const std::string& angleLabel) { return std::string("@") + plane + angleLabel; }
+std::string total(Plane plane, const std::string& angleLabel)
+{
+    return std::string("@") + planeLetter(plane) + angleLabel;
+}
 
 std::string impedance(const std::string& driver) { return driver + "@Imp"; }
 
@@ -128,22 +131,22 @@ void rebuildAngleSets(ResponseStore& store)
         const auto at = key.rfind('@');
         if (at == std::string::npos || at + 1 >= key.size())
             continue;
-        const char plane = key[at + 1];
-        if (plane != 'H' && plane != 'V')
+        const std::optional<Plane> plane = planeFromLetter(key[at + 1]);
+        if (!plane)
             continue;
         const double angle = std::strtod(key.c_str() + at + 2, nullptr);
         if (!std::isfinite(angle) || std::fabs(angle) > 1e8)
             continue;
         c.angleTenths = angleToTenths(angle);
-        (plane == 'H' ? tenthsH : tenthsV).insert(c.angleTenths);
+        (*plane == Plane::H ? tenthsH : tenthsV).insert(c.angleTenths);
     }
     fillAngleSet(store.anglesH, tenthsH);
     fillAngleSet(store.anglesV, tenthsV);
 
     for (auto& [key, c] : store.curves()) {
-        if (!(AngleBearingKinds.contains(c.kind)) || (c.plane != 'H' && c.plane != 'V'))
+        if (!(AngleBearingKinds.contains(c.kind)) || !c.plane)
             continue;
-        const std::set<int>& s = c.plane == 'H' ? tenthsH : tenthsV;
+        const std::set<int>& s = *c.plane == Plane::H ? tenthsH : tenthsV;
         auto it = s.find(c.angleTenths);
         if (it != s.end())
             c.angleIndex = static_cast<int>(std::distance(s.begin(), it)) + 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Plane.h"
+
 #include <QColor>
 #include <QString>
 #include <complex>
@@ -77,10 +79,11 @@ constexpr int MaxKeyLength = 63;
 constexpr int MaxNameLength = 31;
 
 namespace keys {
-std::string measured(const std::string& driver, char plane, const std::string& angleLabel); // "%s@Meas@%c%s"
-std::string netResponse(const std::string& driver, char plane, const std::string& angleLabel); // "%s@NetResp@%c%s"
+// %c is the plane's letter (planeLetter).
+std::string measured(const std::string& driver, Plane plane, const std::string& angleLabel); // "%s@Meas@%c%s"
+std::string netResponse(const std::string& driver, Plane plane, const std::string& angleLabel); // "%s@NetResp@%c%s"
 std::string netGain(const std::string& driver);                       // "%s@NetGain"
-std::string total(char plane, const std::string& angleLabel);        // "@%c%s"
+std::string total(Plane plane, const std::string& angleLabel);       // "@%c%s"
 std::string impedance(const std::string& driver);                     // "%s@Imp"
 inline std::string inputImpedance() { return "@imp"; }
 std::string irSeries(const std::string& driver, int columnType);      // "%s@IR%d"
@@ -113,7 +116,8 @@ struct CurveFields {
     int polarRow = -1;    // polar-map row a total feeds
     int angleTenths = -1; // floor(angle * 10)
     int lineWidth = 1;
-    char plane = '-';     // 'H', 'V' or '-'
+    std::optional<Plane> plane; // the plane of a measured, net, total or impulse response
+    int impedanceChannel = 0;   // 1 ... 4: the impedance channel an imported time series holds
     const DisplayBlock* gainLink = nullptr;
     std::string sourcePath;
     QColor colour;

@@ -8,8 +8,8 @@ bool acceptFrCurve(const PlotState& s, const ResponseCurve& c)
 {
     if (s.options.polarFilter && s.selectedPolar != 0 && s.selectedPolar != c.angleIndex)
         return false;
-    const bool h = s.plane == PlaneH;
-    const bool v = s.plane == PlaneV;
+    const bool h = s.plane == Plane::H;
+    const bool v = s.plane == Plane::V;
     switch (c.kind) {
     case CurveKind::MeasH:
         return h;
@@ -37,7 +37,7 @@ bool acceptGainCurve(const PlotState&, const ResponseCurve& c) { return c.kind =
 
 bool acceptTimeCurve(const PlotState& s, const ResponseCurve& c)
 {
-    return c.kind == CurveKind::TimeSeries && c.plane == s.plane;
+    return c.kind == CurveKind::TimeSeries && s.plane && c.plane == s.plane;
 }
 
 bool acceptCurveOfKind(const PlotState& s, const ResponseCurve& c)

@@ -5,7 +5,7 @@
 
 namespace qb {
 
-PlotState makePlotState(ViewKind viewKind, int plane)
+PlotState makePlotState(ViewKind viewKind, std::optional<Plane> plane)
 {
     PlotState s;
     s.viewKind = viewKind;

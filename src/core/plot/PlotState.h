@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Plane.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,10 +23,6 @@ enum class ViewKind : int {
     Time = 4,      // impulse responses over time
     Directivity = 5, // the directivity curves and indices
 };
-
-// Plane selectors of the frequency response and time views: the character codes.
-constexpr int PlaneH = 'H';
-constexpr int PlaneV = 'V';
 
 // The options record a hosting dialog replaces as a whole.
 struct ViewOptions {
@@ -84,7 +83,7 @@ struct DirectivityOptions {
 // store's generation moves.
 struct PlotState {
     ViewKind viewKind = ViewKind::Response;
-    int plane = 0; // PlaneH or PlaneV for frequency response and time views, else 0
+    std::optional<Plane> plane; // of the frequency response and time views; none for the others
     ViewOptions options;
     bool showAmp = true;
     bool showPhase = false;
@@ -122,6 +121,6 @@ struct PlotState {
 
 // A state with the initial values of a view of the given kind. Fonts come from the running
 // QGuiApplication.
-PlotState makePlotState(ViewKind viewKind, int plane = 0);
+PlotState makePlotState(ViewKind viewKind, std::optional<Plane> plane = std::nullopt);
 
 } // namespace qb

@@ -73,13 +73,13 @@ PolarMap::PolarMap(int rows, int cols)
     m_raster.values.assign(static_cast<std::size_t>(m_raster.rows) * m_raster.cols, 0);
 }
 
-void PolarMap::updateTotals(const ResponseStore& store, int plane)
+void PolarMap::updateTotals(const ResponseStore& store, Plane plane)
 {
     if (m_raster.valid && (m_store != &store || store.generation() != m_builtGeneration))
         m_raster.valid = false;
     m_store = &store;
     m_storeGeneration = store.generation();
-    const CurveKind kind = plane == 'H' ? CurveKind::TotalH : CurveKind::TotalV;
+    const CurveKind kind = plane == Plane::H ? CurveKind::TotalH : CurveKind::TotalV;
     m_mapTotals.clear();
     for (const auto& entry : store.curves())
         if (entry.second.valid && entry.second.kind == kind)
@@ -99,7 +99,7 @@ void PolarMap::computeRows(const AngleSet& set)
         m_mapRows.push_back(mapRow(std::strtod(label.c_str(), nullptr), set, m_raster.rows));
 }
 
-void PolarMap::build(const ResponseStore& store, int plane)
+void PolarMap::build(const ResponseStore& store, Plane plane)
 {
     if (m_store != &store || store.generation() != m_storeGeneration)
         updateTotals(store, plane);

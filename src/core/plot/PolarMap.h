@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NaturalSpline.h"
+#include "Plane.h"
 
 #include <QString>
 #include <cstdint>
@@ -80,15 +81,15 @@ public:
     const std::vector<int>& mapRows() const { return m_mapRows; }
     const std::vector<const ResponseCurve*>& mapTotals() const { return m_mapTotals; }
 
-    // Every valid total of the plane ('H' or 'V'), by ascending polarRow; none with fewer than 4.
+    // Every valid total of the plane, by ascending polarRow; none with fewer than 4.
     // When the store has dropped curves since the last build (a new project), the raster no
     // longer shows anything that exists and is marked not valid until the next build.
-    void updateTotals(const ResponseStore& store, int plane);
+    void updateTotals(const ResponseStore& store, Plane plane);
     // The map row of every angle of the set, in order.
     void computeRows(const AngleSet& set);
     // Fills the raster from the totals (gathered again first when the store has dropped
     // curves since the last updateTotals). Without totals the raster is marked not valid.
-    void build(const ResponseStore& store, int plane);
+    void build(const ResponseStore& store, Plane plane);
 
 private:
     void buildColumn(int col, double bottom, double span);

@@ -23,14 +23,12 @@ void appendAsWarnings(const ProblemList& file, ProblemList& batch)
 
 } // namespace
 
-Result<> loadResponseFiles(const DriverItem& driver, const QStringList& paths, char plane, const ReadTarget& target,
+Result<> loadResponseFiles(const DriverItem& driver, const QStringList& paths, Plane plane, const ReadTarget& target,
                            const QString& fallbackDir)
 {
     Result<> result;
     const std::string name = driver.name8();
-    if (plane != 'H')
-        plane = 'V';
-    const CurveKind kind = plane == 'H' ? CurveKind::MeasH : CurveKind::MeasV;
+    const CurveKind kind = plane == Plane::H ? CurveKind::MeasH : CurveKind::MeasV;
     for (const QString& path : paths) {
         const std::string stored = to8Bit(path);
         std::string label = angleFromPath(stored);

@@ -418,9 +418,9 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
     auto* d = static_cast<DriverItem*>(model.addPart(std::move(driver)));
     const std::size_t first = ctx.loaded->problems.size();
     if (!d->hFiles.isEmpty())
-        ctx.loaded->append(loadResponseFiles(*d, d->hFiles, 'H', ctx.responses));
+        ctx.loaded->append(loadResponseFiles(*d, d->hFiles, Plane::H, ctx.responses));
     if (!d->vFiles.isEmpty())
-        ctx.loaded->append(loadResponseFiles(*d, d->vFiles, 'V', ctx.responses));
+        ctx.loaded->append(loadResponseFiles(*d, d->vFiles, Plane::V, ctx.responses));
     previewConversions(ctx, first, DataKind::Response);
     const std::size_t responses = ctx.loaded->problems.size();
     if (!d->impFile.isEmpty())

@@ -90,8 +90,8 @@ DriverDialog::DriverDialog(QWidget* parent, Simulation& sim)
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     // Previews of the working copies.
-    m_viewH = new ResponseView(ui->fr_h, m_sim, m_frStore, PlaneH);
-    m_viewV = new ResponseView(ui->fr_v, m_sim, m_frStore, PlaneV);
+    m_viewH = new ResponseView(ui->fr_h, m_sim, m_frStore, Plane::H);
+    m_viewV = new ResponseView(ui->fr_v, m_sim, m_frStore, Plane::V);
     m_impView = new ImpedanceView(ui->imp, m_sim, m_impStore);
     // Each preview fills its page.
     for (PlotView* v : std::initializer_list<PlotView*>{m_viewH, m_viewV, m_impView}) {
@@ -181,7 +181,7 @@ void DriverDialog::loadHFR()
     const QStringList paths = chooseDataFiles(QString::fromLatin1(ResponseFilter), true);
     if (paths.isEmpty())
         return;
-    attachChosen(paths, 'H');
+    attachChosen(paths, AttachAs::ResponseH);
 }
 
 void DriverDialog::loadVFR()
@@ -189,7 +189,7 @@ void DriverDialog::loadVFR()
     const QStringList paths = chooseDataFiles(QString::fromLatin1(ResponseFilter), true);
     if (paths.isEmpty())
         return;
-    attachChosen(paths, 'V');
+    attachChosen(paths, AttachAs::ResponseV);
 }
 
 void DriverDialog::loadImp()
@@ -197,20 +197,20 @@ void DriverDialog::loadImp()
     const QStringList paths = chooseDataFiles(QString::fromLatin1(ImpedanceFilter), false);
     if (paths.isEmpty())
         return;
-    attachChosen(paths, 'Z');
+    attachChosen(paths, AttachAs::Impedance);
 }
 
-char DriverDialog::dropType(const QString& path, bool verticalShown)
+DriverDialog::AttachAs DriverDialog::dropType(const QString& path, bool verticalShown)
 {
     if (path.endsWith(QLatin1String(".zma"), Qt::CaseInsensitive))
-        return 'Z';
+        return AttachAs::Impedance;
     // "<name>_v30.frd", "<name>_v-15.frd": the names the converter writes for the vertical plane.
     const QString base = QFileInfo(path).completeBaseName();
     const QStringRef last = base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1);
-    if (last.size() > 1 && last.startsWith(QLatin1Char('v'), Qt::CaseInsensitive)
+    if (last.size() > 1 && last.startsWith(QLatin1Char(planeFileLetter(Plane::V)), Qt::CaseInsensitive)
         && (last.at(1).isDigit() || last.at(1) == QLatin1Char('-')))
-        return 'V';
-    return verticalShown ? 'V' : 'H';
+        return AttachAs::ResponseV;
+    return verticalShown ? AttachAs::ResponseV : AttachAs::ResponseH;
 }
 
 namespace {
@@ -241,29 +241,29 @@ void DriverDialog::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     const bool vertical = ui->tabs->currentWidget() == ui->fr_v;
-    for (char type : {'H', 'V', 'Z'}) {
+    for (AttachAs type : {AttachAs::ResponseH, AttachAs::ResponseV, AttachAs::Impedance}) {
         QStringList group;
         for (const QString& path : paths)
             if (dropType(path, vertical) == type)
                 group << path;
         if (!group.isEmpty())
-            attachChosen(type == 'Z' ? QStringList{group.last()} : group, type);
+            attachChosen(type == AttachAs::Impedance ? QStringList{group.last()} : group, type);
     }
 }
 
-// Attaches the chosen files as type 'H', 'V' (responses) or 'Z' (impedance). A file the
+// Attaches the chosen files as responses of a plane or as the impedance. A file the
 // readers refuse for its layout is converted into the project's folder when the converter
 // reads it, the result attached in its place, and what was done is shown.
-void DriverDialog::attachChosen(const QStringList& paths, char type)
+void DriverDialog::attachChosen(const QStringList& paths, AttachAs type)
 {
     QStringList h;
     QStringList v;
     QString imp;
-    const auto attach = [&](const QString& path, char as) {
-        if (as == 'Z')
+    const auto attach = [&](const QString& path, AttachAs as) {
+        if (as == AttachAs::Impedance)
             imp = path; // one impedance per driver: the last one wins
         else
-            (as == 'V' ? v : h) << path;
+            (as == AttachAs::ResponseV ? v : h) << path;
     };
     QHash<QString, QString> refused; // path -> why the converter could not read it either
     QStringList reports;
@@ -290,17 +290,21 @@ void DriverDialog::attachChosen(const QStringList& paths, char type)
                 continue;
             const QString& w = written[i];
             const QString base = QFileInfo(w).completeBaseName();
-            const bool vertical = base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1).startsWith(QLatin1Char('v'));
-            attach(w, w.endsWith(QLatin1String(".zma"), Qt::CaseInsensitive) ? 'Z' : vertical ? 'V' : 'H');
+            const bool vertical =
+                base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1).startsWith(QLatin1Char(planeFileLetter(Plane::V)));
+            if (w.endsWith(QLatin1String(".zma"), Qt::CaseInsensitive))
+                attach(w, AttachAs::Impedance);
+            else
+                attach(w, vertical ? AttachAs::ResponseV : AttachAs::ResponseH);
             if (only >= 0 && written.size() > 1)
                 text += tr("  attached: %1; the other curves are in the same folder for H-FR... or V-FR...\n").arg(w);
         }
         reports << text;
     }
     if (!h.isEmpty())
-        loadResponses(h, 'H');
+        loadResponses(h, Plane::H);
     if (!v.isEmpty())
-        loadResponses(v, 'V');
+        loadResponses(v, Plane::V);
     if (!imp.isEmpty())
         loadImpedance(imp);
     for (auto it = refused.constBegin(); it != refused.constEnd(); ++it) {
@@ -315,15 +319,15 @@ void DriverDialog::attachChosen(const QStringList& paths, char type)
     }
 }
 
-// Converts a chosen file for attaching as type 'H', 'V' or 'Z' into the project's folder (the
+// Converts a chosen file for attaching as `type` into the project's folder (the
 // working directory while the project is untitled), taking the angle from its name. A result
 // that would replace the file itself gets a name of its own.
-Result<ConversionReport> DriverDialog::convertChosen(const QString& path, char type)
+Result<ConversionReport> DriverDialog::convertChosen(const QString& path, AttachAs type)
 {
     ConvertOptions options;
-    options.kind = type == 'Z' ? DataKind::Impedance : DataKind::Response;
-    options.angleFromName = type != 'Z';
-    options.plane = type == 'V' ? 'v' : 'h';
+    options.kind = type == AttachAs::Impedance ? DataKind::Impedance : DataKind::Response;
+    options.angleFromName = type != AttachAs::Impedance;
+    options.plane = type == AttachAs::ResponseV ? Plane::V : Plane::H;
     const QString outDir = m_projectDir.isEmpty() ? QDir::currentPath() : m_projectDir;
     const Result<ConversionReport> preview = previewConversion(path, options);
     if (!preview.ok())
@@ -336,14 +340,14 @@ Result<ConversionReport> DriverDialog::convertChosen(const QString& path, char t
     return convertFile(path, outDir, options);
 }
 
-void DriverDialog::loadResponses(const QStringList& paths, char plane)
+void DriverDialog::loadResponses(const QStringList& paths, Plane plane)
 {
     for (const QString& p : paths) {
         m_problems.remove(p);
         m_notes.remove(p);
     }
     noteProblems(loadResponseFiles(*m_driver, paths, plane, ReadTarget{m_frStore, m_sim.grid(), m_sim.SPLref()}));
-    (plane == 'H' ? m_hFiles : m_vFiles) << paths;
+    (plane == Plane::H ? m_hFiles : m_vFiles) << paths;
 }
 
 void DriverDialog::loadImpedance(const QString& path)
@@ -411,16 +415,16 @@ void DriverDialog::convertFiles()
             const QString base = QFileInfo(written).completeBaseName();
             if (written.endsWith(QLatin1String(".zma"), Qt::CaseInsensitive))
                 impPath = written; // one impedance per driver: the last one wins, as with "Impedance..."
-            else if (base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1).startsWith(QLatin1Char('v')))
+            else if (base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1).startsWith(QLatin1Char(planeFileLetter(Plane::V))))
                 vPaths << written;
             else
                 hPaths << written;
         }
     }
     if (!hPaths.isEmpty())
-        loadResponses(hPaths, 'H');
+        loadResponses(hPaths, Plane::H);
     if (!vPaths.isEmpty())
-        loadResponses(vPaths, 'V');
+        loadResponses(vPaths, Plane::V);
     if (!impPath.isEmpty())
         loadImpedance(impPath);
     if (!hPaths.isEmpty() || !vPaths.isEmpty() || !impPath.isEmpty())

@@ -73,19 +73,23 @@ public Q_SLOTS:
     void selectColor();
     void convertFiles();
 
-    // How a file dropped on the dialog is attached: 'Z' (as "Impedance..." would) for a ".zma"
-    // file, 'V' (as "V-FR...") for a name ending in "_v" and an angle or while the vertical
-    // preview is shown, else 'H' (as "H-FR...").
-    static char dropType(const QString& path, bool verticalShown);
+public:
+    // What a chosen or dropped file is attached as.
+    enum class AttachAs { ResponseH, ResponseV, Impedance };
+
+    // How a file dropped on the dialog is attached: as the impedance (as "Impedance..." would)
+    // for a ".zma" file, as a vertical response (as "V-FR...") for a name ending in "_v" and an
+    // angle or while the vertical preview is shown, else as a horizontal one (as "H-FR...").
+    static AttachAs dropType(const QString& path, bool verticalShown);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void attachChosen(const QStringList& paths, char type);
-    Result<ConversionReport> convertChosen(const QString& path, char type);
-    void loadResponses(const QStringList& paths, char plane);
+    void attachChosen(const QStringList& paths, AttachAs type);
+    Result<ConversionReport> convertChosen(const QString& path, AttachAs type);
+    void loadResponses(const QStringList& paths, Plane plane);
     void loadImpedance(const QString& path);
     bool runImport();
     void completeAddition();

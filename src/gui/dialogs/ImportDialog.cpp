@@ -23,7 +23,7 @@ namespace qb {
 namespace {
 
 // The automatic gate, or 0 to 4 ms when the rate gives none.
-Gate detectedGate(const ResponseStore& irStore, char plane, double sampleRate)
+Gate detectedGate(const ResponseStore& irStore, Plane plane, double sampleRate)
 {
     const Result<Gate> gate = detectGate(irStore, plane, sampleRate);
     return gate.ok() ? gate.value : Gate{0.0, 4.0};
@@ -62,10 +62,10 @@ ImportDialog::ImportDialog(QWidget* parent, const IrImportParams& input, const S
 {
     ui->setupUi(this);
     setWindowTitle(m_params.batchFile);
-    m_viewH = new ResponseView(ui->tab, m_sim, m_outStore, PlaneH);
-    m_timeH = new TimeView(ui->tab, m_sim, m_irStore, PlaneH);
-    m_viewV = new ResponseView(ui->tab_2, m_sim, m_outStore, PlaneV);
-    m_timeV = new TimeView(ui->tab_2, m_sim, m_irStore, PlaneV);
+    m_viewH = new ResponseView(ui->tab, m_sim, m_outStore, Plane::H);
+    m_timeH = new TimeView(ui->tab, m_sim, m_irStore, Plane::H);
+    m_viewV = new ResponseView(ui->tab_2, m_sim, m_outStore, Plane::V);
+    m_timeV = new TimeView(ui->tab_2, m_sim, m_irStore, Plane::V);
     m_impView = new ImpedanceView(ui->tab_3, m_sim, m_outStore);
     for (PlotView* v : allViews())
         v->setOptions(previewOptions(true, false), false);
@@ -102,19 +102,19 @@ ImportDialog::ImportDialog(QWidget* parent, const IrImportParams& input, const S
         g = {m_params.gateStartH, m_params.gateEndH, m_params.gateStartV, m_params.gateEndV};
     } else {
         if (g.startH < 0.0) {
-            const Gate d = detectedGate(m_irStore, 'H', m_params.sampleRate);
+            const Gate d = detectedGate(m_irStore, Plane::H, m_params.sampleRate);
             g.startH = d.start;
             g.endH = d.end;
         }
         if (g.startV < 0.0) {
-            const Gate d = detectedGate(m_irStore, 'V', m_params.sampleRate);
+            const Gate d = detectedGate(m_irStore, Plane::V, m_params.sampleRate);
             g.startV = d.start;
             g.endV = d.end;
         }
     }
     // Also mends a stored gate that ends before it starts.
-    applyGate(0, g.startH, g.endH, false);
-    applyGate(1, g.startV, g.endV, false);
+    applyGate(Plane::H, g.startH, g.endH, false);
+    applyGate(Plane::V, g.startV, g.endV, false);
 
     ui->smoothing->setCurrentIndex(m_params.smoothingH);
     ui->sampleFreq->setEditText(QString::number(m_params.sampleRate, 'f', 0));
@@ -123,8 +123,8 @@ ImportDialog::ImportDialog(QWidget* parent, const IrImportParams& input, const S
     refreshViews(false);
     setTimeRanges();
     updateFields();
-    setTimeAmpRange(m_timeH, 'H');
-    setTimeAmpRange(m_timeV, 'V');
+    setTimeAmpRange(m_timeH, Plane::H);
+    setTimeAmpRange(m_timeV, Plane::V);
 
     connect(ui->timeFrom, &QLineEdit::editingFinished, this, &ImportDialog::changeTimeRange);
     connect(ui->timeTo, &QLineEdit::editingFinished, this, &ImportDialog::changeTimeRange);
@@ -201,7 +201,7 @@ void ImportDialog::setTimeRanges()
     m_timeV->setTimeRange(g.startV < 1.0 ? 0.0 : g.startV - 1.0, g.endV + 3.0, true);
 }
 
-void ImportDialog::setTimeAmpRange(TimeView* view, char plane)
+void ImportDialog::setTimeAmpRange(TimeView* view, Plane plane)
 {
     bool any = false;
     double m = 0.0;
@@ -239,7 +239,7 @@ TimeView* ImportDialog::gateView() const
 
 void ImportDialog::changeTab() { updateFields(); }
 
-void ImportDialog::applyGate(int plane, double start, double end, bool startMoved)
+void ImportDialog::applyGate(Plane plane, double start, double end, bool startMoved)
 {
     // "inf" and "nan" read as numbers; like other text that is no number they count as 0.
     start = std::isfinite(start) ? start : 0.0;
@@ -253,7 +253,7 @@ void ImportDialog::applyGate(int plane, double start, double end, bool startMove
             end = start + sample;
     }
     RememberedGates& g = rememberedGates();
-    if (plane == 0) {
+    if (plane == Plane::H) {
         g.startH = m_params.gateStartH = start;
         g.endH = m_params.gateEndH = end;
         m_timeH->setGateTimes(start, end, true);
@@ -272,7 +272,7 @@ void ImportDialog::updateGate()
         return;
     const RememberedGates& g = rememberedGates();
     const TimeView* time = t == 0 ? m_timeH : m_timeV;
-    applyGate(t, time->gateStart(), time->gateEnd(), time->gateStart() != (t == 0 ? g.startH : g.startV));
+    applyGate(t == 0 ? Plane::H : Plane::V, time->gateStart(), time->gateEnd(), time->gateStart() != (t == 0 ? g.startH : g.startV));
     reprocess();
 }
 
@@ -283,7 +283,7 @@ void ImportDialog::setGate()
         return;
     const double from = ui->gateFrom->text().toDouble();
     const double to = ui->gateTo->text().toDouble();
-    applyGate(t, from, to, sender() == ui->gateFrom);
+    applyGate(t == 0 ? Plane::H : Plane::V, from, to, sender() == ui->gateFrom);
     reprocess();
 }
 
@@ -354,8 +354,8 @@ void ImportDialog::setFs(int)
     m_params.sampleRate = x;
     readBatch();
     RememberedGates& g = rememberedGates();
-    const Gate h = detectedGate(m_irStore, 'H', x);
-    const Gate v = detectedGate(m_irStore, 'V', x);
+    const Gate h = detectedGate(m_irStore, Plane::H, x);
+    const Gate v = detectedGate(m_irStore, Plane::V, x);
     g = {h.start, h.end, v.start, v.end};
     m_params.gateStartH = h.start;
     m_params.gateEndH = h.end;

@@ -76,12 +76,12 @@ private:
     void refreshViews(bool repaint);
     void setTimeRanges();
     void updateFields();
-    void setTimeAmpRange(TimeView* view, char plane);
+    void setTimeAmpRange(TimeView* view, Plane plane);
     void showProblem();
-    // Keeps the gate of the plane shown (0 horizontal, 1 vertical) at least one sample long,
+    // Keeps the gate of the plane at least one sample long,
     // moving the edge that was not just set, and hands it to the time view, the fields, the
     // remembered gates and params.
-    void applyGate(int plane, double start, double end, bool startMoved);
+    void applyGate(Plane plane, double start, double end, bool startMoved);
     TimeView* gateView() const; // the time view the zoom-gate buttons act on
     std::array<PlotView*, 5> allViews() const;
 

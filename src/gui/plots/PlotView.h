@@ -20,7 +20,8 @@ class PlotView : public QWidget {
     Q_OBJECT
 
 public:
-    PlotView(QWidget* parent, const Simulation& sim, const ResponseStore& store, ViewKind viewKind, int plane = 0);
+    PlotView(QWidget* parent, const Simulation& sim, const ResponseStore& store, ViewKind viewKind,
+             std::optional<Plane> plane = std::nullopt);
     ~PlotView() override;
 
     // Whether a curve of the store belongs in this view; the base takes none.
@@ -53,7 +54,7 @@ public:
     void calcScales();
 
     ViewKind viewKind() const { return m_state.viewKind; }
-    int plane() const { return m_state.plane; }
+    std::optional<Plane> plane() const { return m_state.plane; }
     const std::vector<const DisplayBlock*>& curves() const { return m_state.curves; }
     // What the view draws; after changing ranges or margins call calcScales().
     PlotState& state() { return m_state; }

@@ -7,7 +7,7 @@
 
 namespace qb {
 
-ResponseView::ResponseView(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane)
+ResponseView::ResponseView(QWidget* parent, const Simulation& sim, const ResponseStore& store, Plane plane)
     : PlotView(parent, sim, store, ViewKind::Response, plane)
     , m_map(sim.polarMapAnglePoints(), static_cast<int>(sim.gridSize()))
 {
@@ -22,7 +22,7 @@ int ResponseView::updateCurves(bool repaint)
 {
     const int n = PlotView::updateCurves(false);
     if (m_mapRenderer)
-        m_map.updateTotals(m_store, m_state.plane);
+        m_map.updateTotals(m_store, *m_state.plane);
     if (repaint)
         update();
     return n;
@@ -40,7 +40,7 @@ void ResponseView::setMode(int mode)
     buildMap();
 }
 
-void ResponseView::buildMap() { m_map.build(m_store, m_state.plane); }
+void ResponseView::buildMap() { m_map.build(m_store, *m_state.plane); }
 
 void ResponseView::applyMapOptions()
 {
@@ -48,7 +48,7 @@ void ResponseView::applyMapOptions()
         m_mapRenderer->applyMapOptions(m_map.options);
 }
 
-void ResponseView::computeMapRows() { m_map.computeRows(m_state.plane == PlaneV ? m_store.anglesV : m_store.anglesH); }
+void ResponseView::computeMapRows() { m_map.computeRows(m_state.plane == Plane::V ? m_store.anglesV : m_store.anglesH); }
 
 void ResponseView::paintPlot(QPainter& p)
 {

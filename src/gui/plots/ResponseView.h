@@ -9,13 +9,13 @@ namespace qb {
 
 class PolarMapRenderer;
 
-// Frequency responses of one plane (PlaneH or PlaneV): a chart of driver, net and total
+// Frequency responses of one plane: a chart of driver, net and total
 // curves with phase, or (mode 1) the polar map of the plane's totals over angle.
 class ResponseView : public PlotView {
     Q_OBJECT
 
 public:
-    ResponseView(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane);
+    ResponseView(QWidget* parent, const Simulation& sim, const ResponseStore& store, Plane plane);
     ~ResponseView() override;
 
     bool acceptCurve(const ResponseCurve& c) const override;

@@ -12,7 +12,7 @@
 
 namespace qb {
 
-ResponseWindow::ResponseWindow(Simulation& sim, const ResponseStore& store, int plane, const QString& title,
+ResponseWindow::ResponseWindow(Simulation& sim, const ResponseStore& store, Plane plane, const QString& title,
                    std::function<void()> recalc)
     : PlotWindow(sim, title)
     , m_store(store)
@@ -62,7 +62,7 @@ ResponseWindow::ResponseWindow(Simulation& sim, const ResponseStore& store, int 
 
 ResponseWindow::~ResponseWindow() = default;
 
-int& ResponseWindow::selectedPolar() { return m_plane == PlaneV ? m_sim.selectedPolarV : m_sim.selectedPolarH; }
+int& ResponseWindow::selectedPolar() { return m_plane == Plane::V ? m_sim.selectedPolarV : m_sim.selectedPolarH; }
 
 void ResponseWindow::refresh(bool rebuild)
 {
@@ -81,7 +81,7 @@ void ResponseWindow::rebuildPolarList()
         const QSignalBlocker blocker(m_selector);
         m_selector->clear();
         m_selector->addItem(QStringLiteral("ALL"));
-        const AngleSet& angles = m_plane == PlaneV ? m_store.anglesV : m_store.anglesH;
+        const AngleSet& angles = m_plane == Plane::V ? m_store.anglesV : m_store.anglesH;
         for (const std::string& label : angles.labels)
             m_selector->addItem(QString::fromStdString(label));
         index = std::max(m_selector->findText(remembered), 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Plane.h"
 #include "PlotWindow.h"
 
 #include <functional>
@@ -20,7 +21,7 @@ class ResponseWindow : public PlotWindow {
     Q_OBJECT
 
 public:
-    ResponseWindow(Simulation& sim, const ResponseStore& store, int plane, const QString& title,
+    ResponseWindow(Simulation& sim, const ResponseStore& store, Plane plane, const QString& title,
              std::function<void()> recalc);
     ~ResponseWindow() override;
 
@@ -47,7 +48,7 @@ private:
     int& selectedPolar();
 
     const ResponseStore& m_store;
-    int m_plane;
+    Plane m_plane;
     std::function<void()> m_recalc;
     ResponseView* m_viewFR;
     QAction* m_actChart;

@@ -10,7 +10,7 @@
 
 namespace qb {
 
-TimeView::TimeView(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane)
+TimeView::TimeView(QWidget* parent, const Simulation& sim, const ResponseStore& store, Plane plane)
     : PlotView(parent, sim, store, ViewKind::Time, plane)
     , m_startMarker(new QRubberBand(QRubberBand::Rectangle, this))
     , m_endMarker(new QRubberBand(QRubberBand::Rectangle, this))

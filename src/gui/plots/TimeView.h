@@ -13,7 +13,7 @@ class TimeView : public PlotView {
     Q_OBJECT
 
 public:
-    TimeView(QWidget* parent, const Simulation& sim, const ResponseStore& store, int plane);
+    TimeView(QWidget* parent, const Simulation& sim, const ResponseStore& store, Plane plane);
 
     bool acceptCurve(const ResponseCurve& c) const override;
 

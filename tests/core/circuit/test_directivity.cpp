@@ -25,7 +25,7 @@ constexpr double Pi = 3.14159265358979323846;
 
 // The directions of each curve and their weights, written out as the definitions give them.
 struct Direction {
-    char plane;
+    Plane plane;
     int degrees;
 };
 using Weighted = std::vector<std::pair<Direction, double>>;
@@ -38,14 +38,14 @@ Weighted equal(std::initializer_list<Direction> list)
     return w;
 }
 
-const Weighted listeningWindow = equal({{'H', 0}, {'H', 10}, {'H', -10}, {'H', 20}, {'H', -20}, {'H', 30}, {'H', -30},
-                                        {'V', 10}, {'V', -10}});
-const Weighted floorBounce = equal({{'V', -20}, {'V', -30}, {'V', -40}});
-const Weighted ceilingBounce = equal({{'V', 40}, {'V', 50}, {'V', 60}});
-const Weighted frontWall = equal({{'H', 0}, {'H', 10}, {'H', -10}, {'H', 20}, {'H', -20}, {'H', 30}, {'H', -30}});
-const Weighted sideWall = equal({{'H', 40}, {'H', -40}, {'H', 50}, {'H', -50}, {'H', 60}, {'H', -60}, {'H', 70},
-                                 {'H', -70}, {'H', 80}, {'H', -80}});
-const Weighted rearWall = equal({{'H', 90}, {'H', -90}, {'H', 180}});
+const Weighted listeningWindow = equal({{Plane::H, 0}, {Plane::H, 10}, {Plane::H, -10}, {Plane::H, 20}, {Plane::H, -20}, {Plane::H, 30}, {Plane::H, -30},
+                                        {Plane::V, 10}, {Plane::V, -10}});
+const Weighted floorBounce = equal({{Plane::V, -20}, {Plane::V, -30}, {Plane::V, -40}});
+const Weighted ceilingBounce = equal({{Plane::V, 40}, {Plane::V, 50}, {Plane::V, 60}});
+const Weighted frontWall = equal({{Plane::H, 0}, {Plane::H, 10}, {Plane::H, -10}, {Plane::H, 20}, {Plane::H, -20}, {Plane::H, 30}, {Plane::H, -30}});
+const Weighted sideWall = equal({{Plane::H, 40}, {Plane::H, -40}, {Plane::H, 50}, {Plane::H, -50}, {Plane::H, 60}, {Plane::H, -60}, {Plane::H, 70},
+                                 {Plane::H, -70}, {Plane::H, 80}, {Plane::H, -80}});
+const Weighted rearWall = equal({{Plane::H, 90}, {Plane::H, -90}, {Plane::H, 180}});
 
 Weighted earlyReflections()
 {
@@ -69,10 +69,10 @@ Weighted soundPower()
 {
     Weighted all;
     for (int d = -170; d <= 180; d += 10)
-        all.push_back({{'H', d}, powerWeight(d)});
+        all.push_back({{Plane::H, d}, powerWeight(d)});
     for (int d = -170; d <= 170; d += 10)
         if (d != 0)
-            all.push_back({{'V', d}, powerWeight(d)});
+            all.push_back({{Plane::V, d}, powerWeight(d)});
     return all;
 }
 
@@ -107,7 +107,7 @@ std::array<double, DirectivityCurveCount> reference(const Pressure2& p2, const H
 {
     std::array<double, DirectivityCurveCount> r{};
     const auto set = [&r](C c, double v) { r[static_cast<int>(c)] = v; };
-    const double on = meanSquare(equal({{'H', 0}}), p2, has);
+    const double on = meanSquare(equal({{Plane::H, 0}}), p2, has);
     const double lw = meanSquare(listeningWindow, p2, has);
     const double er = meanSquare(earlyReflections(), p2, has);
     const double sp = meanSquare(soundPower(), p2, has);
@@ -133,10 +133,10 @@ struct Measured {
     std::vector<double> h, v;
     std::vector<std::vector<Complex>> hValues, vValues;
 
-    void add(char plane, double degrees, std::vector<Complex> values)
+    void add(Plane plane, double degrees, std::vector<Complex> values)
     {
-        (plane == 'H' ? h : v).push_back(degrees);
-        (plane == 'H' ? hValues : vValues).push_back(std::move(values));
+        (plane == Plane::H ? h : v).push_back(degrees);
+        (plane == Plane::H ? hValues : vValues).push_back(std::move(values));
     }
 
     DirectivityLevels compute(std::size_t n, DirectivityPlan* planOut = nullptr) const
@@ -166,13 +166,13 @@ std::vector<double> range(double from, double to, double step)
 
 // A set whose |p|^2 at angle a of a plane is p2(plane, a), the same at every grid point.
 Measured flatSet(const std::vector<double>& h, const std::vector<double>& v, std::size_t n,
-                 const std::function<double(char, double)>& p2)
+                 const std::function<double(Plane, double)>& p2)
 {
     Measured m;
     for (double a : h)
-        m.add('H', a, std::vector<Complex>(n, Complex(std::sqrt(p2('H', a)), 0.0)));
+        m.add(Plane::H, a, std::vector<Complex>(n, Complex(std::sqrt(p2(Plane::H, a)), 0.0)));
     for (double a : v)
-        m.add('V', a, std::vector<Complex>(n, Complex(std::sqrt(p2('V', a)), 0.0)));
+        m.add(Plane::V, a, std::vector<Complex>(n, Complex(std::sqrt(p2(Plane::V, a)), 0.0)));
     return m;
 }
 
@@ -213,8 +213,8 @@ TEST(Directivity, OneLevelEverywhereGivesThatLevel)
         SCOPED_TRACE(layout.name);
         // Each grid point its own level: 62, 67 ... 102 dB.
         Measured m;
-        for (char plane : {'H', 'V'})
-            for (double a : plane == 'H' ? layout.h : layout.v) {
+        for (Plane plane : BothPlanes)
+            for (double a : plane == Plane::H ? layout.h : layout.v) {
                 std::vector<Complex> values(n);
                 for (std::size_t i = 0; i < n; ++i)
                     values[i] = std::polar(std::pow(10.0, (62.0 + 5.0 * i - SplRef) / 20.0), 0.1 * a + i);
@@ -229,7 +229,7 @@ TEST(Directivity, OneLevelEverywhereGivesThatLevel)
         }
     }
     // Silence shows 200 dB below the reference, as the totals do.
-    const DirectivityLevels silent = flatSet(fullPlane, fullPlane, 2, [](char, double) { return 0.0; }).compute(2);
+    const DirectivityLevels silent = flatSet(fullPlane, fullPlane, 2, [](Plane, double) { return 0.0; }).compute(2);
     for (C c : allDirectivityCurves())
         EXPECT_EQ(silent[c][1], isDirectivityIndex(c) ? 0.0 : SplRef - 200.0) << directivityKey(c);
 }
@@ -243,24 +243,24 @@ TEST(Directivity, OneDirectionRaisedMovesEachCurveByItsShare)
         Direction raised;
         double on, lw, er, sp, floor, ceiling, front, side, rear; // shares
     } cases[] = {
-        {{'H', 0}, 1, 1.0 / 9, 1.0 / 26, powerWeights[0] / w, 0, 0, 1.0 / 7, 0, 0},
-        {{'H', -20}, 0, 1.0 / 9, 1.0 / 26, powerWeights[2] / w, 0, 0, 1.0 / 7, 0, 0},
-        {{'V', 10}, 0, 1.0 / 9, 0, powerWeights[1] / w, 0, 0, 0, 0, 0},
-        {{'V', -30}, 0, 0, 1.0 / 26, powerWeights[3] / w, 1.0 / 3, 0, 0, 0, 0},
-        {{'V', 50}, 0, 0, 1.0 / 26, powerWeights[5] / w, 0, 1.0 / 3, 0, 0, 0},
-        {{'H', 60}, 0, 0, 1.0 / 26, powerWeights[6] / w, 0, 0, 0, 1.0 / 10, 0},
-        {{'H', -90}, 0, 0, 1.0 / 26, powerWeights[9] / w, 0, 0, 0, 0, 1.0 / 3},
-        {{'H', 180}, 0, 0, 1.0 / 26, powerWeights[0] / w, 0, 0, 0, 0, 1.0 / 3},
-        {{'H', -110}, 0, 0, 0, powerWeights[7] / w, 0, 0, 0, 0, 0},
-        {{'V', -170}, 0, 0, 0, powerWeights[1] / w, 0, 0, 0, 0, 0},
+        {{Plane::H, 0}, 1, 1.0 / 9, 1.0 / 26, powerWeights[0] / w, 0, 0, 1.0 / 7, 0, 0},
+        {{Plane::H, -20}, 0, 1.0 / 9, 1.0 / 26, powerWeights[2] / w, 0, 0, 1.0 / 7, 0, 0},
+        {{Plane::V, 10}, 0, 1.0 / 9, 0, powerWeights[1] / w, 0, 0, 0, 0, 0},
+        {{Plane::V, -30}, 0, 0, 1.0 / 26, powerWeights[3] / w, 1.0 / 3, 0, 0, 0, 0},
+        {{Plane::V, 50}, 0, 0, 1.0 / 26, powerWeights[5] / w, 0, 1.0 / 3, 0, 0, 0},
+        {{Plane::H, 60}, 0, 0, 1.0 / 26, powerWeights[6] / w, 0, 0, 0, 1.0 / 10, 0},
+        {{Plane::H, -90}, 0, 0, 1.0 / 26, powerWeights[9] / w, 0, 0, 0, 0, 1.0 / 3},
+        {{Plane::H, 180}, 0, 0, 1.0 / 26, powerWeights[0] / w, 0, 0, 0, 0, 1.0 / 3},
+        {{Plane::H, -110}, 0, 0, 0, powerWeights[7] / w, 0, 0, 0, 0, 0},
+        {{Plane::V, -170}, 0, 0, 0, powerWeights[1] / w, 0, 0, 0, 0, 0},
         // Straight ahead and behind count once, in the horizontal plane.
-        {{'V', 0}, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-        {{'V', 180}, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {{Plane::V, 0}, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {{Plane::V, 180}, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
     const double g = std::pow(10.0, 0.6);
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(1, c.raised.plane) + std::to_string(c.raised.degrees));
-        const Measured m = flatSet(fullPlane, fullPlane, 3, [&](char plane, double a) {
+        SCOPED_TRACE(std::string(1, planeLetter(c.raised.plane)) + std::to_string(c.raised.degrees));
+        const Measured m = flatSet(fullPlane, fullPlane, 3, [&](Plane plane, double a) {
             return plane == c.raised.plane && a == c.raised.degrees ? g : 1.0;
         });
         const auto rise = [g](double share) { return 10.0 * std::log10(1.0 + (g - 1.0) * share); };
@@ -290,9 +290,9 @@ TEST(Directivity, OneDirectionRaisedMovesEachCurveByItsShare)
 TEST(Directivity, InterpolatesMirrorsAndRenormalises)
 {
     // Linear in angle between 0, 90 and 180: kinks only where angles are measured.
-    const auto p2 = [](char plane, double a) {
-        return (plane == 'H' ? 1.0 : 2.0) + std::fabs(a) / 100.0
-            + (a > 0 && plane == 'V' ? std::min(a, 180.0 - a) / 400.0 : 0.0);
+    const auto p2 = [](Plane plane, double a) {
+        return (plane == Plane::H ? 1.0 : 2.0) + std::fabs(a) / 100.0
+            + (a > 0 && plane == Plane::V ? std::min(a, 180.0 - a) / 400.0 : 0.0);
     };
     const struct {
         const char* name;
@@ -302,17 +302,17 @@ TEST(Directivity, InterpolatesMirrorsAndRenormalises)
     } cases[] = {
         {"15-degree steps all round", range(-165, 180, 15), range(-165, 180, 15), everywhere, false, false},
         {"7.5-degree steps, horizontal one side", range(0, 90, 7.5), range(-45, 45, 7.5),
-         [](Direction d) { return std::abs(d.degrees) <= (d.plane == 'H' ? 90 : 45); }, true, false},
+         [](Direction d) { return std::abs(d.degrees) <= (d.plane == Plane::H ? 90 : 45); }, true, false},
         {"both planes one side", range(0, 180, 15), range(-180, 0, 15), everywhere, true, true},
         {"nothing behind", range(-90, 90, 30), range(-60, 60, 20),
-         [](Direction d) { return std::abs(d.degrees) <= (d.plane == 'H' ? 90 : 60); }, false, false},
+         [](Direction d) { return std::abs(d.degrees) <= (d.plane == Plane::H ? 90 : 60); }, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Mirrored planes take |p|^2 at -a from a.
-        const auto measured = [&](char plane, double a) {
-            const bool mirrored = plane == 'H' ? c.mirroredH : c.mirroredV;
-            const bool positiveSide = plane == 'H' ? c.h.back() > 0 : c.v.back() > 0;
+        const auto measured = [&](Plane plane, double a) {
+            const bool mirrored = plane == Plane::H ? c.mirroredH : c.mirroredV;
+            const bool positiveSide = plane == Plane::H ? c.h.back() > 0 : c.v.back() > 0;
             if (mirrored && (a > 0) != positiveSide && a != 0 && std::fabs(a) != 180)
                 a = -a;
             return p2(plane, a);
@@ -361,8 +361,8 @@ TEST(Directivity, StraightBehind)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Measured m = flatSet(c.h, c.v, 1, [&](char plane, double a) {
-            if (plane == 'H' && a == -180)
+        const Measured m = flatSet(c.h, c.v, 1, [&](Plane plane, double a) {
+            if (plane == Plane::H && a == -180)
                 return c.hMinus180;
             return std::fabs(a) == 180 ? c.hPlus180 : 1.0;
         });
@@ -451,7 +451,7 @@ TEST(Directivity, ReportNamesMirroredPlanesAndMissingDirections)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DirectivityPlan plan;
-        const DirectivityLevels levels = flatSet(c.h, c.v, 4, [](char, double) { return 1.0; }).compute(4, &plan);
+        const DirectivityLevels levels = flatSet(c.h, c.v, 4, [](Plane, double) { return 1.0; }).compute(4, &plan);
         EXPECT_EQ(plan.report().notes, c.notes);
         for (C curve : allDirectivityCurves()) {
             SCOPED_TRACE(directivityKey(curve));
@@ -465,7 +465,7 @@ TEST(Directivity, ReportNamesMirroredPlanesAndMissingDirections)
     // The missing directions as data, for the legend.
     const DirectivityPlan plan(range(0, 90, 10), range(-60, 60, 10));
     ASSERT_EQ(plan.report().coverage(C::RearWall).missing.size(), 1u);
-    EXPECT_EQ(plan.report().coverage(C::RearWall).missing[0], (PlaneAngle{'H', 180.0}));
+    EXPECT_EQ(plan.report().coverage(C::RearWall).missing[0], (PlaneAngle{Plane::H, 180.0}));
     EXPECT_EQ(plan.report().coverage(C::SoundPower).missing.size(), 17u + 22u);
 }
 
@@ -476,10 +476,10 @@ namespace {
 // forward with a high-pass. Each radiates as a piston, 2 J1(x) / x with x = k r sin(t), t off its
 // axis, weakened towards the back (0.55 + 0.45 cos t). Both planes run through the front:
 // horizontal a points to (sin a, 0, cos a), vertical a to (0, sin a, cos a), positive up.
-Complex twoPistons(double hz, char plane, double degrees)
+Complex twoPistons(double hz, Plane plane, double degrees)
 {
     const double a = degrees * Pi / 180.0;
-    const double u[3] = {plane == 'H' ? std::sin(a) : 0.0, plane == 'V' ? std::sin(a) : 0.0, std::cos(a)};
+    const double u[3] = {plane == Plane::H ? std::sin(a) : 0.0, plane == Plane::V ? std::sin(a) : 0.0, std::cos(a)};
     const double sinOffAxis = std::sqrt(u[0] * u[0] + u[1] * u[1]);
     const double k = 2.0 * Pi * hz / 343.0;
     const Complex s = Complex(0.0, hz / 2500.0);
@@ -506,7 +506,7 @@ TEST(Directivity, TwoPistonModelMatchesTheDefinitions)
 {
     const FrequencyGrid grid(20.0, 20000.0, 300);
     Measured m;
-    for (char plane : {'H', 'V'})
+    for (Plane plane : BothPlanes)
         for (double a : fullPlane) {
             std::vector<Complex> values(grid.size());
             for (std::size_t i = 0; i < grid.size(); ++i)
@@ -553,9 +553,9 @@ TEST(Directivity, TwoPistonModelThroughFilesAndRecalculation)
     driver->row = 4;
     driver->col = 6;
     driver->setLabel(QStringLiteral("D"));
-    for (char plane : {'H', 'V'})
+    for (Plane plane : BothPlanes)
         for (double a : fullPlane) {
-            const QString name = QStringLiteral("d_%1%2.frd").arg(QChar::fromLatin1(plane).toLower()).arg(a);
+            const QString name = QStringLiteral("d_%1%2.frd").arg(QChar::fromLatin1(planeFileLetter(plane))).arg(a);
             QByteArray text = "* two pistons\n";
             for (std::size_t i = 0; i < grid.size(); ++i) {
                 const Complex p = twoPistons(grid[i], plane, a);
@@ -565,7 +565,7 @@ TEST(Directivity, TwoPistonModelThroughFilesAndRecalculation)
                 text += line;
             }
             ASSERT_TRUE(write(name, text));
-            (plane == 'H' ? driver->hFiles : driver->vFiles) << dir.filePath(QStringLiteral("data/") + name);
+            (plane == Plane::H ? driver->hFiles : driver->vFiles) << dir.filePath(QStringLiteral("data/") + name);
         }
     ASSERT_TRUE(write(QStringLiteral("d.zma"), "10 8 0\n30000 8 0\n"));
     driver->impFile = dir.filePath(QStringLiteral("data/d.zma"));
@@ -634,7 +634,7 @@ TEST(Directivity, StoredCurves)
     const auto setTotals = [&](const std::vector<double>& h, const std::vector<double>& v) {
         AngleSet sets[2];
         for (int k = 0; k < 2; ++k) {
-            const char plane = k == 0 ? 'H' : 'V';
+            const Plane plane = k == 0 ? Plane::H : Plane::V;
             for (double a : k == 0 ? h : v) {
                 const std::string label = keys::angleLabel(a);
                 sets[k].labels.push_back(label);
@@ -706,7 +706,7 @@ TEST(Directivity, StoredCurves)
     // listening window becomes partial.
     const ResponseCurve* floor = results.find("@Floor");
     for (const std::string& label : v.labels)
-        results.curve(keys::total('V', label)).valid = false;
+        results.curve(keys::total(Plane::V, label)).valid = false;
     directivity.update(results, h, v, n, SplRef);
     directivity.store(results, SplRef);
     EXPECT_EQ(results.find("@Floor"), floor);

@@ -52,17 +52,17 @@ struct Placed {
     }
 
     // A response of driver at angle whose value at grid point i is value(f_i).
-    void addResponse(const std::string& driver, char plane, double angle, const std::function<Complex(double)>& value)
+    void addResponse(const std::string& driver, Plane plane, double angle, const std::function<Complex(double)>& value)
     {
         ResponseCurve& c = sim.measurementStore.curve(keys::measured(driver, plane, keys::angleLabel(angle)));
-        c.kind = plane == 'H' ? CurveKind::MeasH : CurveKind::MeasV;
+        c.kind = plane == Plane::H ? CurveKind::MeasH : CurveKind::MeasV;
         c.plane = plane;
         c.values.resize(sim.gridSize());
         for (std::size_t i = 0; i < c.values.size(); ++i)
             c.values[i] = value(sim.grid()[i]);
         c.touch();
     }
-    void addFlat(const std::string& driver, char plane, std::initializer_list<double> angles)
+    void addFlat(const std::string& driver, Plane plane, std::initializer_list<double> angles)
     {
         for (double a : angles)
             addResponse(driver, plane, a, [](double) { return Complex(1.0, 0.0); });
@@ -103,7 +103,7 @@ double dB(Complex v) { return 20.0 * std::log10(std::abs(v)); }
 // "@H30", "@V-10": the total at one angle (not a directivity curve such as "@ON").
 bool isAngleTotal(const std::string& key)
 {
-    return key.size() > 2 && key[0] == '@' && (key[1] == 'H' || key[1] == 'V')
+    return key.size() > 2 && key[0] == '@' && planeFromLetter(key[1])
         && (std::isdigit(static_cast<unsigned char>(key[2])) || key[2] == '-');
 }
 
@@ -117,8 +117,8 @@ TEST(Placement, FarFieldNullsFollowOffsetAndDelay)
     Placed p;
     DriverItem& a = p.addDriver(QStringLiteral("A"));
     DriverItem& b = p.addDriver(QStringLiteral("B"));
-    p.addFlat("A", 'H', {0.0});
-    p.addFlat("B", 'H', {0.0});
+    p.addFlat("A", Plane::H, {0.0});
+    p.addFlat("B", Plane::H, {0.0});
     b.placement.z = 171.5;
     p.recalc(true);
 
@@ -145,24 +145,24 @@ TEST(Placement, FarFieldNullsFollowOffsetAndDelay)
 TEST(Placement, SignConventions)
 {
     struct Case {
-        char plane;
+        Plane plane;
         DriverPlacement at;
         double angle;
         double delay; // seconds, far field
     };
     const double s30 = 0.1 * std::sin(30.0 * Pi / 180.0) / SpeedOfSound;
     const Case cases[] = {
-        {'H', {100.0, 0.0, 0.0, 0.0}, 30.0, -s30},
-        {'H', {100.0, 0.0, 0.0, 0.0}, -30.0, s30},
-        {'H', {0.0, 100.0, 0.0, 0.0}, 30.0, 0.0}, // y is across the horizontal plane
-        {'V', {0.0, 100.0, 0.0, 0.0}, 30.0, -s30},
-        {'V', {0.0, 100.0, 0.0, 0.0}, -30.0, s30},
-        {'H', {0.0, 0.0, 100.0, 0.0}, 0.0, -0.1 / SpeedOfSound},
-        {'V', {0.0, 0.0, 0.0, 250.0}, 45.0, 250e-6},
+        {Plane::H, {100.0, 0.0, 0.0, 0.0}, 30.0, -s30},
+        {Plane::H, {100.0, 0.0, 0.0, 0.0}, -30.0, s30},
+        {Plane::H, {0.0, 100.0, 0.0, 0.0}, 30.0, 0.0}, // y is across the horizontal plane
+        {Plane::V, {0.0, 100.0, 0.0, 0.0}, 30.0, -s30},
+        {Plane::V, {0.0, 100.0, 0.0, 0.0}, -30.0, s30},
+        {Plane::H, {0.0, 0.0, 100.0, 0.0}, 0.0, -0.1 / SpeedOfSound},
+        {Plane::V, {0.0, 0.0, 0.0, 250.0}, 45.0, 250e-6},
     };
     for (const Case& c : cases) {
         const PlacementFactor f = placementFactor(c.at, c.plane, c.angle, 0.0);
-        EXPECT_NEAR(f.delay, c.delay, 1e-15) << c.plane << ' ' << c.angle;
+        EXPECT_NEAR(f.delay, c.delay, 1e-15) << planeLetter(c.plane) << ' ' << c.angle;
         EXPECT_EQ(f.gain, 1.0);
         EXPECT_EQ(f.angle, c.angle);
     }
@@ -171,7 +171,7 @@ TEST(Placement, SignConventions)
     // degrees and lags at -30 degrees.
     Placed p;
     p.addDriver(QStringLiteral("T")).placement.x = 100.0;
-    p.addFlat("T", 'H', {-30.0, 0.0, 30.0});
+    p.addFlat("T", Plane::H, {-30.0, 0.0, 30.0});
     p.recalc(true);
     const std::size_t i = 200;
     const double f = p.sim.grid()[i];
@@ -190,9 +190,9 @@ TEST(Placement, FiniteDistanceGeometryAndInterpolatedAngle)
     d.placement.x = 100.0;
     d.placement.z = 50.0;
     p.model.listeningDistance = 1.0;
-    p.addResponse("T", 'H', 0.0, [](double) { return Complex(1.0, 0.0); });
-    p.addResponse("T", 'H', 15.0, [](double) { return std::polar(1.0, 170.0 * Pi / 180.0); });
-    p.addResponse("T", 'H', 30.0, [](double) { return std::polar(0.5, -170.0 * Pi / 180.0); });
+    p.addResponse("T", Plane::H, 0.0, [](double) { return Complex(1.0, 0.0); });
+    p.addResponse("T", Plane::H, 15.0, [](double) { return std::polar(1.0, 170.0 * Pi / 180.0); });
+    p.addResponse("T", Plane::H, 30.0, [](double) { return std::polar(0.5, -170.0 * Pi / 180.0); });
     p.recalc(true);
 
     const double r = 0.9087890072076995;
@@ -253,7 +253,7 @@ TEST(Placement, FiniteDistanceConvergesToFarField)
     p.addDriver(QStringLiteral("W")).placement = {0.0, -50.0, 0.0, 0.0};
     p.addDriver(QStringLiteral("T")).placement = {20.0, 30.0, 15.0, 30.0};
     for (const char* name : {"W", "T"}) {
-        for (char plane : {'H', 'V'}) {
+        for (Plane plane : BothPlanes) {
             for (double a : {-30.0, 0.0, 15.0, 30.0, 60.0}) {
                 // Level and phase change with angle and frequency.
                 p.addResponse(name, plane, a, [a](double f) {
@@ -305,7 +305,7 @@ TEST(Placement, UnplacedSumsStayBitIdentical)
     p.addDriver(QStringLiteral("T"));
     for (const char* name : {"W", "T"})
         for (double a : {0.0, 15.0})
-            p.addResponse(name, 'H', a, [a, name](double f) {
+            p.addResponse(name, Plane::H, a, [a, name](double f) {
                 return Complex(std::sqrt(f) / 77.0 + a, name[0] == 'W' ? 1.0 / f : -0.3);
             });
     p.recalc(true);

@@ -50,11 +50,11 @@ struct Bench {
     }
 
     // A measured response whose value at point i is (1 + i/N, angle/100): different per angle.
-    void addResponse(const std::string& driver, char plane, double angle)
+    void addResponse(const std::string& driver, Plane plane, double angle)
     {
         const std::string label = keys::angleLabel(angle);
         ResponseCurve& c = sim.measurementStore.curve(keys::measured(driver, plane, label));
-        c.kind = plane == 'H' ? CurveKind::MeasH : CurveKind::MeasV;
+        c.kind = plane == Plane::H ? CurveKind::MeasH : CurveKind::MeasV;
         c.plane = plane;
         c.values.resize(sim.gridSize());
         for (std::size_t i = 0; i < c.values.size(); ++i)
@@ -86,7 +86,7 @@ TEST(Recalc, DriverAcrossTheSourceGivesItsMeasuredResponse)
     Bench b;
     b.addDriver(QStringLiteral("W"), '+');
     for (double a : {0.0, 15.0})
-        b.addResponse("W", 'H', a);
+        b.addResponse("W", Plane::H, a);
     b.addImpedance("W", 8.0);
     b.request.sumH = true;
     b.request.impedance = true;
@@ -121,7 +121,7 @@ TEST(Recalc, OppositePolaritiesCancel)
     b.addDriver(QStringLiteral("A"), '+');
     b.addDriver(QStringLiteral("B"), '-');
     for (const char* d : {"A", "B"}) {
-        b.addResponse(d, 'H', 0.0);
+        b.addResponse(d, Plane::H, 0.0);
         b.addImpedance(d, 8.0);
     }
     b.request.sumH = true;
@@ -139,9 +139,9 @@ TEST(Recalc, TotalsOnlyWhereEveryDriverWasMeasured)
     b.addDriver(QStringLiteral("Woofer"), '+');
     b.addDriver(QStringLiteral("Tweeter"), '+');
     for (double a : {0.0, 15.0, 30.0})
-        b.addResponse("Woofer", 'H', a);
+        b.addResponse("Woofer", Plane::H, a);
     for (double a : {0.0, 15.0})
-        b.addResponse("Tweeter", 'H', a);
+        b.addResponse("Tweeter", Plane::H, a);
     b.addImpedance("Woofer", 8.0);
     b.addImpedance("Tweeter", 6.0);
     b.request.sumH = true;
@@ -158,7 +158,7 @@ TEST(Recalc, DriverWithoutImpedanceLeavesTheNetworkInactive)
 {
     Bench b;
     b.addDriver(QStringLiteral("W"), '+');
-    b.addResponse("W", 'H', 0.0);
+    b.addResponse("W", Plane::H, 0.0);
     b.request.sumH = true;
     // The check passes, the solve fails: the reason comes back and stays with the network.
     EXPECT_EQ(b.recalc(true).errorReason(), QStringLiteral("Driver W has no impedance data!"));
@@ -199,8 +199,8 @@ TEST(Recalc, OpeningTheVerticalWindowFillsItsTotals)
 {
     Bench b;
     b.addDriver(QStringLiteral("W"), '+');
-    b.addResponse("W", 'V', -15.0);
-    b.addResponse("W", 'V', 0.0);
+    b.addResponse("W", Plane::V, -15.0);
+    b.addResponse("W", Plane::V, 0.0);
     b.addImpedance("W", 8.0);
     ASSERT_TRUE(b.recalc(true).ok());
     EXPECT_FALSE(b.sim.resultStore.find("@V-15")->valid);
@@ -224,8 +224,8 @@ TEST(Recalc, ResultsDoNotDependOnWhatElseIsAsked)
         b.addDriver(QStringLiteral("W"), '+');
         b.addDriver(QStringLiteral("T"), '-');
         for (const char* d : {"W", "T"}) {
-            b.addResponse(d, 'H', 0.0);
-            b.addResponse(d, 'V', 0.0);
+            b.addResponse(d, Plane::H, 0.0);
+            b.addResponse(d, Plane::V, 0.0);
         }
         b.addImpedance("W", 8.0);
         b.addImpedance("T", 6.0);
@@ -262,7 +262,7 @@ TEST(Recalc, ValueTweakWithoutRebuildChangesTheGain)
     Bench b;
     // A series resistor between the source's top rail and the driver.
     DriverItem* d = b.addDriver(QStringLiteral("W"), '+');
-    b.addResponse("W", 'H', 0.0);
+    b.addResponse("W", Plane::H, 0.0);
     b.addImpedance("W", 8.0);
     auto r = std::make_unique<PartItem>(ItemKind::Resistor);
     r->row = 3;
@@ -288,7 +288,7 @@ TEST(Recalc, InputImpedanceStaysFiniteForFilesThatStopShort)
         SCOPED_TRACE(file);
         Bench b;
         b.addDriver(QStringLiteral("W"), '+');
-        b.addResponse("W", 'H', 0.0);
+        b.addResponse("W", Plane::H, 0.0);
         const ReadTarget target{b.sim.impedanceStore, b.sim.grid(), b.sim.SPLref()};
         ASSERT_NE(
             readImpedanceFile("W@Imp", QStringLiteral(QB_TEST_DATA "/readers/") + QLatin1String(file), target).value,

@@ -495,8 +495,8 @@ TEST(Solver, SummationFollowsTheRequest)
         request.sumV = c.v;
         std::string planes;
         bool activeWhileSumming = true;
-        ASSERT_TRUE(solveCircuit(sim, request, [&](char p) {
-                        planes += p;
+        ASSERT_TRUE(solveCircuit(sim, request, [&](Plane p) {
+                        planes += planeLetter(p);
                         activeWhileSumming = sim.resultStore.find(keys::netGain("W"))->valid;
                     }).ok());
         EXPECT_EQ(planes, c.planes);

@@ -184,7 +184,7 @@ TEST_P(Convert, FixtureReadsBackThroughTheReaders)
             read = readImpedanceFile("W@Imp", path, {sim.impedanceStore, sim.grid(), sim.SPLref()});
         } else {
             EXPECT_EQ(angleFromPath(path.toStdString()), o.angle);
-            read = readResponseFile(keys::measured("W", 'H', o.angle), CurveKind::MeasH, path,
+            read = readResponseFile(keys::measured("W", Plane::H, o.angle), CurveKind::MeasH, path,
                                     {sim.measurementStore, sim.grid(), sim.SPLref()});
         }
         ResponseCurve* curve = read.value;
@@ -352,18 +352,18 @@ TEST(Convert, NamesCarryTheAngleLastWhateverDigitsTheStemHolds)
 {
     const struct {
         const char* stem;
-        char plane;
+        Plane plane;
         const char* angle;
     } cases[] = {
-        {"woofer", 'h', "0"},      {"SB17NRX-8", 'h', "-15"}, {"tw 7.5", 'v', "7.5"},
-        {"2way_30", 'h', "-7.5"}, {"mid-", 'h', "180"},      {"x.1.", 'v', "-90"},
+        {"woofer", Plane::H, "0"},      {"SB17NRX-8", Plane::H, "-15"}, {"tw 7.5", Plane::V, "7.5"},
+        {"2way_30", Plane::H, "-7.5"}, {"mid-", Plane::H, "180"},      {"x.1.", Plane::V, "-90"},
     };
     for (const auto& c : cases) {
         const QString name = outputFileName(QString::fromLatin1(c.stem), c.plane, c.angle, DataKind::Response);
         EXPECT_TRUE(name.endsWith(QLatin1String(".frd")));
         EXPECT_EQ(angleFromPath("meas/2024-05/" + name.toStdString()), c.angle) << name.toStdString();
     }
-    EXPECT_EQ(outputFileName(QStringLiteral("w 2"), 'h', "", DataKind::Impedance), QStringLiteral("w 2.zma"));
+    EXPECT_EQ(outputFileName(QStringLiteral("w 2"), Plane::H, "", DataKind::Impedance), QStringLiteral("w 2.zma"));
 }
 
 TEST(Convert, OutputNumbersAndHeaderLine)

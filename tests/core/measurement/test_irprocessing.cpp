@@ -44,8 +44,8 @@ QString writeBatch(const QTemporaryDir& dir, int lines, const std::function<QByt
 }
 
 // A time series of kind 512 in store under key, sample j = (j * 1000 / rate, value(j)).
-ResponseCurve& addSeries(ResponseStore& store, const std::string& key, char plane, int samples, double rate,
-                         const std::function<double(int)>& value)
+ResponseCurve& addSeries(ResponseStore& store, const std::string& key, std::optional<Plane> plane, int samples,
+                         double rate, const std::function<double(int)>& value)
 {
     ResponseCurve& c = store.curve(key);
     c.kind = CurveKind::TimeSeries;
@@ -56,6 +56,13 @@ ResponseCurve& addSeries(ResponseStore& store, const std::string& key, char plan
         c.values[j] = Complex(t, value(j));
     c.touch();
     return c;
+}
+
+// Impedance channel 1 ... 4 of an import, as addSeries.
+void addChannel(ResponseStore& store, const std::string& key, int channel, int samples, double rate,
+                const std::function<double(int)>& value)
+{
+    addSeries(store, key, std::nullopt, samples, rate, value).impedanceChannel = channel;
 }
 
 const FormatEntry H0{ColHorizontal, 0.0}, H10{ColHorizontal, 10.0}, V0{ColVertical, 0.0}, NA{ColNone, 0.0};
@@ -108,7 +115,7 @@ TEST(IrBatch, Syntax)
         std::vector<const ResponseCurve*> series;
         for (const FormatEntry& e : p.format)
             if (e.type != ColNone)
-                series.push_back(store.find(keys::measured("drv", e.type == ColHorizontal ? 'H' : 'V',
+                series.push_back(store.find(keys::measured("drv", e.type == ColHorizontal ? Plane::H : Plane::V,
                                                            keys::angleLabel(e.value))));
         for (const ResponseCurve* s : series) {
             ASSERT_NE(s, nullptr);
@@ -149,13 +156,15 @@ TEST(IrBatch, SeriesFieldsAndKeys)
     const ResponseCurve* cal = store.find("drv@IR4");
     const ResponseCurve* other = store.find("drv@IR9");
     ASSERT_TRUE(v0 && h10 && cal && other);
-    EXPECT_EQ(other->plane, '-');
+    EXPECT_FALSE(other->plane);
+    EXPECT_EQ(other->impedanceChannel, 0);
     EXPECT_EQ(other->values[0], Complex(0.0, 0.0));
-    EXPECT_EQ(v0->plane, 'V');
+    EXPECT_EQ(v0->plane, Plane::V);
     EXPECT_EQ(v0->angleIndex, 1);
-    EXPECT_EQ(h10->plane, 'H');
+    EXPECT_EQ(h10->plane, Plane::H);
     EXPECT_EQ(h10->angleIndex, 1);
-    EXPECT_EQ(cal->plane, '2');
+    EXPECT_FALSE(cal->plane);
+    EXPECT_EQ(cal->impedanceChannel, 2);
     EXPECT_EQ(cal->kind, CurveKind::TimeSeries);
     EXPECT_EQ(cal->colour, QColor(Qt::red));
     EXPECT_EQ(cal->name, QStringLiteral("drv"));
@@ -232,7 +241,7 @@ TEST(IrProcessing, Gating)
     for (const auto& c : cases) {
         FftWorkspace ws;
         ResponseStore ir, out;
-        addSeries(ir, "drv@Meas@H0", 'H', 4801, 48000.0, [](int j) { return 1000.0 + j; });
+        addSeries(ir, "drv@Meas@H0", Plane::H, 4801, 48000.0, [](int j) { return 1000.0 + j; });
         IrImportParams p;
         p.gateStartH = c.g0;
         p.gateEndH = c.g1;
@@ -316,7 +325,7 @@ TEST(IrProcessing, ZeroChannelStaysZeroWhenSmoothed)
 {
     FftWorkspace ws;
     ResponseStore ir, out;
-    addSeries(ir, "drv@Meas@H0", 'H', 4801, 48000.0, [](int) { return 0.0; });
+    addSeries(ir, "drv@Meas@H0", Plane::H, 4801, 48000.0, [](int) { return 0.0; });
     for (int smoothing : {0, 1, 4, 7}) {
         IrImportParams p;
         p.smoothingH = smoothing;
@@ -331,7 +340,7 @@ TEST(IrProcessing, ImpulseGivesUnitResponse)
 {
     FftWorkspace ws;
     ResponseStore ir, out;
-    addSeries(ir, "drv@Meas@V15", 'V', 4801, 48000.0, [](int j) { return j == 0 ? 1.0 : 0.0; });
+    addSeries(ir, "drv@Meas@V15", Plane::V, 4801, 48000.0, [](int j) { return j == 0 ? 1.0 : 0.0; });
     IrImportParams p;
     p.smoothingV = 1;
     p.batchFile = "ir.txt";
@@ -341,7 +350,7 @@ TEST(IrProcessing, ImpulseGivesUnitResponse)
     ASSERT_TRUE(processImpulseResponses(ws, p, ir, out, out, defaultGrid()).ok());
     const ResponseCurve& r = *out.find("drv@Meas@V15");
     EXPECT_EQ(r.kind, CurveKind::MeasV);
-    EXPECT_EQ(r.plane, 'V');
+    EXPECT_EQ(r.plane, Plane::V);
     EXPECT_EQ(r.angleIndex, 2);
     EXPECT_EQ(r.colour, QColor(Qt::blue));
     EXPECT_EQ(r.sourcePath, "ir.txt");
@@ -356,7 +365,7 @@ TEST(IrProcessing, BinChoice)
 {
     FftWorkspace ws;
     ResponseStore ir, out;
-    addSeries(ir, "drv@Meas@H0", 'H', 4801, 48000.0, [](int j) { return j == 3 ? 1.0 : 0.0; });
+    addSeries(ir, "drv@Meas@H0", Plane::H, 4801, 48000.0, [](int j) { return j == 3 ? 1.0 : 0.0; });
     IrImportParams p;
     p.smoothingH = 0;
     ASSERT_TRUE(processImpulseResponses(ws, p, ir, out, out, defaultGrid()).ok());
@@ -374,7 +383,7 @@ TEST(IrProcessing, GridAboveLastBinIsZero)
 {
     FftWorkspace ws;
     ResponseStore ir, out;
-    addSeries(ir, "drv@Meas@H0", 'H', 801, 8000.0, [](int j) { return j == 0 ? 1.0 : 0.0; });
+    addSeries(ir, "drv@Meas@H0", Plane::H, 801, 8000.0, [](int j) { return j == 0 ? 1.0 : 0.0; });
     IrImportParams p;
     p.sampleRate = 8000.0;
     p.smoothingH = 0;
@@ -424,10 +433,10 @@ TEST(IrProcessing, ImpedanceGuards)
     ws.calibrationOhms = 4.0;
     ResponseStore ir, out;
     const auto impulse = [](int j) { return j == 0 ? 1.0 : 0.0; };
-    addSeries(ir, "drv@IR3", '1', 4801, 48000.0, [](int) { return 0.0; });
-    addSeries(ir, "drv@IR4", '2', 4801, 48000.0, impulse);
-    addSeries(ir, "drv@IR5", '3', 4801, 48000.0, impulse);
-    addSeries(ir, "drv@IR6", '4', 4801, 48000.0, impulse);
+    addChannel(ir, "drv@IR3", 1, 4801, 48000.0, [](int) { return 0.0; });
+    addChannel(ir, "drv@IR4", 2, 4801, 48000.0, impulse);
+    addChannel(ir, "drv@IR5", 3, 4801, 48000.0, impulse);
+    addChannel(ir, "drv@IR6", 4, 4801, 48000.0, impulse);
     IrImportParams p;
     p.driverName = "drv";
     ASSERT_TRUE(processImpulseResponses(ws, p, ir, out, out, defaultGrid()).ok());
@@ -436,9 +445,9 @@ TEST(IrProcessing, ImpedanceGuards)
         ASSERT_EQ(v, Complex(0.0, 0.0));
 
     ResponseStore partial, out2;
-    addSeries(partial, "drv@IR3", '1', 4801, 48000.0, impulse);
-    addSeries(partial, "drv@IR5", '3', 4801, 48000.0, impulse);
-    addSeries(partial, "drv@IR6", '4', 4801, 48000.0, impulse);
+    addChannel(partial, "drv@IR3", 1, 4801, 48000.0, impulse);
+    addChannel(partial, "drv@IR5", 3, 4801, 48000.0, impulse);
+    addChannel(partial, "drv@IR6", 4, 4801, 48000.0, impulse);
     ASSERT_TRUE(processImpulseResponses(ws, p, partial, out2, out2, defaultGrid()).ok());
     EXPECT_EQ(out2.find("drv@Imp"), nullptr);
 }
@@ -451,10 +460,10 @@ TEST(IrProcessing, ImpedanceHoldsBeyondNyquist)
     ResponseStore ir, out;
     const auto impulse = [](int j) { return j == 0 ? 1.0 : 0.0; };
     const auto lowPass = [](int j) { return std::exp(-j / 2.0); }; // Z falls with frequency
-    addSeries(ir, "drv@IR3", '1', 4801, 48000.0, impulse);
-    addSeries(ir, "drv@IR4", '2', 4801, 48000.0, lowPass);
-    addSeries(ir, "drv@IR5", '3', 4801, 48000.0, impulse);
-    addSeries(ir, "drv@IR6", '4', 4801, 48000.0, impulse);
+    addChannel(ir, "drv@IR3", 1, 4801, 48000.0, impulse);
+    addChannel(ir, "drv@IR4", 2, 4801, 48000.0, lowPass);
+    addChannel(ir, "drv@IR5", 3, 4801, 48000.0, impulse);
+    addChannel(ir, "drv@IR6", 4, 4801, 48000.0, impulse);
     ws.calibrationOhms = 4.0;
     IrImportParams p;
     p.driverName = "drv";
@@ -476,7 +485,7 @@ TEST(IrProcessing, RefusesUnusableSampleRate)
 {
     FftWorkspace ws;
     ResponseStore ir, out;
-    addSeries(ir, "drv@Meas@H0", 'H', 10, 48000.0, [](int) { return 1.0; });
+    addSeries(ir, "drv@Meas@H0", Plane::H, 10, 48000.0, [](int) { return 1.0; });
     for (double rate : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
         IrImportParams p;
         p.sampleRate = rate;
@@ -484,7 +493,7 @@ TEST(IrProcessing, RefusesUnusableSampleRate)
         EXPECT_TRUE(processed.errorReason().startsWith(QStringLiteral("sample rate")));
         EXPECT_FALSE(processed.value);
         EXPECT_TRUE(out.empty());
-        const Result<Gate> gate = detectGate(ir, 'H', rate);
+        const Result<Gate> gate = detectGate(ir, Plane::H, rate);
         EXPECT_FALSE(gate.ok());
         EXPECT_EQ(gate.problems.size(), 1u) << "no gate, no note";
     }
@@ -493,29 +502,31 @@ TEST(IrProcessing, RefusesUnusableSampleRate)
 TEST(IrProcessing, DetectGate)
 {
     ResponseStore ir;
-    addSeries(ir, "drv@Meas@H0", 'H', 4801, 48000.0, [](int j) { return j < 10 ? 0.5 : 0.0; });
-    addSeries(ir, "drv@Meas@V0", 'V', 4801, 48000.0, [](int j) { return j < 100 ? 0.001 : 0.5; });
-    addSeries(ir, "drv@Meas@V9", 'V', 4801, 48000.0, [](int) { return 1.0; }); // not the first V
-    addSeries(ir, "drv@IR3", '1', 25, 48000.0, [](int) { return 0.0; });
+    addSeries(ir, "drv@Meas@H0", Plane::H, 4801, 48000.0, [](int j) { return j < 10 ? 0.5 : 0.0; });
+    addSeries(ir, "drv@Meas@V0", Plane::V, 4801, 48000.0, [](int j) { return j < 100 ? 0.001 : 0.5; });
+    addSeries(ir, "drv@Meas@V9", Plane::V, 4801, 48000.0, [](int) { return 1.0; }); // not the first V
+    ResponseStore quiet; // a short series, quiet throughout, and no vertical one
+    addSeries(quiet, "drv@Meas@H0", Plane::H, 25, 48000.0, [](int) { return 0.0; });
 
     const struct {
-        char plane;
+        const ResponseStore& store;
+        Plane plane;
         double start;
     } cases[] = {
-        {'H', 0.0},                  // loud first block
-        {'V', 100 * 1000.0 / 48000}, // the block ten times louder than the one before
-        {'1', 20 * 1000.0 / 48000},  // quiet throughout: the first multiple of 10 not below n - 10
-        {'2', 0.0},                  // no such series
+        {ir, Plane::H, 0.0},                     // loud first block
+        {ir, Plane::V, 100 * 1000.0 / 48000},    // the block ten times louder than the one before
+        {quiet, Plane::H, 20 * 1000.0 / 48000},  // quiet throughout: the first multiple of 10 not below n - 10
+        {quiet, Plane::V, 0.0},                  // no such series
     };
     for (const auto& c : cases) {
-        const Result<Gate> g = detectGate(ir, c.plane, 48000.0);
+        const Result<Gate> g = detectGate(c.store, c.plane, 48000.0);
         ASSERT_TRUE(g.ok());
-        EXPECT_NEAR(g.value.start, c.start, 1e-12) << c.plane;
-        EXPECT_NEAR(g.value.end, c.start + 4.0, 1e-12) << c.plane;
+        EXPECT_NEAR(g.value.start, c.start, 1e-12) << planeLetter(c.plane);
+        EXPECT_NEAR(g.value.end, c.start + 4.0, 1e-12) << planeLetter(c.plane);
         // What used to go to standard output is the result's note.
         ASSERT_EQ(g.problems.size(), 1u);
         EXPECT_EQ(g.problems[0].severity, Problem::Severity::Note);
         EXPECT_EQ(g.problems[0].text(),
-                  QString::asprintf("detected gate %c: %f - %f", c.plane, g.value.start, g.value.end));
+                  QString::asprintf("detected gate %c: %f - %f", planeLetter(c.plane), g.value.start, g.value.end));
     }
 }

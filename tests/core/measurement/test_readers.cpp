@@ -120,7 +120,7 @@ TEST_P(ReadFile, Quirk)
         return;
     EXPECT_EQ(curve, store.find(key));
     EXPECT_EQ(curve->kind, c.impedance ? CurveKind::MeasImpedance : CurveKind::MeasH);
-    EXPECT_EQ(curve->plane, c.impedance ? '-' : 'H');
+    EXPECT_EQ(curve->plane, c.impedance ? std::nullopt : std::optional<Plane>(Plane::H));
     EXPECT_EQ(curve->sourcePath, path.toStdString());
     EXPECT_EQ(curve->valid, c.valid);
     EXPECT_EQ(curve->changeCount, curve->valid ? 1 : 0);
@@ -149,7 +149,7 @@ TEST(ReadFile, LevelEqualToReferenceIsMagnitudeOne)
     ResponseStore store;
     ResponseCurve* c = readResponseFile("W@Meas@V0", CurveKind::MeasV, dataFile("level_ref.frd"), {store, grid, SplRef}).value;
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->plane, 'V');
+    EXPECT_EQ(c->plane, Plane::V);
     for (const Complex& v : c->values)
         EXPECT_DOUBLE_EQ(std::abs(v), 1.0);
 }
@@ -214,7 +214,7 @@ TEST(LoadFiles, RelativePathsFallBackToTheGivenFolder)
     TestDriver d;
     const QStringList paths = {QStringLiteral("meas/woofer_h-30.frd"), QStringLiteral("woofer_h0.frd"),
                                QStringLiteral("meas/woofer_h15.frd")};
-    const Result<> responses = loadResponseFiles(d.driver, paths, 'H', {frStore, grid, SplRef}, project.path());
+    const Result<> responses = loadResponseFiles(d.driver, paths, Plane::H, {frStore, grid, SplRef}, project.path());
     const Result<> impedance =
         loadImpedanceFile(d.driver, QStringLiteral("meas/woofer.zma"), {impStore, grid, SplRef}, project.path());
     QDir::setCurrent(previous);
@@ -275,7 +275,7 @@ TEST(LoadFiles, AngleFromTheFileNameOnly)
     const FrequencyGrid grid(20.0, 20000.0, 400);
     ResponseStore store;
     TestDriver d;
-    const std::vector<Problem> problems = loadResponseFiles(d.driver, paths, 'V', {store, grid, SplRef}).problems;
+    const std::vector<Problem> problems = loadResponseFiles(d.driver, paths, Plane::V, {store, grid, SplRef}).problems;
 
     EXPECT_EQ(store.size(), 3u);
     QStringList expectedNotes;
@@ -304,7 +304,7 @@ TEST(LoadFiles, SameAngleOverwritesWithinItsSpan)
     ResponseStore store;
     TestDriver d;
     loadResponseFiles(d.driver, {dir.filePath(QStringLiteral("a_30.frd")), dir.filePath(QStringLiteral("b_30.frd"))},
-                      'V', {store, grid, SplRef});
+                      Plane::V, {store, grid, SplRef});
     ASSERT_EQ(store.size(), 1u);
     ResponseCurve& c = *store.find("W@Meas@V30");
     EXPECT_EQ(c.changeCount, 2);

@@ -225,7 +225,7 @@ TEST(ResponseStore, PrefixOfOneDriverAlsoSelectsLongerNames)
 {
     ResponseStore store;
     for (const char* driver : {"W", "W2", "T"}) {
-        store.curve(keys::measured(driver, 'H', "0"));
+        store.curve(keys::measured(driver, Plane::H, "0"));
         store.curve(keys::impedance(driver));
     }
     std::vector<std::string> seen;
@@ -237,18 +237,18 @@ TEST(ResponseStore, PrefixOfOneDriverAlsoSelectsLongerNames)
 TEST(AngleSets, LabelsIndicesAndLimits)
 {
     ResponseStore store;
-    auto add = [&](const char* driver, char plane, double angle) -> ResponseCurve& {
+    auto add = [&](const char* driver, Plane plane, double angle) -> ResponseCurve& {
         ResponseCurve& c = store.curve(keys::measured(driver, plane, keys::angleLabel(angle)));
-        c.kind = plane == 'H' ? CurveKind::MeasH : CurveKind::MeasV;
+        c.kind = plane == Plane::H ? CurveKind::MeasH : CurveKind::MeasV;
         c.plane = plane;
         return c;
     };
-    add("W", 'H', -30.0);
-    add("W", 'H', 0.0);
-    add("T", 'H', 0.0);
-    ResponseCurve& odd = add("W", 'H', 7.55);
-    add("W", 'H', 30.0);
-    ResponseCurve& vertical = add("W", 'V', 15.0);
+    add("W", Plane::H, -30.0);
+    add("W", Plane::H, 0.0);
+    add("T", Plane::H, 0.0);
+    ResponseCurve& odd = add("W", Plane::H, 7.55);
+    add("W", Plane::H, 30.0);
+    ResponseCurve& vertical = add("W", Plane::V, 15.0);
     ResponseCurve& impedance = store.curve(keys::impedance("W"));
     impedance.kind = CurveKind::MeasImpedance;
 
@@ -270,7 +270,7 @@ TEST(AngleSets, LabelsIndicesAndLimits)
     EXPECT_EQ(impedance.angleIndex, -1);
 
     // A plane that loses all its curves keeps its previous limits.
-    store.erase(keys::measured("W", 'V', "15"));
+    store.erase(keys::measured("W", Plane::V, "15"));
     rebuildAngleSets(store);
     EXPECT_TRUE(store.anglesV.labels.empty());
     EXPECT_DOUBLE_EQ(store.anglesV.minimum, 15.0);
@@ -419,7 +419,7 @@ TEST(Totals, PolarRowsAndIndices)
         EXPECT_EQ(t->kind, c.kind);
         EXPECT_EQ(t->polarRow, c.row);
         EXPECT_EQ(t->angleIndex, c.index);
-        EXPECT_EQ(t->plane, c.key[1]);
+        EXPECT_EQ(t->plane, planeFromLetter(c.key[1]));
         EXPECT_EQ(t->lineWidth, 2);
         EXPECT_EQ(t->name, QStringLiteral("Total"));
         EXPECT_FALSE(t->valid);

@@ -25,9 +25,9 @@ struct Totals {
         set.maximum = *std::max_element(angles.begin(), angles.end());
         set.range = set.maximum - set.minimum;
         for (std::size_t a = 0; a < angles.size(); ++a) {
-            ResponseCurve& c = store.curve(keys::total('H', keys::angleLabel(angles[a])));
+            ResponseCurve& c = store.curve(keys::total(Plane::H, keys::angleLabel(angles[a])));
             c.kind = CurveKind::TotalH;
-            c.plane = 'H';
+            c.plane = Plane::H;
             c.valid = true;
             c.polarRow = mapRow(angles[a], set, rows);
             c.display.curve = &c;
@@ -42,8 +42,8 @@ struct Totals {
     {
         PolarMap map(rows, static_cast<int>(store.curves().begin()->second.display.points.size()));
         map.options = options;
-        map.updateTotals(store, 'H');
-        map.build(store, 'H');
+        map.updateTotals(store, Plane::H);
+        map.build(store, Plane::H);
         return map;
     }
 };
@@ -165,20 +165,20 @@ TEST(PolarMap, ClearedStoreIsNeverRead)
 {
     Totals t(11, {0, 30, 60, 90}, {{90}, {80}, {70}, {60}});
     PolarMap map(11, 1);
-    map.updateTotals(t.store, 'H');
+    map.updateTotals(t.store, Plane::H);
     t.store.clear();
-    map.build(t.store, 'H'); // gathers the (now absent) totals again instead of reading freed ones
+    map.build(t.store, Plane::H); // gathers the (now absent) totals again instead of reading freed ones
     EXPECT_FALSE(map.raster().valid);
     EXPECT_TRUE(map.mapTotals().empty());
 
     // A raster built from totals that are gone is not shown once the totals are gathered anew.
     Totals u(11, {0, 30, 60, 90}, {{90}, {80}, {70}, {60}});
-    map.build(u.store, 'H');
+    map.build(u.store, Plane::H);
     ASSERT_TRUE(map.raster().valid);
-    map.updateTotals(u.store, 'H'); // nothing dropped: still valid
+    map.updateTotals(u.store, Plane::H); // nothing dropped: still valid
     EXPECT_TRUE(map.raster().valid);
     u.store.erase("@H30");
-    map.updateTotals(u.store, 'H');
+    map.updateTotals(u.store, Plane::H);
     EXPECT_FALSE(map.raster().valid);
 }
 

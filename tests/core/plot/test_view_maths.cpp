@@ -31,7 +31,7 @@ QStringList labels(const std::vector<double>& values, QString (*format)(double))
 // A frequency response state of widget size width x height showing ampMin ... ampMax.
 PlotScales frScales(double ampMin, double ampMax, int width, int height, const FrequencyGrid* grid = nullptr)
 {
-    PlotState s = makePlotState(ViewKind::Response, PlaneH);
+    PlotState s = makePlotState(ViewKind::Response, Plane::H);
     s.ampMin = ampMin;
     s.ampMax = ampMax;
     return computeScales(s, width, height, grid);
@@ -100,7 +100,7 @@ TEST(PlotAxes, OnlyTableFrequenciesInsideTheRangeAreDrawn)
     EXPECT_EQ(drawn, std::vector<double>({100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}));
 
     // The limits fall on the frame.
-    PlotState s = makePlotState(ViewKind::Response, PlaneH);
+    PlotState s = makePlotState(ViewKind::Response, Plane::H);
     s.freqMin = 100;
     s.freqMax = 1000;
     const PlotScales sc = computeScales(s, 700, 300, nullptr);
@@ -119,7 +119,7 @@ TEST(PlotAxes, TimeLabels)
     EXPECT_EQ(gateLengthText(2, 7.5), "Gate length = 5.500 ms");
 
     // The residue really appears when walking the default time view's levels.
-    PlotState s = makePlotState(ViewKind::Time, PlaneH);
+    PlotState s = makePlotState(ViewKind::Time, Plane::H);
     const PlotScales sc = computeScales(s, 700, 300, nullptr);
     EXPECT_EQ(sc.yStep, 0.01);
     EXPECT_TRUE(labels(gridLevels(s.ampMin, s.ampMax, sc.yStep), timeLevelLabel).contains("0"));
@@ -140,7 +140,7 @@ TEST(PlotScales, TransformsPutTheLimitsOnTheEdges)
     EXPECT_DOUBLE_EQ(sc.xOfFreq(s.freqMin), sc.left);
     EXPECT_DOUBLE_EQ(sc.xOfFreq(s.freqMax), sc.right());
 
-    PlotState t = makePlotState(ViewKind::Time, PlaneH);
+    PlotState t = makePlotState(ViewKind::Time, Plane::H);
     const PlotScales ts = computeScales(t, 700, 300, nullptr);
     EXPECT_EQ(ts.plotHeight, 300 - 40);
     EXPECT_DOUBLE_EQ(ts.xOfTime(t.timeMin), ts.left);
@@ -150,7 +150,7 @@ TEST(PlotScales, TransformsPutTheLimitsOnTheEdges)
 TEST(PlotScales, ColumnsAndCurveRange)
 {
     const FrequencyGrid grid(20, 20000, 400);
-    PlotState s = makePlotState(ViewKind::Response, PlaneH);
+    PlotState s = makePlotState(ViewKind::Response, Plane::H);
     s.freqMin = grid[10];
     s.freqMax = grid[300]; // a grid frequency exactly: that point is not drawn
     PlotScales sc = computeScales(s, 700, 300, &grid);
@@ -166,7 +166,7 @@ TEST(PlotScales, ColumnsAndCurveRange)
     EXPECT_EQ(sc.freqLast, 400);
 
     // The time view has no columns.
-    EXPECT_TRUE(computeScales(makePlotState(ViewKind::Time, PlaneH), 700, 300, &grid).columns.empty());
+    EXPECT_TRUE(computeScales(makePlotState(ViewKind::Time, Plane::H), 700, 300, &grid).columns.empty());
 }
 
 TEST(PlotScales, DegenerateRangesDivideByNothing)
@@ -181,7 +181,7 @@ TEST(PlotScales, DegenerateRangesDivideByNothing)
         {20, 20000, 80, 80},
     };
     for (const Case& c : cases) {
-        PlotState s = makePlotState(ViewKind::Response, PlaneH);
+        PlotState s = makePlotState(ViewKind::Response, Plane::H);
         s.freqMin = c.freqMin;
         s.freqMax = c.freqMax;
         s.ampMin = c.ampMin;
@@ -234,23 +234,23 @@ TEST(CurveSelection, FrequencyResponseRules)
     ResponseCurve c;
     c.angleIndex = 2;
     struct Case {
-        int plane;
+        Plane plane;
         CurveKind kind;
         bool drivers, total;
         int selected;
         bool polarFilter, accepted;
     } cases[] = {
-        {PlaneH, CurveKind::MeasH, true, true, 0, true, true},
-        {PlaneV, CurveKind::MeasH, true, true, 0, true, false},
-        {PlaneV, CurveKind::MeasV, true, true, 0, true, true},
-        {PlaneH, CurveKind::NetH, true, true, 0, true, true},
-        {PlaneH, CurveKind::NetH, false, true, 0, true, false},
-        {PlaneH, CurveKind::TotalH, true, false, 0, true, false},
-        {PlaneV, CurveKind::TotalV, true, true, 0, true, true},
-        {PlaneH, CurveKind::NetGain, true, true, 0, true, false},
-        {PlaneH, CurveKind::TotalH, true, true, 2, true, true},
-        {PlaneH, CurveKind::TotalH, true, true, 3, true, false},
-        {PlaneH, CurveKind::TotalH, true, true, 3, false, true}, // dialogs show every angle
+        {Plane::H, CurveKind::MeasH, true, true, 0, true, true},
+        {Plane::V, CurveKind::MeasH, true, true, 0, true, false},
+        {Plane::V, CurveKind::MeasV, true, true, 0, true, true},
+        {Plane::H, CurveKind::NetH, true, true, 0, true, true},
+        {Plane::H, CurveKind::NetH, false, true, 0, true, false},
+        {Plane::H, CurveKind::TotalH, true, false, 0, true, false},
+        {Plane::V, CurveKind::TotalV, true, true, 0, true, true},
+        {Plane::H, CurveKind::NetGain, true, true, 0, true, false},
+        {Plane::H, CurveKind::TotalH, true, true, 2, true, true},
+        {Plane::H, CurveKind::TotalH, true, true, 3, true, false},
+        {Plane::H, CurveKind::TotalH, true, true, 3, false, true}, // dialogs show every angle
     };
     for (const Case& k : cases) {
         PlotState s = makePlotState(ViewKind::Response, k.plane);
@@ -259,7 +259,7 @@ TEST(CurveSelection, FrequencyResponseRules)
         s.selectedPolar = k.selected;
         s.options.polarFilter = k.polarFilter;
         c.kind = k.kind;
-        EXPECT_EQ(acceptFrCurve(s, c), k.accepted) << char(k.plane) << " kind " << static_cast<unsigned>(k.kind) << " sel " << k.selected;
+        EXPECT_EQ(acceptFrCurve(s, c), k.accepted) << planeLetter(k.plane) << " kind " << static_cast<unsigned>(k.kind) << " sel " << k.selected;
     }
 }
 
@@ -280,9 +280,9 @@ TEST(CurveSelection, OtherViews)
     EXPECT_FALSE(acceptCurveOfKind(makePlotState(ViewKind::Gain), c));
 
     c.kind = CurveKind::TimeSeries;
-    c.plane = 'V';
-    EXPECT_TRUE(acceptCurveOfKind(makePlotState(ViewKind::Time, PlaneV), c));
-    EXPECT_FALSE(acceptCurveOfKind(makePlotState(ViewKind::Time, PlaneH), c));
+    c.plane = Plane::V;
+    EXPECT_TRUE(acceptCurveOfKind(makePlotState(ViewKind::Time, Plane::V), c));
+    EXPECT_FALSE(acceptCurveOfKind(makePlotState(ViewKind::Time, Plane::H), c));
 }
 
 TEST(CurveSelection, ValidCurvesInKeyOrder)
@@ -306,7 +306,7 @@ TEST(ViewSettings, RangesAndPlacementRoundTrip)
     const QString path = dir.filePath("views.ini");
     {
         QSettings ini(path, QSettings::IniFormat);
-        PlotState s = makePlotState(ViewKind::Response, PlaneH);
+        PlotState s = makePlotState(ViewKind::Response, Plane::H);
         loadRanges(ini, hfrWindowTitle(), s);
         EXPECT_EQ(s.ampMin, 60);
         EXPECT_EQ(s.ampMax, 120);
@@ -324,7 +324,7 @@ TEST(ViewSettings, RangesAndPlacementRoundTrip)
         savePlacement(ini, hfrWindowTitle(), {QSize(640, 300), QPoint(33, 44)});
     }
     QSettings ini(path, QSettings::IniFormat);
-    PlotState s = makePlotState(ViewKind::Response, PlaneH);
+    PlotState s = makePlotState(ViewKind::Response, Plane::H);
     loadRanges(ini, hfrWindowTitle(), s);
     EXPECT_EQ(s.ampMin, 40);
     EXPECT_EQ(s.ampMax, 100);
@@ -339,7 +339,7 @@ TEST(ViewSettings, RangesAndPlacementRoundTrip)
         double ampMin, ampMax;
     } cases[] = {{ViewKind::Impedance, 0, 50}, {ViewKind::Gain, -40, 10}, {ViewKind::Time, -0.1, 0.1}};
     for (const Case& c : cases) {
-        PlotState t = makePlotState(c.kind, PlaneH);
+        PlotState t = makePlotState(c.kind, Plane::H);
         const double freqMin = t.freqMin;
         loadRanges(ini, "Unused", t);
         EXPECT_EQ(t.ampMin, c.ampMin);

@@ -29,7 +29,7 @@ struct Scene {
 
     explicit Scene(ViewKind viewKind, int points = 400)
         : grid(20, 20000, points)
-        , s(makePlotState(viewKind, PlaneH))
+        , s(makePlotState(viewKind, Plane::H))
     {
         s.options.antialias = false;
         s.ampMin = 60;
@@ -44,7 +44,7 @@ struct Scene {
     {
         ResponseCurve& c = store.curve(key);
         c.kind = kind;
-        c.plane = 'H';
+        c.plane = Plane::H;
         c.valid = true;
         c.angleIndex = angleIndex;
         c.colour = colour;
@@ -310,7 +310,7 @@ TEST(TimeRenderer, SamplesColouredByAngle)
     scene.s.gate.gateEnd = 0;
     ResponseCurve& c = scene.store.curve("W@Meas@H0");
     c.kind = CurveKind::TimeSeries;
-    c.plane = 'H';
+    c.plane = Plane::H;
     c.valid = true;
     c.angleIndex = 2;
     c.display.curve = &c;

@@ -369,7 +369,7 @@ TEST(ProjectFile, RepeatedImportsUseTheDriversNameAndKeepTheImpedanceFile)
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->label, QString::fromLatin1(c.label));
         EXPECT_EQ(d->params.driverName, d->name8());
-        const ResponseCurve* h0 = p.sim.measurementStore.find(keys::measured(d->name8(), 'H', "0"));
+        const ResponseCurve* h0 = p.sim.measurementStore.find(keys::measured(d->name8(), Plane::H, "0"));
         ASSERT_NE(h0, nullptr);
         EXPECT_TRUE(h0->valid);
         EXPECT_EQ(h0->sourcePath, "tiny.irb");
