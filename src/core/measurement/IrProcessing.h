@@ -52,8 +52,8 @@ void smoothOnGrid(FftWorkspace& workspace, const FrequencyGrid& grid, double oct
 
 // Gates, fades and transforms every time series of irStore (in key order) and samples its
 // spectrum on the grid, smoothed for horizontal and vertical responses:
-// - series of Plane::H and Plane::V give curves of kind CurveKind::MeasH / CurveKind::MeasV in outStore under the same key,
-//   linear (1.0 stands for SPLref);
+// - series of Plane::H and Plane::V give curves of kind CurveKind::MeasH / CurveKind::MeasV in
+//   outStore under the same key, linear (1.0 stands for SPLref);
 // - every other series gives a kind-0 raw spectrum in outStore; when the four impedance
 //   channels (impedanceChannel 1 to 4) were all met, impStore receives the driver's impedance in ohm
 //   under "<driver>@Imp", computed at the grid points up to the Nyquist frequency where no
@@ -73,10 +73,11 @@ struct Gate {
     double end = 0.0;
 };
 
-// The automatic gate for the first time series of irStore (key order) of the given plane: it starts at the first block of 10 samples that is loud (mean square above 0.02 at
-// the start) or ten times the energy of the block before, and lasts 4 ms, with the note
-// "detected gate <plane letter>: <start> - <end>". Without such a series the gate is 0 to 4 ms. An
-// error, and no gate, when sampleRate is not usable.
+// The automatic gate for the first time series of irStore (key order) of the given plane: it
+// starts at the first block of 10 samples that is loud (mean square above 0.02 at the start) or
+// ten times the energy of the block before, and lasts 4 ms, with the note "detected gate <plane
+// letter>: <start> - <end>". Without such a series the gate is 0 to 4 ms. An error, and no gate,
+// when sampleRate is not usable.
 Result<Gate> detectGate(const ResponseStore& irStore, Plane plane, double sampleRate);
 
 } // namespace qb

@@ -5,8 +5,9 @@
 
 namespace qb {
 
-// One number formatted by the C library's printf (whose rounding QString::asprintf does not
-// share: "%.2g" of 105 is 1e+02 here, 1.1e+02 there).
+// One number formatted into a string with the C library's printf rules (whose rounding
+// QString::asprintf does not share: "%.2g" of 105 is 1e+02 here, 1.1e+02 there). Nothing is
+// written to any output: labels and dialog fields take the returned text.
 template <typename T>
 QString printfText(const char* format, T value)
 {
