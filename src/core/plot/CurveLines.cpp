@@ -1,5 +1,6 @@
 #include "CurveLines.h"
 
+#include "LineRaster.h"
 #include "PlotScales.h"
 #include "ResponseStore.h"
 
@@ -15,7 +16,11 @@ IndexRange curveRange(const PlotScales& sc, const DisplayBlock& b)
 
 void drawSegments(QPainter& p, const std::vector<QLine>& lines)
 {
-    if (!lines.empty())
+    if (lines.empty())
+        return;
+    if (const std::optional<LineTarget> t = lineTarget(p))
+        rasterLines(*t, lines.data(), static_cast<int>(lines.size()));
+    else
         p.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 

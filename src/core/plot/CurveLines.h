@@ -40,7 +40,7 @@ std::vector<QLine> curveSegments(const int* columns, IndexRange range, Row&& row
     return lines;
 }
 
-// Draws the segments in one call.
+// Draws the segments, straight into the pixels where the painter allows (see LineRaster.h).
 void drawSegments(QPainter& p, const std::vector<QLine>& lines);
 
 } // namespace qb

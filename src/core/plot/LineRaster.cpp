@@ -1,0 +1,249 @@
+#include "LineRaster.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace qb {
+
+namespace {
+
+// Positions in 26.6 fixed point, steps in 16.16, as the raster engine's line stroker keeps them.
+int toFixed6(double v) { return static_cast<int>(v * 64.0); }
+
+int fixedDiv(int num, int den)
+{
+    if (std::abs(num) > 0x7fff)
+        return static_cast<int>((static_cast<long long>(num) * 65536) / den);
+    return num * 65536 / den;
+}
+
+// Each channel of c times a / 255, rounded as the raster engine rounds.
+std::uint32_t byteMul(std::uint32_t c, std::uint32_t a)
+{
+    std::uint32_t t = (c & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    std::uint32_t u = ((c >> 8) & 0xff00ffu) * a;
+    u = (u + ((u >> 8) & 0xff00ffu) + 0x800080u);
+    u &= 0xff00ff00u;
+    return t | u;
+}
+
+class Stroker {
+public:
+    explicit Stroker(const LineTarget& t)
+        : m_t(t)
+        , m_xmin(-1)
+        , m_xmax(t.width + 1)
+        , m_ymin(-1)
+        , m_ymax(t.height + 1)
+    {
+    }
+
+    void line(double x1, double y1, double x2, double y2)
+    {
+        // Pixels are set within a pixel of the ends (two to spare): a line beside the clip sets none.
+        const QRect& c = m_t.clip;
+        if (std::max(x1, x2) < c.left() - 2 || std::min(x1, x2) > c.right() + 2 || std::max(y1, y2) < c.top() - 2
+            || std::min(y1, y2) > c.bottom() + 2)
+            return;
+        if (clipRough(x1, y1, x2, y2))
+            return;
+        if (m_t.antialias)
+            lineAntialiased(toFixed6(x1), toFixed6(y1), toFixed6(x2), toFixed6(y2));
+        else
+            lineAliased(toFixed6(x1), toFixed6(y1), toFixed6(x2), toFixed6(y2));
+    }
+
+    // A single pixel where a line starts and ends at one point.
+    void point(int x, int y)
+    {
+        if (inside(x, y))
+            pixelAt(x, y) = m_t.colour;
+    }
+
+private:
+    bool inside(int x, int y) const
+    {
+        return x >= m_t.clip.left() && x <= m_t.clip.right() && y >= m_t.clip.top() && y <= m_t.clip.bottom();
+    }
+    std::uint32_t& pixelAt(int x, int y) const { return m_t.pixels[static_cast<std::ptrdiff_t>(y) * m_t.stride + x]; }
+    // Source-over of the pen's colour at coverage / 255 (none leaves the pixel as it is).
+    void blendAt(int x, int y, int coverage) const
+    {
+        if (coverage == 0)
+            return;
+        std::uint32_t& d = pixelAt(x, y);
+        const std::uint32_t c = byteMul(m_t.colour, static_cast<std::uint32_t>(coverage));
+        d = c + byteMul(d, 255u - (c >> 24));
+    }
+
+    // Cuts a line that leaves the image (with a pixel to spare) at its edges; true when nothing
+    // of it is left. The clip is applied pixel by pixel.
+    bool clipRough(double& x1, double& y1, double& x2, double& y2) const
+    {
+        const auto cut = [](double& a1, double& b1, double a2, double b2, double lo, double hi) {
+            if (a1 < lo) {
+                if (a2 <= lo)
+                    return true;
+                b1 += (b2 - b1) / (a2 - a1) * (lo - a1);
+                a1 = lo;
+            } else if (a1 > hi) {
+                if (a2 >= hi)
+                    return true;
+                b1 += (b2 - b1) / (a2 - a1) * (hi - a1);
+                a1 = hi;
+            }
+            return false;
+        };
+        return cut(x1, y1, x2, y2, m_xmin, m_xmax) || cut(x2, y2, x1, y1, m_xmin, m_xmax)
+            || cut(y1, x1, y2, x2, m_ymin, m_ymax) || cut(y2, x2, y1, x1, m_ymin, m_ymax);
+    }
+
+    // Square caps: half a pixel added at both ends. Steps along the line outside the clip are
+    // skipped, with the position across it where the stepping would have left it.
+    void lineAliased(int x1, int y1, int x2, int y2)
+    {
+        const bool steep = std::abs(x2 - x1) < std::abs(y2 - y1);
+        int a1 = steep ? y1 : x1, a2 = steep ? y2 : x2; // along the line
+        int b1 = steep ? x1 : y1, b2 = steep ? x2 : y2; // across
+        if (a1 == a2)
+            return;
+        if (a1 > a2) {
+            std::swap(a1, a2);
+            std::swap(b1, b2);
+        }
+        const int inc = fixedDiv(b2 - b1, a2 - a1);
+        int b = b1 * 1024 - (inc >> 1);
+        a1 -= 32;
+        a2 += 32;
+        const int first = (a1 + 32) >> 6;
+        const int end = (a2 + 32) >> 6;
+        if (first == end)
+            return;
+        b += ((first * 64) + (inc > 0 ? 32 : 0) - a1) * inc >> 6;
+        const int lo = std::max(first, steep ? m_t.clip.top() : m_t.clip.left());
+        const int hi = std::min(end - 1, steep ? m_t.clip.bottom() : m_t.clip.right());
+        const int acrossLo = steep ? m_t.clip.left() : m_t.clip.top();
+        const int acrossHi = steep ? m_t.clip.right() : m_t.clip.bottom();
+        b += static_cast<int>(static_cast<long long>(lo - first) * inc);
+        for (int a = lo; a <= hi; ++a, b += inc) {
+            const int across = b >> 16;
+            if (across >= acrossLo && across <= acrossHi)
+                pixelAt(steep ? across : a, steep ? a : across) = m_t.colour;
+        }
+    }
+
+    // Two pixels across the line at each step along it, shared by the line's position between
+    // them; the end pixels weighted by how much of them the line covers.
+    void lineAntialiased(int x1, int y1, int x2, int y2)
+    {
+        const int dx = x2 - x1, dy = y2 - y1;
+        const bool steep = std::abs(dx) < std::abs(dy);
+        int a1 = steep ? y1 : x1, a2 = steep ? y2 : x2; // along the line
+        int b1 = steep ? x1 : y1;                       // across
+        const int inc = steep ? fixedDiv(dx, dy) : fixedDiv(dy, dx);
+        if (a1 > a2) {
+            std::swap(a1, a2);
+            b1 = steep ? x2 : y2;
+        }
+        int b = (b1 - 32) * 1024;
+        b -= (((a1 & 63) - 32) * inc) >> 6;
+        a1 -= 32;
+        b -= inc >> 1;
+        a2 += 32;
+        const int first = a1 >> 6;
+        const int last = a2 >> 6;
+        int alphaStart, alphaEnd;
+        if (first == last) {
+            alphaStart = a2 - a1;
+            alphaEnd = 0;
+        } else {
+            alphaStart = 64 - (a1 & 63);
+            alphaEnd = a2 & 63;
+        }
+        const int lo = std::max(first, steep ? m_t.clip.top() : m_t.clip.left());
+        const int hi = std::min(alphaEnd ? last : last - 1, steep ? m_t.clip.bottom() : m_t.clip.right());
+        const int acrossLo = steep ? m_t.clip.left() : m_t.clip.top();
+        const int acrossHi = steep ? m_t.clip.right() : m_t.clip.bottom();
+        b += static_cast<int>(static_cast<long long>(lo - first) * inc);
+        for (int a = lo; a <= hi; ++a, b += inc) {
+            const int weight = a == first ? alphaStart : a == last ? alphaEnd : 64;
+            const int alpha = (b >> 8) & 0xff;
+            const int across = b >> 16;
+            if (across >= acrossLo && across <= acrossHi)
+                blendAt(steep ? across : a, steep ? a : across, (255 - alpha) * weight >> 6);
+            if (across + 1 >= acrossLo && across + 1 <= acrossHi)
+                blendAt(steep ? across + 1 : a, steep ? a : across + 1, alpha * weight >> 6);
+        }
+    }
+
+    const LineTarget& m_t;
+    const double m_xmin, m_xmax, m_ymin, m_ymax;
+};
+
+bool isWholePixel(qreal v) { return v == std::floor(v) && std::fabs(v) < 1e6; }
+
+} // namespace
+
+std::optional<LineTarget> lineTarget(QPainter& p)
+{
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !p.device()
+        || p.device()->devType() != QInternal::Image)
+        return std::nullopt;
+    auto* image = static_cast<QImage*>(p.device());
+    if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        || image->devicePixelRatio() != 1.0)
+        return std::nullopt;
+    const QTransform& m = p.deviceTransform();
+    if (m.type() > QTransform::TxTranslate || !isWholePixel(m.dx()) || !isWholePixel(m.dy()))
+        return std::nullopt;
+    const QPen& pen = p.pen();
+    const qreal width = pen.widthF();
+    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255
+        || (width != 0.0 && width != 1.0) || p.opacity() != 1.0
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver
+        || p.testRenderHint(QPainter::Qt4CompatiblePainting) || !pen.brush().transform().isIdentity())
+        return std::nullopt;
+
+    LineTarget t;
+    t.dx = static_cast<int>(m.dx());
+    t.dy = static_cast<int>(m.dy());
+    t.clip = image->rect();
+    t.width = image->width();
+    t.height = image->height();
+    if (p.hasClipping()) {
+        const QRegion region = p.clipRegion().translated(t.dx, t.dy);
+        if (region.rectCount() > 1)
+            return std::nullopt;
+        t.clip &= region.boundingRect();
+        if (t.clip.isEmpty())
+            return std::nullopt; // nothing is drawn either way; QPainter knows its own rule
+    }
+    t.pixels = reinterpret_cast<std::uint32_t*>(image->bits());
+    t.stride = image->bytesPerLine() / 4;
+    t.colour = pen.color().rgba();
+    t.antialias = p.testRenderHint(QPainter::Antialiasing);
+    return t;
+}
+
+void rasterLines(const LineTarget& t, const QLine* lines, int count)
+{
+    Stroker stroker(t);
+    for (int i = 0; i < count; ++i) {
+        const QLine& l = lines[i];
+        const int x1 = l.x1() + t.dx, y1 = l.y1() + t.dy, x2 = l.x2() + t.dx, y2 = l.y2() + t.dy;
+        if (x1 == x2 && y1 == y2)
+            stroker.point(x1, y1);
+        else
+            stroker.line(x1, y1, x2, y2);
+    }
+}
+
+} // namespace qb

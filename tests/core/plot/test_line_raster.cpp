@@ -1,0 +1,105 @@
+// Lines set straight into an image must be the pixels QPainter would have set: the charts'
+// pictures may not change with the faster path.
+#include "CurveLines.h"
+#include "LineRaster.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+using namespace qb;
+
+namespace {
+
+struct Case {
+    const char* name;
+    QSize size;
+    QImage::Format format;
+    bool antialias;
+    int penWidth;
+    QRect clip; // empty: no clip
+    QPoint shift;
+};
+
+// A curve-like chain of short steps, long jumps, lines of every direction and of no length,
+// lines that cross and leave the clip, and lines out of the image.
+std::vector<QLine> someLines(std::mt19937& rng, QSize size)
+{
+    std::uniform_int_distribution<int> step(-3, 3), jump(-90, 90), any(-40, std::max(size.width(), size.height()) + 40),
+        small(0, 4);
+    std::vector<QLine> lines;
+    QPoint at(10, 60);
+    for (int i = 0; i < 400; ++i) {
+        QPoint next(at.x() + small(rng), at.y() + (i % 17 == 0 ? jump(rng) : step(rng)));
+        if (next != at)
+            lines.emplace_back(at, next);
+        at = next.x() > size.width() - 10 ? QPoint(-5, next.y()) : next;
+    }
+    for (int i = 0; i < 300; ++i) {
+        const QLine l(any(rng), any(rng), any(rng), any(rng));
+        if (l.p1() != l.p2())
+            lines.push_back(l);
+    }
+    for (int dx = -6; dx <= 6; ++dx)
+        for (int dy = -6; dy <= 6; ++dy)
+            lines.emplace_back(QPoint(100, 100), QPoint(100 + dx, 100 + dy));
+    return lines;
+}
+
+QImage background(QImage::Format format, QSize size)
+{
+    QImage image(size, format);
+    image.fill(QColor(250, 250, 240));
+    QPainter p(&image);
+    p.fillRect(QRect(30, 30, 100, 80), QColor(20, 60, 200)); // lines blended over other colours
+    return image;
+}
+
+TEST(LineRaster, SetsThePixelsQPainterSets)
+{
+    const QSize Small(220, 200);
+    const Case cases[] = {
+        {"aliased", Small, QImage::Format_RGB32, false, 1, {}, {}},
+        {"antialiased", Small, QImage::Format_RGB32, true, 1, {}, {}},
+        {"cosmetic pen", Small, QImage::Format_RGB32, true, 0, {}, {}},
+        {"clipped", Small, QImage::Format_RGB32, false, 1, QRect(20, 15, 150, 120), {}},
+        {"clipped antialiased", Small, QImage::Format_ARGB32_Premultiplied, true, 1, QRect(20, 15, 150, 120), {}},
+        {"clip beyond the image", Small, QImage::Format_RGB32, true, 1, QRect(-10, 50, 400, 400), {}},
+        {"long lines", QSize(1300, 1100), QImage::Format_RGB32, true, 1, {}, {}},
+        {"long lines aliased", QSize(1300, 1100), QImage::Format_RGB32, false, 1, {}, {}},
+        {"shifted", Small, QImage::Format_ARGB32_Premultiplied, true, 1, QRect(5, 5, 100, 100), QPoint(7, -3)},
+    };
+    const QColor colours[] = {QColor(255, 0, 0), QColor(0, 128, 64), QColor(13, 200, 255)};
+    std::mt19937 rng(7);
+    for (const Case& c : cases) {
+        for (const QColor& colour : colours) {
+            const std::vector<QLine> lines = someLines(rng, c.size);
+            QImage expected = background(c.format, c.size), actual = expected;
+            for (QImage* image : {&expected, &actual}) {
+                QPainter p(image);
+                p.translate(c.shift);
+                if (!c.clip.isEmpty())
+                    p.setClipRect(c.clip);
+                p.setRenderHint(QPainter::Antialiasing, c.antialias);
+                p.setPen(QPen(QBrush(colour), c.penWidth, Qt::SolidLine));
+                if (image == &expected) {
+                    for (const QLine& l : lines) // each on its own, as the curves are drawn
+                        p.drawLines(&l, 1);
+                } else {
+                    const std::optional<LineTarget> t = lineTarget(p);
+                    ASSERT_TRUE(t) << c.name;
+                    rasterLines(*t, lines.data(), static_cast<int>(lines.size()));
+                }
+            }
+            int differ = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x)
+                    differ += expected.pixel(x, y) != actual.pixel(x, y);
+            EXPECT_EQ(differ, 0) << c.name << " " << colour.name().toStdString();
+        }
+    }
+}
+
+} // namespace
