@@ -187,7 +187,22 @@ void PlotView::setAxis()
 void PlotView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    renderPlot(p);
+    if (m_state.background.alpha() != 255) {
+        renderPlot(p);
+        return;
+    }
+    // Painted into an image of its own first: curves are set straight into an image's pixels
+    // (see LineRaster.h), many times faster than through the window's painter.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (m_frame.size() != pixels)
+        m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_frame.setDevicePixelRatio(ratio);
+    {
+        QPainter framePainter(&m_frame);
+        renderPlot(framePainter);
+    }
+    p.drawImage(0, 0, m_frame);
 }
 
 void PlotView::resizeEvent(QResizeEvent* event)

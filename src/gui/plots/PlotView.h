@@ -3,6 +3,7 @@
 #include "PlotScales.h"
 #include "PlotState.h"
 
+#include <QImage>
 #include <QWidget>
 
 namespace qb {
@@ -88,6 +89,7 @@ protected:
     const ResponseStore& m_store;
     PlotState m_state;
     PlotScales m_scales;
+    QImage m_frame; // what paintEvent paints into before it reaches the window
 
 private:
     unsigned m_curvesGeneration = 0;
