@@ -33,11 +33,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 using namespace qb;
 
@@ -125,10 +128,11 @@ double ngspiceBareMs(std::string& error)
     return median(runs[0]) - median(runs[1]);
 }
 
-// A result window: its view's state and scales, repainted after every step.
+// A result window: its view's state and scales, repainted after every step into its image.
 struct Window {
     PlotState state;
     const ResponseStore* store = nullptr;
+    QImage image{Width, Height, QImage::Format_ARGB32_Premultiplied};
     double paintMs = 0.0;
 };
 
@@ -140,7 +144,6 @@ struct StepScene {
     std::unique_ptr<PolarMap> mapV;
     std::unique_ptr<PolarMapRenderer> mapRenderer;
     Window hfr, vmap, impedance, gain, directivity;
-    QImage image{Width, Height, QImage::Format_RGB32};
     bool ok = false;
 
     StepScene()
@@ -187,6 +190,25 @@ struct StepScene {
         return w;
     }
 
+    // Every window painted, two at a time on two threads as the main window paints them (or
+    // one after the other); the slowest first.
+    void paintAll(bool twoThreads)
+    {
+        Window* const windows[] = {&hfr, &vmap, &gain, &impedance, &directivity};
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i = next++; i < std::size(windows); i = next++)
+                paint(*windows[i]);
+        };
+        if (twoThreads) {
+            std::thread helper(work);
+            work();
+            helper.join();
+        } else {
+            work();
+        }
+    }
+
     // The view's curve list after a recalculation, then its paint, as PlotView does.
     void paint(Window& w)
     {
@@ -201,7 +223,7 @@ struct StepScene {
             s.curves = collectCurves(*w.store, [&s](const ResponseCurve& c) { return acceptCurveOfKind(s, c); });
         const PlotScales scales = computeScales(s, Width, Height, &sim.grid());
         {
-            QPainter p(&image);
+            QPainter p(&w.image);
             switch (s.viewKind) {
             case ViewKind::Impedance: paintImpedance(p, s, scales); break;
             case ViewKind::Gain: paintGain(p, s, scales); break;
@@ -231,8 +253,9 @@ void BM_Step2000AllWindows(benchmark::State& state)
         state.SkipWithError("the three-way example did not load into an active network with a map");
         return;
     }
-    // With argument 1 the charts keep their grid and labels as the views do; 0 draws them anew
-    // at every step, as after a resize or a range change.
+    // With backdrop 1 the charts keep their grid and labels as the views do; 0 draws them anew
+    // at every step, as after a resize or a range change. The windows are painted on as many
+    // threads as the second argument says: the main window's two, or one for comparison.
     if (state.range(0) != 0)
         for (Window* w : {&scene.hfr, &scene.vmap, &scene.impedance, &scene.gain, &scene.directivity})
             w->state.backdrop = std::make_shared<BackdropCache>();
@@ -240,7 +263,7 @@ void BM_Step2000AllWindows(benchmark::State& state)
     const double base = valueNumber(scene.capacitor->capacitance);
     const QString values[2] = {tweakText(tweakedValue(base, 1)), tweakText(tweakedValue(base, -1))};
     int k = 0;
-    double recalcMs = 0.0, mapMs = 0.0;
+    double recalcMs = 0.0, mapMs = 0.0, paintMs = 0.0;
     std::vector<double> steps;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
@@ -255,8 +278,9 @@ void BM_Step2000AllWindows(benchmark::State& state)
         const Clock::time_point t1 = Clock::now();
         scene.mapV->build(scene.sim.resultStore, Plane::V);
         mapMs += msSince(t1);
-        for (Window* w : {&scene.hfr, &scene.vmap, &scene.impedance, &scene.gain, &scene.directivity})
-            scene.paint(*w);
+        const Clock::time_point t2 = Clock::now();
+        scene.paintAll(state.range(1) == 2);
+        paintMs += msSince(t2);
         steps.push_back(msSince(t0));
     }
     const double n = static_cast<double>(state.iterations());
@@ -264,6 +288,7 @@ void BM_Step2000AllWindows(benchmark::State& state)
     state.counters["step_ms"] = stepMs;
     state.counters["recalc_ms"] = recalcMs / n;
     state.counters["map_build_ms"] = mapMs / n;
+    state.counters["paint_all_ms"] = paintMs / n;
     state.counters["paint_hfr_chart_ms"] = scene.hfr.paintMs / n;
     state.counters["paint_vmap_ms"] = scene.vmap.paintMs / n;
     state.counters["paint_impedance_ms"] = scene.impedance.paintMs / n;
@@ -272,7 +297,13 @@ void BM_Step2000AllWindows(benchmark::State& state)
     state.counters["ngspice_bare_ms"] = ngspiceMs;
     state.counters["step_ngspice_ratio"] = ngspiceMs > 0.0 ? stepMs / ngspiceMs : 0.0;
 }
-BENCHMARK(BM_Step2000AllWindows)->ArgName("backdrop")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Step2000AllWindows)
+    ->ArgNames({"backdrop", "threads"})
+    ->Args({1, 2})
+    ->Args({1, 1})
+    ->Args({0, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -486,9 +486,14 @@ RecalcRequest MainWindow::recalcRequest() const
 
 void MainWindow::refreshViews(bool active, bool rebuild)
 {
-    for (PlotWindow* w : plotWindows())
-        if (w && w->isVisible())
+    std::vector<PlotView*> shown;
+    for (PlotWindow* w : plotWindows()) {
+        if (w && w->isVisible()) {
             w->refresh(rebuild);
+            shown.push_back(w->view());
+        }
+    }
+    repaintViews(shown);
     const QString inactive = tr("NETWORK INACTIVE");
     if (!active) {
         const QString& reason = m_sim.solver.inactiveReason;

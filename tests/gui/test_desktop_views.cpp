@@ -131,6 +131,38 @@ TEST_F(PlotWindows, PolarMapFollowsTheRecalculation)
     EXPECT_FALSE(window->recalcRequest().sumV);
 }
 
+// A recalculation paints the open windows two at a time on two threads and shows them at once:
+// each shows what it paints on its own, the vertical one as a polar map.
+TEST_F(PlotWindows, ARecalculationShowsEveryWindowPaintedAsOnItsOwn)
+{
+    window->viewHFR();
+    window->viewVFR();
+    window->viewGain();
+    window->viewImp();
+    window->viewDirectivity();
+    std::vector<PlotWindow*> open;
+    for (const char* title : {"Horizontal Frequency Response", "Vertical Frequency Response", "Net Gain", "Impedance",
+                              "Directivity"}) {
+        PlotWindow* w = plotWindow<PlotWindow>(title);
+        ASSERT_NE(w, nullptr) << title;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w)) << title;
+        open.push_back(w);
+    }
+    open[1]->findChild<QAction*>(QStringLiteral("actMap"))->trigger();
+    open[0]->findChild<QAction*>(QStringLiteral("actPhase"))->trigger();
+    window->canvas().recalculate(false);
+    for (PlotWindow* w : open) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        const QImage shown = w->view()->frame().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), w->view()->size());
+        QImage alone(w->view()->size(), QImage::Format_RGB32);
+        QPainter p(&alone);
+        w->view()->renderPlot(p);
+        p.end();
+        EXPECT_EQ(shown, alone);
+    }
+}
+
 TEST_F(PlotWindows, ClosedImpedanceWindowStopsItsConversions)
 {
     window->viewImp();

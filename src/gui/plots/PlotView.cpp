@@ -10,7 +10,9 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace qb {
 
@@ -184,6 +186,25 @@ void PlotView::setAxis()
     setAmpRange(dlg.ampMin(), dlg.ampMax(), true);
 }
 
+void PlotView::sizeFrame()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (m_frame.size() != pixels)
+        m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_frame.setDevicePixelRatio(ratio);
+    m_frameReady = false;
+}
+
+void PlotView::renderFrame()
+{
+    if (m_frame.isNull())
+        return;
+    QPainter p(&m_frame);
+    renderPlot(p);
+    m_frameReady = true;
+}
+
 void PlotView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -193,16 +214,35 @@ void PlotView::paintEvent(QPaintEvent*)
     }
     // Painted into an image of its own first: curves are set straight into an image's pixels
     // (see LineRaster.h), many times faster than through the window's painter.
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = size() * ratio;
-    if (m_frame.size() != pixels)
-        m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_frame.setDevicePixelRatio(ratio);
-    {
-        QPainter framePainter(&m_frame);
-        renderPlot(framePainter);
+    if (!m_frameReady || m_frame.size() != size() * devicePixelRatioF()) {
+        sizeFrame();
+        renderFrame();
     }
+    m_frameReady = false;
     p.drawImage(0, 0, m_frame);
+}
+
+void repaintViews(const std::vector<PlotView*>& views)
+{
+    for (PlotView* v : views)
+        v->sizeFrame();
+    // Each thread takes the next view not yet taken; the slowest view is usually listed first.
+    std::atomic<std::size_t> next{0};
+    const auto work = [&views, &next] {
+        for (std::size_t i = next++; i < views.size(); i = next++)
+            views[i]->renderFrame();
+    };
+    if (views.size() > 1 && std::thread::hardware_concurrency() > 1) {
+        std::thread helper(work);
+        work();
+        helper.join();
+    } else {
+        work();
+    }
+    for (PlotView* v : views)
+        v->repaint(); // copies the frame; a view not on screen keeps nothing for later
+    for (PlotView* v : views)
+        v->m_frameReady = false;
 }
 
 void PlotView::resizeEvent(QResizeEvent* event)

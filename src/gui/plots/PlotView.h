@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <vector>
 
 namespace qb {
 
@@ -17,6 +18,12 @@ struct ResponseCurve;
 // renderers of the core, so that a view painted into an image looks as it does on screen.
 // The simulation (grid, solver state, selected angles) and the store are not owned and must
 // outlive the view.
+class PlotView;
+
+// Paints the views now, two at a time on two threads, and shows them: a recalculation's step
+// with several result windows open.
+void repaintViews(const std::vector<PlotView*>& views);
+
 class PlotView : public QWidget {
     Q_OBJECT
 
@@ -65,6 +72,14 @@ public:
     // Paints the view into p as paintEvent does (p covers the view's size).
     void renderPlot(QPainter& p);
 
+    // The image paintEvent copies to the window: sizeFrame() makes it the view's size (on the
+    // GUI thread); renderFrame() paints the view into it, on any thread while nothing else
+    // touches the view, and the next paintEvent copies it instead of painting anew.
+    void sizeFrame();
+    void renderFrame();
+    // The image last shown.
+    const QImage& frame() const { return m_frame; }
+
     QSize sizeHint() const override;
 
 public Q_SLOTS:
@@ -90,6 +105,9 @@ protected:
     PlotState m_state;
     PlotScales m_scales;
     QImage m_frame; // what paintEvent paints into before it reaches the window
+    bool m_frameReady = false;
+
+    friend void repaintViews(const std::vector<PlotView*>& views);
 
 private:
     unsigned m_curvesGeneration = 0;
