@@ -179,8 +179,14 @@ struct StepScene {
         s.freqPoints = Points;
         return s;
     }
-    // What the open windows ask of a recalculation; the map is rebuilt below.
-    static RecalcRequest request() { return {true, true, false, false, true, true}; }
+    // What the open windows ask of a recalculation; the map is rebuilt below, and needs no
+    // display forms of the vertical drivers' curves.
+    static RecalcRequest request()
+    {
+        RecalcRequest r{true, true, false, false, true, true};
+        r.netsV = false;
+        return r;
+    }
 
     static Window window(ViewKind kind, std::optional<Plane> plane, const ResponseStore& store)
     {

@@ -472,6 +472,8 @@ RecalcRequest MainWindow::recalcRequest() const
     r.sumV = shown(vfrWindow.get());
     r.mapH = r.sumH && hfrWindow->viewFR()->mode() == 1;
     r.mapV = r.sumV && vfrWindow->viewFR()->mode() == 1;
+    r.netsH = !r.mapH;
+    r.netsV = !r.mapV;
     r.impedance = shown(impWindow.get());
     r.directivity = shown(dirWindow.get());
     if (m_exportingAll) {
@@ -480,6 +482,7 @@ RecalcRequest MainWindow::recalcRequest() const
         r.sumV = all.sumV;
         r.impedance = all.impedance;
         r.directivity = all.directivity;
+        r.netsH = r.netsV = true;
     }
     return r;
 }

@@ -144,7 +144,8 @@ TEST_F(Windows, ModesAndTheRecalculationTheMapAsksFor)
     EXPECT_TRUE(child<QAction>(&imp, "actPhase")->isChecked());
 
     // The map is filled by a recalculation, asked for once the window is in map mode (whoever
-    // recalculates then asks for its map); the chart needs none.
+    // recalculates then asks for its map); back on the chart another one converts the drivers'
+    // curves, which the map did not need.
     int recalcs = 0;
     int modeAtRecalc = -1;
     ResponseWindow* frp = nullptr;
@@ -160,7 +161,8 @@ TEST_F(Windows, ModesAndTheRecalculationTheMapAsksFor)
     EXPECT_EQ(modeAtRecalc, 1);
     child<QAction>(&fr, "actChart")->trigger();
     EXPECT_EQ(fr.viewFR()->mode(), 0);
-    EXPECT_EQ(recalcs, 1);
+    EXPECT_EQ(recalcs, 2);
+    EXPECT_EQ(modeAtRecalc, 0);
 }
 
 TEST_F(Windows, PolarSelectorKeepsTheAngleByLabel)

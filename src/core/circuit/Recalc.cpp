@@ -229,9 +229,9 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
     }
     CurveKinds mask = CurveKind::NetGain;
     if (request.sumH)
-        mask |= CurveKind::NetH | CurveKind::TotalH;
+        mask |= request.netsH ? CurveKind::NetH | CurveKind::TotalH : CurveKinds(CurveKind::TotalH);
     if (request.sumV)
-        mask |= CurveKind::NetV | CurveKind::TotalV;
+        mask |= request.netsV ? CurveKind::NetV | CurveKind::TotalV : CurveKinds(CurveKind::TotalV);
     updateDisplay(sim.resultStore, sim.SPLref(), std::string(), mask);
     if (hooks.buildMap) {
         for (Plane plane : BothPlanes) {

@@ -15,11 +15,16 @@ struct RecalcRequest {
     bool mapV = false;      // the same for the vertical plane
     bool impedance = false; // display forms of the measured and the input impedance
     bool directivity = false; // the directivity curves, from the totals of both planes
+    // Display forms of the plane's driver net responses with its sums: a chart draws them, a
+    // polar map only the totals.
+    bool netsH = true;
+    bool netsV = true;
 
     // Whether the net responses and totals of the plane are needed: asked for, or for the
     // directivity (which needs no display forms of them).
     bool sums(Plane plane) const { return directivity || (plane == Plane::H ? sumH : sumV); }
     bool map(Plane plane) const { return plane == Plane::H ? mapH : mapV; }
+    bool nets(Plane plane) const { return plane == Plane::H ? netsH : netsV; }
 
     // Both planes summed, the impedances converted and the directivity computed: every curve
     // a file export writes.

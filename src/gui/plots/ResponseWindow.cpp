@@ -117,6 +117,8 @@ void ResponseWindow::setMode(int mode)
 void ResponseWindow::viewMulti()
 {
     m_viewFR->setMode(0);
+    if (m_recalc)
+        m_recalc(); // the drivers' curves, which the map left unconverted
     m_viewFR->update();
 }
 

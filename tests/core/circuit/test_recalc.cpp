@@ -257,6 +257,38 @@ TEST(Recalc, ResultsDoNotDependOnWhatElseIsAsked)
     }
 }
 
+// A polar map draws the totals only: its plane's driver curves keep their values but wait for
+// a chart to ask for their display forms.
+TEST(Recalc, AMapLeavesItsPlanesDriverCurvesUnconverted)
+{
+    Bench b;
+    b.addDriver(QStringLiteral("W"), '+');
+    b.addResponse("W", Plane::V, 0.0);
+    b.addImpedance("W", 8.0);
+    b.request.sumV = true;
+    b.request.netsV = false;
+    ASSERT_TRUE(b.recalc(true).ok());
+    const auto converted = [](const ResponseCurve& c) {
+        return c.displayedCount == c.changeCount && c.display.points.size() == c.values.size();
+    };
+    const auto netsConverted = [&] {
+        int nets = 0, shown = 0;
+        b.sim.resultStore.forPrefix(std::string(), [&](const std::string&, ResponseCurve& c) {
+            if (c.kind == CurveKind::NetV) {
+                ++nets;
+                shown += converted(c);
+            }
+        });
+        EXPECT_EQ(nets, 1);
+        return shown == nets;
+    };
+    EXPECT_TRUE(converted(*b.sim.resultStore.find("@V0")));
+    EXPECT_FALSE(netsConverted());
+    b.request.netsV = true; // the window shows its chart again
+    ASSERT_TRUE(b.recalc(false).ok());
+    EXPECT_TRUE(netsConverted());
+}
+
 TEST(Recalc, ValueTweakWithoutRebuildChangesTheGain)
 {
     Bench b;
