@@ -21,6 +21,7 @@
 #include "SchematicModel.h"
 #include "Simulation.h"
 #include "Spice.h"
+#include "SplitRange.h"
 #include "TestCircuit.h"
 #include "TweakValue.h"
 #include "ViewImage.h"
@@ -40,7 +41,6 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
-#include <thread>
 
 using namespace qb;
 
@@ -181,10 +181,11 @@ struct StepScene {
     }
     // What the open windows ask of a recalculation; the map is rebuilt below, and needs no
     // display forms of the vertical drivers' curves.
-    static RecalcRequest request()
+    static RecalcRequest request(bool twoThreads = false)
     {
         RecalcRequest r{true, true, false, false, true, true};
         r.netsV = false;
+        r.twoThreads = twoThreads;
         return r;
     }
 
@@ -206,13 +207,10 @@ struct StepScene {
             for (std::size_t i = next++; i < std::size(windows); i = next++)
                 paint(*windows[i]);
         };
-        if (twoThreads) {
-            std::thread helper(work);
+        if (twoThreads)
+            runSideBySide(work, work);
+        else
             work();
-            helper.join();
-        } else {
-            work();
-        }
     }
 
     // The view's curve list after a recalculation, then its paint, as PlotView does.
@@ -260,14 +258,16 @@ void BM_Step2000AllWindows(benchmark::State& state)
         return;
     }
     // With backdrop 1 the charts keep their grid and labels as the views do; 0 draws them anew
-    // at every step, as after a resize or a range change. The windows are painted on as many
-    // threads as the second argument says: the main window's two, or one for comparison.
+    // at every step, as after a resize or a range change. The step is solved, converted and
+    // painted on as many threads as the second argument says: the main window's two, or one
+    // for comparison.
     if (state.range(0) != 0)
         for (Window* w : {&scene.hfr, &scene.vmap, &scene.impedance, &scene.gain, &scene.directivity})
             w->state.backdrop = std::make_shared<BackdropCache>();
     // Two neighbouring slider positions, texts as the dialog makes them.
     const double base = valueNumber(scene.capacitor->capacitance);
     const QString values[2] = {tweakText(tweakedValue(base, 1)), tweakText(tweakedValue(base, -1))};
+    const bool twoThreads = state.range(1) == 2;
     int k = 0;
     double recalcMs = 0.0, mapMs = 0.0, paintMs = 0.0;
     std::vector<double> steps;
@@ -276,7 +276,7 @@ void BM_Step2000AllWindows(benchmark::State& state)
         scene.capacitor->setPrimaryValue(values[k]);
         updateElementValues(scene.sim.netlist, *scene.capacitor);
         k ^= 1;
-        if (!recalculate(scene.model, scene.sim, false, StepScene::request()).ok()) {
+        if (!recalculate(scene.model, scene.sim, false, StepScene::request(twoThreads)).ok()) {
             state.SkipWithError("the recalculation failed");
             return;
         }
@@ -285,7 +285,7 @@ void BM_Step2000AllWindows(benchmark::State& state)
         scene.mapV->build(scene.sim.resultStore, Plane::V);
         mapMs += msSince(t1);
         const Clock::time_point t2 = Clock::now();
-        scene.paintAll(state.range(1) == 2);
+        scene.paintAll(twoThreads);
         paintMs += msSince(t2);
         steps.push_back(msSince(t0));
     }

@@ -30,6 +30,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QDir>
@@ -474,6 +475,7 @@ RecalcRequest MainWindow::recalcRequest() const
     r.mapV = r.sumV && vfrWindow->viewFR()->mode() == 1;
     r.netsH = !r.mapH;
     r.netsV = !r.mapV;
+    r.twoThreads = QThread::idealThreadCount() > 1;
     r.impedance = shown(impWindow.get());
     r.directivity = shown(dirWindow.get());
     if (m_exportingAll) {

@@ -232,7 +232,7 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
         mask |= request.netsH ? CurveKind::NetH | CurveKind::TotalH : CurveKinds(CurveKind::TotalH);
     if (request.sumV)
         mask |= request.netsV ? CurveKind::NetV | CurveKind::TotalV : CurveKinds(CurveKind::TotalV);
-    updateDisplay(sim.resultStore, sim.SPLref(), std::string(), mask);
+    updateDisplay(sim.resultStore, sim.SPLref(), std::string(), mask, request.twoThreads);
     if (hooks.buildMap) {
         for (Plane plane : BothPlanes) {
             if (request.map(plane))
@@ -240,7 +240,8 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
         }
     }
     if (request.impedance)
-        updateDisplay(sim.impedanceStore, sim.SPLref(), std::string(), CurveKind::MeasImpedance | CurveKind::TotalImpedance);
+        updateDisplay(sim.impedanceStore, sim.SPLref(), std::string(), CurveKind::MeasImpedance | CurveKind::TotalImpedance,
+                      request.twoThreads);
     if (hooks.refreshViews)
         hooks.refreshViews(true, rebuild);
     return result;

@@ -19,6 +19,8 @@ struct RecalcRequest {
     // polar map only the totals.
     bool netsH = true;
     bool netsV = true;
+    // Solve and convert on two threads, each half of the points or curves (same results).
+    bool twoThreads = false;
 
     // Whether the net responses and totals of the plane are needed: asked for, or for the
     // directivity (which needs no display forms of them).

@@ -5,6 +5,7 @@
 #include "Element.h"
 #include "Reduction.h"
 #include "Simulation.h"
+#include "SplitRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -365,25 +366,18 @@ Complex elementImpedance(const Element& e, std::size_t i, double omega)
     }
 }
 
-void nodalSolve(Simulation& sim)
+namespace {
+
+// Grid points [begin, end) solved with workspace w.
+void solveRange(Simulation& sim, SolverWorkspace& w, ResponseCurve& imp, std::size_t begin, std::size_t end)
 {
     SolverState& s = sim.solver;
-    SolverWorkspace& w = s.work;
     const std::vector<Element*>& elements = s.solverElements;
     if (w.stale)
         prepareWorkspace(w, elements);
-
     const FrequencyGrid& grid = sim.grid();
-    const std::size_t n = grid.size();
-    ResponseCurve& imp = inputImpedanceCurve(sim);
-    imp.values.resize(n);
-    for (Element* d : s.solverDrivers) {
-        if (d->gainCurve)
-            d->gainCurve->values.resize(n);
-    }
-
     const std::size_t count = elements.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = begin; i < end; ++i) {
         const double omega = TwoPi * grid[i];
         bool samePlan = w.planned;
         for (std::size_t e = 0; e < count; ++e) {
@@ -403,6 +397,26 @@ void nodalSolve(Simulation& sim)
         }
         imp.values[i] = inputImpedance(w);
     }
+}
+
+} // namespace
+
+void nodalSolve(Simulation& sim, bool twoThreads)
+{
+    SolverState& s = sim.solver;
+    const std::size_t n = sim.grid().size();
+    ResponseCurve& imp = inputImpedanceCurve(sim);
+    imp.values.resize(n);
+    for (Element* d : s.solverDrivers) {
+        if (d->gainCurve)
+            d->gainCurve->values.resize(n);
+    }
+
+    // A plan depends only on the element states of its point, so either half solves each point
+    // exactly as one pass over the grid would.
+    splitRange(n, twoThreads, [&sim, &imp](std::size_t begin, std::size_t end) {
+        solveRange(sim, begin == 0 ? sim.solver.work : sim.solver.helperWork, imp, begin, end);
+    });
 
     for (Element* d : s.solverDrivers) {
         if (d->gainCurve)
@@ -443,6 +457,7 @@ Result<> solveCircuit(Simulation& sim, const RecalcRequest& request, const std::
         if (!reduced)
             s.solverElements = s.currentNetlist;
         s.work.stale = true;
+        s.helperWork.stale = true;
 
         s.solverDrivers.clear();
         for (Element* e : s.solverElements) {
@@ -458,7 +473,7 @@ Result<> solveCircuit(Simulation& sim, const RecalcRequest& request, const std::
         s.netlistChanged = false;
     }
 
-    nodalSolve(sim);
+    nodalSolve(sim, request.twoThreads);
     if (sum) {
         for (Plane plane : BothPlanes) {
             if (request.sums(plane))
@@ -470,6 +485,10 @@ Result<> solveCircuit(Simulation& sim, const RecalcRequest& request, const std::
     return result;
 }
 
-void releaseSolverBuffers(Simulation& sim) { sim.solver.work = SolverWorkspace(); }
+void releaseSolverBuffers(Simulation& sim)
+{
+    sim.solver.work = SolverWorkspace();
+    sim.solver.helperWork = SolverWorkspace();
+}
 
 } // namespace qb

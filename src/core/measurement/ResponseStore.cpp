@@ -2,6 +2,7 @@
 
 #include "DisplayConversion.h"
 #include "FrequencyGrid.h"
+#include "SplitRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,12 +84,16 @@ void convertToDisplay(ResponseCurve& c, double splRef)
                               displayLanes());
 }
 
-void updateDisplay(ResponseStore& store, double splRef, const std::string& prefix, CurveKinds mask)
+void updateDisplay(ResponseStore& store, double splRef, const std::string& prefix, CurveKinds mask, bool twoThreads)
 {
+    std::vector<ResponseCurve*> stale;
     store.forPrefix(prefix, [&](const std::string&, ResponseCurve& c) {
-        if (!c.valid || !(mask.contains(c.kind)) || c.changeCount == c.displayedCount)
-            return;
-        convertToDisplay(c, splRef);
+        if (c.valid && mask.contains(c.kind) && c.changeCount != c.displayedCount)
+            stale.push_back(&c);
+    });
+    splitRange(stale.size(), twoThreads, [&stale, splRef](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k)
+            convertToDisplay(*stale[k], splRef);
     });
 }
 

@@ -220,9 +220,10 @@ private:
 };
 
 // Recomputes the display block of every valid curve whose key begins with prefix and whose
-// kind is in mask; curves whose changeCount has not moved are skipped.
+// kind is in mask; curves whose changeCount has not moved are skipped. With twoThreads half of
+// the curves are converted on a second thread.
 void updateDisplay(ResponseStore& store, double splRef, const std::string& prefix = std::string(),
-                   CurveKinds mask = AllKinds);
+                   CurveKinds mask = AllKinds, bool twoThreads = false);
 // Display conversion of one curve (unconditional).
 void convertToDisplay(ResponseCurve& c, double splRef);
 

@@ -4,15 +4,16 @@
 #include "CurveSelection.h"
 #include "PlotFrame.h"
 #include "Simulation.h"
+#include "SplitRange.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QThread>
 #include <QWheelEvent>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <thread>
 
 namespace qb {
 
@@ -232,13 +233,10 @@ void repaintViews(const std::vector<PlotView*>& views)
         for (std::size_t i = next++; i < views.size(); i = next++)
             views[i]->renderFrame();
     };
-    if (views.size() > 1 && std::thread::hardware_concurrency() > 1) {
-        std::thread helper(work);
+    if (views.size() > 1 && QThread::idealThreadCount() > 1)
+        runSideBySide(work, work);
+    else
         work();
-        helper.join();
-    } else {
-        work();
-    }
     for (PlotView* v : views)
         v->repaint(); // copies the frame; a view not on screen keeps nothing for later
     for (PlotView* v : views)

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include "MeasurementFiles.h"
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -227,4 +229,35 @@ TEST(Examples, TwoWayIrImportFollowsTheModels)
     }
     EXPECT_LT(worst, 0.01);
     EXPECT_NEAR(peak / modelPeak, 1.0, 0.05);
+}
+
+// Solving and converting on two threads changes no value: every curve of the three-way at 2000
+// points, and its display form, is bit for bit what one thread makes.
+TEST(Examples, TwoThreadsGiveTheSameCurvesAsOne)
+{
+    const auto run = [](bool twoThreads) {
+        qb::SimSettings settings;
+        settings.freqPoints = 2000;
+        auto sim = std::make_unique<qb::Simulation>(settings);
+        sim->ensureTotals();
+        qb::SchematicModel model;
+        EXPECT_TRUE(qb::loadProject(model, *sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr")).ok());
+        qb::RecalcRequest request = qb::RecalcRequest::allCurves();
+        request.twoThreads = twoThreads;
+        EXPECT_TRUE(qb::recalculate(model, *sim, true, request).ok());
+        // The bytes of each curve's values and display points (NaN gaps compare too).
+        std::map<std::string, std::string> curves;
+        for (qb::ResponseStore* store : {&sim->resultStore, &sim->impedanceStore})
+            store->forPrefix(std::string(), [&](const std::string& key, qb::ResponseCurve& c) {
+                if (c.valid)
+                    curves[key] = std::string(reinterpret_cast<const char*>(c.values.data()),
+                                              c.values.size() * sizeof(qb::Complex))
+                                + std::string(reinterpret_cast<const char*>(c.display.points.data()),
+                                              c.display.points.size() * sizeof(qb::DisplayPoint));
+            });
+        return curves;
+    };
+    const auto one = run(false);
+    EXPECT_GT(one.size(), 100u);
+    EXPECT_TRUE(one == run(true));
 }
