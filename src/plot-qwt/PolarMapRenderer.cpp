@@ -6,6 +6,7 @@
 #include "PolarMap.h"
 #include "PolarMapData.h"
 #include "FrequencyGrid.h"
+#include "LineRaster.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -14,6 +15,7 @@
 #include <vector>
 #include <qwt_color_map.h>
 #include <qwt_interval.h>
+#include <qwt_painter.h>
 #include <qwt_plot_spectrogram.h>
 #include <qwt_scale_map.h>
 
@@ -107,6 +109,36 @@ protected:
             }
         }
         return image;
+    }
+
+    // Qwt's contour lines, level by level with the level's pen, set straight into an image's
+    // pixels when the painter allows (the same pixels; see LineRaster.h).
+    void drawContourLines(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap,
+                          const QwtRasterData::ContourLines& contourLines) const override
+    {
+        std::vector<QLineF> lines;
+        for (const double level : contourLevels()) {
+            QPen pen = defaultContourPen();
+            if (pen.style() == Qt::NoPen)
+                pen = contourPen(level);
+            if (pen.style() == Qt::NoPen)
+                continue;
+            painter->setPen(pen);
+            const QPolygonF points = contourLines.value(level);
+            lines.clear();
+            for (int i = 0; i + 1 < points.size(); i += 2)
+                lines.emplace_back(QPointF(xMap.transform(points[i].x()), yMap.transform(points[i].y())),
+                                   QPointF(xMap.transform(points[i + 1].x()), yMap.transform(points[i + 1].y())));
+            const std::optional<LineTarget> target = lineTarget(*painter);
+            if (target)
+                rasterLines(*target, lines.data(), static_cast<int>(lines.size()));
+            for (const QLineF& l : lines) {
+                if (!target)
+                    QwtPainter::drawLine(painter, l.p1(), l.p2());
+                else if (l.p1() == l.p2())
+                    painter->drawLine(l); // a point, which rasterLines leaves to QPainter
+            }
+        }
     }
 
 private:

@@ -246,4 +246,15 @@ void rasterLines(const LineTarget& t, const QLine* lines, int count)
     }
 }
 
+void rasterLines(const LineTarget& t, const QLineF* lines, int count)
+{
+    Stroker stroker(t);
+    for (int i = 0; i < count; ++i) {
+        const QLineF& l = lines[i];
+        const double x1 = l.x1() + t.dx, y1 = l.y1() + t.dy, x2 = l.x2() + t.dx, y2 = l.y2() + t.dy;
+        if (x1 != x2 || y1 != y2)
+            stroker.line(x1, y1, x2, y2);
+    }
+}
+
 } // namespace qb

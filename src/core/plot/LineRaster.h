@@ -30,5 +30,8 @@ std::optional<LineTarget> lineTarget(QPainter& p);
 // antialiased lines blended over what lies beneath. QPainter spends about ten times as long
 // per line, which on a chart of many dense curves is most of the repaint.
 void rasterLines(const LineTarget& t, const QLine* lines, int count);
+// The same for lines between any points; lines of no length are left out (QPainter draws a
+// point for them).
+void rasterLines(const LineTarget& t, const QLineF* lines, int count);
 
 } // namespace qb

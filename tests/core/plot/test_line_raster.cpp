@@ -102,4 +102,37 @@ TEST(LineRaster, SetsThePixelsQPainterSets)
     }
 }
 
+// Lines between points off the pixel grid, as contour lines are: the same pixels too.
+TEST(LineRaster, LinesBetweenAnyPointsSetThePixelsQPainterSets)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> any(-30.0, 250.0), step(-4.0, 4.0);
+    std::vector<QLineF> lines;
+    for (int i = 0; i < 600; ++i) {
+        const QPointF a(any(rng), any(rng));
+        lines.emplace_back(a, i % 2 ? QPointF(any(rng), any(rng)) : a + QPointF(step(rng), step(rng)));
+    }
+    for (const bool antialias : {false, true}) {
+        for (const QRect& clip : {QRect(), QRect(20, 15, 150, 120)}) {
+            QImage expected = background(QImage::Format_RGB32, QSize(220, 200)), actual = expected;
+            for (QImage* image : {&expected, &actual}) {
+                QPainter p(image);
+                if (!clip.isEmpty())
+                    p.setClipRect(clip);
+                p.setRenderHint(QPainter::Antialiasing, antialias);
+                p.setPen(QPen(QBrush(Qt::black), 0, Qt::SolidLine));
+                if (image == &expected) {
+                    for (const QLineF& l : lines)
+                        p.drawLine(l);
+                } else {
+                    const std::optional<LineTarget> t = lineTarget(p);
+                    ASSERT_TRUE(t);
+                    rasterLines(*t, lines.data(), static_cast<int>(lines.size()));
+                }
+            }
+            EXPECT_EQ(actual, expected) << "antialias " << antialias << " clip " << !clip.isEmpty();
+        }
+    }
+}
+
 } // namespace
