@@ -1,7 +1,7 @@
 // One tweak slider step with every result window open, on the three-way example at 2000 grid
 // points: a capacitor's new value written into its element (no netlist rebuild), the
-// recalculation (both planes summed, impedances, directivity), the polar map of the vertical
-// plane rebuilt, and every window painted into a 1000 x 500 image as its view paints it: the
+// recalculation (both planes summed, impedances, directivity), and every window painted into a
+// 1000 x 500 image as its view paints it, the vertical plane's polar map rebuilt first: the
 // horizontal responses as a chart of all angles with phase, the vertical ones as a polar map,
 // the impedance, the gains and the directivity. Measured against ngspice's bare AC analysis of
 // the same network at 2000 points in the same run: the process with the analysis minus the same
@@ -144,6 +144,7 @@ struct StepScene {
     std::unique_ptr<PolarMap> mapV;
     std::unique_ptr<PolarMapRenderer> mapRenderer;
     Window hfr, vmap, impedance, gain, directivity;
+    double mapBuildMs = 0.0; // within the vertical window's paint
     bool ok = false;
 
     StepScene()
@@ -225,6 +226,11 @@ struct StepScene {
             collectDirectivityView(sim, *w.store, s);
         else
             s.curves = collectCurves(*w.store, [&s](const ResponseCurve& c) { return acceptCurveOfKind(s, c); });
+        if (&w == &vmap) { // the map is built where it is painted, as the window builds it
+            const Clock::time_point t1 = Clock::now();
+            mapV->build(sim.resultStore, Plane::V);
+            mapBuildMs += msSince(t1);
+        }
         const PlotScales scales = computeScales(s, Width, Height, &sim.grid());
         {
             QPainter p(&w.image);
@@ -269,7 +275,7 @@ void BM_Step2000AllWindows(benchmark::State& state)
     const QString values[2] = {tweakText(tweakedValue(base, 1)), tweakText(tweakedValue(base, -1))};
     const bool twoThreads = state.range(1) == 2;
     int k = 0;
-    double recalcMs = 0.0, mapMs = 0.0, paintMs = 0.0;
+    double recalcMs = 0.0, paintMs = 0.0;
     std::vector<double> steps;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
@@ -281,9 +287,6 @@ void BM_Step2000AllWindows(benchmark::State& state)
             return;
         }
         recalcMs += msSince(t0);
-        const Clock::time_point t1 = Clock::now();
-        scene.mapV->build(scene.sim.resultStore, Plane::V);
-        mapMs += msSince(t1);
         const Clock::time_point t2 = Clock::now();
         scene.paintAll(twoThreads);
         paintMs += msSince(t2);
@@ -293,7 +296,7 @@ void BM_Step2000AllWindows(benchmark::State& state)
     const double stepMs = median(steps);
     state.counters["step_ms"] = stepMs;
     state.counters["recalc_ms"] = recalcMs / n;
-    state.counters["map_build_ms"] = mapMs / n;
+    state.counters["map_build_ms"] = scene.mapBuildMs / n;
     state.counters["paint_all_ms"] = paintMs / n;
     state.counters["paint_hfr_chart_ms"] = scene.hfr.paintMs / n;
     state.counters["paint_vmap_ms"] = scene.vmap.paintMs / n;

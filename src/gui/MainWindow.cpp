@@ -93,9 +93,10 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     QPalette paper = scrollArea->viewport()->palette();
     paper.setColor(QPalette::Window, SchematicStyle::standard().backgroundColor);
     scrollArea->viewport()->setPalette(paper);
+    // Maps are built where they are painted, beside the other windows (see refreshViews).
     const auto buildMap = [this](Plane plane) {
         if (ResponseWindow* w = (plane == Plane::V ? vfrWindow : hfrWindow).get())
-            w->viewFR()->buildMap();
+            w->viewFR()->markMapStale();
     };
     m_canvas->setRecalcHooks(
         RecalcHooks{[this](bool active, bool rebuild) { refreshViews(active, rebuild); }, buildMap});
@@ -499,6 +500,10 @@ void MainWindow::refreshViews(bool active, bool rebuild)
         }
     }
     repaintViews(shown);
+    for (ResponseWindow* w : {hfrWindow.get(), vfrWindow.get()}) {
+        if (w && w->viewFR()->mapStale())
+            w->viewFR()->buildMap(); // not painted: the map is current all the same
+    }
     const QString inactive = tr("NETWORK INACTIVE");
     if (!active) {
         const QString& reason = m_sim.solver.inactiveReason;

@@ -40,7 +40,11 @@ void ResponseView::setMode(int mode)
     buildMap();
 }
 
-void ResponseView::buildMap() { m_map.build(m_store, *m_state.plane); }
+void ResponseView::buildMap()
+{
+    m_map.build(m_store, *m_state.plane);
+    m_mapStale = false;
+}
 
 void ResponseView::applyMapOptions()
 {
@@ -55,6 +59,8 @@ void ResponseView::paintPlot(QPainter& p)
     if (m_state.curves.empty() && m_state.options.autoRefresh)
         updateCurves(false);
     if (m_state.mode == 1) {
+        if (m_mapStale)
+            buildMap();
         if (m_mapRenderer)
             m_mapRenderer->paint(p, m_state, m_scales, m_sim.grid());
         return;

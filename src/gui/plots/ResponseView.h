@@ -26,8 +26,12 @@ public:
     // 0 chart, 1 polar map. Switching to the map creates its renderer on first use, applies
     // the map options, gathers the totals and builds the map.
     void setMode(int mode);
-    // Fills the map from the totals (never while painting).
+    // Fills the map from the totals.
     void buildMap();
+    // After a recalculation: the map is built again when the view paints next (on whichever
+    // thread paints it), or by buildMap().
+    void markMapStale() { m_mapStale = true; }
+    bool mapStale() const { return m_mapStale; }
     // Passes the contour settings to the map renderer, when there is one.
     void applyMapOptions();
     // The map row of every angle of the plane.
@@ -43,6 +47,7 @@ protected:
 
 private:
     PolarMap m_map;
+    bool m_mapStale = false;
     std::unique_ptr<PolarMapRenderer> m_mapRenderer; // the spectrogram, once the map was shown
 };
 
