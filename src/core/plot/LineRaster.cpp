@@ -60,6 +60,25 @@ public:
             lineAliased(toFixed6(x1), toFixed6(y1), toFixed6(x2), toFixed6(y2));
     }
 
+    // A line between whole pixels: the same as line(), without its floating-point cuts when the
+    // line lies within the image (as nearly all of a chart's do).
+    void line(int x1, int y1, int x2, int y2)
+    {
+        const QRect& c = m_t.clip;
+        if (std::max(x1, x2) < c.left() - 2 || std::min(x1, x2) > c.right() + 2 || std::max(y1, y2) < c.top() - 2
+            || std::min(y1, y2) > c.bottom() + 2)
+            return;
+        if (std::min(x1, x2) < m_xmin || std::max(x1, x2) > m_xmax || std::min(y1, y2) < m_ymin
+            || std::max(y1, y2) > m_ymax) {
+            line(double(x1), double(y1), double(x2), double(y2));
+            return;
+        }
+        if (m_t.antialias)
+            lineAntialiased(x1 * 64, y1 * 64, x2 * 64, y2 * 64);
+        else
+            lineAliased(x1 * 64, y1 * 64, x2 * 64, y2 * 64);
+    }
+
     // A single pixel where a line starts and ends at one point.
     void point(int x, int y)
     {
@@ -184,7 +203,7 @@ private:
     }
 
     const LineTarget& m_t;
-    const double m_xmin, m_xmax, m_ymin, m_ymax;
+    const int m_xmin, m_xmax, m_ymin, m_ymax;
 };
 
 bool isWholePixel(qreal v) { return v == std::floor(v) && std::fabs(v) < 1e6; }
