@@ -143,4 +143,40 @@ void addPlacedResponse(const Complex* gain, const Complex* measured, double sign
     }
 }
 
+void addPlacedResponse(const Complex* gain, const Complex* measured, double sign, const Complex* factors, Complex* net,
+                       Complex* total, std::size_t n)
+{
+    if (!gain) {
+        std::fill(net, net + n, Complex());
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        net[i] = gain[i] * (sign * measured[i]) * factors[i];
+        total[i] += net[i];
+    }
+}
+
+const Complex* PlacementFactors::factors(std::size_t slot, const PlacementFactor& f, const double* freq, std::size_t n)
+{
+    if (slot >= m_slots.size())
+        m_slots.resize(slot + 1);
+    Slot& s = m_slots[slot];
+    const bool current = s.values.size() == n && s.gain == f.gain && s.delay == f.delay && s.freq == freq
+                      && (n == 0 || (s.first == freq[0] && s.last == freq[n - 1]));
+    if (!current) {
+        s.values.resize(n);
+        const double omega = -2.0 * Pi * f.delay;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double phase = omega * freq[i];
+            s.values[i] = Complex(f.gain * std::cos(phase), f.gain * std::sin(phase));
+        }
+        s.gain = f.gain;
+        s.delay = f.delay;
+        s.freq = freq;
+        s.first = n ? freq[0] : 0.0;
+        s.last = n ? freq[n - 1] : 0.0;
+    }
+    return s.values.data();
+}
+
 } // namespace qb

@@ -60,5 +60,27 @@ void interpolateResponse(const AngleCurves& measured, double angle, std::complex
 void addPlacedResponse(const std::complex<double>* gain, const std::complex<double>* measured, double sign,
                        const double* freq, const PlacementFactor& f, std::complex<double>* net,
                        std::complex<double>* total, std::size_t n);
+// The same with the factors f.gain * exp(-j 2 pi freq[i] f.delay) given (PlacementFactors).
+void addPlacedResponse(const std::complex<double>* gain, const std::complex<double>* measured, double sign,
+                       const std::complex<double>* factors, std::complex<double>* net, std::complex<double>* total,
+                       std::size_t n);
+
+// The placement factors of addPlacedResponse, kept between recalculations in numbered slots (one
+// per driver, plane and angle): a slider step changes the gains, not where the drivers are, and
+// the sines and cosines are most of a placed sum. A slot is computed again when its factor's gain
+// or delay or the grid changed; the values are the ones addPlacedResponse computes itself.
+class PlacementFactors {
+public:
+    const std::complex<double>* factors(std::size_t slot, const PlacementFactor& f, const double* freq, std::size_t n);
+
+private:
+    struct Slot {
+        double gain = 0.0, delay = 0.0;
+        const double* freq = nullptr;
+        double first = 0.0, last = 0.0;
+        std::vector<std::complex<double>> values;
+    };
+    std::vector<Slot> m_slots;
+};
 
 } // namespace qb

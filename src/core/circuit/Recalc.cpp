@@ -134,7 +134,9 @@ void sumResponses(Simulation& sim, Plane plane)
     // every measured angle, and the one interpolated for the driver in hand.
     std::vector<AngleCurves> measuredAngles;
     std::vector<Complex> seen;
-    for (const std::string& label : totalAngles(sim, plane).labels) {
+    const std::vector<std::string>& labels = totalAngles(sim, plane).labels;
+    for (std::size_t a = 0; a < labels.size(); ++a) {
+        const std::string& label = labels[a];
         bool complete = true;
         for (Element* d : drivers) {
             ResponseCurve* meas = sim.measurementStore.find(keys::measured(d->name, plane, label));
@@ -182,8 +184,9 @@ void sumResponses(Simulation& sim, Plane plane)
                 interpolateResponse(measuredAngles[k], f.angle, seen.data(), n);
                 measured = seen.data();
             }
-            addPlacedResponse(g, measured, sign, sim.grid().values().data(), f, d->netCurve->values.data(),
-                              total.values.data(), n);
+            const std::size_t slot = ((a * 2 + (plane == Plane::V ? 1 : 0)) * drivers.size()) + k;
+            const Complex* factors = sim.placementFactors.factors(slot, f, sim.grid().values().data(), n);
+            addPlacedResponse(g, measured, sign, factors, d->netCurve->values.data(), total.values.data(), n);
         }
         total.touch();
         for (Element* d : drivers)

@@ -4,6 +4,7 @@
 #include "Element.h"
 #include "FrequencyGrid.h"
 #include "Netlist.h"
+#include "Placement.h"
 #include "ResponseStore.h"
 #include "SimSettings.h"
 #include "SolverWorkspace.h"
@@ -69,6 +70,8 @@ public:
     SolverState solver;
     // The directivity curves of the totals, computed when a recalculation asks for them.
     Directivity directivity;
+    // The placed drivers' factors of the last sums (see sumResponses).
+    PlacementFactors placementFactors;
     int selectedPolarH = 0; // 1-based angle position chosen in a response window, 0 for all
     int selectedPolarV = 0;
 

@@ -328,3 +328,45 @@ TEST(Placement, UnplacedSumsStayBitIdentical)
     p.recalc();
     EXPECT_EQ(std::memcmp(p.values("@H15").data(), before.data(), n * sizeof(Complex)), 0);
 }
+
+// The placement factors kept between recalculations follow every move of a driver and of the
+// listener: each sum is bit for bit what a simulation computing them afresh gives.
+TEST(Placement, KeptFactorsFollowEveryMove)
+{
+    const auto scene = [](Placed& p) -> DriverItem& {
+        DriverItem& w = p.addDriver(QStringLiteral("W"));
+        p.addDriver(QStringLiteral("T"));
+        for (const char* name : {"W", "T"})
+            for (double a : {0.0, 15.0})
+                p.addResponse(name, Plane::H, a, [a, name](double f) {
+                    return Complex(std::sqrt(f) / 77.0 + a, name[0] == 'W' ? 1.0 / f : -0.3);
+                });
+        return w;
+    };
+    Placed kept;
+    DriverItem& w = scene(kept);
+    kept.recalc(true);
+    const std::size_t n = kept.sim.gridSize();
+    const auto same = [n](const std::vector<Complex>& a, const std::vector<Complex>& b) {
+        return a.size() == n && b.size() == n && std::memcmp(a.data(), b.data(), n * sizeof(Complex)) == 0;
+    };
+    struct Move {
+        double z, delay, distance;
+    } const moves[] = {{12.5, 0.0, 0.0}, {12.5, 0.0, 0.0}, {30.0, 0.0, 0.0}, {30.0, 40.0, 0.0}, {30.0, 40.0, 2.0},
+                       {12.5, 0.0, 0.0}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.z + m.delay + m.distance);
+        w.placement.z = m.z;
+        w.placement.delay = m.delay;
+        kept.model.listeningDistance = m.distance;
+        kept.recalc(); // as a placement edit or a slider step: no rebuild
+        Placed fresh;
+        DriverItem& fw = scene(fresh);
+        fw.placement.z = m.z;
+        fw.placement.delay = m.delay;
+        fresh.model.listeningDistance = m.distance;
+        fresh.recalc(true);
+        EXPECT_TRUE(same(kept.values("@H15"), fresh.values("@H15")));
+        EXPECT_TRUE(same(kept.values("@H0"), fresh.values("@H0")));
+    }
+}
