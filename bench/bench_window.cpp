@@ -12,18 +12,16 @@
 #include "ResponseWindow.h"
 #include "SchematicEditor.h"
 #include "SchematicModel.h"
+#include "SettingsAside.h"
 #include "Simulation.h"
 #include "TweakValue.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QLocale>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QWindow>
 #include <benchmark/benchmark.h>
-#include <clocale>
 #include <cstdlib>
 #include <memory>
 
@@ -105,12 +103,10 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The windows keep their places and options in the settings: never the user's.
     QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    qbtest::keepSettingsIn(settingsDir.path());
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
-    std::setlocale(LC_NUMERIC, "C");
-    QLocale::setDefault(QLocale::c());
+    qbtest::useCNumbers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,11 +2,10 @@
 // temporary folder so that no test reads or writes the user's settings, C number format as in
 // the program.
 
+#include "SettingsAside.h"
+
 #include <QApplication>
-#include <QLocale>
-#include <QSettings>
 #include <QTemporaryDir>
-#include <clocale>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -18,12 +17,10 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    qbtest::keepSettingsIn(settingsDir.path());
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
-    std::setlocale(LC_NUMERIC, "C");
-    QLocale::setDefault(QLocale::c());
+    qbtest::useCNumbers();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -298,9 +298,11 @@ TEST(Placement, FiniteDistanceConvergesToFarField)
 
 // Without placement and listening distance the sums keep their arithmetic to the bit, also after
 // a placement was set and taken back.
-TEST(Placement, UnplacedSumsStayBitIdentical)
+namespace {
+
+// Woofer W and tweeter T measured at 0 and 15 degrees in the horizontal plane; W returned.
+DriverItem& twoDrivers(Placed& p)
 {
-    Placed p;
     DriverItem& w = p.addDriver(QStringLiteral("W"));
     p.addDriver(QStringLiteral("T"));
     for (const char* name : {"W", "T"})
@@ -308,6 +310,15 @@ TEST(Placement, UnplacedSumsStayBitIdentical)
             p.addResponse(name, Plane::H, a, [a, name](double f) {
                 return Complex(std::sqrt(f) / 77.0 + a, name[0] == 'W' ? 1.0 / f : -0.3);
             });
+    return w;
+}
+
+} // namespace
+
+TEST(Placement, UnplacedSumsStayBitIdentical)
+{
+    Placed p;
+    DriverItem& w = twoDrivers(p);
     p.recalc(true);
     const std::size_t n = p.sim.gridSize();
     std::vector<Complex> expected(n), net(n);
@@ -333,18 +344,8 @@ TEST(Placement, UnplacedSumsStayBitIdentical)
 // listener: each sum is bit for bit what a simulation computing them afresh gives.
 TEST(Placement, KeptFactorsFollowEveryMove)
 {
-    const auto scene = [](Placed& p) -> DriverItem& {
-        DriverItem& w = p.addDriver(QStringLiteral("W"));
-        p.addDriver(QStringLiteral("T"));
-        for (const char* name : {"W", "T"})
-            for (double a : {0.0, 15.0})
-                p.addResponse(name, Plane::H, a, [a, name](double f) {
-                    return Complex(std::sqrt(f) / 77.0 + a, name[0] == 'W' ? 1.0 / f : -0.3);
-                });
-        return w;
-    };
     Placed kept;
-    DriverItem& w = scene(kept);
+    DriverItem& w = twoDrivers(kept);
     kept.recalc(true);
     const std::size_t n = kept.sim.gridSize();
     const auto same = [n](const std::vector<Complex>& a, const std::vector<Complex>& b) {
@@ -361,7 +362,7 @@ TEST(Placement, KeptFactorsFollowEveryMove)
         kept.model.listeningDistance = m.distance;
         kept.recalc(); // as a placement edit or a slider step: no rebuild
         Placed fresh;
-        DriverItem& fw = scene(fresh);
+        DriverItem& fw = twoDrivers(fresh);
         fw.placement.z = m.z;
         fw.placement.delay = m.delay;
         fresh.model.listeningDistance = m.distance;
