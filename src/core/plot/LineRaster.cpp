@@ -47,36 +47,22 @@ public:
 
     void line(double x1, double y1, double x2, double y2)
     {
-        // Pixels are set within a pixel of the ends (two to spare): a line beside the clip sets none.
-        const QRect& c = m_t.clip;
-        if (std::max(x1, x2) < c.left() - 2 || std::min(x1, x2) > c.right() + 2 || std::max(y1, y2) < c.top() - 2
-            || std::min(y1, y2) > c.bottom() + 2)
+        if (besideClip(x1, y1, x2, y2) || clipRough(x1, y1, x2, y2))
             return;
-        if (clipRough(x1, y1, x2, y2))
-            return;
-        if (m_t.antialias)
-            lineAntialiased(toFixed6(x1), toFixed6(y1), toFixed6(x2), toFixed6(y2));
-        else
-            lineAliased(toFixed6(x1), toFixed6(y1), toFixed6(x2), toFixed6(y2));
+        draw(toFixed6(x1), toFixed6(y1), toFixed6(x2), toFixed6(y2));
     }
 
     // A line between whole pixels: the same as line(), without its floating-point cuts when the
     // line lies within the image (as nearly all of a chart's do).
     void line(int x1, int y1, int x2, int y2)
     {
-        const QRect& c = m_t.clip;
-        if (std::max(x1, x2) < c.left() - 2 || std::min(x1, x2) > c.right() + 2 || std::max(y1, y2) < c.top() - 2
-            || std::min(y1, y2) > c.bottom() + 2)
-            return;
         if (std::min(x1, x2) < m_xmin || std::max(x1, x2) > m_xmax || std::min(y1, y2) < m_ymin
             || std::max(y1, y2) > m_ymax) {
             line(double(x1), double(y1), double(x2), double(y2));
             return;
         }
-        if (m_t.antialias)
-            lineAntialiased(x1 * 64, y1 * 64, x2 * 64, y2 * 64);
-        else
-            lineAliased(x1 * 64, y1 * 64, x2 * 64, y2 * 64);
+        if (!besideClip(x1, y1, x2, y2))
+            draw(x1 * 64, y1 * 64, x2 * 64, y2 * 64);
     }
 
     // A single pixel where a line starts and ends at one point.
@@ -87,6 +73,22 @@ public:
     }
 
 private:
+    // Pixels are set within a pixel of the ends (two to spare): a line beside the clip sets none.
+    template <typename T>
+    bool besideClip(T x1, T y1, T x2, T y2) const
+    {
+        const QRect& c = m_t.clip;
+        return std::max(x1, x2) < c.left() - 2 || std::min(x1, x2) > c.right() + 2 || std::max(y1, y2) < c.top() - 2
+            || std::min(y1, y2) > c.bottom() + 2;
+    }
+    // Ends in 26.6 fixed point.
+    void draw(int x1, int y1, int x2, int y2)
+    {
+        if (m_t.antialias)
+            lineAntialiased(x1, y1, x2, y2);
+        else
+            lineAliased(x1, y1, x2, y2);
+    }
     bool inside(int x, int y) const
     {
         return x >= m_t.clip.left() && x <= m_t.clip.right() && y >= m_t.clip.top() && y <= m_t.clip.bottom();

@@ -18,12 +18,6 @@ struct ResponseCurve;
 // renderers of the core, so that a view painted into an image looks as it does on screen.
 // The simulation (grid, solver state, selected angles) and the store are not owned and must
 // outlive the view.
-class PlotView;
-
-// Paints the views now, two at a time on two threads, and shows them: a recalculation's step
-// with several result windows open.
-void repaintViews(const std::vector<PlotView*>& views);
-
 class PlotView : public QWidget {
     Q_OBJECT
 
@@ -115,5 +109,9 @@ private:
     double m_unzoomedMin = 0.0; // the range set last, while zoomed
     double m_unzoomedMax = 0.0;
 };
+
+// Paints the views now, two at a time on two threads, and shows them: a recalculation's step
+// with several result windows open.
+void repaintViews(const std::vector<PlotView*>& views);
 
 } // namespace qb
