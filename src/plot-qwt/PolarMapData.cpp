@@ -20,9 +20,7 @@ QRectF PolarMapData::pixelHint(const QRectF&) const { return QRectF(0.0, 0.0, 1.
 
 double PolarMapData::value(double x, double y) const
 {
-    if (!m_raster || !(x >= 0.0 && x < m_raster->cols) || !(y >= 0.0 && y < m_raster->rows))
-        return 0.0;
-    return m_raster->at(static_cast<int>(y), static_cast<int>(x));
+    return m_raster ? m_raster->valueAt(x, y) : 0.0;
 }
 
 } // namespace qb

@@ -3,6 +3,7 @@
 #include "PlotFrame.h"
 #include "PlotScales.h"
 #include "PlotState.h"
+#include "PolarContours.h"
 #include "PolarMap.h"
 #include "PolarMapData.h"
 #include "FrequencyGrid.h"
@@ -109,6 +110,18 @@ protected:
             }
         }
         return image;
+    }
+
+    // The contour lines Qwt traces, traced faster (see PolarContours.h).
+    QwtRasterData::ContourLines renderContourLines(const QRectF& rect, const QSize& raster) const override
+    {
+        if (!m_raster)
+            return QwtPlotSpectrogram::renderContourLines(rect, raster);
+        QwtRasterData::ConrecFlags flags;
+        for (const auto flag : {QwtRasterData::IgnoreAllVerticesOnLevel, QwtRasterData::IgnoreOutOfRange})
+            if (testConrecFlag(flag))
+                flags |= flag;
+        return polarContours(*m_raster, rect, raster, contourLevels(), flags);
     }
 
     // Qwt's contour lines, level by level with the level's pen, set straight into an image's

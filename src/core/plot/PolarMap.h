@@ -44,6 +44,14 @@ struct PolarRaster {
     bool valid = false;
 
     std::uint16_t at(int row, int col) const { return values[static_cast<std::size_t>(row) * cols + col]; }
+    // The value of the cell holding the point (x, y) of raster space, where cell (row, col)
+    // covers [col, col + 1) x [row, row + 1); 0 outside the raster.
+    double valueAt(double x, double y) const
+    {
+        if (!(x >= 0.0 && x < cols) || !(y >= 0.0 && y < rows))
+            return 0.0;
+        return at(static_cast<int>(y), static_cast<int>(x));
+    }
 };
 constexpr double RasterTop = 65535.0;
 

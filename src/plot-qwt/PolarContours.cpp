@@ -1,0 +1,177 @@
+#include "PolarContours.h"
+
+#include "PolarMap.h"
+
+#include <QPolygonF>
+#include <QRectF>
+#include <QSize>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace qb {
+
+namespace {
+
+struct Vertex {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+// -1, 0 or 1 as z lies below, on or above the level.
+int side(double z, double level) { return z > level ? 1 : (z < level ? -1 : 0); }
+
+// Where the level crosses the edge from a to b, by the same sums as Qwt's.
+QPointF crossing(const Vertex& a, const Vertex& b, double level)
+{
+    const double h1 = a.z - level;
+    const double h2 = b.z - level;
+    return QPointF((h2 * a.x - h1 * b.x) / (h2 - h1), (h2 * a.y - h1 * b.y) / (h2 - h1));
+}
+
+QPointF point(const Vertex& v) { return QPointF(v.x, v.y); }
+
+// The segment of the level through the triangle v, appended to `lines`; CONREC's case table.
+void traceTriangle(const Vertex v[3], double level, bool ignoreOnLevel, QPolygonF& lines)
+{
+    static const int cases[3][3][3] = {{{0, 0, 8}, {0, 2, 5}, {7, 6, 9}},
+                                       {{0, 3, 4}, {1, 10, 1}, {4, 3, 0}},
+                                       {{9, 6, 7}, {5, 2, 0}, {8, 0, 0}}};
+    QPointF a;
+    QPointF b;
+    switch (cases[side(v[0].z, level) + 1][side(v[1].z, level) + 1][side(v[2].z, level) + 1]) {
+    case 1:
+        a = point(v[0]);
+        b = point(v[1]);
+        break;
+    case 2:
+        a = point(v[1]);
+        b = point(v[2]);
+        break;
+    case 3:
+        a = point(v[2]);
+        b = point(v[0]);
+        break;
+    case 4:
+        a = point(v[0]);
+        b = crossing(v[1], v[2], level);
+        break;
+    case 5:
+        a = point(v[1]);
+        b = crossing(v[2], v[0], level);
+        break;
+    case 6:
+        a = point(v[2]);
+        b = crossing(v[0], v[1], level);
+        break;
+    case 7:
+        a = crossing(v[0], v[1], level);
+        b = crossing(v[1], v[2], level);
+        break;
+    case 8:
+        a = crossing(v[1], v[2], level);
+        b = crossing(v[2], v[0], level);
+        break;
+    case 9:
+        a = crossing(v[2], v[0], level);
+        b = crossing(v[0], v[1], level);
+        break;
+    case 10: // the whole triangle on the level
+        if (ignoreOnLevel)
+            return;
+        a = point(v[2]);
+        b = point(v[0]);
+        break;
+    default:
+        return;
+    }
+    lines += a;
+    lines += b;
+}
+
+} // namespace
+
+QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& area, const QSize& raster,
+                                          const QList<double>& levels, QwtRasterData::ConrecFlags flags)
+{
+    QwtRasterData::ContourLines result;
+    if (levels.isEmpty() || !area.isValid() || !raster.isValid())
+        return result;
+    const int width = raster.width();
+    const int height = raster.height();
+    const double dx = area.width() / width;
+    const double dy = area.height() / height;
+    const bool ignoreOnLevel = flags & QwtRasterData::IgnoreAllVerticesOnLevel;
+    // IgnoreOutOfRange never drops a cell here: every value lies in the data's z interval,
+    // 0 to RasterTop.
+
+    // The sample positions as Qwt sums them: the first column at x + 0 * dx, each further one
+    // its cell's left edge plus dx; likewise the bottom of each row of cells.
+    std::vector<double> xs(static_cast<std::size_t>(std::max(width, 1)));
+    std::vector<double> centresX(xs.size());
+    xs[0] = area.x() + 0 * dx;
+    for (int x = 0; x + 1 < width; ++x) {
+        const double left = area.x() + x * dx;
+        xs[static_cast<std::size_t>(x) + 1] = left + dx;
+        centresX[static_cast<std::size_t>(x)] = left + 0.5 * dx;
+    }
+
+    // Equal levels share one polygon, as they share one key.
+    const int count = levels.size();
+    std::vector<int> slot(static_cast<std::size_t>(count));
+    for (int l = 0; l < count; ++l)
+        slot[static_cast<std::size_t>(l)] = l > 0 && levels[l] == levels[l - 1] ? slot[static_cast<std::size_t>(l) - 1] : l;
+    std::vector<QPolygonF> lines(static_cast<std::size_t>(count));
+    std::vector<char> spanned(static_cast<std::size_t>(count), 0);
+    const bool sorted = std::is_sorted(levels.begin(), levels.end());
+
+    std::vector<double> top(xs.size());
+    std::vector<double> bottom(xs.size());
+    for (int y = 0; y + 1 < height; ++y) {
+        const double rowTop = area.y() + y * dy;
+        const double rowBottom = rowTop + dy;
+        const double centreY = rowTop + 0.5 * dy;
+        for (int x = 0; x < width; ++x) {
+            top[static_cast<std::size_t>(x)] = r.valueAt(xs[static_cast<std::size_t>(x)], rowTop);
+            bottom[static_cast<std::size_t>(x)] = r.valueAt(xs[static_cast<std::size_t>(x)], rowBottom);
+        }
+        for (int x = 0; x + 1 < width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(x);
+            // Centre, top left, top right, bottom right, bottom left.
+            const double z1 = top[i], z2 = top[i + 1], z3 = bottom[i + 1], z4 = bottom[i];
+            const double zMin = std::min({z1, z2, z3, z4});
+            const double zMax = std::max({z1, z2, z3, z4});
+            const double zSum = z1 + z2 + z3 + z4;
+            if (std::isnan(zSum) || zMax < levels.front() || zMin > levels.back())
+                continue;
+            int l = sorted ? static_cast<int>(std::lower_bound(levels.begin(), levels.end(), zMin) - levels.begin()) : 0;
+            if (sorted && (l == count || levels[l] > zMax))
+                continue;
+            const Vertex v[5] = {{centresX[i], centreY, 0.25 * zSum},
+                                 {xs[i], rowTop, z1},
+                                 {xs[i + 1], rowTop, z2},
+                                 {xs[i + 1], rowBottom, z3},
+                                 {xs[i], rowBottom, z4}};
+            for (; l < count; ++l) {
+                const double level = levels[l];
+                if (level > zMax && sorted)
+                    break;
+                if (level < zMin || level > zMax)
+                    continue;
+                const std::size_t s = static_cast<std::size_t>(slot[static_cast<std::size_t>(l)]);
+                spanned[s] = 1;
+                for (int m = 1; m <= 4; ++m) {
+                    const Vertex t[3] = {v[m], v[0], v[m != 4 ? m + 1 : 1]};
+                    traceTriangle(t, level, ignoreOnLevel, lines[s]);
+                }
+            }
+        }
+    }
+    for (int l = 0; l < count; ++l)
+        if (spanned[static_cast<std::size_t>(l)])
+            result.insert(levels[l], lines[static_cast<std::size_t>(l)]);
+    return result;
+}
+
+} // namespace qb

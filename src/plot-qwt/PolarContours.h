@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <qwt_raster_data.h>
+
+class QRectF;
+class QSize;
+
+namespace qb {
+
+struct PolarRaster;
+
+// The contour lines QwtRasterData::contourLines traces on the map's raster (see
+// PolarMapData), the same segments in the same order to the last bit, in a fraction of its
+// time: it samples each raster vertex once into a row and looks only at the levels a cell
+// spans, where Qwt calls value() per vertex and tries every level in every cell.
+//
+// area is the part of raster space to trace and `raster` the number of samples across it;
+// each cell between four samples is split into four triangles around its centre, and each
+// triangle a level crosses gives one segment (two points) in the level's polygon. A level
+// that some cell spans has an entry even when no triangle gives a segment. levels come
+// sorted, as QwtPlotSpectrogram keeps them.
+QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& area, const QSize& raster,
+                                          const QList<double>& levels, QwtRasterData::ConrecFlags flags);
+
+} // namespace qb
