@@ -10,6 +10,7 @@
 #include "ChartRenderer.h"
 #include "CurveSelection.h"
 #include "DirectivityRenderer.h"
+#include "LineRaster.h"
 #include "Netlist.h"
 #include "PlotFrame.h"
 #include "PlotScales.h"
@@ -263,13 +264,15 @@ void BM_Step2000AllWindows(benchmark::State& state)
         state.SkipWithError("the three-way example did not load into an active network with a map");
         return;
     }
-    // With backdrop 1 the charts keep their grid and labels as the views do; 0 draws them anew
-    // at every step, as after a resize or a range change. The step is solved, converted and
+    // With backdrop 1 the charts keep their grid and labels and the coverage of their wide lines
+    // as the views do; 0 draws them anew at every step, as after a resize or a range change. The step is solved, converted and
     // painted on as many threads as the second argument says: the main window's two, or one
     // for comparison.
     if (state.range(0) != 0)
-        for (Window* w : {&scene.hfr, &scene.vmap, &scene.impedance, &scene.gain, &scene.directivity})
+        for (Window* w : {&scene.hfr, &scene.vmap, &scene.impedance, &scene.gain, &scene.directivity}) {
             w->state.backdrop = std::make_shared<BackdropCache>();
+            w->state.wideLines = std::make_shared<WideLines>();
+        }
     // Two neighbouring slider positions, texts as the dialog makes them.
     const double base = valueNumber(scene.capacitor->capacitance);
     const QString values[2] = {tweakText(tweakedValue(base, 1)), tweakText(tweakedValue(base, -1))};

@@ -4,6 +4,7 @@
 // than PixelTolerance; at most MaxChangedShare of the pixels may change. With QB_WRITE_PICTURES
 // set to a folder the test writes its renders there instead (to draw new references).
 
+#include "LineRaster.h"
 #include "PlotFrame.h"
 #include "PlotState.h"
 #include "ProjectFile.h"
@@ -77,8 +78,10 @@ TEST(ViewPictures, ThreeWayAsDrawnBefore)
         s.showPhase = c.phase;
         const ResponseStore& store = c.kind == ViewKind::Impedance ? sim.impedanceStore : sim.resultStore;
         const QImage image = renderViewImage(sim, store, s, size);
-        // The grid and labels kept between repaints: drawn into the cache, then copied from it.
+        // The grid and labels and the wide lines' coverage kept between repaints: drawn into the
+        // caches, then taken from them.
         s.backdrop = std::make_shared<BackdropCache>();
+        s.wideLines = std::make_shared<WideLines>();
         for (int pass = 0; pass < 2; ++pass)
             EXPECT_EQ(renderViewImage(sim, store, s, size), image) << c.file << " pass " << pass;
         const QString name = QString::fromLatin1(c.file) + QStringLiteral(".png");

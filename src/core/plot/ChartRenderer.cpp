@@ -35,7 +35,7 @@ void drawMagnitudes(QPainter& p, const PlotState& s, const PlotScales& sc, Colou
         };
         const auto keep = [&](int i) { return !std::isnan(pts[i].first) && !std::isnan(pts[i - 1].first); };
         p.setPen(QPen(QBrush(colourOf(c)), c.lineWidth, Qt::SolidLine));
-        drawSegments(p, curveSegments(sc.columns.data(), curveRange(sc, *b), row, keep));
+        drawSegments(p, curveSegments(sc.columns.data(), curveRange(sc, *b), row, keep), s.wideLines.get());
     }
 }
 
@@ -46,7 +46,7 @@ void drawPhase(QPainter& p, const PlotScales& sc, const DisplayBlock& b, const Q
     const DisplayPoint* pts = b.points.data();
     const auto row = [&](int i) { return pixel(pts[i].second * sc.phaseScale + sc.phaseOffset); };
     p.setPen(QPen(QBrush(colour), width, Qt::SolidLine));
-    drawSegments(p, curveSegments(sc.columns.data(), curveRange(sc, b), row, keep));
+    drawSegments(p, curveSegments(sc.columns.data(), curveRange(sc, b), row, keep), nullptr); // one pixel wide
 }
 
 // The impedance and gain plots: grid, the phase of each curve drawn by drawCurvePhase(block),

@@ -10,6 +10,7 @@ namespace qb {
 
 struct DisplayBlock;
 struct PlotScales;
+class WideLines;
 
 // The grid indices [first, end) a curve covers in a view: freqFirst to freqLast - 1, cut to
 // the points the curve has.
@@ -40,7 +41,8 @@ std::vector<QLine> curveSegments(const int* columns, IndexRange range, Row&& row
     return lines;
 }
 
-// Draws the segments, straight into the pixels where the painter allows (see LineRaster.h).
-void drawSegments(QPainter& p, const std::vector<QLine>& lines);
+// Draws the segments, straight into the pixels where the painter allows (see LineRaster.h);
+// wide ones from the coverage kept in `wide` when there is one.
+void drawSegments(QPainter& p, const std::vector<QLine>& lines, WideLines* wide);
 
 } // namespace qb

@@ -57,7 +57,7 @@ void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc)
             continue;
         }
         p.setPen(QPen(QBrush(c.colour), c.lineWidth, Qt::SolidLine));
-        drawSegments(p, lines);
+        drawSegments(p, lines, s.wideLines.get());
     }
     p.setRenderHint(QPainter::Antialiasing, false);
 

@@ -210,9 +210,18 @@ private:
 
 bool isWholePixel(qreal v) { return v == std::floor(v) && std::fabs(v) < 1e6; }
 
-} // namespace
+// k for a v in [2^k, 2^(k+1)); -1 for v < 1. Coordinates of one octave are doubles of one
+// exponent, which round their fractions alike.
+int octave(int v)
+{
+    int k = -1;
+    for (; v > 0; v >>= 1)
+        ++k;
+    return k;
+}
 
-std::optional<LineTarget> lineTarget(QPainter& p)
+// The target of p, for pens of any width when wide.
+std::optional<LineTarget> paintTarget(QPainter& p, bool wide)
 {
     QPaintEngine* engine = p.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || !p.device()
@@ -228,7 +237,7 @@ std::optional<LineTarget> lineTarget(QPainter& p)
     const QPen& pen = p.pen();
     const qreal width = pen.widthF();
     if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255
-        || (width != 0.0 && width != 1.0) || p.opacity() != 1.0
+        || (!wide && width != 0.0 && width != 1.0) || p.opacity() != 1.0
         || p.compositionMode() != QPainter::CompositionMode_SourceOver
         || p.testRenderHint(QPainter::Qt4CompatiblePainting) || !pen.brush().transform().isIdentity())
         return std::nullopt;
@@ -254,6 +263,10 @@ std::optional<LineTarget> lineTarget(QPainter& p)
     return t;
 }
 
+} // namespace
+
+std::optional<LineTarget> lineTarget(QPainter& p) { return paintTarget(p, false); }
+
 void rasterLines(const LineTarget& t, const QLine* lines, int count)
 {
     Stroker stroker(t);
@@ -275,6 +288,109 @@ void rasterLines(const LineTarget& t, const QLineF* lines, int count)
         const double x1 = l.x1() + t.dx, y1 = l.y1() + t.dy, x2 = l.x2() + t.dx, y2 = l.y2() + t.dy;
         if (x1 != x2 || y1 != y2)
             stroker.line(x1, y1, x2, y2);
+    }
+}
+
+WideLines::Pen& WideLines::penFor(const QPen& pen, bool antialias)
+{
+    for (Pen& known : m_pens)
+        if (known.width == pen.widthF() && known.cosmetic == pen.isCosmetic() && known.cap == pen.capStyle()
+            && known.antialias == antialias)
+            return known;
+    // The pixels lie within a pixel of the pen's half width beyond the ends; two to spare.
+    const int reach = static_cast<int>(std::ceil(pen.widthF())) + 2;
+    m_pens.push_back({pen.widthF(), pen.isCosmetic(), pen.capStyle(), antialias, reach, {}});
+    return m_pens.back();
+}
+
+const WideLines::Cover& WideLines::coverOf(Pen& pen, QPainter& scratch, int x1, int y1, int dx, int dy, int octaveX,
+                                           int octaveY)
+{
+    const std::uint32_t key = static_cast<std::uint32_t>(dx + MaxExtent) | static_cast<std::uint32_t>(dy + MaxExtent) << 8
+        | static_cast<std::uint32_t>(octaveX) << 16 | static_cast<std::uint32_t>(octaveY) << 24;
+    const auto known = pen.covers.find(key);
+    if (known != pen.covers.end())
+        return known->second;
+    if (pen.covers.size() >= MaxCovers)
+        pen.covers.clear();
+
+    // The line drawn where it lies, in opaque white over transparent black: each pixel's alpha
+    // is its coverage. The scratch image is left transparent again.
+    scratch.setRenderHint(QPainter::Antialiasing, pen.antialias);
+    QPen white(QBrush(Qt::white), pen.width, Qt::SolidLine, static_cast<Qt::PenCapStyle>(pen.cap));
+    white.setCosmetic(pen.cosmetic);
+    scratch.setPen(white);
+    scratch.drawLine(x1, y1, x1 + dx, y1 + dy);
+    const QRect area = QRect(QPoint(std::min(x1, x1 + dx), std::min(y1, y1 + dy)),
+                             QPoint(std::max(x1, x1 + dx), std::max(y1, y1 + dy)))
+                           .adjusted(-pen.reach, -pen.reach, pen.reach, pen.reach);
+    Cover cover;
+    cover.usable = true;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(m_scratch.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const std::uint32_t alpha = line[x] >> 24;
+            if (alpha == 0)
+                continue;
+            line[x] = 0;
+            // A pixel at the border may have more beyond it (which the reach does not allow).
+            if (x == area.left() || y == area.top() || x == area.right() || y == area.bottom())
+                cover.usable = false;
+            cover.pixels.push_back({static_cast<std::int16_t>(x - x1), static_cast<std::int16_t>(y - y1),
+                                    static_cast<std::uint8_t>(alpha)});
+        }
+    }
+    return pen.covers.emplace(key, std::move(cover)).first->second;
+}
+
+void WideLines::draw(QPainter& p, const QLine* lines, int count)
+{
+    if (count <= 0)
+        return;
+    const std::optional<LineTarget> t = paintTarget(p, true);
+    const QPen pen = p.pen();
+    if (!t || (pen.capStyle() != Qt::SquareCap && pen.capStyle() != Qt::FlatCap)) {
+        p.drawLines(lines, count);
+        return;
+    }
+    Pen& known = penFor(pen, t->antialias);
+    // Only lines that nothing clips cover the same pixels wherever they lie.
+    const QRect inner = t->clip.adjusted(known.reach, known.reach, -known.reach, -known.reach);
+    std::uint32_t tinted[256];
+    for (std::uint32_t a = 0; a < 256; ++a)
+        tinted[a] = byteMul(t->colour, a);
+    // New coverage is drawn in a transparent image of the target's size, opened when needed.
+    if (m_scratch.width() < t->width || m_scratch.height() < t->height) {
+        m_scratch = QImage(std::max(m_scratch.width(), t->width), std::max(m_scratch.height(), t->height),
+                           QImage::Format_ARGB32_Premultiplied);
+        m_scratch.fill(0u);
+    }
+    QPainter scratch;
+    for (int i = 0; i < count; ++i) {
+        const QLine& l = lines[i];
+        const int x1 = l.x1() + t->dx, y1 = l.y1() + t->dy, x2 = l.x2() + t->dx, y2 = l.y2() + t->dy;
+        const int dx = x2 - x1, dy = y2 - y1;
+        const Cover* cover = nullptr;
+        if ((dx != 0 || dy != 0) && std::abs(dx) < MaxExtent && std::abs(dy) < MaxExtent && inner.contains(x1, y1)
+            && inner.contains(x2, y2)) {
+            const int octaveX = octave(std::min(x1, x2) - known.reach), octaveY = octave(std::min(y1, y2) - known.reach);
+            if (octaveX == octave(std::max(x1, x2) + known.reach) && octaveY == octave(std::max(y1, y2) + known.reach)) {
+                if (!scratch.isActive())
+                    scratch.begin(&m_scratch);
+                cover = &coverOf(known, scratch, x1, y1, dx, dy, octaveX, octaveY);
+                if (!cover->usable)
+                    cover = nullptr;
+            }
+        }
+        if (!cover) {
+            p.drawLine(l);
+            continue;
+        }
+        std::uint32_t* origin = t->pixels + static_cast<std::ptrdiff_t>(y1) * t->stride + x1;
+        for (const Pixel& k : cover->pixels) {
+            std::uint32_t& d = origin[static_cast<std::ptrdiff_t>(k.y) * t->stride + k.x];
+            d = k.amount == 255 ? t->colour : tinted[k.amount] + byteMul(d, 255u - k.amount);
+        }
     }
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QImage>
 #include <QLine>
 #include <QRect>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 class QPainter;
+class QPen;
 
 namespace qb {
 
@@ -33,5 +37,45 @@ void rasterLines(const LineTarget& t, const QLine* lines, int count);
 // The same for lines between any points; lines of no length are left out (QPainter draws a
 // point for them).
 void rasterLines(const LineTarget& t, const QLineF* lines, int count);
+
+// Lines of pens wider than a pixel between whole pixels, set into the pixels QPainter sets.
+// Its rasterizer covers the same pixels by the same amounts for every line of one vector
+// whose coordinates lie in the same octaves ([2^k, 2^(k+1)) across and down, where doubles
+// round alike), as long as nothing clips it. So the coverage of each vector is drawn once per
+// octave through QPainter and kept, and each line blends it over what lies beneath. A chart's
+// wide curves (totals, impedance, directivity) repeat their vectors from one repaint to the
+// next; a view keeps one of these for its repaints. Lines near the clip or across an octave's
+// edge, of no length, or reaching MaxExtent along either axis go through QPainter.
+class WideLines {
+public:
+    // p.drawLines(lines, count): the same pixels, line by line in the same order.
+    void draw(QPainter& p, const QLine* lines, int count);
+
+    static constexpr int MaxExtent = 64;
+    static constexpr std::size_t MaxCovers = 8192; // per pen; past that the pen starts afresh
+
+private:
+    struct Pixel {
+        std::int16_t x, y; // from the line's start
+        std::uint8_t amount;
+    };
+    struct Cover {
+        std::vector<Pixel> pixels;
+        bool usable = false; // false: more than the kept pixels; draw through QPainter
+    };
+    struct Pen {
+        double width;
+        bool cosmetic;
+        int cap;
+        bool antialias;
+        int reach; // how far the pixels of a line lie beyond its ends, at most
+        std::unordered_map<std::uint32_t, Cover> covers; // by line vector
+    };
+    Pen& penFor(const QPen& pen, bool antialias);
+    const Cover& coverOf(Pen& pen, QPainter& scratch, int x1, int y1, int dx, int dy, int octaveX, int octaveY);
+
+    std::vector<Pen> m_pens;
+    QImage m_scratch; // transparent between draws
+};
 
 } // namespace qb

@@ -13,6 +13,7 @@
 namespace qb {
 
 class BackdropCache;
+class WideLines;
 struct DisplayBlock;
 
 // Which plot a view is.
@@ -112,6 +113,9 @@ struct PlotState {
     // The chart's grid and labels as last drawn, shared by the copies of a view's state; null
     // draws them every time.
     std::shared_ptr<BackdropCache> backdrop;
+    // The coverage of wide lines as drawn before, kept the same way; null draws them through
+    // QPainter.
+    std::shared_ptr<WideLines> wideLines;
 
     int mode = 0; // frequency response view: 0 chart, 1 polar map
     FrOptions fr;

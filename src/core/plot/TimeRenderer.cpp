@@ -84,7 +84,7 @@ void paintTime(QPainter& p, const PlotState& s, const PlotScales& sc)
         if (!b->curve)
             continue;
         p.setPen(QPen(QBrush(paletteColour(b->curve->angleIndex)), 1, Qt::SolidLine));
-        drawSegments(p, timeSegments(sc, b->points));
+        drawSegments(p, timeSegments(sc, b->points), s.wideLines.get());
     }
     const TimeGate& g = s.gate;
     if (g.dragState == 0 && g.gateEnd > g.gateStart) {

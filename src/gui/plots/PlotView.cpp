@@ -2,6 +2,7 @@
 
 #include "AxisDialog.h"
 #include "CurveSelection.h"
+#include "LineRaster.h"
 #include "PlotFrame.h"
 #include "Simulation.h"
 #include "SplitRange.h"
@@ -26,6 +27,7 @@ PlotView::PlotView(QWidget* parent, const Simulation& sim, const ResponseStore& 
 {
     setMinimumSize(400, 150);
     m_state.backdrop = std::make_shared<BackdropCache>();
+    m_state.wideLines = std::make_shared<WideLines>();
     calcScales();
 }
 

@@ -135,4 +135,69 @@ TEST(LineRaster, LinesBetweenAnyPointsSetThePixelsQPainterSets)
     }
 }
 
+// Wide curves (totals, impedance, directivity) are drawn from kept coverage: the pixels must be
+// QPainter's wherever a line lies, over any colours, and near the clip where QPainter draws.
+TEST(LineRaster, WideLinesSetThePixelsQPainterSets)
+{
+    struct WideCase {
+        const char* name;
+        qreal width;
+        bool antialias;
+        QImage::Format format;
+        QRect clip;
+        QPoint shift;
+    };
+    const QSize size(1400, 900);
+    const WideCase cases[] = {
+        {"two pixels", 2, true, QImage::Format_ARGB32_Premultiplied, {}, {}},
+        {"two pixels aliased", 2, false, QImage::Format_RGB32, {}, {}},
+        {"three pixels, clipped", 3, true, QImage::Format_RGB32, QRect(50, 40, 1200, 700), {}},
+        {"two pixels, shifted and clipped", 2, true, QImage::Format_ARGB32_Premultiplied, QRect(50, 40, 900, 600),
+         QPoint(37, -11)},
+    };
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> stepX(0, 4), stepY(-40, 40), anyX(-20, size.width() + 20),
+        anyY(-20, size.height() + 20), channel(0, 255);
+    for (const WideCase& c : cases) {
+        // Curves walking across the whole image, so that each vector recurs far from where it
+        // was first seen, and lines anywhere.
+        std::vector<QLine> lines;
+        for (int curve = 0; curve < 6; ++curve) {
+            QPoint at(-10, anyY(rng));
+            while (at.x() < size.width() + 10) {
+                const QPoint next(at.x() + stepX(rng), std::clamp(at.y() + stepY(rng) / (1 + curve), -30, size.height() + 30));
+                if (next != at)
+                    lines.emplace_back(at, next);
+                at = next;
+            }
+        }
+        for (int i = 0; i < 300; ++i)
+            lines.emplace_back(anyX(rng), anyY(rng), anyX(rng), anyY(rng));
+
+        QImage expected(size, c.format);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                expected.setPixel(x, y, qRgb(channel(rng), channel(rng), channel(rng)));
+        QImage actual = expected;
+        WideLines wide;
+        for (QImage* image : {&expected, &actual}) {
+            QPainter p(image);
+            p.translate(c.shift);
+            if (!c.clip.isEmpty())
+                p.setClipRect(c.clip);
+            p.setRenderHint(QPainter::Antialiasing, c.antialias);
+            p.setPen(QPen(QBrush(QColor(200, 30, 90)), c.width, Qt::SolidLine));
+            if (image == &expected)
+                p.drawLines(lines.data(), static_cast<int>(lines.size()));
+            else
+                wide.draw(p, lines.data(), static_cast<int>(lines.size()));
+        }
+        int differ = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                differ += expected.pixel(x, y) != actual.pixel(x, y);
+        EXPECT_EQ(differ, 0) << c.name;
+    }
+}
+
 } // namespace
