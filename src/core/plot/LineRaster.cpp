@@ -212,13 +212,7 @@ bool isWholePixel(qreal v) { return v == std::floor(v) && std::fabs(v) < 1e6; }
 
 // k for a v in [2^k, 2^(k+1)); -1 for v < 1. Coordinates of one octave are doubles of one
 // exponent, which round their fractions alike.
-int octave(int v)
-{
-    int k = -1;
-    for (; v > 0; v >>= 1)
-        ++k;
-    return k;
-}
+int octave(int v) { return v > 0 ? 31 - __builtin_clz(static_cast<unsigned>(v)) : -1; }
 
 // The target of p, for pens of any width when wide.
 std::optional<LineTarget> paintTarget(QPainter& p, bool wide)
