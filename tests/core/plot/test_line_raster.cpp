@@ -57,6 +57,25 @@ QImage background(QImage::Format format, QSize size)
     return image;
 }
 
+// A painter shifted and clipped (an empty clip: none), antialiased or not, with the pen.
+void setUpPainter(QPainter& p, QPoint shift, const QRect& clip, bool antialias, const QPen& pen)
+{
+    p.translate(shift);
+    if (!clip.isEmpty())
+        p.setClipRect(clip);
+    p.setRenderHint(QPainter::Antialiasing, antialias);
+    p.setPen(pen);
+}
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differ += a.pixel(x, y) != b.pixel(x, y);
+    return differ;
+}
+
 TEST(LineRaster, SetsThePixelsQPainterSets)
 {
     const QSize Small(220, 200);
@@ -79,11 +98,7 @@ TEST(LineRaster, SetsThePixelsQPainterSets)
             QImage expected = background(c.format, c.size), actual = expected;
             for (QImage* image : {&expected, &actual}) {
                 QPainter p(image);
-                p.translate(c.shift);
-                if (!c.clip.isEmpty())
-                    p.setClipRect(c.clip);
-                p.setRenderHint(QPainter::Antialiasing, c.antialias);
-                p.setPen(QPen(QBrush(colour), c.penWidth, Qt::SolidLine));
+                setUpPainter(p, c.shift, c.clip, c.antialias, QPen(QBrush(colour), c.penWidth, Qt::SolidLine));
                 if (image == &expected) {
                     for (const QLine& l : lines) // each on its own, as the curves are drawn
                         p.drawLines(&l, 1);
@@ -93,11 +108,7 @@ TEST(LineRaster, SetsThePixelsQPainterSets)
                     rasterLines(*t, lines.data(), static_cast<int>(lines.size()));
                 }
             }
-            int differ = 0;
-            for (int y = 0; y < expected.height(); ++y)
-                for (int x = 0; x < expected.width(); ++x)
-                    differ += expected.pixel(x, y) != actual.pixel(x, y);
-            EXPECT_EQ(differ, 0) << c.name << " " << colour.name().toStdString();
+            EXPECT_EQ(differingPixels(expected, actual), 0) << c.name << " " << colour.name().toStdString();
         }
     }
 }
@@ -182,21 +193,13 @@ TEST(LineRaster, WideLinesSetThePixelsQPainterSets)
         WideLines wide;
         for (QImage* image : {&expected, &actual}) {
             QPainter p(image);
-            p.translate(c.shift);
-            if (!c.clip.isEmpty())
-                p.setClipRect(c.clip);
-            p.setRenderHint(QPainter::Antialiasing, c.antialias);
-            p.setPen(QPen(QBrush(QColor(200, 30, 90)), c.width, Qt::SolidLine));
+            setUpPainter(p, c.shift, c.clip, c.antialias, QPen(QBrush(QColor(200, 30, 90)), c.width, Qt::SolidLine));
             if (image == &expected)
                 p.drawLines(lines.data(), static_cast<int>(lines.size()));
             else
                 wide.draw(p, lines.data(), static_cast<int>(lines.size()));
         }
-        int differ = 0;
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x)
-                differ += expected.pixel(x, y) != actual.pixel(x, y);
-        EXPECT_EQ(differ, 0) << c.name;
+        EXPECT_EQ(differingPixels(expected, actual), 0) << c.name;
     }
 }
 
