@@ -7,6 +7,7 @@
 #include <QSize>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qb {
@@ -126,6 +127,11 @@ QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& ar
     std::vector<char> spanned(static_cast<std::size_t>(count), 0);
     const bool sorted = std::is_sorted(levels.begin(), levels.end());
 
+    // Between two neighbouring levels (exclusive) of the last cell looked up: a cell within it
+    // spans no level, as most neighbours of a cell without a line do.
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    double bandLow = infinity, bandHigh = -infinity;
+
     std::vector<double> top(xs.size());
     std::vector<double> bottom(xs.size());
     for (int y = 0; y + 1 < height; ++y) {
@@ -140,14 +146,21 @@ QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& ar
             const std::size_t i = static_cast<std::size_t>(x);
             // Centre, top left, top right, bottom right, bottom left.
             const double z1 = top[i], z2 = top[i + 1], z3 = bottom[i + 1], z4 = bottom[i];
-            const double zMin = std::min({z1, z2, z3, z4});
-            const double zMax = std::max({z1, z2, z3, z4});
+            const double zMin = std::min(std::min(z1, z2), std::min(z3, z4));
+            const double zMax = std::max(std::max(z1, z2), std::max(z3, z4));
+            if (bandLow < zMin && zMax < bandHigh)
+                continue;
             const double zSum = z1 + z2 + z3 + z4;
             if (std::isnan(zSum) || zMax < levels.front() || zMin > levels.back())
                 continue;
-            int l = sorted ? static_cast<int>(std::lower_bound(levels.begin(), levels.end(), zMin) - levels.begin()) : 0;
-            if (sorted && (l == count || levels[l] > zMax))
-                continue;
+            int l = 0;
+            if (sorted) {
+                l = static_cast<int>(std::lower_bound(levels.begin(), levels.end(), zMin) - levels.begin());
+                bandLow = l > 0 ? levels[l - 1] : -infinity;
+                bandHigh = l < count ? levels[l] : infinity;
+                if (l == count || levels[l] > zMax)
+                    continue;
+            }
             const Vertex v[5] = {{centresX[i], centreY, 0.25 * zSum},
                                  {xs[i], rowTop, z1},
                                  {xs[i + 1], rowTop, z2},
