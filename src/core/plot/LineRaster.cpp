@@ -43,6 +43,10 @@ public:
         , m_ymin(-1)
         , m_ymax(t.height + 1)
     {
+        // The pen's colour at every coverage, for the antialiased blends.
+        if (t.antialias)
+            for (std::uint32_t a = 0; a < 256; ++a)
+                m_tinted[a] = byteMul(t.colour, a);
     }
 
     void line(double x1, double y1, double x2, double y2)
@@ -56,6 +60,11 @@ public:
     // line lies within the image (as nearly all of a chart's do).
     void line(int x1, int y1, int x2, int y2)
     {
+        if (within(x1, m_t.clip.left(), m_t.clip.right()) && within(x2, m_t.clip.left(), m_t.clip.right())
+            && within(y1, m_t.clip.top(), m_t.clip.bottom()) && within(y2, m_t.clip.top(), m_t.clip.bottom())) {
+            draw(x1 * 64, y1 * 64, x2 * 64, y2 * 64); // the common case: both ends within the clip
+            return;
+        }
         if (std::min(x1, x2) < m_xmin || std::max(x1, x2) > m_xmax || std::min(y1, y2) < m_ymin
             || std::max(y1, y2) > m_ymax) {
             line(double(x1), double(y1), double(x2), double(y2));
@@ -73,6 +82,7 @@ public:
     }
 
 private:
+    static bool within(int v, int lo, int hi) { return static_cast<unsigned>(v - lo) <= static_cast<unsigned>(hi - lo); }
     // Pixels are set within a pixel of the ends (two to spare): a line beside the clip sets none.
     template <typename T>
     bool besideClip(T x1, T y1, T x2, T y2) const
@@ -94,14 +104,22 @@ private:
         return x >= m_t.clip.left() && x <= m_t.clip.right() && y >= m_t.clip.top() && y <= m_t.clip.bottom();
     }
     std::uint32_t& pixelAt(int x, int y) const { return m_t.pixels[static_cast<std::ptrdiff_t>(y) * m_t.stride + x]; }
-    // Source-over of the pen's colour at coverage / 255 (none leaves the pixel as it is).
-    void blendAt(int x, int y, int coverage) const
+    // Source-over of the pen's colour at coverage / 255 (none leaves the pixel as it is). The
+    // tinted colour's alpha is the coverage itself.
+    void blend(std::uint32_t& d, int coverage) const
     {
-        if (coverage == 0)
-            return;
-        std::uint32_t& d = pixelAt(x, y);
-        const std::uint32_t c = byteMul(m_t.colour, static_cast<std::uint32_t>(coverage));
-        d = c + byteMul(d, 255u - (c >> 24));
+        if (coverage != 0)
+            d = m_tinted[coverage] + byteMul(d, 255u - static_cast<std::uint32_t>(coverage));
+    }
+    void blendAt(int x, int y, int coverage) const { blend(pixelAt(x, y), coverage); }
+
+    // Whether every step from a = lo to hi, at b, b + inc, ..., lands within [acrossLo, acrossHi]
+    // across, with `spread` more pixels beside it: the line needs no clip test per pixel.
+    static bool acrossWithin(int b, int inc, int lo, int hi, int acrossLo, int acrossHi, int spread)
+    {
+        const long long last = b + static_cast<long long>(hi - lo) * inc;
+        const long long low = std::min<long long>(b, last) >> 16, high = std::max<long long>(b, last) >> 16;
+        return low >= acrossLo && high + spread <= acrossHi;
     }
 
     // Cuts a line that leaves the image (with a pixel to spare) at its edges; true when nothing
@@ -153,6 +171,16 @@ private:
         const int acrossLo = steep ? m_t.clip.left() : m_t.clip.top();
         const int acrossHi = steep ? m_t.clip.right() : m_t.clip.bottom();
         b += static_cast<int>(static_cast<long long>(lo - first) * inc);
+        if (lo > hi)
+            return;
+        if (acrossWithin(b, inc, lo, hi, acrossLo, acrossHi, 0)) {
+            // Within the clip throughout: step a pixel pointer.
+            const std::ptrdiff_t along = steep ? m_t.stride : 1, across = steep ? 1 : m_t.stride;
+            std::uint32_t* const row = m_t.pixels + lo * along;
+            for (int a = lo; a <= hi; ++a, b += inc)
+                row[(a - lo) * along + (b >> 16) * across] = m_t.colour;
+            return;
+        }
         for (int a = lo; a <= hi; ++a, b += inc) {
             const int across = b >> 16;
             if (across >= acrossLo && across <= acrossHi)
@@ -193,6 +221,21 @@ private:
         const int acrossLo = steep ? m_t.clip.left() : m_t.clip.top();
         const int acrossHi = steep ? m_t.clip.right() : m_t.clip.bottom();
         b += static_cast<int>(static_cast<long long>(lo - first) * inc);
+        if (lo > hi)
+            return;
+        if (acrossWithin(b, inc, lo, hi, acrossLo, acrossHi, 1)) {
+            // Both pixels within the clip throughout: step a pixel pointer.
+            const std::ptrdiff_t along = steep ? m_t.stride : 1, across = steep ? 1 : m_t.stride;
+            std::uint32_t* const row = m_t.pixels + lo * along;
+            for (int a = lo; a <= hi; ++a, b += inc) {
+                const int weight = a == first ? alphaStart : a == last ? alphaEnd : 64;
+                const int alpha = (b >> 8) & 0xff;
+                std::uint32_t* d = row + (a - lo) * along + (b >> 16) * across;
+                blend(d[0], (255 - alpha) * weight >> 6);
+                blend(d[across], alpha * weight >> 6);
+            }
+            return;
+        }
         for (int a = lo; a <= hi; ++a, b += inc) {
             const int weight = a == first ? alphaStart : a == last ? alphaEnd : 64;
             const int alpha = (b >> 8) & 0xff;
@@ -206,6 +249,7 @@ private:
 
     const LineTarget& m_t;
     const int m_xmin, m_xmax, m_ymin, m_ymax;
+    std::uint32_t m_tinted[256];
 };
 
 bool isWholePixel(qreal v) { return v == std::floor(v) && std::fabs(v) < 1e6; }
@@ -365,8 +409,11 @@ void WideLines::draw(QPainter& p, const QLine* lines, int count)
         const int x1 = l.x1() + t->dx, y1 = l.y1() + t->dy, x2 = l.x2() + t->dx, y2 = l.y2() + t->dy;
         const int dx = x2 - x1, dy = y2 - y1;
         const Cover* cover = nullptr;
-        if ((dx != 0 || dy != 0) && std::abs(dx) < MaxExtent && std::abs(dy) < MaxExtent && inner.contains(x1, y1)
-            && inner.contains(x2, y2)) {
+        const auto inside = [&inner](int x, int y) {
+            return x >= inner.left() && x <= inner.right() && y >= inner.top() && y <= inner.bottom();
+        };
+        if ((dx != 0 || dy != 0) && std::abs(dx) < MaxExtent && std::abs(dy) < MaxExtent && inside(x1, y1)
+            && inside(x2, y2)) {
             const int octaveX = octave(std::min(x1, x2) - known.reach), octaveY = octave(std::min(y1, y2) - known.reach);
             if (octaveX == octave(std::max(x1, x2) + known.reach) && octaveY == octave(std::max(y1, y2) + known.reach)) {
                 if (!scratch.isActive())
