@@ -9,13 +9,6 @@
 
 namespace qb {
 
-int pixel(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    return static_cast<int>(std::clamp(v + 0.5, -1e9, 1e9));
-}
-
 double PlotScales::xOfFreq(double f) const
 {
     if (!freqAxis || !(f > 0.0))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace qb {
@@ -8,8 +10,14 @@ class FrequencyGrid;
 struct PlotState;
 
 // Integer part of v + 0.5 (truncation toward zero), held within +-1e9 so that no pixel
-// coordinate overflows an int however far a value lies outside the plot.
-int pixel(double v);
+// coordinate overflows an int however far a value lies outside the plot. Inline: every point
+// of every curve passes through it.
+inline int pixel(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::clamp(v + 0.5, -1e9, 1e9));
+}
 
 // The transforms of one view, derived from its ranges and its widget size.
 //   frequency: x(f) = left + plotWidth * (log10 f - log10 freqMin) / (log10 freqMax - log10 freqMin)
