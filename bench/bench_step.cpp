@@ -135,6 +135,7 @@ struct Window {
     const ResponseStore* store = nullptr;
     QImage image{Width, Height, QImage::Format_ARGB32_Premultiplied};
     double paintMs = 0.0;
+    double lastMs = 0.0; // the last paint
 };
 
 // The three-way loaded at 2000 points with every result window open.
@@ -200,10 +201,12 @@ struct StepScene {
     }
 
     // Every window painted, two at a time on two threads as the main window paints them (or
-    // one after the other); the slowest first.
+    // one after the other); the slowest last time first.
     void paintAll(bool twoThreads)
     {
-        Window* const windows[] = {&hfr, &vmap, &gain, &impedance, &directivity};
+        Window* windows[] = {&hfr, &vmap, &gain, &impedance, &directivity};
+        std::stable_sort(std::begin(windows), std::end(windows),
+                         [](const Window* a, const Window* b) { return a->lastMs > b->lastMs; });
         std::atomic<std::size_t> next{0};
         const auto work = [&] {
             for (std::size_t i = next++; i < std::size(windows); i = next++)
@@ -247,7 +250,8 @@ struct StepScene {
                 break;
             }
         }
-        w.paintMs += msSince(t0);
+        w.lastMs = msSince(t0);
+        w.paintMs += w.lastMs;
     }
 };
 

@@ -7,6 +7,7 @@
 #include "Simulation.h"
 #include "SplitRange.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -203,8 +204,12 @@ void PlotView::renderFrame()
 {
     if (m_frame.isNull())
         return;
+    QElapsedTimer clock;
+    clock.start();
     QPainter p(&m_frame);
     renderPlot(p);
+    p.end();
+    m_renderNs = clock.nsecsElapsed();
     m_frameReady = true;
 }
 
@@ -229,11 +234,15 @@ void repaintViews(const std::vector<PlotView*>& views)
 {
     for (PlotView* v : views)
         v->sizeFrame();
-    // Each thread takes the next view not yet taken; the slowest view is usually listed first.
+    // Each thread takes the next view not yet taken, the slowest first (the first time, in the
+    // order given).
+    std::vector<PlotView*> order = views;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const PlotView* a, const PlotView* b) { return a->m_renderNs > b->m_renderNs; });
     std::atomic<std::size_t> next{0};
-    const auto work = [&views, &next] {
-        for (std::size_t i = next++; i < views.size(); i = next++)
-            views[i]->renderFrame();
+    const auto work = [&order, &next] {
+        for (std::size_t i = next++; i < order.size(); i = next++)
+            order[i]->renderFrame();
     };
     if (views.size() > 1 && QThread::idealThreadCount() > 1)
         runSideBySide(work, work);

@@ -100,6 +100,7 @@ protected:
     PlotScales m_scales;
     QImage m_frame; // what paintEvent paints into before it reaches the window
     bool m_frameReady = false;
+    qint64 m_renderNs = 0; // how long the last frame took to render
 
     friend void repaintViews(const std::vector<PlotView*>& views);
 
@@ -111,7 +112,8 @@ private:
 };
 
 // Paints the views now, two at a time on two threads, and shows them: a recalculation's step
-// with several result windows open.
+// with several result windows open. The views that took longest last time start first, which
+// keeps the two threads' shares even.
 void repaintViews(const std::vector<PlotView*>& views);
 
 } // namespace qb
