@@ -60,8 +60,7 @@ public:
     // line lies within the image (as nearly all of a chart's do).
     void line(int x1, int y1, int x2, int y2)
     {
-        if (within(x1, m_t.clip.left(), m_t.clip.right()) && within(x2, m_t.clip.left(), m_t.clip.right())
-            && within(y1, m_t.clip.top(), m_t.clip.bottom()) && within(y2, m_t.clip.top(), m_t.clip.bottom())) {
+        if (inside(x1, y1) && inside(x2, y2)) {
             draw(x1 * 64, y1 * 64, x2 * 64, y2 * 64); // the common case: both ends within the clip
             return;
         }
@@ -82,7 +81,6 @@ public:
     }
 
 private:
-    static bool within(int v, int lo, int hi) { return static_cast<unsigned>(v - lo) <= static_cast<unsigned>(hi - lo); }
     // Pixels are set within a pixel of the ends (two to spare): a line beside the clip sets none.
     template <typename T>
     bool besideClip(T x1, T y1, T x2, T y2) const
@@ -409,11 +407,8 @@ void WideLines::draw(QPainter& p, const QLine* lines, int count)
         const int x1 = l.x1() + t->dx, y1 = l.y1() + t->dy, x2 = l.x2() + t->dx, y2 = l.y2() + t->dy;
         const int dx = x2 - x1, dy = y2 - y1;
         const Cover* cover = nullptr;
-        const auto inside = [&inner](int x, int y) {
-            return x >= inner.left() && x <= inner.right() && y >= inner.top() && y <= inner.bottom();
-        };
-        if ((dx != 0 || dy != 0) && std::abs(dx) < MaxExtent && std::abs(dy) < MaxExtent && inside(x1, y1)
-            && inside(x2, y2)) {
+        if ((dx != 0 || dy != 0) && std::abs(dx) < MaxExtent && std::abs(dy) < MaxExtent && inner.contains(x1, y1)
+            && inner.contains(x2, y2)) {
             const int octaveX = octave(std::min(x1, x2) - known.reach), octaveY = octave(std::min(y1, y2) - known.reach);
             if (octaveX == octave(std::max(x1, x2) + known.reach) && octaveY == octave(std::max(y1, y2) + known.reach)) {
                 if (!scratch.isActive())
