@@ -34,10 +34,47 @@ std::uint32_t byteMul(std::uint32_t c, std::uint32_t a)
     return t | u;
 }
 
+// The pixels the stroker sets for every short line between whole pixels, by the line's vector.
+// On such ends its arithmetic is the same wherever the line lies, so a line that the clip
+// leaves whole is set from its vector's list, without the stroker's set-up and steps (most
+// lines of a dense curve are a few pixels long). Drawn once, for both kinds of line.
+class ShortLines {
+public:
+    static constexpr int Reach = 15; // vectors up to this far along either axis
+    struct Pixel {
+        std::int8_t x, y; // from the line's start
+        std::uint8_t amount;
+    };
+    struct Shape {
+        std::uint32_t begin = 0, end = 0; // in pixels()
+        int left = 0, top = 0, right = 0, bottom = 0; // where the pixels lie, from the start
+    };
+
+    static const ShortLines& instance()
+    {
+        static const ShortLines lines;
+        return lines;
+    }
+    const Shape* shape(bool antialias, int dx, int dy) const
+    {
+        if (std::abs(dx) > Reach || std::abs(dy) > Reach)
+            return nullptr;
+        return &m_shapes[antialias ? 1 : 0][static_cast<std::size_t>((dy + Reach) * Side + dx + Reach)];
+    }
+    const Pixel* pixels() const { return m_pixels.data(); }
+
+private:
+    ShortLines();
+    static constexpr int Side = 2 * Reach + 1;
+    std::vector<Shape> m_shapes[2];
+    std::vector<Pixel> m_pixels;
+};
+
 class Stroker {
 public:
-    explicit Stroker(const LineTarget& t)
+    explicit Stroker(const LineTarget& t, const ShortLines* shortLines = nullptr)
         : m_t(t)
+        , m_short(shortLines)
         , m_xmin(-1)
         , m_xmax(t.width + 1)
         , m_ymin(-1)
@@ -60,8 +97,9 @@ public:
     // line lies within the image (as nearly all of a chart's do).
     void line(int x1, int y1, int x2, int y2)
     {
-        if (inside(x1, y1) && inside(x2, y2)) {
-            draw(x1 * 64, y1 * 64, x2 * 64, y2 * 64); // the common case: both ends within the clip
+        if (inside(x1, y1) && inside(x2, y2)) { // the common case: both ends within the clip
+            if (!m_short || !drawShort(x1, y1, x2, y2))
+                draw(x1 * 64, y1 * 64, x2 * 64, y2 * 64);
             return;
         }
         if (std::min(x1, x2) < m_xmin || std::max(x1, x2) > m_xmax || std::min(y1, y2) < m_ymin
@@ -88,6 +126,27 @@ private:
         const QRect& c = m_t.clip;
         return std::max(x1, x2) < c.left() - 2 || std::min(x1, x2) > c.right() + 2 || std::max(y1, y2) < c.top() - 2
             || std::min(y1, y2) > c.bottom() + 2;
+    }
+    // A short line that the clip leaves whole, from its vector's pixels; false for any other.
+    bool drawShort(int x1, int y1, int x2, int y2) const
+    {
+        const ShortLines::Shape* s = m_short->shape(m_t.antialias, x2 - x1, y2 - y1);
+        const QRect& c = m_t.clip;
+        if (!s || x1 + s->left < c.left() || x1 + s->right > c.right() || y1 + s->top < c.top()
+            || y1 + s->bottom > c.bottom())
+            return false;
+        std::uint32_t* const origin = &pixelAt(x1, y1);
+        const ShortLines::Pixel* k = m_short->pixels() + s->begin;
+        const ShortLines::Pixel* const end = m_short->pixels() + s->end;
+        const std::ptrdiff_t stride = m_t.stride;
+        if (m_t.antialias) {
+            for (; k != end; ++k)
+                blend(origin[k->y * stride + k->x], k->amount);
+        } else {
+            for (; k != end; ++k)
+                origin[k->y * stride + k->x] = m_t.colour;
+        }
+        return true;
     }
     // Ends in 26.6 fixed point.
     void draw(int x1, int y1, int x2, int y2)
@@ -246,9 +305,59 @@ private:
     }
 
     const LineTarget& m_t;
+    const ShortLines* m_short;
     const int m_xmin, m_xmax, m_ymin, m_ymax;
     std::uint32_t m_tinted[256];
 };
+
+ShortLines::ShortLines()
+{
+    // Each line is set from the middle of a blank square that holds it whole, in white,
+    // so that a pixel's amount is its coverage (255 for aliased lines).
+    constexpr int Size = 2 * Reach + 8, Origin = Reach + 4;
+    std::vector<std::uint32_t> square(static_cast<std::size_t>(Size * Size), 0u);
+    LineTarget t;
+    t.pixels = square.data();
+    t.stride = t.width = t.height = Size;
+    t.clip = QRect(0, 0, Size, Size);
+    t.colour = 0xffffffffu;
+    for (const bool antialias : {false, true}) {
+        t.antialias = antialias;
+        Stroker stroker(t);
+        std::vector<Shape>& shapes = m_shapes[antialias ? 1 : 0];
+        shapes.resize(static_cast<std::size_t>(Side * Side));
+        for (int dy = -Reach; dy <= Reach; ++dy) {
+            for (int dx = -Reach; dx <= Reach; ++dx) {
+                Shape& shape = shapes[static_cast<std::size_t>((dy + Reach) * Side + dx + Reach)];
+                shape.begin = shape.end = static_cast<std::uint32_t>(m_pixels.size());
+                if (dx == 0 && dy == 0)
+                    continue; // a point, which lines of no length leave to others
+                stroker.line(Origin, Origin, Origin + dx, Origin + dy);
+                // The stroker sets pixels within a pixel of the ends.
+                for (int y = Origin + std::min(dy, 0) - 2; y <= Origin + std::max(dy, 0) + 2; ++y) {
+                    for (int x = Origin + std::min(dx, 0) - 2; x <= Origin + std::max(dx, 0) + 2; ++x) {
+                        std::uint32_t& d = square[static_cast<std::size_t>(y * Size + x)];
+                        if (d == 0)
+                            continue;
+                        const int ox = x - Origin, oy = y - Origin;
+                        if (m_pixels.size() == shape.begin) {
+                            shape.left = shape.right = ox;
+                            shape.top = shape.bottom = oy;
+                        }
+                        shape.left = std::min(shape.left, ox);
+                        shape.right = std::max(shape.right, ox);
+                        shape.top = std::min(shape.top, oy);
+                        shape.bottom = std::max(shape.bottom, oy);
+                        m_pixels.push_back({static_cast<std::int8_t>(ox), static_cast<std::int8_t>(oy),
+                                            static_cast<std::uint8_t>(d & 0xffu)});
+                        d = 0;
+                    }
+                }
+                shape.end = static_cast<std::uint32_t>(m_pixels.size());
+            }
+        }
+    }
+}
 
 bool isWholePixel(qreal v) { return v == std::floor(v) && std::fabs(v) < 1e6; }
 
@@ -305,7 +414,7 @@ std::optional<LineTarget> lineTarget(QPainter& p) { return paintTarget(p, false)
 
 void rasterLines(const LineTarget& t, const QLine* lines, int count)
 {
-    Stroker stroker(t);
+    Stroker stroker(t, &ShortLines::instance());
     for (int i = 0; i < count; ++i) {
         const QLine& l = lines[i];
         const int x1 = l.x1() + t.dx, y1 = l.y1() + t.dy, x2 = l.x2() + t.dx, y2 = l.y2() + t.dy;

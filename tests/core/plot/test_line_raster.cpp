@@ -42,6 +42,15 @@ std::vector<QLine> someLines(std::mt19937& rng, QSize size)
         if (l.p1() != l.p2())
             lines.push_back(l);
     }
+    // Short lines of every length set from kept pixels, and a little longer, anywhere: near and
+    // across the clip's edges too.
+    std::uniform_int_distribution<int> shortStep(-16, 16);
+    for (int i = 0; i < 400; ++i) {
+        const QPoint a(any(rng), any(rng));
+        const QPoint b = a + QPoint(shortStep(rng), shortStep(rng));
+        if (a != b)
+            lines.emplace_back(a, b);
+    }
     for (int dx = -6; dx <= 6; ++dx)
         for (int dy = -6; dy <= 6; ++dy)
             lines.emplace_back(QPoint(100, 100), QPoint(100 + dx, 100 + dy));
