@@ -12,6 +12,9 @@ namespace qb {
 
 namespace {
 
+// r.contains(x, y), inline: it runs for every line.
+bool holds(const QRect& r, int x, int y) { return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom(); }
+
 // Positions in 26.6 fixed point, steps in 16.16, as the raster engine's line stroker keeps them.
 int toFixed6(double v) { return static_cast<int>(v * 64.0); }
 
@@ -156,10 +159,7 @@ private:
         else
             lineAliased(x1, y1, x2, y2);
     }
-    bool inside(int x, int y) const
-    {
-        return x >= m_t.clip.left() && x <= m_t.clip.right() && y >= m_t.clip.top() && y <= m_t.clip.bottom();
-    }
+    bool inside(int x, int y) const { return holds(m_t.clip, x, y); }
     std::uint32_t& pixelAt(int x, int y) const { return m_t.pixels[static_cast<std::ptrdiff_t>(y) * m_t.stride + x]; }
     // Source-over of the pen's colour at coverage / 255 (none leaves the pixel as it is). The
     // tinted colour's alpha is the coverage itself.
@@ -365,6 +365,18 @@ bool isWholePixel(qreal v) { return v == std::floor(v) && std::fabs(v) < 1e6; }
 // exponent, which round their fractions alike.
 int octave(int v) { return v > 0 ? 31 - __builtin_clz(static_cast<unsigned>(v)) : -1; }
 
+// Where along one axis the pixels [lo, hi] of a line starting at `at` round alike: their octave
+// when they share one, else the start itself (a line across an octave's edge is kept for where
+// it lies on that axis). 0 when the start is too far out to be told apart.
+std::uint32_t placeOf(int lo, int hi, int at)
+{
+    constexpr int Octaves = 34; // octave() + 1 < Octaves
+    const int o = octave(lo);
+    if (o == octave(hi))
+        return static_cast<std::uint32_t>(o + 1);
+    return at >= 0 && at < (1 << 22) ? static_cast<std::uint32_t>(Octaves + at) : 0;
+}
+
 // The target of p, for pens of any width when wide.
 std::optional<LineTarget> paintTarget(QPainter& p, bool wide)
 {
@@ -448,11 +460,11 @@ WideLines::Pen& WideLines::penFor(const QPen& pen, bool antialias)
     return m_pens.back();
 }
 
-const WideLines::Cover& WideLines::coverOf(Pen& pen, QPainter& scratch, int x1, int y1, int dx, int dy, int octaveX,
-                                           int octaveY)
+const WideLines::Cover& WideLines::coverOf(Pen& pen, QPainter& scratch, int x1, int y1, int dx, int dy,
+                                           std::uint32_t placeX, std::uint32_t placeY)
 {
-    const std::uint32_t key = static_cast<std::uint32_t>(dx + MaxExtent) | static_cast<std::uint32_t>(dy + MaxExtent) << 8
-        | static_cast<std::uint32_t>(octaveX) << 16 | static_cast<std::uint32_t>(octaveY) << 24;
+    const std::uint64_t key = static_cast<std::uint64_t>(dx + MaxExtent) | static_cast<std::uint64_t>(dy + MaxExtent) << 8
+        | static_cast<std::uint64_t>(placeX) << 16 | static_cast<std::uint64_t>(placeY) << 40;
     const auto known = pen.covers.find(key);
     if (known != pen.covers.end())
         return known->second;
@@ -499,8 +511,11 @@ void WideLines::draw(QPainter& p, const QLine* lines, int count)
         return;
     }
     Pen& known = penFor(pen, t->antialias);
-    // Only lines that nothing clips cover the same pixels wherever they lie.
-    const QRect inner = t->clip.adjusted(known.reach, known.reach, -known.reach, -known.reach);
+    // Lines whose pixels the clip leaves whole are blended; those beside it set nothing. Those
+    // that the clip cuts go through QPainter, whose coverage then differs near the cut.
+    const int reach = known.reach;
+    const QRect inner = t->clip.adjusted(reach, reach, -reach, -reach);
+    const QRect drawable = QRect(0, 0, t->width, t->height).adjusted(reach, reach, -reach, -reach);
     std::uint32_t tinted[256];
     for (std::uint32_t a = 0; a < 256; ++a)
         tinted[a] = byteMul(t->colour, a);
@@ -515,14 +530,22 @@ void WideLines::draw(QPainter& p, const QLine* lines, int count)
         const QLine& l = lines[i];
         const int x1 = l.x1() + t->dx, y1 = l.y1() + t->dy, x2 = l.x2() + t->dx, y2 = l.y2() + t->dy;
         const int dx = x2 - x1, dy = y2 - y1;
+        const bool keepable = (dx != 0 || dy != 0) && std::abs(dx) < MaxExtent && std::abs(dy) < MaxExtent;
+        // Where the line's pixels may lie.
+        const int left = std::min(x1, x2) - reach, right = std::max(x1, x2) + reach;
+        const int top = std::min(y1, y2) - reach, bottom = std::max(y1, y2) + reach;
+        const QRect& clip = t->clip;
+        if (keepable && holds(drawable, x1, y1) && holds(drawable, x2, y2)
+            && (right < clip.left() || left > clip.right() || bottom < clip.top() || top > clip.bottom()))
+            continue;
         const Cover* cover = nullptr;
-        if ((dx != 0 || dy != 0) && std::abs(dx) < MaxExtent && std::abs(dy) < MaxExtent && inner.contains(x1, y1)
-            && inner.contains(x2, y2)) {
-            const int octaveX = octave(std::min(x1, x2) - known.reach), octaveY = octave(std::min(y1, y2) - known.reach);
-            if (octaveX == octave(std::max(x1, x2) + known.reach) && octaveY == octave(std::max(y1, y2) + known.reach)) {
+        if (keepable && holds(inner, x1, y1) && holds(inner, x2, y2)) {
+            const std::uint32_t placeX = placeOf(left, right, x1);
+            const std::uint32_t placeY = placeOf(top, bottom, y1);
+            if (placeX != 0 && placeY != 0) {
                 if (!scratch.isActive())
                     scratch.begin(&m_scratch);
-                cover = &coverOf(known, scratch, x1, y1, dx, dy, octaveX, octaveY);
+                cover = &coverOf(known, scratch, x1, y1, dx, dy, placeX, placeY);
                 if (!cover->usable)
                     cover = nullptr;
             }

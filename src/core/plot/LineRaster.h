@@ -42,10 +42,11 @@ void rasterLines(const LineTarget& t, const QLineF* lines, int count);
 // Its rasterizer covers the same pixels by the same amounts for every line of one vector
 // whose coordinates lie in the same octaves ([2^k, 2^(k+1)) across and down, where doubles
 // round alike), as long as nothing clips it. So the coverage of each vector is drawn once per
-// octave through QPainter and kept, and each line blends it over what lies beneath. A chart's
-// wide curves (totals, impedance, directivity) repeat their vectors from one repaint to the
-// next; a view keeps one of these for its repaints. Lines near the clip or across an octave's
-// edge, of no length, or reaching MaxExtent along either axis go through QPainter.
+// octave through QPainter and kept, and each line blends it over what lies beneath; a line
+// across an octave's edge is kept for its place on that axis. A chart's wide curves (totals,
+// impedance, directivity) repeat their vectors from one repaint to the next; a view keeps one
+// of these for its repaints. Lines beside the clip set nothing; lines that the clip cuts, of
+// no length, or reaching MaxExtent along either axis go through QPainter.
 class WideLines {
 public:
     // p.drawLines(lines, count): the same pixels, line by line in the same order.
@@ -69,10 +70,11 @@ private:
         int cap;
         bool antialias;
         int reach; // how far the pixels of a line lie beyond its ends, at most
-        std::unordered_map<std::uint32_t, Cover> covers; // by line vector
+        std::unordered_map<std::uint64_t, Cover> covers; // by line vector and place
     };
     Pen& penFor(const QPen& pen, bool antialias);
-    const Cover& coverOf(Pen& pen, QPainter& scratch, int x1, int y1, int dx, int dy, int octaveX, int octaveY);
+    const Cover& coverOf(Pen& pen, QPainter& scratch, int x1, int y1, int dx, int dy, std::uint32_t placeX,
+                         std::uint32_t placeY);
 
     std::vector<Pen> m_pens;
     QImage m_scratch; // transparent between draws

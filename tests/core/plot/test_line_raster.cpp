@@ -193,6 +193,18 @@ TEST(LineRaster, WideLinesSetThePixelsQPainterSets)
         }
         for (int i = 0; i < 300; ++i)
             lines.emplace_back(anyX(rng), anyY(rng), anyX(rng), anyY(rng));
+        // Lines across an octave's edge on one axis, each vector at many places along the other.
+        std::uniform_int_distribution<int> offset(-8, 3), vector(-12, 12);
+        for (const int edge : {64, 128, 256, 512, 1024}) {
+            for (int i = 0; i < 40; ++i) {
+                const int at = edge + offset(rng), dx = vector(rng), dy = vector(rng);
+                for (int k = 0; k < 6; ++k) {
+                    const int along = anyY(rng) % 500 + 20;
+                    lines.emplace_back(at, along, at + dx, along + dy);
+                    lines.emplace_back(along + 300, at, along + 300 + dy, at + dx);
+                }
+            }
+        }
 
         QImage expected(size, c.format);
         for (int y = 0; y < size.height(); ++y)
