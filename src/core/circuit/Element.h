@@ -26,8 +26,6 @@ struct Element {
     double C = 0.0;
     double L = 0.0;
     std::vector<Element*> members; // group members (types 5 and 6), not owned
-    ResponseCurve* measCurve = nullptr;
-    ResponseCurve* netCurve = nullptr;
     ResponseCurve* gainCurve = nullptr;
     ResponseCurve* impCurve = nullptr;
     int nodeA = 0;

@@ -65,6 +65,12 @@ void addPlacedResponse(const std::complex<double>* gain, const std::complex<doub
                        const std::complex<double>* factors, std::complex<double>* net, std::complex<double>* total,
                        std::size_t n);
 
+// The slot of a driver's factors at an angle of a plane: each has its own.
+inline std::size_t placementSlot(std::size_t angle, Plane plane, std::size_t driver, std::size_t drivers)
+{
+    return (angle * 2 + (plane == Plane::V ? 1 : 0)) * drivers + driver;
+}
+
 // The placement factors of addPlacedResponse, kept between recalculations in numbered slots (one
 // per driver, plane and angle): a slider step changes the gains, not where the drivers are, and
 // the sines and cosines are most of a placed sum. A slot is computed again when its factor's gain
@@ -72,6 +78,12 @@ void addPlacedResponse(const std::complex<double>* gain, const std::complex<doub
 class PlacementFactors {
 public:
     const std::complex<double>* factors(std::size_t slot, const PlacementFactor& f, const double* freq, std::size_t n);
+    // Makes the slots below `count`, so that threads may then compute different slots at once.
+    void reserve(std::size_t count)
+    {
+        if (m_slots.size() < count)
+            m_slots.resize(count);
+    }
 
 private:
     struct Slot {

@@ -5,7 +5,9 @@
 #include "ResponseSum.h"
 #include "Solver.h"
 #include "Simulation.h"
+#include "SplitRange.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qb {
@@ -125,7 +127,57 @@ void linkDriverImpedance(Simulation& sim, Element& d)
     }
 }
 
-void sumResponses(Simulation& sim, Plane plane)
+namespace {
+
+// One angle of a plane's sums: the curves it reads and writes, found or created beforehand, so
+// that the planes can be summed side by side without touching the stores.
+struct AngleSum {
+    std::size_t index = 0; // in the plane's total angle list
+    double angle = 0.0;
+    ResponseCurve* total = nullptr;
+    std::vector<const ResponseCurve*> measured; // by solver driver
+    std::vector<ResponseCurve*> nets;           // by solver driver
+};
+
+// The angles of the plane that every driver has; an angle a driver lacks keeps its total as
+// it was.
+std::vector<AngleSum> planSums(Simulation& sim, Plane plane)
+{
+    const std::size_t n = sim.gridSize();
+    const std::vector<Element*>& drivers = sim.solver.solverDrivers;
+    const std::vector<std::string>& labels = totalAngles(sim, plane).labels;
+    std::vector<AngleSum> sums;
+    for (std::size_t a = 0; a < labels.size(); ++a) {
+        const std::string& label = labels[a];
+        AngleSum sum;
+        sum.index = a;
+        for (Element* d : drivers) {
+            const ResponseCurve* meas = sim.measurementStore.find(keys::measured(d->name, plane, label));
+            if (!meas || meas->values.size() < n)
+                break;
+            sum.measured.push_back(meas);
+        }
+        if (sum.measured.size() != drivers.size())
+            continue;
+        for (Element* d : drivers) {
+            ResponseCurve& net = sim.resultStore.curve(keys::netResponse(d->name, plane, label));
+            if (net.kind == CurveKind::None)
+                net.kind = plane == Plane::H ? CurveKind::NetH : CurveKind::NetV;
+            net.element = d;
+            net.plane = plane;
+            sum.nets.push_back(&net);
+        }
+        sum.total = &sim.resultStore.curve(keys::total(plane, label));
+        sum.total->kind = plane == Plane::H ? CurveKind::TotalH : CurveKind::TotalV;
+        sum.angle = std::strtod(label.c_str(), nullptr);
+        sums.push_back(std::move(sum));
+    }
+    return sums;
+}
+
+// The net responses and totals of the planned angles. Writes only their curves and the plane's
+// own placement slots.
+void addSums(Simulation& sim, Plane plane, const std::vector<AngleSum>& sums)
 {
     const std::size_t n = sim.gridSize();
     const std::vector<Element*>& drivers = sim.solver.solverDrivers;
@@ -134,47 +186,25 @@ void sumResponses(Simulation& sim, Plane plane)
     // every measured angle, and the one interpolated for the driver in hand.
     std::vector<AngleCurves> measuredAngles;
     std::vector<Complex> seen;
-    const std::vector<std::string>& labels = totalAngles(sim, plane).labels;
-    for (std::size_t a = 0; a < labels.size(); ++a) {
-        const std::string& label = labels[a];
-        bool complete = true;
-        for (Element* d : drivers) {
-            ResponseCurve* meas = sim.measurementStore.find(keys::measured(d->name, plane, label));
-            if (!meas || meas->values.size() < n) {
-                complete = false;
-                break;
-            }
-            d->measCurve = meas;
-        }
-        if (!complete)
-            continue; // a driver lacks this angle: its total keeps what it held
-        for (Element* d : drivers) {
-            ResponseCurve& net = sim.resultStore.curve(keys::netResponse(d->name, plane, label));
-            if (net.kind == CurveKind::None)
-                net.kind = plane == Plane::H ? CurveKind::NetH : CurveKind::NetV;
-            net.values.resize(n);
-            net.element = d;
-            net.plane = plane;
-            d->netCurve = &net;
-        }
-        ResponseCurve& total = sim.resultStore.curve(keys::total(plane, label));
-        total.kind = plane == Plane::H ? CurveKind::TotalH : CurveKind::TotalV;
+    for (const AngleSum& sum : sums) {
+        for (ResponseCurve* net : sum.nets)
+            net->values.resize(n);
+        ResponseCurve& total = *sum.total;
         total.values.assign(n, Complex());
         total.valid = false;
 
-        const double angle = std::strtod(label.c_str(), nullptr);
         for (std::size_t k = 0; k < drivers.size(); ++k) {
             Element* d = drivers[k];
             const Complex* g = d->gainCurve && d->gainCurve->values.size() >= n ? d->gainCurve->values.data() : nullptr;
             const double sign = d->polarity != '+' ? -1.0 : 1.0;
+            Complex* net = sum.nets[k]->values.data();
             if (distance == 0.0 && d->placement.isZero()) {
                 // Not placed: the plain sum, with exactly the arithmetic of unplaced projects.
-                addDriverResponse(g, d->measCurve->values.data(), sign, d->netCurve->values.data(),
-                                  total.values.data(), n);
+                addDriverResponse(g, sum.measured[k]->values.data(), sign, net, total.values.data(), n);
                 continue;
             }
-            const PlacementFactor f = placementFactor(d->placement, plane, angle, distance);
-            const Complex* measured = d->measCurve->values.data();
+            const PlacementFactor f = placementFactor(d->placement, plane, sum.angle, distance);
+            const Complex* measured = sum.measured[k]->values.data();
             if (distance > 0.0) {
                 if (measuredAngles.empty()) {
                     for (Element* e : drivers)
@@ -184,14 +214,35 @@ void sumResponses(Simulation& sim, Plane plane)
                 interpolateResponse(measuredAngles[k], f.angle, seen.data(), n);
                 measured = seen.data();
             }
-            const std::size_t slot = ((a * 2 + (plane == Plane::V ? 1 : 0)) * drivers.size()) + k;
-            const Complex* factors = sim.placementFactors.factors(slot, f, sim.grid().values().data(), n);
-            addPlacedResponse(g, measured, sign, factors, d->netCurve->values.data(), total.values.data(), n);
+            const Complex* factors =
+                sim.placementFactors.factors(placementSlot(sum.index, plane, k, drivers.size()), f,
+                                             sim.grid().values().data(), n);
+            addPlacedResponse(g, measured, sign, factors, net, total.values.data(), n);
         }
         total.touch();
-        for (Element* d : drivers)
-            d->netCurve->touch();
+        for (ResponseCurve* net : sum.nets)
+            net->touch();
     }
+}
+
+} // namespace
+
+void sumResponses(Simulation& sim, const std::vector<Plane>& planes, bool twoThreads)
+{
+    std::vector<std::vector<AngleSum>> sums;
+    std::size_t angles = 0;
+    for (Plane plane : planes) {
+        sums.push_back(planSums(sim, plane));
+        angles = std::max(angles, totalAngles(sim, plane).labels.size());
+    }
+    // Every slot exists before the planes compute theirs.
+    sim.placementFactors.reserve(placementSlot(angles, Plane::H, 0, sim.solver.solverDrivers.size()));
+    if (twoThreads && planes.size() == 2) {
+        runSideBySide([&] { addSums(sim, planes[0], sums[0]); }, [&] { addSums(sim, planes[1], sums[1]); });
+        return;
+    }
+    for (std::size_t k = 0; k < planes.size(); ++k)
+        addSums(sim, planes[k], sums[k]);
 }
 
 Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild, const RecalcRequest& request,
@@ -220,7 +271,10 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
     updatePlacements(sim.netlist, model);
 
     // A failed solve leaves the network inactive; the views show that, the caller gets why.
-    result.append(solveCircuit(sim, request, [&sim](Plane plane) { sumResponses(sim, plane); }));
+    // The solver names the planes to sum when it has solved; both are summed after it.
+    std::vector<Plane> planes;
+    result.append(solveCircuit(sim, request, [&planes](Plane plane) { planes.push_back(plane); }));
+    sumResponses(sim, planes, request.twoThreads);
 
     if (rebuild)
         rebuildAngleSets(sim.resultStore);

@@ -40,8 +40,8 @@ void linkDriverCurves(Simulation& sim, Element& driver, Plane plane);
 // Links a driver element to its measured impedance ("name@Imp").
 void linkDriverImpedance(Simulation& sim, Element& driver);
 
-// Net responses and totals of one plane from the solved gains (called by the solver for each
-// plane the request sums).
-void sumResponses(Simulation& sim, Plane plane);
+// Net responses and totals of the planes from the solved gains. With twoThreads two planes are
+// summed side by side, with the same results.
+void sumResponses(Simulation& sim, const std::vector<Plane>& planes, bool twoThreads = false);
 
 } // namespace qb
