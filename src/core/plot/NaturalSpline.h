@@ -41,6 +41,8 @@ public:
         return p.a * m_y[p.lo] + p.b * m_y[p.hi] + p.ca * m_y2[p.lo] + p.cb * m_y2[p.hi];
     }
     double operator()(double x) const { return at(probe(x)); }
+    // The second derivatives at the nodes of the last values.
+    const std::vector<double>& secondDerivatives() const { return m_y2; }
 
 private:
     std::vector<double> m_x;

@@ -3,6 +3,7 @@
 #include "TextFormat.h"
 #include "FrequencyGrid.h"
 #include "ResponseStore.h"
+#include "SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,13 +15,14 @@ namespace {
 
 constexpr std::size_t MinTotals = 4;
 
+// 0 for u at or below 0 (and NaN), 65535 from 1 up, else u * RasterTop truncated. fillRow
+// does the same in vector lanes.
 std::uint16_t quantize(double u)
 {
-    if (!(u > 0.0)) // also NaN
+    const double v = u * RasterTop;
+    if (!(v > 0.0)) // also NaN
         return 0;
-    if (u >= 1.0)
-        return 65535;
-    return static_cast<std::uint16_t>(u * RasterTop);
+    return static_cast<std::uint16_t>(v < RasterTop ? v : RasterTop);
 }
 
 } // namespace
@@ -117,7 +119,8 @@ void PolarMap::build(const ResponseStore& store, Plane plane)
     const double span = options.span();
     prepareNodes();
     for (int col = 0; col < m_raster.cols; ++col)
-        buildColumn(col, top - span, span);
+        fitColumn(col, top - span, span);
+    fillRows();
     m_raster.valid = true;
     m_builtGeneration = store.generation();
 }
@@ -137,12 +140,14 @@ void PolarMap::prepareNodes()
         m_nodeShares.push_back(1);
     }
     m_spline.setNodes(m_nodeRows);
+    m_fitValues.resize(m_nodeRows.size() * static_cast<std::size_t>(m_raster.cols));
+    m_fitCurvatures.resize(m_fitValues.size());
     m_probes.resize(static_cast<std::size_t>(m_raster.rows));
     for (int k = 0; k < m_raster.rows; ++k)
         m_probes[static_cast<std::size_t>(k)] = m_spline.probe(k);
 }
 
-void PolarMap::buildColumn(int col, double bottom, double span)
+void PolarMap::fitColumn(int col, double bottom, double span)
 {
     m_nodeValues.assign(m_nodeRows.size(), 0.0);
     std::size_t total = 0;
@@ -157,13 +162,56 @@ void PolarMap::buildColumn(int col, double bottom, double span)
         m_nodeValues[node] = sum / m_nodeShares[node];
     }
     m_spline.setValues(m_nodeValues);
+    const std::size_t cols = static_cast<std::size_t>(m_raster.cols);
+    const std::vector<double>& curvatures = m_spline.secondDerivatives();
+    for (std::size_t node = 0; node < m_nodeRows.size(); ++node) {
+        m_fitValues[node * cols + static_cast<std::size_t>(col)] = m_nodeValues[node];
+        m_fitCurvatures[node * cols + static_cast<std::size_t>(col)] = curvatures[node];
+    }
+}
 
+void PolarMap::fillRow(std::size_t probe, int row)
+{
+    // NaturalSpline::at, for every column of the row.
+    const NaturalSpline::Probe& p = m_probes[probe];
+    const std::size_t cols = static_cast<std::size_t>(m_raster.cols);
+    const double* yLo = m_fitValues.data() + p.lo * cols;
+    const double* yHi = m_fitValues.data() + p.hi * cols;
+    const double* cLo = m_fitCurvatures.data() + p.lo * cols;
+    const double* cHi = m_fitCurvatures.data() + p.hi * cols;
+    std::uint16_t* out = m_raster.values.data() + static_cast<std::size_t>(row) * cols;
+    // Two columns at a time, with quantize's arithmetic in each lane.
+    using namespace simd;
+    const V2 a = splat<V2>(p.a), b = splat<V2>(p.b), ca = splat<V2>(p.ca), cb = splat<V2>(p.cb);
+    const V2 top = splat<V2>(RasterTop), none{};
+    std::size_t c = 0;
+    for (; c + 2 <= cols; c += 2) {
+        V2 lo, hi, cLoV, cHiV;
+        load(lo, yLo + c);
+        load(hi, yHi + c);
+        load(cLoV, cLo + c);
+        load(cHiV, cHi + c);
+        V2 u = (a * lo + b * hi + ca * cLoV + cb * cHiV) * top;
+        u = select(u > none, u, none); // NaN too
+        u = select(u < top, u, top);
+        out[c] = static_cast<std::uint16_t>(static_cast<int>(u[0]));
+        out[c + 1] = static_cast<std::uint16_t>(static_cast<int>(u[1]));
+    }
+    for (; c < cols; ++c)
+        out[c] = quantize(p.a * yLo[c] + p.b * yHi[c] + p.ca * cLo[c] + p.cb * cHi[c]);
+}
+
+void PolarMap::fillRows()
+{
     const int n = m_raster.rows;
-    const int cols = m_raster.cols;
-    std::uint16_t* out = m_raster.values.data() + col;
+    const std::size_t cols = static_cast<std::size_t>(m_raster.cols);
+    std::uint16_t* values = m_raster.values.data();
+    const auto copyRow = [values, cols](int from, int to) {
+        std::copy_n(values + static_cast<std::size_t>(from) * cols, cols, values + static_cast<std::size_t>(to) * cols);
+    };
     if (options.layout != MapLayoutMirror) {
         for (int k = 0; k < n; ++k)
-            out[static_cast<std::size_t>(k) * cols] = quantize(m_spline.at(m_probes[static_cast<std::size_t>(k)]));
+            fillRow(static_cast<std::size_t>(k), k);
         return;
     }
     // Mirror: the angle range is squeezed into the lower half, lowest angle in the middle,
@@ -172,14 +220,14 @@ void PolarMap::buildColumn(int col, double bottom, double span)
         const int row = (n + k + 1) / 2;
         if (row >= n)
             break;
-        out[static_cast<std::size_t>(row) * cols] = quantize(m_spline.at(m_probes[static_cast<std::size_t>(k)]));
+        fillRow(static_cast<std::size_t>(k), row);
     }
     for (int k = 0; k < n / 2; ++k)
-        out[static_cast<std::size_t>(k) * cols] = out[static_cast<std::size_t>(n - 1 - k) * cols];
+        copyRow(n - 1 - k, k);
     // With an odd row count neither half reaches the middle row: it repeats its lower neighbour,
     // the lowest angle, instead of keeping stale values.
     if (n % 2 == 1)
-        out[static_cast<std::size_t>(n / 2) * cols] = out[static_cast<std::size_t>(n / 2 + 1) * cols];
+        copyRow(n / 2 + 1, n / 2);
 }
 
 } // namespace qb

@@ -100,7 +100,11 @@ public:
     void build(const ResponseStore& store, Plane plane);
 
 private:
-    void buildColumn(int col, double bottom, double span);
+    // The spline through the column's node values, kept node by node across the columns.
+    void fitColumn(int col, double bottom, double span);
+    // The raster from the kept fits, row by row: each row's probe is the same for every column.
+    void fillRows();
+    void fillRow(std::size_t probe, int row);
     // Node rows of the totals (rows shared by several totals once) and the spline's probes
     // of every map row; the same for all columns.
     void prepareNodes();
@@ -117,6 +121,9 @@ private:
     std::vector<NaturalSpline::Probe> m_probes;
     std::vector<double> m_nodeValues;
     NaturalSpline m_spline;
+    // The fit of every column: node values and second derivatives, [node * cols + col].
+    std::vector<double> m_fitValues;
+    std::vector<double> m_fitCurvatures;
 };
 
 } // namespace qb

@@ -5,6 +5,7 @@
 #include "PolarMap.h"
 
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace qb;
@@ -119,6 +120,60 @@ TEST(PolarMap, MirrorPutsTheLowestAngleInTheMiddle)
         // The middle row holds the lowest (here loudest) angle, also with an odd row count.
         EXPECT_EQ(col[rows / 2], *std::max_element(col.begin(), col.end())) << rows;
         EXPECT_LT(col[0], col[rows / 2]);
+    }
+}
+
+// Each cell is the column's spline through its angles' levels at the cell's row, in both
+// layouts and with odd and even row counts; the raster is filled row by row from fits kept
+// across the columns.
+TEST(PolarMap, EveryCellIsItsColumnsSpline)
+{
+    const std::vector<double> angles{0, 15, 30, 45, 60, 75, 90};
+    std::vector<std::vector<double>> levels(angles.size());
+    for (std::size_t a = 0; a < angles.size(); ++a)
+        for (int col = 0; col < 37; ++col)
+            levels[a].push_back(60.0 + 25.0 * std::sin(0.37 * col + 1.3 * a) * std::cos(0.11 * col * a));
+    levels[2][5] = std::nan(""); // a level that is no number, and the level of no sound
+    levels[3][8] = -std::numeric_limits<double>::infinity();
+    const auto quantize = [](double u) -> std::uint16_t {
+        return !(u > 0.0) ? 0 : u >= 1.0 ? 65535 : static_cast<std::uint16_t>(u * RasterTop);
+    };
+    for (const int rows : {40, 31}) {
+        for (const int layout : {0, static_cast<int>(MapLayoutMirror)}) {
+            Totals t(rows, angles, levels);
+            MapOptions options;
+            options.layout = layout;
+            const PolarMap map = t.build(options);
+            const PolarRaster& r = map.raster();
+            double top = -1e9;
+            for (const auto& l : levels)
+                top = std::max(top, *std::max_element(l.begin(), l.end()));
+            std::vector<double> nodes;
+            for (double angle : angles)
+                nodes.push_back(mapRow(angle, t.set, rows));
+            for (int col = 0; col < 37; ++col) {
+                std::vector<double> values;
+                for (const auto& l : levels)
+                    values.push_back((l[static_cast<std::size_t>(col)] - (top - options.span())) / options.span());
+                NaturalSpline spline;
+                spline.fit(nodes, values);
+                std::vector<std::uint16_t> expected(static_cast<std::size_t>(rows));
+                for (int k = 0; k < rows; ++k) {
+                    const std::uint16_t v = quantize(spline(k));
+                    if (layout != MapLayoutMirror)
+                        expected[static_cast<std::size_t>(k)] = v;
+                    else if ((rows + k + 1) / 2 < rows)
+                        expected[static_cast<std::size_t>((rows + k + 1) / 2)] = v;
+                }
+                if (layout == MapLayoutMirror) {
+                    for (int k = 0; k < rows / 2; ++k)
+                        expected[static_cast<std::size_t>(k)] = expected[static_cast<std::size_t>(rows - 1 - k)];
+                    if (rows % 2 == 1)
+                        expected[static_cast<std::size_t>(rows / 2)] = expected[static_cast<std::size_t>(rows / 2 + 1)];
+                }
+                ASSERT_EQ(column(r, col), expected) << "rows " << rows << " layout " << layout << " column " << col;
+            }
+        }
     }
 }
 
