@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -35,6 +38,30 @@ std::uint32_t byteMul(std::uint32_t c, std::uint32_t a)
     u = (u + ((u >> 8) & 0xff00ffu) + 0x800080u);
     u &= 0xff00ff00u;
     return t | u;
+}
+
+// Source-over of a colour at coverages c0 and c1 of two different pixels, given the colour's
+// byteMul at every coverage (tinted): what the raster engine sets, two pixels side by side in
+// vector lanes where there are any.
+__attribute__((always_inline)) inline void blendTwo(const std::uint32_t* tinted, std::uint32_t& d0, int c0, std::uint32_t& d1,
+                                                  int c1)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i d = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(d0)), _mm_cvtsi32_si128(static_cast<int>(d1))), zero);
+    const __m128i a =
+        _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(255 - c0)), _mm_set1_epi16(static_cast<short>(255 - c1)));
+    __m128i t = _mm_mullo_epi16(d, a); // byteMul's rounding in each channel
+    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+    t = _mm_add_epi32(_mm_packus_epi16(t, zero), _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(tinted[c0])),
+                                                                    _mm_cvtsi32_si128(static_cast<int>(tinted[c1]))));
+    d0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(t));
+    d1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(t, 4)));
+#else
+    d0 = tinted[c0] + byteMul(d0, 255u - static_cast<std::uint32_t>(c0));
+    d1 = tinted[c1] + byteMul(d1, 255u - static_cast<std::uint32_t>(c1));
+#endif
 }
 
 // The pixels the stroker sets for every short line between whole pixels, by the line's vector.
@@ -143,7 +170,10 @@ private:
         const ShortLines::Pixel* const end = m_short->pixels() + s->end;
         const std::ptrdiff_t stride = m_t.stride;
         if (m_t.antialias) {
-            for (; k != end; ++k)
+            for (; end - k >= 2; k += 2) // a line's pixels are all different
+                blendTwo(m_tinted, origin[k[0].y * stride + k[0].x], k[0].amount, origin[k[1].y * stride + k[1].x],
+                         k[1].amount);
+            if (k != end)
                 blend(origin[k->y * stride + k->x], k->amount);
         } else {
             for (; k != end; ++k)
