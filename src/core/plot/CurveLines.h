@@ -30,14 +30,19 @@ std::vector<QLine> curveSegments(const int* columns, IndexRange range, Row&& row
     std::vector<QLine> lines;
     if (range.end - range.first < 2)
         return lines;
-    lines.reserve(static_cast<std::size_t>(range.end - range.first - 1));
-    QPoint prev(columns[range.first], row(range.first));
+    // Written through a pointer into room made beforehand, the previous point in plain ints:
+    // growing the vector and a QPoint held across the loop went through memory at every point.
+    lines.resize(static_cast<std::size_t>(range.end - range.first - 1));
+    QLine* out = lines.data();
+    int x0 = columns[range.first], y0 = row(range.first);
     for (int i = range.first + 1; i < range.end; ++i) {
-        const QPoint pt(columns[i], row(i));
-        if (pt != prev && keep(i))
-            lines.emplace_back(prev, pt);
-        prev = pt;
+        const int x = columns[i], y = row(i);
+        if ((x != x0 || y != y0) && keep(i))
+            *out++ = QLine(x0, y0, x, y);
+        x0 = x;
+        y0 = y;
     }
+    lines.resize(static_cast<std::size_t>(out - lines.data()));
     return lines;
 }
 
