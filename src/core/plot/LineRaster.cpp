@@ -18,6 +18,14 @@ namespace {
 // r.contains(x, y), inline: it runs for every line.
 bool holds(const QRect& r, int x, int y) { return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom(); }
 
+// Whether every pixel within `reach` of the line from (x1, y1) to (x2, y2) lies outside r.
+template <typename T>
+bool beside(const QRect& r, T x1, T y1, T x2, T y2, int reach)
+{
+    return std::max(x1, x2) < r.left() - reach || std::min(x1, x2) > r.right() + reach
+        || std::max(y1, y2) < r.top() - reach || std::min(y1, y2) > r.bottom() + reach;
+}
+
 // Positions in 26.6 fixed point, steps in 16.16, as the raster engine's line stroker keeps them.
 int toFixed6(double v) { return static_cast<int>(v * 64.0); }
 
@@ -153,9 +161,7 @@ private:
     template <typename T>
     bool besideClip(T x1, T y1, T x2, T y2) const
     {
-        const QRect& c = m_t.clip;
-        return std::max(x1, x2) < c.left() - 2 || std::min(x1, x2) > c.right() + 2 || std::max(y1, y2) < c.top() - 2
-            || std::min(y1, y2) > c.bottom() + 2;
+        return beside(m_t.clip, x1, y1, x2, y2, 2);
     }
     // A short line that the clip leaves whole, from its vector's pixels; false for any other.
     bool drawShort(int x1, int y1, int x2, int y2) const
@@ -564,9 +570,7 @@ void WideLines::draw(QPainter& p, const QLine* lines, int count)
         // Where the line's pixels may lie.
         const int left = std::min(x1, x2) - reach, right = std::max(x1, x2) + reach;
         const int top = std::min(y1, y2) - reach, bottom = std::max(y1, y2) + reach;
-        const QRect& clip = t->clip;
-        if (keepable && holds(drawable, x1, y1) && holds(drawable, x2, y2)
-            && (right < clip.left() || left > clip.right() || bottom < clip.top() || top > clip.bottom()))
+        if (keepable && holds(drawable, x1, y1) && holds(drawable, x2, y2) && beside(t->clip, x1, y1, x2, y2, reach))
             continue;
         const Cover* cover = nullptr;
         if (keepable && holds(inner, x1, y1) && holds(inner, x2, y2)) {

@@ -38,7 +38,14 @@ public:
     {
         if (m_y.empty())
             return 0.0;
-        return p.a * m_y[p.lo] + p.b * m_y[p.hi] + p.ca * m_y2[p.lo] + p.cb * m_y2[p.hi];
+        return combine(p, m_y[p.lo], m_y[p.hi], m_y2[p.lo], m_y2[p.hi]);
+    }
+    // The spline at a probe from its bracketing nodes' values and second derivatives, for any
+    // arithmetic type (vector lanes of many value sets too).
+    template <typename T>
+    static T combine(const Probe& p, const T& yLo, const T& yHi, const T& y2Lo, const T& y2Hi)
+    {
+        return p.a * yLo + p.b * yHi + p.ca * y2Lo + p.cb * y2Hi;
     }
     double operator()(double x) const { return at(probe(x)); }
     // The second derivatives at the nodes of the last values.

@@ -15,15 +15,18 @@ namespace {
 
 constexpr std::size_t MinTotals = 4;
 
-// 0 for u at or below 0 (and NaN), 65535 from 1 up, else u * RasterTop truncated. fillRow
-// does the same in vector lanes.
-std::uint16_t quantize(double u)
+// u * RasterTop held within [0, RasterTop], NaN as 0: one value or vector lanes of several.
+template <typename T>
+T rasterLevel(const T& u)
 {
-    const double v = u * RasterTop;
-    if (!(v > 0.0)) // also NaN
-        return 0;
-    return static_cast<std::uint16_t>(v < RasterTop ? v : RasterTop);
+    const T none{};
+    const T top = none + RasterTop;
+    const T v = simd::select(u * top > none, u * top, none);
+    return simd::select(v < top, v, top);
 }
+
+// 0 for u at or below 0 (and NaN), 65535 from 1 up, else u * RasterTop truncated.
+std::uint16_t quantize(double u) { return static_cast<std::uint16_t>(rasterLevel(u)); }
 
 } // namespace
 
@@ -172,7 +175,7 @@ void PolarMap::fitColumn(int col, double bottom, double span)
 
 void PolarMap::fillRow(std::size_t probe, int row)
 {
-    // NaturalSpline::at, for every column of the row.
+    // NaturalSpline::at, for every column of the row: two columns at a time in vector lanes.
     const NaturalSpline::Probe& p = m_probes[probe];
     const std::size_t cols = static_cast<std::size_t>(m_raster.cols);
     const double* yLo = m_fitValues.data() + p.lo * cols;
@@ -180,25 +183,20 @@ void PolarMap::fillRow(std::size_t probe, int row)
     const double* cLo = m_fitCurvatures.data() + p.lo * cols;
     const double* cHi = m_fitCurvatures.data() + p.hi * cols;
     std::uint16_t* out = m_raster.values.data() + static_cast<std::size_t>(row) * cols;
-    // Two columns at a time, with quantize's arithmetic in each lane.
-    using namespace simd;
-    const V2 a = splat<V2>(p.a), b = splat<V2>(p.b), ca = splat<V2>(p.ca), cb = splat<V2>(p.cb);
-    const V2 top = splat<V2>(RasterTop), none{};
+    using simd::V2;
     std::size_t c = 0;
     for (; c + 2 <= cols; c += 2) {
-        V2 lo, hi, cLoV, cHiV;
-        load(lo, yLo + c);
-        load(hi, yHi + c);
-        load(cLoV, cLo + c);
-        load(cHiV, cHi + c);
-        V2 u = (a * lo + b * hi + ca * cLoV + cb * cHiV) * top;
-        u = select(u > none, u, none); // NaN too
-        u = select(u < top, u, top);
-        out[c] = static_cast<std::uint16_t>(static_cast<int>(u[0]));
-        out[c + 1] = static_cast<std::uint16_t>(static_cast<int>(u[1]));
+        V2 lo, hi, curveLo, curveHi;
+        simd::load(lo, yLo + c);
+        simd::load(hi, yHi + c);
+        simd::load(curveLo, cLo + c);
+        simd::load(curveHi, cHi + c);
+        const V2 level = rasterLevel(NaturalSpline::combine(p, lo, hi, curveLo, curveHi));
+        out[c] = static_cast<std::uint16_t>(level[0]);
+        out[c + 1] = static_cast<std::uint16_t>(level[1]);
     }
     for (; c < cols; ++c)
-        out[c] = quantize(p.a * yLo[c] + p.b * yHi[c] + p.ca * cLo[c] + p.cb * cHi[c]);
+        out[c] = quantize(NaturalSpline::combine(p, yLo[c], yHi[c], cLo[c], cHi[c]));
 }
 
 void PolarMap::fillRows()
