@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace qb {
@@ -171,18 +172,17 @@ OptimiserControl reportingControl(PartFit& fit, const std::atomic<bool>* cancel,
     struct State {
         std::vector<std::vector<double>> before;
         std::vector<double> reported;
-        std::chrono::steady_clock::time_point last;
+        std::optional<std::chrono::steady_clock::time_point> last; // none yet: the first best shows at once
     };
     auto state = std::make_shared<State>();
     state->before = curveLevels(fit);
-    state->last = std::chrono::steady_clock::now();
     OptimiserControl control;
     control.cancel = cancel;
     control.progress = [&fit, state, report = std::move(report), intervalMs](const OptimiserProgress& p) {
         if (!p.best || !report || *p.best == state->reported)
             return;
         const auto now = std::chrono::steady_clock::now();
-        if (now - state->last < std::chrono::milliseconds(intervalMs))
+        if (state->last && now - *state->last < std::chrono::milliseconds(intervalMs))
             return;
         state->last = now;
         state->reported = *p.best;

@@ -70,10 +70,10 @@ struct OptimiseProgress {
 };
 
 // A control for runOptimisation whose progress goes to `report` with the curves at the best values
-// so far: at most one report per `intervalMs`, and none while the best values stay the same. The
-// curves are solved on `fit`'s simulation between the optimiser's evaluations, so `report` is
-// called from the thread that runs the optimisation. The curves before are those at `fit`'s
-// values when this is called.
+// so far: the first at once (a short run still shows its progress), then at most one per
+// `intervalMs`, and none while the best values stay the same. The curves are solved on `fit`'s
+// simulation between the optimiser's evaluations, so `report` is called from the thread that runs
+// the optimisation. The curves before are those at `fit`'s values when this is called.
 OptimiserControl reportingControl(PartFit& fit, const std::atomic<bool>* cancel,
                                   std::function<void(OptimiseProgress)> report, int intervalMs = 100);
 
