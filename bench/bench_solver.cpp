@@ -7,6 +7,7 @@
 #include "Solver.h"
 #include "Spice.h"
 #include "TestCircuit.h"
+#include "Workers.h"
 
 #include <QTemporaryDir>
 
@@ -19,9 +20,11 @@ qb::SimSettings gridOf(int points)
     return s;
 }
 
-// Arguments: grid size N, reduction off (0) or on (1).
+// Arguments: grid size N, reduction off (0) or on (1), threads (the grid split into as many
+// runs).
 void BM_NodalSolveThreeWay(benchmark::State& state)
 {
+    qb::Workers workers(static_cast<int>(state.range(2)));
     qb::Simulation sim(gridOf(static_cast<int>(state.range(0))));
     qb::test::TestCircuit circuit(sim);
     qb::test::threeWay(circuit);
@@ -30,7 +33,7 @@ void BM_NodalSolveThreeWay(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        qb::nodalSolve(sim);
+        qb::nodalSolve(sim, &workers);
         benchmark::DoNotOptimize(sim.solver.work.rhs.data());
     }
     state.counters["elements"] = static_cast<double>(sim.solver.solverElements.size());
@@ -38,11 +41,13 @@ void BM_NodalSolveThreeWay(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_NodalSolveThreeWay)
-    ->ArgNames({"N", "reduce"})
-    ->Args({400, 0})
-    ->Args({400, 1})
-    ->Args({2000, 0})
-    ->Args({2000, 1})
+    ->ArgNames({"N", "reduce", "threads"})
+    ->Args({400, 0, 1})
+    ->Args({400, 1, 1})
+    ->Args({2000, 0, 1})
+    ->Args({2000, 1, 1})
+    ->Args({2000, 1, 2})
+    ->Args({2000, 1, 8})
     ->Unit(benchmark::kMicrosecond);
 
 // One "ngspice -b" process on the three-way: 667 points per decade from 20 Hz to 20 kHz

@@ -184,11 +184,11 @@ struct StepScene {
     }
     // What the open windows ask of a recalculation; the map is rebuilt below, and needs no
     // display forms of the vertical drivers' curves.
-    static RecalcRequest request(bool twoThreads = false)
+    static RecalcRequest request(Workers* workers = nullptr)
     {
         RecalcRequest r{true, true, false, false, true, true};
         r.netsV = false;
-        r.twoThreads = twoThreads;
+        r.workers = workers;
         return r;
     }
 
@@ -200,22 +200,14 @@ struct StepScene {
         return w;
     }
 
-    // Every window painted, two at a time on two threads as the main window paints them (or
-    // one after the other); the slowest last time first.
-    void paintAll(bool twoThreads)
+    // Every window painted on as many threads as the main window paints them (or one after
+    // the other); the slowest last time first.
+    void paintAll(Workers* workers)
     {
         Window* windows[] = {&hfr, &vmap, &gain, &impedance, &directivity};
         std::stable_sort(std::begin(windows), std::end(windows),
                          [](const Window* a, const Window* b) { return a->lastMs > b->lastMs; });
-        std::atomic<std::size_t> next{0};
-        const auto work = [&] {
-            for (std::size_t i = next++; i < std::size(windows); i = next++)
-                paint(*windows[i]);
-        };
-        if (twoThreads)
-            runSideBySide(work, work);
-        else
-            work();
+        runParts(workers, std::size(windows), [&windows, this](std::size_t k) { paint(*windows[k]); });
     }
 
     // The view's curve list after a recalculation, then its paint, as PlotView does.
@@ -269,9 +261,10 @@ void BM_Step2000AllWindows(benchmark::State& state)
         return;
     }
     // With backdrop 1 the charts keep their grid and labels and the coverage of their wide lines
-    // as the views do; 0 draws them anew at every step, as after a resize or a range change. The step is solved, converted and
-    // painted on as many threads as the second argument says: the main window's two, or one
-    // for comparison.
+    // as the views do; 0 draws them anew at every step, as after a resize or a range change.
+    // The step is solved, summed, converted and painted on as many threads as the second
+    // argument says: the main window's (the cores, at most 8; a machine with fewer runs the
+    // parts left over on the threads it has), two, or one for comparison.
     if (state.range(0) != 0)
         for (Window* w : {&scene.hfr, &scene.vmap, &scene.impedance, &scene.gain, &scene.directivity}) {
             w->state.backdrop = std::make_shared<BackdropCache>();
@@ -280,7 +273,7 @@ void BM_Step2000AllWindows(benchmark::State& state)
     // Two neighbouring slider positions, texts as the dialog makes them.
     const double base = valueNumber(scene.capacitor->capacitance);
     const QString values[2] = {tweakText(tweakedValue(base, 1)), tweakText(tweakedValue(base, -1))};
-    const bool twoThreads = state.range(1) == 2;
+    Workers workers(static_cast<int>(state.range(1)));
     int k = 0;
     double recalcMs = 0.0, paintMs = 0.0;
     std::vector<double> steps;
@@ -289,13 +282,13 @@ void BM_Step2000AllWindows(benchmark::State& state)
         scene.capacitor->setPrimaryValue(values[k]);
         updateElementValues(scene.sim.netlist, *scene.capacitor);
         k ^= 1;
-        if (!recalculate(scene.model, scene.sim, false, StepScene::request(twoThreads)).ok()) {
+        if (!recalculate(scene.model, scene.sim, false, StepScene::request(&workers)).ok()) {
             state.SkipWithError("the recalculation failed");
             return;
         }
         recalcMs += msSince(t0);
         const Clock::time_point t2 = Clock::now();
-        scene.paintAll(twoThreads);
+        scene.paintAll(&workers);
         paintMs += msSince(t2);
         steps.push_back(msSince(t0));
     }
@@ -315,9 +308,10 @@ void BM_Step2000AllWindows(benchmark::State& state)
 }
 BENCHMARK(BM_Step2000AllWindows)
     ->ArgNames({"backdrop", "threads"})
+    ->Args({1, MaxLiveThreads})
     ->Args({1, 2})
     ->Args({1, 1})
-    ->Args({0, 2})
+    ->Args({0, MaxLiveThreads})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -7,6 +7,7 @@
 #include "ScreenPlacement.h"
 #include "WindowTitle.h"
 #include "SimSettings.h"
+#include "SplitRange.h"
 #include "Simulation.h"
 #include "DriverDialog.h"
 #include "PlacementDialog.h"
@@ -30,7 +31,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QDir>
@@ -79,7 +79,7 @@ QVector<QRect> availableScreenAreas()
 
 } // namespace
 
-MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& projectPath) : m_sim(sim), m_model(model)
+MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& projectPath) : m_sim(sim), m_model(model), m_workers(std::make_unique<Workers>(liveThreads()))
 {
     createActions();
 
@@ -476,7 +476,7 @@ RecalcRequest MainWindow::recalcRequest() const
     r.mapV = r.sumV && vfrWindow->viewFR()->mode() == 1;
     r.netsH = !r.mapH;
     r.netsV = !r.mapV;
-    r.twoThreads = QThread::idealThreadCount() > 1;
+    r.workers = m_workers.get();
     r.impedance = shown(impWindow.get());
     r.directivity = shown(dirWindow.get());
     if (m_exportingAll) {
@@ -499,7 +499,7 @@ void MainWindow::refreshViews(bool active, bool rebuild)
             shown.push_back(w->view());
         }
     }
-    repaintViews(shown);
+    repaintViews(shown, m_workers.get());
     for (ResponseWindow* w : {hfrWindow.get(), vfrWindow.get()}) {
         if (w && w->viewFR()->mapStale())
             w->viewFR()->buildMap(); // not painted: the map is current all the same

@@ -21,6 +21,7 @@ class SchematicEditor;
 class ProjectDocument;
 class SchematicModel;
 class Simulation;
+class Workers;
 class PlotWindow;
 struct OptimiseSetup;
 
@@ -115,6 +116,8 @@ private:
 
     Simulation& m_sim;
     SchematicModel& m_model;
+    // The threads that a recalculation and the repaint of the result windows share.
+    std::unique_ptr<Workers> m_workers;
     QAction* optimiseAct = nullptr;
     QMenu* fileMenu = nullptr;
     QMenu* recentMenu = nullptr;

@@ -1,47 +1,39 @@
 #pragma once
 
-#include <QSemaphore>
-#include <QThreadPool>
+#include "Workers.h"
+
+#include <algorithm>
 #include <cstddef>
-#include <functional>
+#include <thread>
 
 namespace qb {
 
-// Runs first() on the calling thread and second() meanwhile on a thread of Qt's global pool,
-// or after first() when the pool has no thread free. The pool keeps its threads: starting and
-// ending one per call costs more than many a half of the work (and a thread's end hands its
-// stack back to the system, which refills it on the next use).
-template <typename First>
-void runSideBySide(First&& first, const std::function<void()>& second)
+// Most threads the live path works on: beyond this the parts of one step get too small to pay
+// for handing them out.
+constexpr int MaxLiveThreads = 8;
+
+// The threads the live path may use on this machine: its cores, at most MaxLiveThreads.
+inline int liveThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MaxLiveThreads); }
+
+// Runs work(part, begin, end) over [0, count) cut into `parts` runs of nearly equal length
+// (fewer when count is smaller), on the workers (runParts). Every index is handled by exactly
+// one call, and the runs depend on count and parts alone, so work that writes only what its
+// indices own gives the same results on any number of threads.
+template <typename Work>
+void splitRange(std::size_t count, std::size_t parts, Workers* workers, Work&& work)
 {
-    QSemaphore done;
-    if (!QThreadPool::globalInstance()->tryStart([&second, &done] {
-            second();
-            done.release();
-        })) {
-        first();
-        second();
-        return;
-    }
-    struct Wait { // for the pooled half however the first ends
-        QSemaphore& done;
-        ~Wait() { done.acquire(); }
-    } wait{done};
-    first();
+    parts = std::max<std::size_t>(1, std::min(parts, count));
+    runParts(workers, parts, [&work, count, parts](std::size_t k) {
+        work(k, count * k / parts, count * (k + 1) / parts);
+    });
 }
 
-// Runs work(begin, end) over [0, count): on the calling thread alone, or with twoThreads the
-// second half beside it (runSideBySide). Every index is handled by exactly one call, so work
-// that writes only what its indices own gives the same results either way.
+// splitRange in as many runs as the workers have threads.
 template <typename Work>
-void splitRange(std::size_t count, bool twoThreads, Work&& work)
+void splitRange(std::size_t count, Workers* workers, Work&& work)
 {
-    if (!twoThreads || count < 2) {
-        work(std::size_t{0}, count);
-        return;
-    }
-    const std::size_t half = count / 2;
-    runSideBySide([&work, half] { work(std::size_t{0}, half); }, [&work, half, count] { work(half, count); });
+    splitRange(count, static_cast<std::size_t>(threadsOf(workers)), workers,
+               [&work](std::size_t, std::size_t begin, std::size_t end) { work(begin, end); });
 }
 
 } // namespace qb

@@ -175,9 +175,9 @@ std::vector<AngleSum> planSums(Simulation& sim, Plane plane)
     return sums;
 }
 
-// The net responses and totals of the planned angles. Writes only their curves and the plane's
-// own placement slots.
-void addSums(Simulation& sim, Plane plane, const std::vector<AngleSum>& sums)
+// The net responses and totals of the planned angles [begin, end) of the plane. Writes only
+// their curves and their own placement slots.
+void addSums(Simulation& sim, Plane plane, const AngleSum* begin, const AngleSum* end)
 {
     const std::size_t n = sim.gridSize();
     const std::vector<Element*>& drivers = sim.solver.solverDrivers;
@@ -186,7 +186,8 @@ void addSums(Simulation& sim, Plane plane, const std::vector<AngleSum>& sums)
     // every measured angle, and the one interpolated for the driver in hand.
     std::vector<AngleCurves> measuredAngles;
     std::vector<Complex> seen;
-    for (const AngleSum& sum : sums) {
+    for (const AngleSum* it = begin; it != end; ++it) {
+        const AngleSum& sum = *it;
         for (ResponseCurve* net : sum.nets)
             net->values.resize(n);
         ResponseCurve& total = *sum.total;
@@ -227,7 +228,7 @@ void addSums(Simulation& sim, Plane plane, const std::vector<AngleSum>& sums)
 
 } // namespace
 
-void sumResponses(Simulation& sim, const std::vector<Plane>& planes, bool twoThreads)
+void sumResponses(Simulation& sim, const std::vector<Plane>& planes, Workers* workers)
 {
     std::vector<std::vector<AngleSum>> sums;
     std::size_t angles = 0;
@@ -235,14 +236,16 @@ void sumResponses(Simulation& sim, const std::vector<Plane>& planes, bool twoThr
         sums.push_back(planSums(sim, plane));
         angles = std::max(angles, totalAngles(sim, plane).labels.size());
     }
-    // Every slot exists before the planes compute theirs.
+    // Every slot exists before the angles compute theirs.
     sim.placementFactors.reserve(placementSlot(angles, Plane::H, 0, sim.solver.solverDrivers.size()));
-    if (twoThreads && planes.size() == 2) {
-        runSideBySide([&] { addSums(sim, planes[0], sums[0]); }, [&] { addSums(sim, planes[1], sums[1]); });
-        return;
-    }
-    for (std::size_t k = 0; k < planes.size(); ++k)
-        addSums(sim, planes[k], sums[k]);
+    // Each plane in as many runs of angles as threads: a run writes only its own angles' curves.
+    const std::size_t runs = static_cast<std::size_t>(threadsOf(workers));
+    runParts(workers, planes.size() * runs, [&](std::size_t part) {
+        const std::vector<AngleSum>& plane = sums[part / runs];
+        const std::size_t k = part % runs;
+        const std::size_t n = plane.size();
+        addSums(sim, planes[part / runs], plane.data() + n * k / runs, plane.data() + n * (k + 1) / runs);
+    });
 }
 
 Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild, const RecalcRequest& request,
@@ -274,7 +277,7 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
     // The solver names the planes to sum when it has solved; both are summed after it.
     std::vector<Plane> planes;
     result.append(solveCircuit(sim, request, [&planes](Plane plane) { planes.push_back(plane); }));
-    sumResponses(sim, planes, request.twoThreads);
+    sumResponses(sim, planes, request.workers);
 
     if (rebuild)
         rebuildAngleSets(sim.resultStore);
@@ -289,7 +292,7 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
         mask |= request.netsH ? CurveKind::NetH | CurveKind::TotalH : CurveKinds(CurveKind::TotalH);
     if (request.sumV)
         mask |= request.netsV ? CurveKind::NetV | CurveKind::TotalV : CurveKinds(CurveKind::TotalV);
-    updateDisplay(sim.resultStore, sim.SPLref(), std::string(), mask, request.twoThreads);
+    updateDisplay(sim.resultStore, sim.SPLref(), std::string(), mask, request.workers);
     if (hooks.buildMap) {
         for (Plane plane : BothPlanes) {
             if (request.map(plane))
@@ -298,7 +301,7 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
     }
     if (request.impedance)
         updateDisplay(sim.impedanceStore, sim.SPLref(), std::string(), CurveKind::MeasImpedance | CurveKind::TotalImpedance,
-                      request.twoThreads);
+                      request.workers);
     if (hooks.refreshViews)
         hooks.refreshViews(true, rebuild);
     return result;

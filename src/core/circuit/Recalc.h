@@ -10,6 +10,7 @@ namespace qb {
 
 class SchematicModel;
 class Simulation;
+class Workers;
 struct Element;
 
 // How the recalculation reports to whoever shows its results. Both may be empty.
@@ -40,8 +41,8 @@ void linkDriverCurves(Simulation& sim, Element& driver, Plane plane);
 // Links a driver element to its measured impedance ("name@Imp").
 void linkDriverImpedance(Simulation& sim, Element& driver);
 
-// Net responses and totals of the planes from the solved gains. With twoThreads two planes are
-// summed side by side, with the same results.
-void sumResponses(Simulation& sim, const std::vector<Plane>& planes, bool twoThreads = false);
+// Net responses and totals of the planes from the solved gains. On several threads each sums
+// a run of a plane's angles, with the same results.
+void sumResponses(Simulation& sim, const std::vector<Plane>& planes, Workers* workers = nullptr);
 
 } // namespace qb

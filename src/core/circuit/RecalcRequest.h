@@ -4,6 +4,8 @@
 
 namespace qb {
 
+class Workers;
+
 // What a caller needs from a recalculation beyond what it always computes (every driver's
 // gain and the input impedance). The main window asks for what its open windows show; the
 // command line for what it exports or renders. More asked means more work, never other values:
@@ -19,8 +21,9 @@ struct RecalcRequest {
     // polar map only the totals.
     bool netsH = true;
     bool netsV = true;
-    // Solve and convert on two threads, each half of the points or curves (same results).
-    bool twoThreads = false;
+    // Threads to solve, sum and convert on beside the caller's, each taking shares of the
+    // points, angles or curves (the same results with or without them). Not owned.
+    Workers* workers = nullptr;
 
     // Whether the net responses and totals of the plane are needed: asked for, or for the
     // directivity (which needs no display forms of them).

@@ -31,7 +31,8 @@ struct SolverState {
     std::vector<Element*> solverDrivers;
     std::vector<std::unique_ptr<Element>> groups;
     SolverWorkspace work; // equation buffers, released by releaseSolverBuffers()
-    SolverWorkspace helperWork; // the same for the upper half of the grid solved on a second thread
+    // The same for the further runs of the grid when it is solved on several threads.
+    std::vector<SolverWorkspace> partWork;
 };
 
 // Owner of one project's simulation state: the settings values, the grid, the three

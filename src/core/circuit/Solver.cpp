@@ -49,7 +49,7 @@ inline ElementState classify(const Complex& z)
 
 // Union-find with path halving; the root of a set is its smallest node number, so ground's
 // set has root 0.
-int findRoot(std::vector<int>& parent, int k)
+int findRoot(LineVector<int>& parent, int k)
 {
     while (parent[k] != k) {
         parent[k] = parent[parent[k]];
@@ -58,7 +58,7 @@ int findRoot(std::vector<int>& parent, int k)
     return k;
 }
 
-void unite(std::vector<int>& parent, int a, int b)
+void unite(LineVector<int>& parent, int a, int b)
 {
     a = findRoot(parent, a);
     b = findRoot(parent, b);
@@ -401,7 +401,7 @@ void solveRange(Simulation& sim, SolverWorkspace& w, ResponseCurve& imp, std::si
 
 } // namespace
 
-void nodalSolve(Simulation& sim, bool twoThreads)
+void nodalSolve(Simulation& sim, Workers* workers)
 {
     SolverState& s = sim.solver;
     const std::size_t n = sim.grid().size();
@@ -412,10 +412,13 @@ void nodalSolve(Simulation& sim, bool twoThreads)
             d->gainCurve->values.resize(n);
     }
 
-    // A plan depends only on the element states of its point, so either half solves each point
-    // exactly as one pass over the grid would.
-    splitRange(n, twoThreads, [&sim, &imp](std::size_t begin, std::size_t end) {
-        solveRange(sim, begin == 0 ? sim.solver.work : sim.solver.helperWork, imp, begin, end);
+    // A plan depends only on the element states of its point, so every run solves each point
+    // exactly as one pass over the grid would. Each run keeps its own workspace.
+    const std::size_t parts = static_cast<std::size_t>(threadsOf(workers));
+    if (s.partWork.size() + 1 < parts)
+        s.partWork.resize(parts - 1);
+    splitRange(n, parts, workers, [&sim, &imp](std::size_t part, std::size_t begin, std::size_t end) {
+        solveRange(sim, part == 0 ? sim.solver.work : sim.solver.partWork[part - 1], imp, begin, end);
     });
 
     for (Element* d : s.solverDrivers) {
@@ -457,7 +460,8 @@ Result<> solveCircuit(Simulation& sim, const RecalcRequest& request, const std::
         if (!reduced)
             s.solverElements = s.currentNetlist;
         s.work.stale = true;
-        s.helperWork.stale = true;
+        for (SolverWorkspace& w : s.partWork)
+            w.stale = true;
 
         s.solverDrivers.clear();
         for (Element* e : s.solverElements) {
@@ -473,7 +477,7 @@ Result<> solveCircuit(Simulation& sim, const RecalcRequest& request, const std::
         s.netlistChanged = false;
     }
 
-    nodalSolve(sim, request.twoThreads);
+    nodalSolve(sim, request.workers);
     if (sum) {
         for (Plane plane : BothPlanes) {
             if (request.sums(plane))
@@ -488,7 +492,7 @@ Result<> solveCircuit(Simulation& sim, const RecalcRequest& request, const std::
 void releaseSolverBuffers(Simulation& sim)
 {
     sim.solver.work = SolverWorkspace();
-    sim.solver.helperWork = SolverWorkspace();
+    sim.solver.partWork.clear();
 }
 
 } // namespace qb

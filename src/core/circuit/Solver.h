@@ -11,6 +11,7 @@
 namespace qb {
 
 class Simulation;
+class Workers;
 struct Element;
 
 // Input impedance written to "@imp" where no current at all flows from the source (nothing
@@ -37,9 +38,9 @@ Complex elementImpedance(const Element& e, std::size_t i, double omega);
 // Shorts (Z == 0) join their nodes. A part of the network that conducting paths do not join to
 // both node 1 and ground carries no current: its nodes sit at 1 V when it hangs from node 1
 // alone, else at 0 V (also when it floats). A shorted source gives gains 0 and "@imp" 0. No
-// value written is NaN or infinite. Allocates nothing per grid point. With twoThreads the upper
-// half of the grid is solved on a second thread, with the same results.
-void nodalSolve(Simulation& sim, bool twoThreads = false);
+// value written is NaN or infinite. Allocates nothing per grid point. On several threads each
+// solves a run of the grid, with the same results.
+void nodalSolve(Simulation& sim, Workers* workers = nullptr);
 
 // The solver entry. Without a current netlist does nothing and reports nothing. When the
 // netlist changed: validates and renumbers it (on failure the check's error and "Invalid

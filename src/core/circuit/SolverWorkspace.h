@@ -1,13 +1,15 @@
 #pragma once
 
+#include "LineVector.h"
+
 #include <complex>
-#include <vector>
 
 namespace qb {
 
 // Buffers of the nodal solve (Solver.cpp), sized when the solved element list changes and
-// reused at every grid point, so that a solve allocates nothing per frequency.
-struct SolverWorkspace {
+// reused at every grid point, so that a solve allocates nothing per frequency. Each has cache
+// blocks of its own: the runs of a grid solved side by side write theirs at every point.
+struct alignas(CacheBlock) SolverWorkspace {
     using Complex = std::complex<double>;
 
     // Where a node's voltage comes from: an unknown of the equation system (index >= 0),
@@ -27,18 +29,18 @@ struct SolverWorkspace {
     int nodeCount = 0;  // node numbers 0 .. nodeCount - 1
 
     // Per solved element, at the current grid point.
-    std::vector<Complex> admittance; // 1 / Z of a conducting element, else 0
-    std::vector<signed char> state;  // conducting, short (Z == 0) or open (no conduction)
+    LineVector<Complex> admittance; // 1 / Z of a conducting element, else 0
+    LineVector<signed char> state;  // conducting, short (Z == 0) or open (no conduction)
 
     // The plan: how nodes map onto unknowns for one pattern of shorts and opens. Valid for
     // the element states in `planState`; rebuilt at a grid point whose states differ.
     bool planned = false;
-    std::vector<signed char> planState;
-    std::vector<int> nodeSlot;      // per node
-    std::vector<int> shortRoot;     // union-find over nodes joined by shorts
-    std::vector<int> linkRoot;      // union-find over supernodes joined by conducting elements
-    std::vector<signed char> reach; // per part (linkRoot root): reaches ground, node 1
-    std::vector<Stamp> stamps;
+    LineVector<signed char> planState;
+    LineVector<int> nodeSlot;      // per node
+    LineVector<int> shortRoot;     // union-find over nodes joined by shorts
+    LineVector<int> linkRoot;      // union-find over supernodes joined by conducting elements
+    LineVector<signed char> reach; // per part (linkRoot root): reaches ground, node 1
+    LineVector<Stamp> stamps;
     bool sourceShorted = false;     // node 1 and ground are one supernode
     bool carriesCurrent = false;    // some conducting path joins node 1 to ground
     int unknowns = 0;               // size d of the equation system; unknown 0 is node 1
@@ -47,12 +49,12 @@ struct SolverWorkspace {
 
     // The equation system: d x d row-major, then its LU factors; rhs becomes the solution,
     // then the node voltages for 1 V on node 1.
-    std::vector<Complex> matrix;
-    std::vector<Complex> rhs;
-    std::vector<Complex> residual;
-    std::vector<int> pivots;
-    std::vector<int> columns;       // scratch of the factorisation
-    std::vector<Complex> pivotInverse;
+    LineVector<Complex> matrix;
+    LineVector<Complex> rhs;
+    LineVector<Complex> residual;
+    LineVector<int> pivots;
+    LineVector<int> columns;       // scratch of the factorisation
+    LineVector<Complex> pivotInverse;
 };
 
 } // namespace qb

@@ -84,14 +84,14 @@ void convertToDisplay(ResponseCurve& c, double splRef)
                               displayLanes());
 }
 
-void updateDisplay(ResponseStore& store, double splRef, const std::string& prefix, CurveKinds mask, bool twoThreads)
+void updateDisplay(ResponseStore& store, double splRef, const std::string& prefix, CurveKinds mask, Workers* workers)
 {
     std::vector<ResponseCurve*> stale;
     store.forPrefix(prefix, [&](const std::string&, ResponseCurve& c) {
         if (c.valid && mask.contains(c.kind) && c.changeCount != c.displayedCount)
             stale.push_back(&c);
     });
-    splitRange(stale.size(), twoThreads, [&stale, splRef](std::size_t begin, std::size_t end) {
+    splitRange(stale.size(), workers, [&stale, splRef](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k)
             convertToDisplay(*stale[k], splRef);
     });

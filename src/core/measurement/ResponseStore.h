@@ -13,6 +13,7 @@
 namespace qb {
 
 class FrequencyGrid;
+class Workers;
 struct Element;
 struct ResponseCurve;
 
@@ -220,10 +221,10 @@ private:
 };
 
 // Recomputes the display block of every valid curve whose key begins with prefix and whose
-// kind is in mask; curves whose changeCount has not moved are skipped. With twoThreads half of
-// the curves are converted on a second thread.
+// kind is in mask; curves whose changeCount has not moved are skipped. On several threads each
+// converts a share of the curves.
 void updateDisplay(ResponseStore& store, double splRef, const std::string& prefix = std::string(),
-                   CurveKinds mask = AllKinds, bool twoThreads = false);
+                   CurveKinds mask = AllKinds, Workers* workers = nullptr);
 // Display conversion of one curve (unconditional).
 void convertToDisplay(ResponseCurve& c, double splRef);
 

@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QThread>
 #include <QWheelEvent>
 #include <algorithm>
 #include <atomic>
@@ -230,7 +229,7 @@ void PlotView::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, m_frame);
 }
 
-void repaintViews(const std::vector<PlotView*>& views)
+void repaintViews(const std::vector<PlotView*>& views, Workers* workers)
 {
     for (PlotView* v : views)
         v->sizeFrame();
@@ -239,15 +238,7 @@ void repaintViews(const std::vector<PlotView*>& views)
     std::vector<PlotView*> order = views;
     std::stable_sort(order.begin(), order.end(),
                      [](const PlotView* a, const PlotView* b) { return a->m_renderNs > b->m_renderNs; });
-    std::atomic<std::size_t> next{0};
-    const auto work = [&order, &next] {
-        for (std::size_t i = next++; i < order.size(); i = next++)
-            order[i]->renderFrame();
-    };
-    if (views.size() > 1 && QThread::idealThreadCount() > 1)
-        runSideBySide(work, work);
-    else
-        work();
+    runParts(workers, order.size(), [&order](std::size_t k) { order[k]->renderFrame(); });
     for (PlotView* v : views)
         v->repaint(); // copies the frame; a view not on screen keeps nothing for later
     for (PlotView* v : views)

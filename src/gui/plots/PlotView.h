@@ -11,6 +11,7 @@ namespace qb {
 
 class ResponseStore;
 class Simulation;
+class Workers;
 struct ResponseCurve;
 
 // Base of every plot widget. Holds what to draw (PlotState) and the scales derived from it
@@ -102,7 +103,7 @@ protected:
     bool m_frameReady = false;
     qint64 m_renderNs = 0; // how long the last frame took to render
 
-    friend void repaintViews(const std::vector<PlotView*>& views);
+    friend void repaintViews(const std::vector<PlotView*>& views, Workers* workers);
 
 private:
     unsigned m_curvesGeneration = 0;
@@ -111,9 +112,9 @@ private:
     double m_unzoomedMax = 0.0;
 };
 
-// Paints the views now, two at a time on two threads, and shows them: a recalculation's step
-// with several result windows open. The views that took longest last time start first, which
-// keeps the two threads' shares even.
-void repaintViews(const std::vector<PlotView*>& views);
+// Paints the views now, several at a time on the workers (one after the other without them),
+// and shows them: a recalculation's step with several result windows open. The views that took
+// longest last time start first, which keeps the threads' shares even.
+void repaintViews(const std::vector<PlotView*>& views, Workers* workers = nullptr);
 
 } // namespace qb

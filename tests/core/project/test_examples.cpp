@@ -3,6 +3,7 @@
 #include "Simulation.h"
 #include "SchematicModel.h"
 #include "TestCircuit.h"
+#include "Workers.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,11 +232,12 @@ TEST(Examples, TwoWayIrImportFollowsTheModels)
     EXPECT_NEAR(peak / modelPeak, 1.0, 0.05);
 }
 
-// Solving and converting on two threads changes no value: every curve of the three-way at 2000
-// points, and its display form, is bit for bit what one thread makes.
-TEST(Examples, TwoThreadsGiveTheSameCurvesAsOne)
+// Solving, summing and converting on several threads changes no value: every curve of the
+// three-way at 2000 points, and its display form, is bit for bit what one thread makes.
+TEST(Examples, ThreadsGiveTheSameCurvesAsOne)
 {
-    const auto run = [](bool twoThreads) {
+    const auto run = [](int threads) {
+        qb::Workers workers(threads);
         qb::SimSettings settings;
         settings.freqPoints = 2000;
         auto sim = std::make_unique<qb::Simulation>(settings);
@@ -243,7 +245,7 @@ TEST(Examples, TwoThreadsGiveTheSameCurvesAsOne)
         qb::SchematicModel model;
         EXPECT_TRUE(qb::loadProject(model, *sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr")).ok());
         qb::RecalcRequest request = qb::RecalcRequest::allCurves();
-        request.twoThreads = twoThreads;
+        request.workers = &workers;
         EXPECT_TRUE(qb::recalculate(model, *sim, true, request).ok());
         // The bytes of each curve's values and display points (NaN gaps compare too).
         std::map<std::string, std::string> curves;
@@ -257,7 +259,8 @@ TEST(Examples, TwoThreadsGiveTheSameCurvesAsOne)
             });
         return curves;
     };
-    const auto one = run(false);
+    const auto one = run(1);
     EXPECT_GT(one.size(), 100u);
-    EXPECT_TRUE(one == run(true));
+    for (int threads : {2, 3, 8})
+        EXPECT_TRUE(one == run(threads)) << threads << " threads";
 }

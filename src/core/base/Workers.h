@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace qb {
+
+// A few threads kept ready for the parts of one slider step, which come in bursts of short
+// parts (the grid's runs, the angles, the curves, the windows): a thread woken from sleep
+// takes tens of microseconds to start, as long as many a part, so after a part the threads
+// wait a little while spinning before they sleep, and the caller spins for the last part to
+// end rather than sleeping. One owner (the main window, a benchmark) passes them to the code
+// that splits its work; without them that code runs on its caller's thread alone.
+class Workers {
+public:
+    // `threads` counts the caller's: threads - 1 are started (none for 1 or less).
+    explicit Workers(int threads);
+    ~Workers();
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    // The threads a run shares its parts among, the caller's included.
+    int threads() const { return static_cast<int>(m_threads.size()) + 1; }
+
+    // Runs work(k) once for every k in [0, parts): on the calling thread and on the workers
+    // beside it, each taking the next part not yet taken. Returns when every part has ended.
+    // A run asked for while another is under way (from a part of it, or from another thread)
+    // runs on its own caller's thread alone.
+    template <typename Work>
+    void run(std::size_t parts, Work&& work)
+    {
+        using W = std::remove_reference_t<Work>;
+        run(parts, [](void* w, std::size_t k) { (*static_cast<W*>(w))(k); }, static_cast<void*>(&work));
+    }
+
+    // How long a worker spins for the next run after a part before it sleeps.
+    static constexpr auto SpinTime = std::chrono::microseconds(1000);
+
+private:
+    using Call = void (*)(void*, std::size_t);
+    void run(std::size_t parts, Call call, void* context);
+    void take();
+    void loop();
+
+    // The job's word: its number in the high half; the low half holds Open and the count of
+    // workers inside it. A worker joins only an open job, atomically with its count, so a job
+    // that has closed and counts none inside is left to its caller alone.
+    static constexpr std::uint64_t Open = std::uint64_t(1) << 31;
+    static constexpr std::uint64_t Inside = Open - 1;
+    std::atomic<std::uint64_t> m_job{0};
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_stop{false};
+    std::size_t m_parts = 0;
+    Call m_call = nullptr;
+    void* m_context = nullptr;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_sleeping = 0; // under m_mutex
+    std::vector<std::thread> m_threads;
+};
+
+// Runs work(k) for every k in [0, parts) on the workers, or on the calling thread alone
+// without them.
+template <typename Work>
+void runParts(Workers* workers, std::size_t parts, Work&& work)
+{
+    if (workers && parts > 1) {
+        workers->run(parts, work);
+        return;
+    }
+    for (std::size_t k = 0; k < parts; ++k)
+        work(k);
+}
+
+// The threads that work on with the workers: theirs, or 1 without.
+inline int threadsOf(const Workers* workers) { return workers ? workers->threads() : 1; }
+
+} // namespace qb
