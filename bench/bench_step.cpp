@@ -10,6 +10,7 @@
 #include "ChartRenderer.h"
 #include "CurveSelection.h"
 #include "DirectivityRenderer.h"
+#include "FramePaint.h"
 #include "LineRaster.h"
 #include "Netlist.h"
 #include "PlotFrame.h"
@@ -132,10 +133,12 @@ double ngspiceBareMs(std::string& error)
 // A result window: its view's state and scales, repainted after every step into its image.
 struct Window {
     PlotState state;
+    PlotScales scales;
     const ResponseStore* store = nullptr;
     QImage image{Width, Height, QImage::Format_ARGB32_Premultiplied};
+    std::vector<std::unique_ptr<WideLines>> bandLines;
+    std::int64_t lastNs = 0; // the last repaint, on all threads together
     double paintMs = 0.0;
-    double lastMs = 0.0; // the last paint
 };
 
 // The three-way loaded at 2000 points with every result window open.
@@ -200,20 +203,30 @@ struct StepScene {
         return w;
     }
 
-    // Every window painted on as many threads as the main window paints them (or one after
-    // the other); the slowest last time first.
+    // Every window painted as the main window paints them: on the workers, shared out by the
+    // time each took last (paintFrames).
     void paintAll(Workers* workers)
     {
-        Window* windows[] = {&hfr, &vmap, &gain, &impedance, &directivity};
-        std::stable_sort(std::begin(windows), std::end(windows),
-                         [](const Window* a, const Window* b) { return a->lastMs > b->lastMs; });
-        runParts(workers, std::size(windows), [&windows, this](std::size_t k) { paint(*windows[k]); });
+        std::vector<FrameJob> jobs;
+        for (Window* w : {&hfr, &vmap, &gain, &impedance, &directivity}) {
+            FrameJob job;
+            job.image = &w->image;
+            job.banded = w->state.mode != 1;
+            job.prepare = [this, w] { prepare(*w); };
+            job.paint = [this, w](QPainter& p, const PaintBand& band) { paint(*w, p, band); };
+            job.bandLines = w->state.wideLines ? &w->bandLines : nullptr; // none without kept coverage
+            job.lastNs = &w->lastNs;
+            jobs.push_back(std::move(job));
+        }
+        paintFrames(jobs, workers);
+        for (Window* w : {&hfr, &vmap, &gain, &impedance, &directivity})
+            w->paintMs += w->lastNs / 1e6;
     }
 
-    // The view's curve list after a recalculation, then its paint, as PlotView does.
-    void paint(Window& w)
+    // The view's curve list after a recalculation and its scales, as PlotView prepares them;
+    // the vertical window's map built, as its view builds it.
+    void prepare(Window& w)
     {
-        const Clock::time_point t0 = Clock::now();
         PlotState& s = w.state;
         s.networkActive = sim.solver.networkActive;
         s.selectedPolar = s.plane == Plane::H ? sim.selectedPolarH : s.plane == Plane::V ? sim.selectedPolarV : 0;
@@ -222,28 +235,28 @@ struct StepScene {
             collectDirectivityView(sim, *w.store, s);
         else
             s.curves = collectCurves(*w.store, [&s](const ResponseCurve& c) { return acceptCurveOfKind(s, c); });
-        if (&w == &vmap) { // the map is built where it is painted, as the window builds it
+        if (&w == &vmap) {
             const Clock::time_point t1 = Clock::now();
             mapV->build(sim.resultStore, Plane::V);
             mapBuildMs += msSince(t1);
         }
-        const PlotScales scales = computeScales(s, Width, Height, &sim.grid());
-        {
-            QPainter p(&w.image);
-            switch (s.viewKind) {
-            case ViewKind::Impedance: paintImpedance(p, s, scales); break;
-            case ViewKind::Gain: paintGain(p, s, scales); break;
-            case ViewKind::Directivity: paintDirectivity(p, s, scales); break;
-            default:
-                if (s.mode == 1)
-                    mapRenderer->paint(p, s, scales, sim.grid());
-                else
-                    paintFrChart(p, s, scales);
-                break;
-            }
+        w.scales = computeScales(s, Width, Height, &sim.grid());
+    }
+
+    void paint(Window& w, QPainter& p, const PaintBand& band)
+    {
+        const PlotState& s = w.state;
+        switch (s.viewKind) {
+        case ViewKind::Impedance: paintImpedance(p, s, w.scales, band); break;
+        case ViewKind::Gain: paintGain(p, s, w.scales, band); break;
+        case ViewKind::Directivity: paintDirectivity(p, s, w.scales, band); break;
+        default:
+            if (s.mode == 1)
+                mapRenderer->paint(p, s, w.scales, sim.grid());
+            else
+                paintFrChart(p, s, w.scales, band);
+            break;
         }
-        w.lastMs = msSince(t0);
-        w.paintMs += w.lastMs;
     }
 };
 

@@ -203,7 +203,8 @@ void PolarMapRenderer::applyMapOptions(const MapOptions& o)
     m_spectrogram->setDisplayMode(QwtPlotSpectrogram::ContourMode, o.drawContours && !levels.empty());
 }
 
-void PolarMapRenderer::paint(QPainter& p, const PlotState& s, const PlotScales& sc, const FrequencyGrid& grid) const
+void PolarMapRenderer::paint(QPainter& p, const PlotState& s, const PlotScales& sc, const FrequencyGrid& grid,
+                             const PaintBand& band) const
 {
     const MapOptions& o = m_map.options;
     const PolarRaster& raster = m_map.raster();
@@ -224,9 +225,9 @@ void PolarMapRenderer::paint(QPainter& p, const PlotState& s, const PlotScales& 
     if (!raster.valid) {
         drawNotEnoughData(p, s, sc);
     } else {
-        p.setClipRect(plot);
+        clipTo(p, plot, band);
         m_spectrogram->draw(&p, xMap, yMap, QRectF(plot));
-        p.setClipping(false);
+        clipToBand(p, band);
     }
     drawAxes(p, s, sc, false);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PaintBand.h"
+
 #include <memory>
 
 class QPainter;
@@ -28,7 +30,8 @@ public:
     void applyMapOptions(const MapOptions& o);
 
     // s.angleLabels are the plane's angles, in the order of map.mapRows().
-    void paint(QPainter& p, const PlotState& s, const PlotScales& sc, const FrequencyGrid& grid) const;
+    void paint(QPainter& p, const PlotState& s, const PlotScales& sc, const FrequencyGrid& grid,
+               const PaintBand& band = PaintBand()) const;
 
 private:
     const PolarMap& m_map;

@@ -47,7 +47,8 @@ QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotSt
     return image;
 }
 
-void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, PlotState state, QSize size)
+void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, PlotState state, QSize size,
+               const PaintBand& band)
 {
     state.networkActive = sim.solver.networkActive;
     state.inactiveReason = sim.solver.inactiveReason;
@@ -62,16 +63,16 @@ void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, P
 
     switch (state.viewKind) {
     case ViewKind::Impedance:
-        paintImpedance(p, state, scales);
+        paintImpedance(p, state, scales, band);
         break;
     case ViewKind::Gain:
-        paintGain(p, state, scales);
+        paintGain(p, state, scales, band);
         break;
     case ViewKind::Time:
-        paintTime(p, state, scales);
+        paintTime(p, state, scales, band);
         break;
     case ViewKind::Directivity:
-        paintDirectivity(p, state, scales);
+        paintDirectivity(p, state, scales, band);
         break;
     default:
         if (state.mode == 1 && state.plane) {
@@ -80,9 +81,9 @@ void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, P
             map.build(store, *state.plane);
             PolarMapRenderer renderer(map);
             renderer.applyMapOptions(map.options);
-            renderer.paint(p, state, scales, sim.grid());
+            renderer.paint(p, state, scales, sim.grid(), band);
         } else {
-            paintFrChart(p, state, scales);
+            paintFrChart(p, state, scales, band);
         }
         break;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PaintBand.h"
+
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -17,8 +19,9 @@ struct PlotState;
 // (with the simulation's selected angle and network state), and for a frequency response
 // state in map mode the polar map of its plane built from the store's totals.
 QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotState state, QSize size);
-// The same painted into p, which covers size.
-void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, PlotState state, QSize size);
+// The same painted into p, which covers size; or only the band of it (see PaintBand).
+void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, PlotState state, QSize size,
+               const PaintBand& band = PaintBand());
 
 // Writes what paint draws on a picture of the given size as an SVG file: lines and text stay
 // vectors, a polar map's raster is embedded. False when the file cannot be written.

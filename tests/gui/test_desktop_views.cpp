@@ -131,8 +131,9 @@ TEST_F(PlotWindows, PolarMapFollowsTheRecalculation)
     EXPECT_FALSE(window->recalcRequest().sumV);
 }
 
-// A recalculation paints the open windows two at a time on two threads and shows them at once:
-// each shows what it paints on its own, the vertical one as a polar map.
+// A recalculation paints the open windows side by side on the main window's threads, a chart
+// that took long cut into bands, and shows them at once: each shows what it paints on its own,
+// the vertical one as a polar map. The later steps cut by the times of the earlier ones.
 TEST_F(PlotWindows, ARecalculationShowsEveryWindowPaintedAsOnItsOwn)
 {
     window->viewHFR();
@@ -150,7 +151,8 @@ TEST_F(PlotWindows, ARecalculationShowsEveryWindowPaintedAsOnItsOwn)
     }
     open[1]->findChild<QAction*>(QStringLiteral("actMap"))->trigger();
     open[0]->findChild<QAction*>(QStringLiteral("actPhase"))->trigger();
-    window->canvas().recalculate(false);
+    for (int step = 0; step < 3; ++step)
+        window->canvas().recalculate(false);
     for (PlotWindow* w : open) {
         SCOPED_TRACE(w->windowTitle().toStdString());
         const QImage shown = w->view()->frame().convertToFormat(QImage::Format_RGB32);

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <memory>
@@ -84,6 +85,26 @@ TEST(ViewPictures, ThreeWayAsDrawnBefore)
         s.wideLines = std::make_shared<WideLines>();
         for (int pass = 0; pass < 2; ++pass)
             EXPECT_EQ(renderViewImage(sim, store, s, size), image) << c.file << " pass " << pass;
+        // Painted in bands, each clipped to its columns with coverage of its own, as a chart's
+        // window is painted on several threads: the same image to the bit.
+        for (int bands : {3, 8}) {
+            if (c.mode == 1)
+                break; // a map is painted whole
+            QImage banded(size, image.format());
+            std::vector<WideLines> lines(static_cast<std::size_t>(bands));
+            for (int k = 0; k < bands; ++k) {
+                PaintBand band;
+                const int left = size.width() * k / bands, right = size.width() * (k + 1) / bands;
+                band.rect = QRect(left, 0, right - left, size.height());
+                band.wideLines = &lines[static_cast<std::size_t>(k)];
+                for (int pass = 0; pass < 2; ++pass) { // the coverage drawn, then taken
+                    QPainter p(&banded);
+                    p.setClipRect(band.rect);
+                    paintView(p, sim, store, s, size, band);
+                }
+            }
+            EXPECT_EQ(banded, image) << c.file << " in " << bands << " bands";
+        }
         const QString name = QString::fromLatin1(c.file) + QStringLiteral(".png");
         if (!writeTo.isEmpty()) {
             EXPECT_TRUE(QDir().mkpath(writeTo) && image.save(QDir(writeTo).filePath(name), "PNG"));

@@ -2,6 +2,7 @@
 
 #include "CurveLines.h"
 #include "Legend.h"
+#include "PaintBand.h"
 #include "PlotFrame.h"
 #include "PlotScales.h"
 #include "PlotState.h"
@@ -16,14 +17,18 @@ namespace qb {
 
 namespace {
 
+QRect plotRect(const PlotScales& sc) { return QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight); }
+
 bool isTotal(const ResponseCurve& c) { return c.kind == CurveKind::TotalH || c.kind == CurveKind::TotalV; }
 
 // Magnitude curves of every view: solid pen of the curve's colour and line width, each point
 // lowered by shift(curve) pixels. A level that is not a number leaves a gap (a target given on
 // part of the grid only).
 template <typename Colour, typename Shift>
-void drawMagnitudes(QPainter& p, const PlotState& s, const PlotScales& sc, Colour&& colourOf, Shift&& shiftOf)
+void drawMagnitudes(QPainter& p, const PlotState& s, const PlotScales& sc, const PaintBand& band, Colour&& colourOf,
+                    Shift&& shiftOf)
 {
+    WideLines* wide = wideLinesOf(s, band);
     for (const DisplayBlock* b : s.curves) {
         if (!b->curve)
             continue;
@@ -35,30 +40,33 @@ void drawMagnitudes(QPainter& p, const PlotState& s, const PlotScales& sc, Colou
         };
         const auto keep = [&](int i) { return !std::isnan(pts[i].first) && !std::isnan(pts[i - 1].first); };
         p.setPen(QPen(QBrush(colourOf(c)), c.lineWidth, Qt::SolidLine));
-        drawSegments(p, curveSegments(sc.columns.data(), curveRange(sc, *b), row, keep), s.wideLines.get());
+        drawSegments(p, curveSegments(sc.columns.data(), bandRange(sc, curveRange(sc, *b), band), row, keep), wide,
+                     wholeClip(band, plotRect(sc)));
     }
 }
 
 // Phase curves joined by solid lines of the curve's colour; keep(i) picks the segments.
 template <typename Keep>
-void drawPhase(QPainter& p, const PlotScales& sc, const DisplayBlock& b, const QColor& colour, int width, Keep&& keep)
+void drawPhase(QPainter& p, const PlotScales& sc, const PaintBand& band, const DisplayBlock& b, const QColor& colour,
+               int width, Keep&& keep)
 {
     const DisplayPoint* pts = b.points.data();
     const auto row = [&](int i) { return pixel(pts[i].second * sc.phaseScale + sc.phaseOffset); };
     p.setPen(QPen(QBrush(colour), width, Qt::SolidLine));
-    drawSegments(p, curveSegments(sc.columns.data(), curveRange(sc, b), row, keep), nullptr); // one pixel wide
+    drawSegments(p, curveSegments(sc.columns.data(), bandRange(sc, curveRange(sc, b), band), row, keep),
+                 nullptr); // one pixel wide
 }
 
 // The impedance and gain plots: grid, the phase of each curve drawn by drawCurvePhase(block),
 // magnitudes in each curve's own colour, the inactive notice, the curve legend, and the unit
 // labels with ampUnit on the left; the phase unit shows always or only with the phase.
 template <typename CurvePhase>
-void paintOwnColourChart(QPainter& p, const PlotState& s, const PlotScales& sc, const char* ampUnit,
-                         bool phaseUnitAlways, CurvePhase&& drawCurvePhase)
+void paintOwnColourChart(QPainter& p, const PlotState& s, const PlotScales& sc, const PaintBand& band,
+                         const char* ampUnit, bool phaseUnitAlways, CurvePhase&& drawCurvePhase)
 {
-    drawBackdrop(p, s, sc, true);
+    drawBackdrop(p, s, sc, true, band);
     p.setPen(QPen(QBrush(Qt::black), 0, Qt::SolidLine));
-    p.setClipRect(QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight));
+    clipTo(p, QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight), band);
 
     if (s.showPhase) {
         for (const DisplayBlock* b : s.curves)
@@ -68,13 +76,13 @@ void paintOwnColourChart(QPainter& p, const PlotState& s, const PlotScales& sc, 
     if (s.options.antialias)
         p.setRenderHint(QPainter::Antialiasing, true);
     if (s.showAmp)
-        drawMagnitudes(p, s, sc, [](const ResponseCurve& c) { return c.colour; }, [](const ResponseCurve&) { return 0; });
+        drawMagnitudes(p, s, sc, band, [](const ResponseCurve& c) { return c.colour; }, [](const ResponseCurve&) { return 0; });
 
     drawInactive(p, s, sc);
     if (s.showLabels)
         drawLegend(p, s, sc, curveLegend(s), CurveLegendThreshold);
 
-    p.setClipping(false);
+    clipToBand(p, band);
     drawUnit(p, s, 4, 15, sc.width, ampUnit);
     drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]");
     if (phaseUnitAlways || s.showPhase)
@@ -83,15 +91,15 @@ void paintOwnColourChart(QPainter& p, const PlotState& s, const PlotScales& sc, 
 
 } // namespace
 
-void paintFrChart(QPainter& p, const PlotState& s, const PlotScales& sc)
+void paintFrChart(QPainter& p, const PlotState& s, const PlotScales& sc, const PaintBand& band)
 {
     const QRect plot(sc.left, sc.top, sc.plotWidth, sc.plotHeight);
     const bool polarColours = s.selectedPolar == 0 && s.fr.usePolColors;
     const auto colourOf = [&](const ResponseCurve& c) { return polarColours ? paletteColour(c.angleIndex) : c.colour; };
 
-    drawBackdrop(p, s, sc, true);
+    drawBackdrop(p, s, sc, true, band);
     p.setPen(QPen(QBrush(Qt::black), 0, Qt::SolidLine));
-    p.setClipRect(plot);
+    clipTo(p, plot, band);
 
     if (s.showPhase || s.hostPhase) {
         for (const DisplayBlock* b : s.curves) {
@@ -108,7 +116,7 @@ void paintFrChart(QPainter& p, const PlotState& s, const PlotScales& sc)
             const auto keep = [&](int i) {
                 return !link || i >= static_cast<int>(link->points.size()) || link->points[i].first >= threshold;
             };
-            drawPhase(p, sc, *b, colourOf(c), 1, keep);
+            drawPhase(p, sc, band, *b, colourOf(c), 1, keep);
         }
     }
 
@@ -116,10 +124,10 @@ void paintFrChart(QPainter& p, const PlotState& s, const PlotScales& sc)
         p.setRenderHint(QPainter::Antialiasing, true);
     if (s.showAmp) {
         const int step = s.fr.offsetPol ? pixel(std::fabs(s.fr.polOffset * sc.yScale)) : 0;
-        drawMagnitudes(p, s, sc, colourOf, [&](const ResponseCurve& c) { return (c.angleIndex - 1) * step; });
+        drawMagnitudes(p, s, sc, band, colourOf, [&](const ResponseCurve& c) { return (c.angleIndex - 1) * step; });
     }
 
-    p.setClipping(false);
+    clipToBand(p, band);
     drawUnit(p, s, 4, 15, sc.width, "[dB]");
     drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]");
     if (s.showPhase)
@@ -146,19 +154,19 @@ void paintFrChart(QPainter& p, const PlotState& s, const PlotScales& sc)
     }
 }
 
-void paintImpedance(QPainter& p, const PlotState& s, const PlotScales& sc)
+void paintImpedance(QPainter& p, const PlotState& s, const PlotScales& sc, const PaintBand& band)
 {
-    paintOwnColourChart(p, s, sc, "[ohm]", true, [&p, &sc](const DisplayBlock& b) {
+    paintOwnColourChart(p, s, sc, band, "[ohm]", true, [&p, &sc, &band](const DisplayBlock& b) {
         // A broken line: the first, third, fifth ... segment of the curve.
         const int first = curveRange(sc, b).first;
-        drawPhase(p, sc, b, b.curve->colour, 1, [first](int i) { return (i - first) % 2 == 1; });
+        drawPhase(p, sc, band, b, b.curve->colour, 1, [first](int i) { return (i - first) % 2 == 1; });
     });
 }
 
-void paintGain(QPainter& p, const PlotState& s, const PlotScales& sc)
+void paintGain(QPainter& p, const PlotState& s, const PlotScales& sc, const PaintBand& band)
 {
-    paintOwnColourChart(p, s, sc, "[dB]", false, [&p, &sc](const DisplayBlock& b) {
-        drawPhase(p, sc, b, b.curve->colour, 0, [](int) { return true; });
+    paintOwnColourChart(p, s, sc, band, "[dB]", false, [&p, &sc, &band](const DisplayBlock& b) {
+        drawPhase(p, sc, band, b, b.curve->colour, 0, [](int) { return true; });
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLine>
+#include <QRect>
 #include <algorithm>
 #include <vector>
 
@@ -47,7 +48,9 @@ std::vector<QLine> curveSegments(const int* columns, IndexRange range, Row&& row
 }
 
 // Draws the segments, straight into the pixels where the painter allows (see LineRaster.h);
-// wide ones from the coverage kept in `wide` when there is one.
-void drawSegments(QPainter& p, const std::vector<QLine>& lines, WideLines* wide);
+// wide ones from the coverage kept in `wide` when there is one. When a band of the image is
+// painted (see PaintBand), `wholeClip` is the clip that a paint of the whole image draws them
+// with; the painter comes clipped to its part within the band.
+void drawSegments(QPainter& p, const std::vector<QLine>& lines, WideLines* wide, const QRect& wholeClip = QRect());
 
 } // namespace qb

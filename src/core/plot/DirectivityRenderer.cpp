@@ -13,9 +13,9 @@
 
 namespace qb {
 
-void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc)
+void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc, const PaintBand& band)
 {
-    drawBackdrop(p, s, sc, true);
+    drawBackdrop(p, s, sc, true, band);
 
     // The index axis: ticks and labels right of the plot, 0 on the bottom edge.
     p.setPen(Qt::black);
@@ -26,7 +26,8 @@ void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc)
             p.drawText(sc.right() + 7, y + 5, levelLabel(d));
     }
 
-    p.setClipRect(QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight));
+    clipTo(p, QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight), band);
+    WideLines* wide = wideLinesOf(s, band);
     if (s.options.antialias)
         p.setRenderHint(QPainter::Antialiasing, true);
     const DisplayBlock* reference = s.dir.normalise ? s.dir.onAxis : nullptr;
@@ -38,7 +39,7 @@ void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc)
             continue;
         const ResponseCurve& c = *b->curve;
         const DisplayPoint* pts = b->points.data();
-        IndexRange range = curveRange(sc, *b);
+        IndexRange range = bandRange(sc, curveRange(sc, *b), band);
         std::vector<QLine> lines;
         if (c.kind == CurveKind::DirectivityIndex) {
             lines = curveSegments(sc.columns.data(), range, [&](int i) { return pixel(sc.yOf(s.ampMin + pts[i].first)); },
@@ -57,11 +58,11 @@ void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc)
             continue;
         }
         p.setPen(QPen(QBrush(c.colour), c.lineWidth, Qt::SolidLine));
-        drawSegments(p, lines, s.wideLines.get());
+        drawSegments(p, lines, wide, wholeClip(band, QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight)));
     }
     p.setRenderHint(QPainter::Antialiasing, false);
 
-    p.setClipping(false);
+    clipToBand(p, band);
     drawUnit(p, s, 4, 15, sc.width, "[dB]");
     drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]");
     drawUnit(p, s, sc.width - 42, 15, sc.width, "DI [dB]");

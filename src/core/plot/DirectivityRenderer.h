@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PaintBand.h"
+
 class QPainter;
 
 namespace qb {
@@ -12,6 +14,6 @@ struct PlotState;
 // the on-axis response; the directivity indices on a right axis of the same dB per pixel whose
 // 0 is the bottom edge, drawn in reverse order of s.curves (the first on top). Then the unit labels, the inactive notice, the legend (showLabels) and
 // the notes of s.dir at the bottom of the plot.
-void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc);
+void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc, const PaintBand& band = PaintBand());
 
 } // namespace qb

@@ -536,7 +536,35 @@ const WideLines::Cover& WideLines::coverOf(Pen& pen, QPainter& scratch, int x1, 
     return pen.covers.emplace(key, std::move(cover)).first->second;
 }
 
-void WideLines::draw(QPainter& p, const QLine* lines, int count)
+void WideLines::blendCut(const Pen& pen, QPainter& scratch, const QRect& clip, const QLine& line, const LineTarget& t,
+                         const QRect& band, const std::uint32_t* tinted)
+{
+    scratch.setRenderHint(QPainter::Antialiasing, pen.antialias);
+    QPen white(QBrush(Qt::white), pen.width, Qt::SolidLine, static_cast<Qt::PenCapStyle>(pen.cap));
+    white.setCosmetic(pen.cosmetic);
+    scratch.setPen(white);
+    scratch.setClipRect(clip);
+    scratch.drawLine(line);
+    scratch.setClipping(false);
+    const QRect area = QRect(QPoint(std::min(line.x1(), line.x2()), std::min(line.y1(), line.y2())),
+                             QPoint(std::max(line.x1(), line.x2()), std::max(line.y1(), line.y2())))
+                           .adjusted(-pen.reach, -pen.reach, pen.reach, pen.reach)
+                       & clip;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* from = reinterpret_cast<std::uint32_t*>(m_scratch.scanLine(y));
+        std::uint32_t* to = t.pixels + static_cast<std::ptrdiff_t>(y) * t.stride;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const std::uint32_t amount = from[x] >> 24;
+            if (amount == 0)
+                continue;
+            from[x] = 0;
+            if (holds(band, x, y))
+                to[x] = amount == 255 ? t.colour : tinted[amount] + byteMul(to[x], 255u - amount);
+        }
+    }
+}
+
+void WideLines::draw(QPainter& p, const QLine* lines, int count, const QRect& wholeClip)
 {
     if (count <= 0)
         return;
@@ -548,9 +576,14 @@ void WideLines::draw(QPainter& p, const QLine* lines, int count)
     }
     Pen& known = penFor(pen, t->antialias);
     // Lines whose pixels the clip leaves whole are blended; those beside it set nothing. Those
-    // that the clip cuts go through QPainter, whose coverage then differs near the cut.
+    // that the clip cuts go through QPainter, whose coverage then differs near the cut. In a
+    // band that is the whole image's clip: a line that only the band's edges cut is blended
+    // pixel by pixel within the band, as the whole image has it.
     const int reach = known.reach;
-    const QRect inner = t->clip.adjusted(reach, reach, -reach, -reach);
+    const QRect whole = wholeClip.isNull() ? t->clip : (wholeClip.translated(t->dx, t->dy) & QRect(0, 0, t->width, t->height));
+    const QRect inner = whole.adjusted(reach, reach, -reach, -reach);
+    const QRect band = t->clip; // the pixels this paint may set
+    const QRect bandInner = band.adjusted(reach, reach, -reach, -reach);
     const QRect drawable = QRect(0, 0, t->width, t->height).adjusted(reach, reach, -reach, -reach);
     std::uint32_t tinted[256];
     for (std::uint32_t a = 0; a < 256; ++a)
@@ -585,11 +618,23 @@ void WideLines::draw(QPainter& p, const QLine* lines, int count)
             }
         }
         if (!cover) {
-            p.drawLine(l);
+            // QPainter cuts such a line at its clip before it sets the pixels, so within a band
+            // a line that reaches the band's edges is drawn as the whole clip cuts it, aside,
+            // and blended within the band.
+            if (wholeClip.isNull() || (left >= band.left() && right <= band.right() && top >= band.top() && bottom <= band.bottom())) {
+                p.drawLine(l);
+            } else {
+                if (!scratch.isActive())
+                    scratch.begin(&m_scratch);
+                blendCut(known, scratch, whole, QLine(x1, y1, x2, y2), *t, band, tinted);
+            }
             continue;
         }
         std::uint32_t* origin = t->pixels + static_cast<std::ptrdiff_t>(y1) * t->stride + x1;
+        const bool masked = !(holds(bandInner, x1, y1) && holds(bandInner, x2, y2));
         for (const Pixel& k : cover->pixels) {
+            if (masked && !holds(band, x1 + k.x, y1 + k.y))
+                continue;
             std::uint32_t& d = origin[static_cast<std::ptrdiff_t>(k.y) * t->stride + k.x];
             d = k.amount == 255 ? t->colour : tinted[k.amount] + byteMul(d, 255u - k.amount);
         }

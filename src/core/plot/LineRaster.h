@@ -49,8 +49,10 @@ void rasterLines(const LineTarget& t, const QLineF* lines, int count);
 // no length, or reaching MaxExtent along either axis go through QPainter.
 class WideLines {
 public:
-    // p.drawLines(lines, count): the same pixels, line by line in the same order.
-    void draw(QPainter& p, const QLine* lines, int count);
+    // p.drawLines(lines, count): the same pixels, line by line in the same order. With
+    // `wholeClip`, the pixels that p.drawLines sets within p's clip when p is clipped to
+    // wholeClip instead: p paints one band of an image, and its clip is wholeClip's part of it.
+    void draw(QPainter& p, const QLine* lines, int count, const QRect& wholeClip = QRect());
 
     static constexpr int MaxExtent = 64;
     static constexpr std::size_t MaxCovers = 8192; // per pen; past that the pen starts afresh
@@ -75,6 +77,10 @@ private:
     Pen& penFor(const QPen& pen, bool antialias);
     const Cover& coverOf(Pen& pen, QPainter& scratch, int x1, int y1, int dx, int dy, std::uint32_t placeX,
                          std::uint32_t placeY);
+    // A line (in image pixels) as QPainter sets it within `clip`, drawn in the scratch image and
+    // blended into t within `band`.
+    void blendCut(const Pen& pen, QPainter& scratch, const QRect& clip, const QLine& line, const LineTarget& t,
+                  const QRect& band, const std::uint32_t* tinted);
 
     std::vector<Pen> m_pens;
     QImage m_scratch; // transparent between draws

@@ -98,11 +98,11 @@ bool BackdropCache::Key::operator==(const Key& o) const
         && phaseOffset == o.phaseOffset && phaseStep == o.phaseStep;
 }
 
-void BackdropCache::paint(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid)
+void BackdropCache::paint(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, const PaintBand& band)
 {
     QPaintDevice* device = p.device();
     const bool pixels = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster && device;
-    if (!pixels || !p.worldTransform().isIdentity() || p.hasClipping() || s.background.alpha() != 255
+    if (!pixels || !p.worldTransform().isIdentity() || (p.hasClipping() && band.whole()) || s.background.alpha() != 255
         || sc.width <= 0 || sc.height <= 0) {
         fillBackground(p, s, sc);
         drawAxes(p, s, sc, grid);
@@ -137,6 +137,7 @@ void BackdropCache::paint(QPainter& p, const PlotState& s, const PlotScales& sc,
     key.phaseScale = sc.phaseScale;
     key.phaseOffset = sc.phaseOffset;
     key.phaseStep = sc.phaseStep;
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_image.isNull() || !(key == m_key)) {
         const QSize size(qRound(sc.width * key.pixelRatio), qRound(sc.height * key.pixelRatio));
         m_image = QImage(size, static_cast<QImage::Format>(key.format));
@@ -147,15 +148,22 @@ void BackdropCache::paint(QPainter& p, const PlotState& s, const PlotScales& sc,
         drawAxes(cache, s, sc, grid);
         m_key = key;
     }
-    p.drawImage(QPoint(0, 0), m_image);
+    const QImage image = m_image; // shared, not copied: the bands read it side by side
+    lock.unlock();
+    if (band.whole()) {
+        p.drawImage(QPoint(0, 0), image);
+    } else {
+        const QRectF source(QPointF(band.rect.topLeft()) * key.pixelRatio, QSizeF(band.rect.size()) * key.pixelRatio);
+        p.drawImage(QRectF(band.rect), image, source);
+    }
     p.setFont(s.labelFont);
     p.setPen(framePen());
 }
 
-void drawBackdrop(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid)
+void drawBackdrop(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, const PaintBand& band)
 {
     if (s.backdrop) {
-        s.backdrop->paint(p, s, sc, grid);
+        s.backdrop->paint(p, s, sc, grid, band);
     } else {
         fillBackground(p, s, sc);
         drawAxes(p, s, sc, grid);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "PaintBand.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <mutex>
 #include <vector>
 
 class QPainter;
@@ -26,9 +29,10 @@ void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid);
 class BackdropCache {
 public:
     // Paints fillBackground and drawAxes into p, leaving p as drawAxes leaves it. Copies the
-    // kept image when p paints pixels (not vectors) with no transform or clip and the
-    // background is opaque, after redrawing it when anything it shows has changed.
-    void paint(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid);
+    // kept image (the band's part of it) when p paints pixels (not vectors) with no transform
+    // or clip but the band's and the background is opaque, after redrawing it when anything it
+    // shows has changed. The bands of one image may paint at once.
+    void paint(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, const PaintBand& band = PaintBand());
 
 private:
     // Everything the two functions read.
@@ -46,12 +50,13 @@ private:
         double phaseScale = 0.0, phaseOffset = 0.0, phaseStep = 0.0;
         bool operator==(const Key& o) const;
     };
+    std::mutex m_mutex; // over the key and the image while they are checked and redrawn
     Key m_key;
     QImage m_image;
 };
 
 // fillBackground and drawAxes, through s.backdrop when the state has one.
-void drawBackdrop(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid);
+void drawBackdrop(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, const PaintBand& band = PaintBand());
 
 // One legend entry: the text and the colour of its box.
 struct LegendEntry {

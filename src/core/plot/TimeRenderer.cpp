@@ -49,7 +49,7 @@ QString gateLengthText(double gateStart, double gateEnd)
     return printfText("Gate length = %.3f ms", gateEnd - gateStart);
 }
 
-void paintTime(QPainter& p, const PlotState& s, const PlotScales& sc)
+void paintTime(QPainter& p, const PlotState& s, const PlotScales& sc, const PaintBand& band)
 {
     const int L = sc.left;
     const int R = sc.right();
@@ -79,12 +79,13 @@ void paintTime(QPainter& p, const PlotState& s, const PlotScales& sc)
 
     if (s.options.antialias)
         p.setRenderHint(QPainter::Antialiasing, true);
-    p.setClipRect(QRect(L, top, sc.plotWidth, sc.plotHeight));
+    clipTo(p, QRect(L, top, sc.plotWidth, sc.plotHeight), band);
     for (const DisplayBlock* b : s.curves) {
         if (!b->curve)
             continue;
         p.setPen(QPen(QBrush(paletteColour(b->curve->angleIndex)), 1, Qt::SolidLine));
-        drawSegments(p, timeSegments(sc, b->points), s.wideLines.get());
+        drawSegments(p, timeSegments(sc, b->points), wideLinesOf(s, band),
+                     wholeClip(band, QRect(L, top, sc.plotWidth, sc.plotHeight)));
     }
     const TimeGate& g = s.gate;
     if (g.dragState == 0 && g.gateEnd > g.gateStart) {
@@ -93,7 +94,7 @@ void paintTime(QPainter& p, const PlotState& s, const PlotScales& sc)
         p.drawLine(g.gateEndX, top, g.gateEndX, bottom);
     }
 
-    p.setClipping(false);
+    clipToBand(p, band);
     p.setPen(Qt::black);
     p.drawText(L, bottom + 28, gateLengthText(g.gateStart, g.gateEnd));
     drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[ms]");

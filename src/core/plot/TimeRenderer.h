@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PaintBand.h"
+
 #include <QString>
 
 class QPainter;
@@ -11,7 +13,7 @@ struct PlotState;
 
 // The time view: amplitude and time grid, impulse responses coloured by angle position, the
 // gate lines (not while a marker is dragged) and the gate length.
-void paintTime(QPainter& p, const PlotState& s, const PlotScales& sc);
+void paintTime(QPainter& p, const PlotState& s, const PlotScales& sc, const PaintBand& band = PaintBand());
 
 // The note under the time plot: "Gate length = %.3f ms".
 QString gateLengthText(double gateStart, double gateEnd);

@@ -19,12 +19,15 @@ int DirectivityView::updateCurves(bool repaint)
     return static_cast<int>(m_state.curves.size());
 }
 
-void DirectivityView::paintPlot(QPainter& p)
+void DirectivityView::preparePlot()
 {
     // A dozen look-ups: the list follows the store (curves that became available or not) at
     // every repaint.
     updateCurves(false);
-    paintDirectivity(p, m_state, m_scales);
 }
+
+void DirectivityView::paintPlot(QPainter& p, const PaintBand& band) { paintDirectivity(p, m_state, m_scales, band); }
+
+bool DirectivityView::paintsInBands() const { return true; }
 
 } // namespace qb

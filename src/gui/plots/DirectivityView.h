@@ -14,7 +14,9 @@ public:
     int updateCurves(bool repaint) override;
 
 protected:
-    void paintPlot(QPainter& p) override;
+    void preparePlot() override;
+    void paintPlot(QPainter& p, const PaintBand& band) override;
+    bool paintsInBands() const override;
 };
 
 } // namespace qb

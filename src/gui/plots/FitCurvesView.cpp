@@ -113,6 +113,6 @@ void FitCurvesView::setCurves(const FitCurves& curves)
     updateCurves(true);
 }
 
-void FitCurvesView::paintPlot(QPainter& p) { paintGain(p, m_state, m_scales); }
+void FitCurvesView::paintPlot(QPainter& p, const PaintBand& band) { paintGain(p, m_state, m_scales, band); }
 
 } // namespace qb

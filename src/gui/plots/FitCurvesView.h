@@ -29,7 +29,7 @@ public:
     bool acceptCurve(const ResponseCurve& c) const override;
 
 protected:
-    void paintPlot(QPainter& p) override;
+    void paintPlot(QPainter& p, const PaintBand& band) override;
 
 private:
     FitCurvesView(QWidget* parent, const Simulation& sim, std::unique_ptr<ResponseStore> store);

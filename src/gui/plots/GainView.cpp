@@ -12,11 +12,14 @@ GainView::GainView(QWidget* parent, const Simulation& sim, const ResponseStore& 
 
 bool GainView::acceptCurve(const ResponseCurve& c) const { return acceptGainCurve(m_state, c); }
 
-void GainView::paintPlot(QPainter& p)
+void GainView::preparePlot()
 {
     // The gain list follows the store at every repaint.
     updateCurves(false);
-    paintGain(p, m_state, m_scales);
 }
+
+void GainView::paintPlot(QPainter& p, const PaintBand& band) { paintGain(p, m_state, m_scales, band); }
+
+bool GainView::paintsInBands() const { return true; }
 
 } // namespace qb

@@ -13,7 +13,9 @@ public:
     bool acceptCurve(const ResponseCurve& c) const override;
 
 protected:
-    void paintPlot(QPainter& p) override;
+    void preparePlot() override;
+    void paintPlot(QPainter& p, const PaintBand& band) override;
+    bool paintsInBands() const override;
 };
 
 } // namespace qb

@@ -12,11 +12,14 @@ ImpedanceView::ImpedanceView(QWidget* parent, const Simulation& sim, const Respo
 
 bool ImpedanceView::acceptCurve(const ResponseCurve& c) const { return acceptImpCurve(m_state, c); }
 
-void ImpedanceView::paintPlot(QPainter& p)
+void ImpedanceView::preparePlot()
 {
     if (m_state.curves.empty())
         updateCurves(false);
-    paintImpedance(p, m_state, m_scales);
 }
+
+void ImpedanceView::paintPlot(QPainter& p, const PaintBand& band) { paintImpedance(p, m_state, m_scales, band); }
+
+bool ImpedanceView::paintsInBands() const { return true; }
 
 } // namespace qb

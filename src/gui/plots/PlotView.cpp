@@ -2,6 +2,7 @@
 
 #include "AxisDialog.h"
 #include "CurveSelection.h"
+#include "FramePaint.h"
 #include "LineRaster.h"
 #include "PlotFrame.h"
 #include "Simulation.h"
@@ -169,13 +170,19 @@ void PlotView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void PlotView::calcScales() { m_scales = computeScales(m_state, width(), height(), &m_sim.grid()); }
 
-void PlotView::renderPlot(QPainter& p)
+void PlotView::prepareFrame()
 {
     syncState();
     // Curves removed from the store must not be painted from a list that still names them.
     if (curvesStale())
         updateCurves(false);
-    paintPlot(p);
+    preparePlot();
+}
+
+void PlotView::renderPlot(QPainter& p)
+{
+    prepareFrame();
+    paintPlot(p, PaintBand());
 }
 
 QSize PlotView::sizeHint() const { return QSize(700, 300); }
@@ -231,14 +238,21 @@ void PlotView::paintEvent(QPaintEvent*)
 
 void repaintViews(const std::vector<PlotView*>& views, Workers* workers)
 {
-    for (PlotView* v : views)
+    std::vector<FrameJob> jobs;
+    for (PlotView* v : views) {
         v->sizeFrame();
-    // Each thread takes the next view not yet taken, the slowest first (the first time, in the
-    // order given).
-    std::vector<PlotView*> order = views;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const PlotView* a, const PlotView* b) { return a->m_renderNs > b->m_renderNs; });
-    runParts(workers, order.size(), [&order](std::size_t k) { order[k]->renderFrame(); });
+        FrameJob job;
+        job.image = &v->m_frame;
+        job.banded = v->paintsInBands();
+        job.prepare = [v] { v->prepareFrame(); };
+        job.paint = [v](QPainter& p, const PaintBand& band) { v->paintPlot(p, band); };
+        job.bandLines = &v->m_bandLines;
+        job.lastNs = &v->m_renderNs;
+        jobs.push_back(std::move(job));
+    }
+    paintFrames(jobs, workers);
+    for (PlotView* v : views)
+        v->m_frameReady = true;
     for (PlotView* v : views)
         v->repaint(); // copies the frame; a view not on screen keeps nothing for later
     for (PlotView* v : views)

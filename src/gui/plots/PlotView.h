@@ -1,16 +1,20 @@
 #pragma once
 
+#include "PaintBand.h"
 #include "PlotScales.h"
 #include "PlotState.h"
 
 #include <QImage>
 #include <QWidget>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qb {
 
 class ResponseStore;
 class Simulation;
+class WideLines;
 class Workers;
 struct ResponseCurve;
 
@@ -70,6 +74,7 @@ public:
     // The image paintEvent copies to the window: sizeFrame() makes it the view's size (on the
     // GUI thread); renderFrame() paints the view into it, on any thread while nothing else
     // touches the view, and the next paintEvent copies it instead of painting anew.
+    // repaintViews() paints the frames of several views at once.
     void sizeFrame();
     void renderFrame();
     // The image last shown.
@@ -82,8 +87,13 @@ public Q_SLOTS:
     void setAxis();
 
 protected:
-    // Paints everything; the state's simulation values are current when this runs.
-    virtual void paintPlot(QPainter& p) = 0;
+    // Brings what paintPlot reads up to date (curve lists, a map) before it paints.
+    virtual void preparePlot() {}
+    // Paints everything, or the band only (see PaintBand); the state's simulation values are
+    // current and preparePlot() has run when this runs. Bands of one view may paint at once.
+    virtual void paintPlot(QPainter& p, const PaintBand& band) = 0;
+    // Whether the view's paint may be cut into bands painted side by side.
+    virtual bool paintsInBands() const { return false; }
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Ctrl + wheel zooms the frequency axis about the pointer; a plain wheel is left to the parent.
@@ -101,11 +111,15 @@ protected:
     PlotScales m_scales;
     QImage m_frame; // what paintEvent paints into before it reaches the window
     bool m_frameReady = false;
-    qint64 m_renderNs = 0; // how long the last frame took to render
+    std::int64_t m_renderNs = 0; // how long the last frame took to render, on all threads together
+    std::vector<std::unique_ptr<WideLines>> m_bandLines; // each band's kept wide-line coverage
 
     friend void repaintViews(const std::vector<PlotView*>& views, Workers* workers);
 
 private:
+    // The state and preparePlot() brought up to date for a paint.
+    void prepareFrame();
+
     unsigned m_curvesGeneration = 0;
     bool m_zoomed = false;
     double m_unzoomedMin = 0.0; // the range set last, while zoomed

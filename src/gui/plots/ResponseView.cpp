@@ -54,18 +54,24 @@ void ResponseView::applyMapOptions()
 
 void ResponseView::computeMapRows() { m_map.computeRows(m_state.plane == Plane::V ? m_store.anglesV : m_store.anglesH); }
 
-void ResponseView::paintPlot(QPainter& p)
+void ResponseView::preparePlot()
 {
     if (m_state.curves.empty() && m_state.options.autoRefresh)
         updateCurves(false);
+    if (m_state.mode == 1 && m_mapStale)
+        buildMap();
+}
+
+void ResponseView::paintPlot(QPainter& p, const PaintBand& band)
+{
     if (m_state.mode == 1) {
-        if (m_mapStale)
-            buildMap();
         if (m_mapRenderer)
-            m_mapRenderer->paint(p, m_state, m_scales, m_sim.grid());
+            m_mapRenderer->paint(p, m_state, m_scales, m_sim.grid(), band);
         return;
     }
-    paintFrChart(p, m_state, m_scales);
+    paintFrChart(p, m_state, m_scales, band);
 }
+
+bool ResponseView::paintsInBands() const { return m_state.mode != 1; }
 
 } // namespace qb

@@ -43,7 +43,9 @@ public:
     bool hasMapRenderer() const { return m_mapRenderer != nullptr; }
 
 protected:
-    void paintPlot(QPainter& p) override;
+    void preparePlot() override;
+    void paintPlot(QPainter& p, const PaintBand& band) override;
+    bool paintsInBands() const override;
 
 private:
     PolarMap m_map;

@@ -54,7 +54,7 @@ void TimeView::placeMarkers()
 
 QRect TimeView::markerRect(int x) const { return QRect(x, m_scales.top, 1, m_scales.plotHeight); }
 
-void TimeView::paintPlot(QPainter& p) { paintTime(p, m_state, m_scales); }
+void TimeView::paintPlot(QPainter& p, const PaintBand& band) { paintTime(p, m_state, m_scales, band); }
 
 void TimeView::resizeEvent(QResizeEvent* event)
 {

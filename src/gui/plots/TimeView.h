@@ -39,7 +39,7 @@ Q_SIGNALS:
     void updateRightGate();
 
 protected:
-    void paintPlot(QPainter& p) override;
+    void paintPlot(QPainter& p, const PaintBand& band) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -211,16 +211,34 @@ TEST(LineRaster, WideLinesSetThePixelsQPainterSets)
             for (int x = 0; x < size.width(); ++x)
                 expected.setPixel(x, y, qRgb(channel(rng), channel(rng), channel(rng)));
         QImage actual = expected;
+        QImage banded = expected;
         WideLines wide;
+        const QPen pen(QBrush(QColor(200, 30, 90)), c.width, Qt::SolidLine);
         for (QImage* image : {&expected, &actual}) {
             QPainter p(image);
-            setUpPainter(p, c.shift, c.clip, c.antialias, QPen(QBrush(QColor(200, 30, 90)), c.width, Qt::SolidLine));
+            setUpPainter(p, c.shift, c.clip, c.antialias, pen);
             if (image == &expected)
                 p.drawLines(lines.data(), static_cast<int>(lines.size()));
             else
                 wide.draw(p, lines.data(), static_cast<int>(lines.size()));
         }
         EXPECT_EQ(differingPixels(expected, actual), 0) << c.name;
+
+        // In bands of columns, each with coverage of its own and clipped to its part of the
+        // whole clip, as a chart is painted on several threads.
+        const QRect whole = c.clip.isEmpty() ? QRect(QPoint(0, 0), size).translated(-c.shift) : c.clip;
+        constexpr int Bands = 5;
+        for (int k = 0; k < Bands; ++k) {
+            const int left = size.width() * k / Bands, right = size.width() * (k + 1) / Bands;
+            const QRect band = QRect(left, 0, right - left, size.height()).translated(-c.shift);
+            if ((whole & band).isEmpty())
+                continue; // a band beside the clip paints nothing
+            WideLines bandWide;
+            QPainter p(&banded);
+            setUpPainter(p, c.shift, whole & band, c.antialias, pen);
+            bandWide.draw(p, lines.data(), static_cast<int>(lines.size()), whole);
+        }
+        EXPECT_EQ(differingPixels(expected, banded), 0) << c.name << " in bands";
     }
 }
 

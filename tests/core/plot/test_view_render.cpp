@@ -54,13 +54,14 @@ struct Scene {
         return c;
     }
 
-    QImage render(void (*paint)(QPainter&, const PlotState&, const PlotScales&), int w = 700, int h = 272)
+    QImage render(void (*paint)(QPainter&, const PlotState&, const PlotScales&, const PaintBand&), int w = 700,
+                  int h = 272)
     {
         s.curves = collectCurves(store, [this](const ResponseCurve& c) { return acceptCurveOfKind(s, c); });
         const PlotScales sc = computeScales(s, w, h, &grid);
         QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&img);
-        paint(p, s, sc);
+        paint(p, s, sc, PaintBand());
         return img;
     }
 };
