@@ -150,6 +150,7 @@ struct StepScene {
     std::unique_ptr<PolarMapRenderer> mapRenderer;
     Window hfr, vmap, impedance, gain, directivity;
     double mapBuildMs = 0.0; // within the vertical window's paint
+    Workers* workers = nullptr; // the threads the step shares its work among, beside the caller's
     bool ok = false;
 
     StepScene()
@@ -205,7 +206,7 @@ struct StepScene {
 
     // Every window painted as the main window paints them: on the workers, shared out by the
     // time each took last (paintFrames).
-    void paintAll(Workers* workers)
+    void paintAll()
     {
         std::vector<FrameJob> jobs;
         for (Window* w : {&hfr, &vmap, &gain, &impedance, &directivity}) {
@@ -237,7 +238,7 @@ struct StepScene {
             s.curves = collectCurves(*w.store, [&s](const ResponseCurve& c) { return acceptCurveOfKind(s, c); });
         if (&w == &vmap) {
             const Clock::time_point t1 = Clock::now();
-            mapV->build(sim.resultStore, Plane::V);
+            mapV->build(sim.resultStore, Plane::V, workers);
             mapBuildMs += msSince(t1);
         }
         w.scales = computeScales(s, Width, Height, &sim.grid());
@@ -287,6 +288,8 @@ void BM_Step2000AllWindows(benchmark::State& state)
     const double base = valueNumber(scene.capacitor->capacitance);
     const QString values[2] = {tweakText(tweakedValue(base, 1)), tweakText(tweakedValue(base, -1))};
     Workers workers(static_cast<int>(state.range(1)));
+    scene.workers = &workers;
+    scene.mapRenderer->setWorkers(&workers);
     int k = 0;
     double recalcMs = 0.0, paintMs = 0.0;
     std::vector<double> steps;
@@ -301,7 +304,7 @@ void BM_Step2000AllWindows(benchmark::State& state)
         }
         recalcMs += msSince(t0);
         const Clock::time_point t2 = Clock::now();
-        scene.paintAll(&workers);
+        scene.paintAll();
         paintMs += msSince(t2);
         steps.push_back(msSince(t0));
     }

@@ -553,6 +553,8 @@ void MainWindow::adoptPlotWindow(PlotWindow& window, int slot)
             window.move(place.topLeft());
         }
     }
+    // The recalculation's threads also paint the window, build its map and trace its contours.
+    window.view()->setWorkers(m_workers.get());
     // Pictures are saved through the same file dialogs as the project.
     window.setSaveNameChooser([this](QWidget* parent, const QString& caption, const QString& filter) {
         return m_document->fileChooser().saveFileName(parent, caption, filter);

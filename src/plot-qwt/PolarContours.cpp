@@ -1,6 +1,7 @@
 #include "PolarContours.h"
 
 #include "PolarMap.h"
+#include "SplitRange.h"
 
 #include <QPolygonF>
 #include <QRectF>
@@ -94,7 +95,7 @@ void traceTriangle(const Vertex v[3], double level, bool ignoreOnLevel, QPolygon
 } // namespace
 
 QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& area, const QSize& raster,
-                                          const QList<double>& levels, QwtRasterData::ConrecFlags flags)
+                                          const QList<double>& levels, QwtRasterData::ConrecFlags flags, Workers* workers)
 {
     QwtRasterData::ContourLines result;
     if (levels.isEmpty() || !area.isValid() || !raster.isValid())
@@ -123,18 +124,29 @@ QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& ar
     std::vector<int> slot(static_cast<std::size_t>(count));
     for (int l = 0; l < count; ++l)
         slot[static_cast<std::size_t>(l)] = l > 0 && levels[l] == levels[l - 1] ? slot[static_cast<std::size_t>(l) - 1] : l;
-    std::vector<QPolygonF> lines(static_cast<std::size_t>(count));
-    std::vector<char> spanned(static_cast<std::size_t>(count), 0);
     const bool sorted = std::is_sorted(levels.begin(), levels.end());
+    constexpr double infinity = std::numeric_limits<double>::infinity();
 
+    // The rows of cells [begin, end): their segments by level slot, and the slots they span.
+    struct Run {
+        std::vector<QPolygonF> lines;
+        std::vector<char> spanned;
+    };
+    const std::size_t rows = static_cast<std::size_t>(std::max(height - 1, 0));
+    const std::size_t parts = std::min<std::size_t>(static_cast<std::size_t>(threadsOf(workers)), std::max<std::size_t>(rows, 1));
+    std::vector<Run> runs(parts);
+    splitRange(rows, parts, workers, [&](std::size_t part, std::size_t begin, std::size_t end) {
+    std::vector<QPolygonF>& lines = runs[part].lines;
+    std::vector<char>& spanned = runs[part].spanned;
+    lines.resize(static_cast<std::size_t>(count));
+    spanned.assign(static_cast<std::size_t>(count), 0);
     // Between two neighbouring levels (exclusive) of the last cell looked up: a cell within it
     // spans no level, as most neighbours of a cell without a line do.
-    constexpr double infinity = std::numeric_limits<double>::infinity();
     double bandLow = infinity, bandHigh = -infinity;
 
     std::vector<double> top(xs.size());
     std::vector<double> bottom(xs.size());
-    for (int y = 0; y + 1 < height; ++y) {
+    for (int y = static_cast<int>(begin); y < static_cast<int>(end); ++y) {
         const double rowTop = area.y() + y * dy;
         const double rowBottom = rowTop + dy;
         const double centreY = rowTop + 0.5 * dy;
@@ -181,9 +193,19 @@ QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& ar
             }
         }
     }
-    for (int l = 0; l < count; ++l)
-        if (spanned[static_cast<std::size_t>(l)])
-            result.insert(levels[l], lines[static_cast<std::size_t>(l)]);
+    });
+    for (int l = 0; l < count; ++l) {
+        const std::size_t s = static_cast<std::size_t>(l);
+        bool spanned = false;
+        QPolygonF lines;
+        for (Run& run : runs) {
+            spanned = spanned || (!run.spanned.empty() && run.spanned[s]);
+            if (!run.lines.empty())
+                lines += run.lines[s];
+        }
+        if (spanned)
+            result.insert(levels[l], lines);
+    }
     return result;
 }
 

@@ -9,6 +9,7 @@ class QSize;
 namespace qb {
 
 struct PolarRaster;
+class Workers;
 
 // The contour lines QwtRasterData::contourLines traces on the map's raster (see
 // PolarMapData), the same segments in the same order to the last bit, in a fraction of its
@@ -19,8 +20,10 @@ struct PolarRaster;
 // each cell between four samples is split into four triangles around its centre, and each
 // triangle a level crosses gives one segment (two points) in the level's polygon. A level
 // that some cell spans has an entry even when no triangle gives a segment. levels come
-// sorted, as QwtPlotSpectrogram keeps them.
+// sorted, as QwtPlotSpectrogram keeps them. Runs of rows are traced side by side on the
+// workers when given, and their segments joined in order.
 QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& area, const QSize& raster,
-                                          const QList<double>& levels, QwtRasterData::ConrecFlags flags);
+                                          const QList<double>& levels, QwtRasterData::ConrecFlags flags,
+                                          Workers* workers = nullptr);
 
 } // namespace qb

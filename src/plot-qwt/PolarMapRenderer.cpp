@@ -8,6 +8,7 @@
 #include "PolarMapData.h"
 #include "FrequencyGrid.h"
 #include "LineRaster.h"
+#include "SplitRange.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -69,6 +70,9 @@ public:
     {
     }
 
+    // Threads for the image's rows and the contours' rows; none: the painting thread alone.
+    void setWorkers(Workers* workers) { m_workers = workers; }
+
 protected:
     QSize contourRasterSize(const QRectF& area, const QRect& rect) const override
     {
@@ -96,19 +100,23 @@ protected:
         const std::vector<int> rows = cells(yMap, imageSize.height(), m_raster->rows);
         const QRgb outside = m_colours->colour(range, 0.0);
         QImage image(imageSize, QImage::Format_ARGB32);
-        for (int y = 0; y < imageSize.height(); ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            const int row = rows[static_cast<std::size_t>(y)];
-            if (row < 0) {
-                std::fill(line, line + imageSize.width(), outside);
-                continue;
+        uchar* const bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
+        splitRange(static_cast<std::size_t>(imageSize.height()), m_workers, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t y = begin; y < end; ++y) {
+                QRgb* line = reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * stride);
+                const int row = rows[y];
+                if (row < 0) {
+                    std::fill(line, line + imageSize.width(), outside);
+                    continue;
+                }
+                const std::uint16_t* values = m_raster->values.data() + static_cast<std::size_t>(row) * m_raster->cols;
+                for (int x = 0; x < imageSize.width(); ++x) {
+                    const int col = cols[static_cast<std::size_t>(x)];
+                    line[x] = col < 0 ? outside : m_colours->colour(range, values[col]);
+                }
             }
-            const std::uint16_t* values = m_raster->values.data() + static_cast<std::size_t>(row) * m_raster->cols;
-            for (int x = 0; x < imageSize.width(); ++x) {
-                const int col = cols[static_cast<std::size_t>(x)];
-                line[x] = col < 0 ? outside : m_colours->colour(range, values[col]);
-            }
-        }
+        });
         return image;
     }
 
@@ -121,7 +129,7 @@ protected:
         for (const auto flag : {QwtRasterData::IgnoreAllVerticesOnLevel, QwtRasterData::IgnoreOutOfRange})
             if (testConrecFlag(flag))
                 flags |= flag;
-        return polarContours(*m_raster, rect, raster, contourLevels(), flags);
+        return polarContours(*m_raster, rect, raster, contourLevels(), flags, m_workers);
     }
 
     // Qwt's contour lines, level by level with the level's pen, set straight into an image's
@@ -157,6 +165,7 @@ protected:
 private:
     const PolarRaster* m_raster;
     const MapColours* m_colours;
+    Workers* m_workers = nullptr;
 };
 
 void drawNotEnoughData(QPainter& p, const PlotState& s, const PlotScales& sc)
@@ -195,6 +204,11 @@ PolarMapRenderer::PolarMapRenderer(const PolarMap& map)
 }
 
 PolarMapRenderer::~PolarMapRenderer() = default;
+
+void PolarMapRenderer::setWorkers(Workers* workers)
+{
+    static_cast<PolarSpectrogram&>(*m_spectrogram).setWorkers(workers); // made in the constructor
+}
 
 void PolarMapRenderer::applyMapOptions(const MapOptions& o)
 {

@@ -15,6 +15,7 @@ class PolarMap;
 struct MapOptions;
 struct PlotScales;
 struct PlotState;
+class Workers;
 
 // Paints the polar map mode of a frequency response view with Qwt: the map (or the notice
 // that there is not enough data), frequency ticks, angle axis, colour bar and its labels.
@@ -28,6 +29,9 @@ public:
 
     // Contour levels and contour display from the options.
     void applyMapOptions(const MapOptions& o);
+    // Threads that paint the map's image and trace its contours by runs of rows beside the
+    // painting thread; none (the default): the painting thread alone.
+    void setWorkers(Workers* workers);
 
     // s.angleLabels are the plane's angles, in the order of map.mapRows().
     void paint(QPainter& p, const PlotState& s, const PlotScales& sc, const FrequencyGrid& grid,

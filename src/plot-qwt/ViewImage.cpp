@@ -48,7 +48,7 @@ QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotSt
 }
 
 void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, PlotState state, QSize size,
-               const PaintBand& band)
+               const PaintBand& band, Workers* workers)
 {
     state.networkActive = sim.solver.networkActive;
     state.inactiveReason = sim.solver.inactiveReason;
@@ -78,9 +78,10 @@ void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, P
         if (state.mode == 1 && state.plane) {
             PolarMap map(sim.polarMapAnglePoints(), static_cast<int>(sim.gridSize()));
             map.computeRows(angles);
-            map.build(store, *state.plane);
+            map.build(store, *state.plane, workers);
             PolarMapRenderer renderer(map);
             renderer.applyMapOptions(map.options);
+            renderer.setWorkers(workers);
             renderer.paint(p, state, scales, sim.grid(), band);
         } else {
             paintFrChart(p, state, scales, band);

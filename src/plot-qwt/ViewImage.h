@@ -13,15 +13,17 @@ namespace qb {
 class ResponseStore;
 class Simulation;
 struct PlotState;
+class Workers;
 
 // A view of the simulation's results painted into an image of the given size, as a plot
 // window's view of that kind shows it: the curves the state's view kind accepts from store
 // (with the simulation's selected angle and network state), and for a frequency response
 // state in map mode the polar map of its plane built from the store's totals.
 QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotState state, QSize size);
-// The same painted into p, which covers size; or only the band of it (see PaintBand).
+// The same painted into p, which covers size; or only the band of it (see PaintBand). A polar
+// map is built and painted with the workers' help when given.
 void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, PlotState state, QSize size,
-               const PaintBand& band = PaintBand());
+               const PaintBand& band = PaintBand(), Workers* workers = nullptr);
 
 // Writes what paint draws on a picture of the given size as an SVG file: lines and text stay
 // vectors, a polar map's raster is embedded. False when the file cannot be written.

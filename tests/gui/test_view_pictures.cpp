@@ -12,6 +12,7 @@
 #include "SchematicModel.h"
 #include "Simulation.h"
 #include "ViewImage.h"
+#include "Workers.h"
 
 #include <QDir>
 #include <QImage>
@@ -87,9 +88,17 @@ TEST(ViewPictures, ThreeWayAsDrawnBefore)
             EXPECT_EQ(renderViewImage(sim, store, s, size), image) << c.file << " pass " << pass;
         // Painted in bands, each clipped to its columns with coverage of its own, as a chart's
         // window is painted on several threads: the same image to the bit.
+        if (c.mode == 1) { // a map is painted whole, its build, image and contours by runs of rows
+            Workers workers(4);
+            QImage shared(size, image.format());
+            QPainter p(&shared);
+            paintView(p, sim, store, s, size, PaintBand(), &workers);
+            p.end();
+            EXPECT_EQ(shared, image) << c.file << " on several threads";
+        }
         for (int bands : {3, 8}) {
             if (c.mode == 1)
-                break; // a map is painted whole
+                break;
             QImage banded(size, image.format());
             std::vector<WideLines> lines(static_cast<std::size_t>(bands));
             for (int k = 0; k < bands; ++k) {

@@ -3,6 +3,7 @@
 #include "PolarContours.h"
 #include "PolarMap.h"
 #include "PolarMapData.h"
+#include "Workers.h"
 
 #include <QRectF>
 #include <QSize>
@@ -97,5 +98,8 @@ TEST(PolarContours, SameSegmentsAsQwtTraces)
         const QwtRasterData::ContourLines expected = data.contourLines(area, samples, levels, flags);
         ASSERT_GT(expected.size(), 3);
         expectSameLines(expected, polarContours(smooth, area, samples, levels, flags));
+        // Traced by runs of rows on several threads, the runs' segments joined in order.
+        Workers workers(4);
+        expectSameLines(expected, polarContours(smooth, area, samples, levels, flags, &workers));
     }
 }

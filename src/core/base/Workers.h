@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineVector.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,10 +15,10 @@
 namespace qb {
 
 // A few threads kept ready for the parts of one slider step, which come in bursts of short
-// parts (the grid's runs, the angles, the curves, the windows): a thread woken from sleep
-// takes tens of microseconds to start, as long as many a part, so after a part the threads
-// wait a little while spinning before they sleep, and the caller spins for the last part to
-// end rather than sleeping. One owner (the main window, a benchmark) passes them to the code
+// parts (the grid's runs, the angles, the curves, the windows and their bands): a thread woken
+// from sleep takes tens of microseconds to start, as long as many a part, so after a part the
+// threads wait a little while spinning before they sleep, and a caller spins for the last part
+// to end rather than sleeping. One owner (the main window, a benchmark) passes them to the code
 // that splits its work; without them that code runs on its caller's thread alone.
 class Workers {
 public:
@@ -31,8 +33,9 @@ public:
 
     // Runs work(k) once for every k in [0, parts): on the calling thread and on the workers
     // beside it, each taking the next part not yet taken. Returns when every part has ended.
-    // A run asked for while another is under way (from a part of it, or from another thread)
-    // runs on its own caller's thread alone.
+    // Runs may be asked for at once from several threads, a part's own among them: the
+    // workers that are free help with each, and a caller finishes its run alone if none is.
+    // A part must not wait for another part.
     template <typename Work>
     void run(std::size_t parts, Work&& work)
     {
@@ -42,25 +45,35 @@ public:
 
     // How long a worker spins for the next run after a part before it sleeps.
     static constexpr auto SpinTime = std::chrono::microseconds(1000);
+    // Runs under way at once that the workers help with; a run beyond them has no help.
+    static constexpr int Slots = 8;
 
 private:
     using Call = void (*)(void*, std::size_t);
-    void run(std::size_t parts, Call call, void* context);
-    void take();
-    void loop();
 
-    // The job's word: its number in the high half; the low half holds Open and the count of
-    // workers inside it. A worker joins only an open job, atomically with its count, so a job
-    // that has closed and counts none inside is left to its caller alone.
+    // One run under way. Its word holds the run's number in the high half; the low half holds
+    // Open and the count of workers inside it. A worker joins only an open run, atomically
+    // with its count, so a run that has closed and counts none inside is its caller's alone.
+    struct alignas(CacheBlock) Slot {
+        std::atomic<std::uint64_t> word{0};
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> taken{false}; // by a caller, from filling it until its run has ended
+        std::size_t parts = 0;
+        Call call = nullptr;
+        void* context = nullptr;
+    };
     static constexpr std::uint64_t Open = std::uint64_t(1) << 31;
     static constexpr std::uint64_t Inside = Open - 1;
-    std::atomic<std::uint64_t> m_job{0};
-    std::atomic<std::size_t> m_next{0};
-    std::atomic<bool> m_busy{false};
+
+    void run(std::size_t parts, Call call, void* context);
+    static void take(Slot& slot);
+    // Joins every open run until none is left; whether there was any.
+    bool help();
+    void loop();
+
+    Slot m_slots[Slots];
+    alignas(CacheBlock) std::atomic<std::uint64_t> m_posted{0}; // runs opened so far
     std::atomic<bool> m_stop{false};
-    std::size_t m_parts = 0;
-    Call m_call = nullptr;
-    void* m_context = nullptr;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

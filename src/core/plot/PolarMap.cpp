@@ -4,6 +4,7 @@
 #include "FrequencyGrid.h"
 #include "ResponseStore.h"
 #include "SimdLanes.h"
+#include "SplitRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +105,7 @@ void PolarMap::computeRows(const AngleSet& set)
         m_mapRows.push_back(mapRow(std::strtod(label.c_str(), nullptr), set, m_raster.rows));
 }
 
-void PolarMap::build(const ResponseStore& store, Plane plane)
+void PolarMap::build(const ResponseStore& store, Plane plane, Workers* workers)
 {
     if (m_store != &store || store.generation() != m_storeGeneration)
         updateTotals(store, plane);
@@ -121,9 +122,14 @@ void PolarMap::build(const ResponseStore& store, Plane plane)
     }
     const double span = options.span();
     prepareNodes();
-    for (int col = 0; col < m_raster.cols; ++col)
-        fitColumn(col, top - span, span);
-    fillRows();
+    // Each column's fit is its own: runs of columns side by side, each with scratch of its own.
+    splitRange(static_cast<std::size_t>(m_raster.cols), workers, [&](std::size_t begin, std::size_t end) {
+        NaturalSpline spline = m_spline;
+        std::vector<double> values;
+        for (std::size_t col = begin; col < end; ++col)
+            fitColumn(static_cast<int>(col), top - span, span, spline, values);
+    });
+    fillRows(workers);
     m_raster.valid = true;
     m_builtGeneration = store.generation();
 }
@@ -150,9 +156,9 @@ void PolarMap::prepareNodes()
         m_probes[static_cast<std::size_t>(k)] = m_spline.probe(k);
 }
 
-void PolarMap::fitColumn(int col, double bottom, double span)
+void PolarMap::fitColumn(int col, double bottom, double span, NaturalSpline& spline, std::vector<double>& values)
 {
-    m_nodeValues.assign(m_nodeRows.size(), 0.0);
+    values.assign(m_nodeRows.size(), 0.0);
     std::size_t total = 0;
     for (std::size_t node = 0; node < m_nodeRows.size(); ++node) {
         double sum = 0.0;
@@ -162,13 +168,13 @@ void PolarMap::fitColumn(int col, double bottom, double span)
             // A scale without span shows everything at or above its top in the top colour.
             sum += span != 0.0 ? (level - bottom) / span : (level >= bottom ? 1.0 : 0.0);
         }
-        m_nodeValues[node] = sum / m_nodeShares[node];
+        values[node] = sum / m_nodeShares[node];
     }
-    m_spline.setValues(m_nodeValues);
+    spline.setValues(values);
     const std::size_t cols = static_cast<std::size_t>(m_raster.cols);
-    const std::vector<double>& curvatures = m_spline.secondDerivatives();
+    const std::vector<double>& curvatures = spline.secondDerivatives();
     for (std::size_t node = 0; node < m_nodeRows.size(); ++node) {
-        m_fitValues[node * cols + static_cast<std::size_t>(col)] = m_nodeValues[node];
+        m_fitValues[node * cols + static_cast<std::size_t>(col)] = values[node];
         m_fitCurvatures[node * cols + static_cast<std::size_t>(col)] = curvatures[node];
     }
 }
@@ -199,7 +205,7 @@ void PolarMap::fillRow(std::size_t probe, int row)
         out[c] = quantize(NaturalSpline::combine(p, yLo[c], yHi[c], cLo[c], cHi[c]));
 }
 
-void PolarMap::fillRows()
+void PolarMap::fillRows(Workers* workers)
 {
     const int n = m_raster.rows;
     const std::size_t cols = static_cast<std::size_t>(m_raster.cols);
@@ -208,18 +214,21 @@ void PolarMap::fillRows()
         std::copy_n(values + static_cast<std::size_t>(from) * cols, cols, values + static_cast<std::size_t>(to) * cols);
     };
     if (options.layout != MapLayoutMirror) {
-        for (int k = 0; k < n; ++k)
-            fillRow(static_cast<std::size_t>(k), k);
+        splitRange(static_cast<std::size_t>(n), workers, [this](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k)
+                fillRow(k, static_cast<int>(k));
+        });
         return;
     }
     // Mirror: the angle range is squeezed into the lower half, lowest angle in the middle,
     // and the upper half is its mirror image.
-    for (int k = 0; k < n; ++k) {
-        const int row = (n + k + 1) / 2;
-        if (row >= n)
-            break;
-        fillRow(static_cast<std::size_t>(k), row);
-    }
+    splitRange(static_cast<std::size_t>(n), workers, [this, n](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const int row = (n + static_cast<int>(k) + 1) / 2;
+            if (row < n)
+                fillRow(k, row);
+        }
+    });
     for (int k = 0; k < n / 2; ++k)
         copyRow(n - 1 - k, k);
     // With an odd row count neither half reaches the middle row: it repeats its lower neighbour,

@@ -11,6 +11,7 @@ namespace qb {
 
 class FrequencyGrid;
 class ResponseStore;
+class Workers;
 struct AngleSet;
 struct ResponseCurve;
 
@@ -97,13 +98,15 @@ public:
     void computeRows(const AngleSet& set);
     // Fills the raster from the totals (gathered again first when the store has dropped
     // curves since the last updateTotals). Without totals the raster is marked not valid.
-    void build(const ResponseStore& store, Plane plane);
+    // Runs of columns and of rows are done side by side on the workers when given.
+    void build(const ResponseStore& store, Plane plane, Workers* workers = nullptr);
 
 private:
-    // The spline through the column's node values, kept node by node across the columns.
-    void fitColumn(int col, double bottom, double span);
+    // The spline through the column's node values, kept node by node across the columns;
+    // `spline` (on the nodes) and `values` are the caller's scratch.
+    void fitColumn(int col, double bottom, double span, NaturalSpline& spline, std::vector<double>& values);
     // The raster from the kept fits, row by row: each row's probe is the same for every column.
-    void fillRows();
+    void fillRows(Workers* workers);
     void fillRow(std::size_t probe, int row);
     // Node rows of the totals (rows shared by several totals once) and the spline's probes
     // of every map row; the same for all columns.
@@ -119,8 +122,7 @@ private:
     std::vector<double> m_nodeRows;
     std::vector<int> m_nodeShares;
     std::vector<NaturalSpline::Probe> m_probes;
-    std::vector<double> m_nodeValues;
-    NaturalSpline m_spline;
+    NaturalSpline m_spline; // on the node rows
     // The fit of every column: node values and second derivatives, [node * cols + col].
     std::vector<double> m_fitValues;
     std::vector<double> m_fitCurvatures;

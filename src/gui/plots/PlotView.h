@@ -70,6 +70,9 @@ public:
 
     // Paints the view into p as paintEvent does (p covers the view's size).
     void renderPlot(QPainter& p);
+    // Threads that may share the work of a paint (a map's build, image and contours) beside
+    // the painting thread; not owned, and they must outlive the view. None by default.
+    virtual void setWorkers(Workers* workers) { m_workers = workers; }
 
     // The image paintEvent copies to the window: sizeFrame() makes it the view's size (on the
     // GUI thread); renderFrame() paints the view into it, on any thread while nothing else
@@ -108,6 +111,7 @@ protected:
     const Simulation& m_sim;
     const ResponseStore& m_store;
     PlotState m_state;
+    Workers* m_workers = nullptr;
     PlotScales m_scales;
     QImage m_frame; // what paintEvent paints into before it reaches the window
     bool m_frameReady = false;

@@ -18,6 +18,13 @@ ResponseView::~ResponseView() = default;
 
 bool ResponseView::acceptCurve(const ResponseCurve& c) const { return acceptFrCurve(m_state, c); }
 
+void ResponseView::setWorkers(Workers* workers)
+{
+    PlotView::setWorkers(workers);
+    if (m_mapRenderer)
+        m_mapRenderer->setWorkers(workers);
+}
+
 int ResponseView::updateCurves(bool repaint)
 {
     const int n = PlotView::updateCurves(false);
@@ -33,8 +40,10 @@ void ResponseView::setMode(int mode)
     m_state.mode = mode;
     if (mode != 1)
         return;
-    if (!m_mapRenderer)
+    if (!m_mapRenderer) {
         m_mapRenderer = std::make_unique<PolarMapRenderer>(m_map);
+        m_mapRenderer->setWorkers(m_workers);
+    }
     applyMapOptions();
     updateCurves(false);
     buildMap();
@@ -42,7 +51,7 @@ void ResponseView::setMode(int mode)
 
 void ResponseView::buildMap()
 {
-    m_map.build(m_store, *m_state.plane);
+    m_map.build(m_store, *m_state.plane, m_workers);
     m_mapStale = false;
 }
 

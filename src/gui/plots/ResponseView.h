@@ -19,6 +19,8 @@ public:
     ~ResponseView() override;
 
     bool acceptCurve(const ResponseCurve& c) const override;
+    // Also for the map's renderer.
+    void setWorkers(Workers* workers) override;
     // Also gathers the map's totals once the map has been shown.
     int updateCurves(bool repaint) override;
 

@@ -53,20 +53,40 @@ TEST(Workers, PartsRunSideBySide)
     EXPECT_EQ(started.load(), 4);
 }
 
-// A run asked for from a part of a run, or from another thread while one is under way, runs
-// on its own caller's thread: nothing waits for threads that are busy.
-TEST(Workers, ARunDuringARunStaysOnItsThread)
+// Runs asked for from the parts of a run, and from another thread while one is under way,
+// each run every part once; the free workers help with them, and more runs at once than the
+// workers keep track of run on their callers' threads.
+TEST(Workers, RunsDuringARunRunEveryPartOnce)
 {
     Workers workers(3);
-    std::atomic<int> inner{0};
-    workers.run(3, [&](std::size_t) {
-        const std::thread::id me = std::this_thread::get_id();
-        workers.run(4, [&](std::size_t) {
-            EXPECT_EQ(std::this_thread::get_id(), me);
-            inner.fetch_add(1);
+    for (std::size_t outer : {3, 20}) {
+        std::vector<std::atomic<int>> inner(outer * 7);
+        workers.run(outer, [&](std::size_t k) {
+            workers.run(7, [&](std::size_t j) { inner[k * 7 + j].fetch_add(1); });
+        });
+        for (std::size_t k = 0; k < inner.size(); ++k)
+            ASSERT_EQ(inner[k].load(), 1) << outer << " outer parts, part " << k;
+    }
+    // A nested run gets help: its parts wait for all to have started, which needs all threads.
+    std::atomic<int> started{0};
+    workers.run(2, [&](std::size_t k) {
+        if (k != 0)
+            return;
+        workers.run(3, [&](std::size_t) {
+            started.fetch_add(1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (started.load() < 3 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
         });
     });
-    EXPECT_EQ(inner.load(), 12);
+    EXPECT_EQ(started.load(), 3);
+    std::atomic<int> deep{0};
+    workers.run(4, [&](std::size_t) {
+        workers.run(4, [&](std::size_t) {
+            workers.run(4, [&](std::size_t) { workers.run(4, [&](std::size_t) { deep.fetch_add(1); }); });
+        });
+    });
+    EXPECT_EQ(deep.load(), 256) << "runs beyond the slots run on their callers' threads";
 
     std::atomic<int> total{0};
     std::thread other([&] {

@@ -3,6 +3,7 @@
 #include "ResponseStore.h"
 #include "NaturalSpline.h"
 #include "PolarMap.h"
+#include "Workers.h"
 
 #include <cmath>
 #include <limits>
@@ -39,12 +40,12 @@ struct Totals {
         }
     }
 
-    PolarMap build(const MapOptions& options = MapOptions())
+    PolarMap build(const MapOptions& options = MapOptions(), Workers* workers = nullptr)
     {
         PolarMap map(rows, static_cast<int>(store.curves().begin()->second.display.points.size()));
         map.options = options;
         map.updateTotals(store, Plane::H);
-        map.build(store, Plane::H);
+        map.build(store, Plane::H, workers);
         return map;
     }
 };
@@ -173,6 +174,9 @@ TEST(PolarMap, EveryCellIsItsColumnsSpline)
                 }
                 ASSERT_EQ(column(r, col), expected) << "rows " << rows << " layout " << layout << " column " << col;
             }
+            // Built by runs of columns and rows on several threads: the same raster.
+            Workers workers(3);
+            EXPECT_EQ(t.build(options, &workers).raster().values, r.values) << "rows " << rows << " layout " << layout;
         }
     }
 }
