@@ -239,6 +239,7 @@ struct StepScene {
         if (&w == &vmap) {
             const Clock::time_point t1 = Clock::now();
             mapV->build(sim.resultStore, Plane::V, workers);
+            mapRenderer->prepare();
             mapBuildMs += msSince(t1);
         }
         w.scales = computeScales(s, Width, Height, &sim.grid());

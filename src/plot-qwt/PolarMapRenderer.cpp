@@ -68,10 +68,35 @@ public:
     PolarSpectrogram(const PolarRaster* raster, const MapColours* colours)
         : m_raster(raster), m_colours(colours)
     {
+        // The colour of every raster value, as the colour map gives it: one look-up a pixel.
+        const QwtInterval range(0.0, RasterTop);
+        m_byValue.resize(std::size_t(RasterTop) + 1);
+        for (std::size_t v = 0; v < m_byValue.size(); ++v)
+            m_byValue[v] = m_colours->colour(range, double(v));
     }
 
     // Threads for the image's rows and the contours' rows; none: the painting thread alone.
     void setWorkers(Workers* workers) { m_workers = workers; }
+
+    // The image and the contour lines of the raster as built now, for the places and sizes the
+    // last draw asked for (a slider step keeps them), computed ahead of the next draw; the draw
+    // takes them when it asks for the same and the raster has not been built again since.
+    void prepare()
+    {
+        if (m_image.asked && m_raster && m_raster->valid) {
+            m_image.image = computeImage(m_image.xMap, m_image.yMap, m_image.size);
+            m_image.builds = m_raster->builds;
+        }
+        if (m_contours.asked && m_raster) {
+            m_contours.lines = computeContours(m_contours.rect, m_contours.raster);
+            m_contours.levels = contourLevels();
+            m_contours.flags = conrecFlags();
+            m_contours.builds = m_raster->builds;
+            m_contours.segments.clear();
+            if (m_contours.mapped)
+                m_contours.segments = mappedSegments(m_contours.xMap, m_contours.yMap, m_contours.lines);
+        }
+    }
 
 protected:
     QSize contourRasterSize(const QRectF& area, const QRect& rect) const override
@@ -87,7 +112,111 @@ protected:
     {
         if (imageSize.isEmpty() || !m_raster || !m_raster->valid)
             return QwtPlotSpectrogram::renderImage(xMap, yMap, area, imageSize);
-        const QwtInterval range(0.0, RasterTop);
+        const bool same = m_image.asked && sameMap(m_image.xMap, xMap) && sameMap(m_image.yMap, yMap)
+                       && m_image.area == area && m_image.size == imageSize;
+        if (same && m_image.builds == m_raster->builds && !m_image.image.isNull())
+            return m_image.image;
+        m_image = PreparedImage();
+        m_image.asked = true;
+        m_image.xMap = xMap;
+        m_image.yMap = yMap;
+        m_image.area = area;
+        m_image.size = imageSize;
+        return computeImage(xMap, yMap, imageSize);
+    }
+
+    // The contour lines Qwt traces, traced faster (see PolarContours.h).
+    QwtRasterData::ContourLines renderContourLines(const QRectF& rect, const QSize& raster) const override
+    {
+        if (!m_raster)
+            return QwtPlotSpectrogram::renderContourLines(rect, raster);
+        const bool same = m_contours.asked && m_contours.rect == rect && m_contours.raster == raster;
+        if (same && m_contours.builds == m_raster->builds && m_contours.levels == contourLevels()
+            && m_contours.flags == conrecFlags())
+            return m_contours.lines;
+        m_contours = PreparedContours();
+        m_contours.asked = true;
+        m_contours.rect = rect;
+        m_contours.raster = raster;
+        return computeContours(rect, raster);
+    }
+
+    // Qwt's contour lines, level by level with the level's pen, set straight into an image's
+    // pixels when the painter allows (the same pixels; see LineRaster.h).
+    void drawContourLines(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap,
+                          const QwtRasterData::ContourLines& contourLines) const override
+    {
+        const bool prepared = m_contours.mapped && sameMap(m_contours.xMap, xMap) && sameMap(m_contours.yMap, yMap)
+                           && contourLines.isSharedWith(m_contours.lines) && !m_contours.segments.empty();
+        if (!prepared) {
+            m_contours.mapped = true; // the next prepare maps them too
+            m_contours.xMap = xMap;
+            m_contours.yMap = yMap;
+        }
+        const std::vector<std::vector<QLineF>> computed =
+            prepared ? std::vector<std::vector<QLineF>>() : mappedSegments(xMap, yMap, contourLines);
+        const std::vector<std::vector<QLineF>>& segments = prepared ? m_contours.segments : computed;
+        const QList<double> levels = contourLevels();
+        for (int k = 0; k < levels.size(); ++k) {
+            QPen pen = defaultContourPen();
+            if (pen.style() == Qt::NoPen)
+                pen = contourPen(levels[k]);
+            if (pen.style() == Qt::NoPen)
+                continue;
+            painter->setPen(pen);
+            const std::vector<QLineF>& lines = segments[static_cast<std::size_t>(k)];
+            const std::optional<LineTarget> target = lineTarget(*painter);
+            if (target)
+                rasterLines(*target, lines.data(), static_cast<int>(lines.size()));
+            for (const QLineF& l : lines) {
+                if (!target)
+                    QwtPainter::drawLine(painter, l.p1(), l.p2());
+                else if (l.p1() == l.p2())
+                    painter->drawLine(l); // a point, which rasterLines leaves to QPainter
+            }
+        }
+    }
+
+private:
+    static bool sameMap(const QwtScaleMap& a, const QwtScaleMap& b)
+    {
+        return a.s1() == b.s1() && a.s2() == b.s2() && a.p1() == b.p1() && a.p2() == b.p2() && !a.transformation()
+            && !b.transformation();
+    }
+
+    QwtRasterData::ConrecFlags conrecFlags() const
+    {
+        QwtRasterData::ConrecFlags flags;
+        for (const auto flag : {QwtRasterData::IgnoreAllVerticesOnLevel, QwtRasterData::IgnoreOutOfRange})
+            if (testConrecFlag(flag))
+                flags |= flag;
+        return flags;
+    }
+
+    QwtRasterData::ContourLines computeContours(const QRectF& rect, const QSize& raster) const
+    {
+        return polarContours(*m_raster, rect, raster, contourLevels(), conrecFlags(), m_workers);
+    }
+
+    // The segments of each level (by its place in contourLevels()) between painter points.
+    std::vector<std::vector<QLineF>> mappedSegments(const QwtScaleMap& xMap, const QwtScaleMap& yMap,
+                                                    const QwtRasterData::ContourLines& contourLines) const
+    {
+        const QList<double> levels = contourLevels();
+        std::vector<std::vector<QLineF>> segments(static_cast<std::size_t>(levels.size()));
+        for (int k = 0; k < levels.size(); ++k) {
+            const QPolygonF points = contourLines.value(levels[k]);
+            std::vector<QLineF>& lines = segments[static_cast<std::size_t>(k)];
+            lines.reserve(static_cast<std::size_t>(points.size() / 2));
+            for (int i = 0; i + 1 < points.size(); i += 2)
+                lines.emplace_back(QPointF(xMap.transform(points[i].x()), yMap.transform(points[i].y())),
+                                   QPointF(xMap.transform(points[i + 1].x()), yMap.transform(points[i + 1].y())));
+        }
+        return segments;
+    }
+
+    QImage computeImage(const QwtScaleMap& xMap, const QwtScaleMap& yMap, const QSize& imageSize) const
+    {
         const auto cells = [](const QwtScaleMap& map, int pixels, int count) {
             std::vector<int> index(static_cast<std::size_t>(pixels));
             for (int i = 0; i < pixels; ++i) {
@@ -98,7 +227,8 @@ protected:
         };
         const std::vector<int> cols = cells(xMap, imageSize.width(), m_raster->cols);
         const std::vector<int> rows = cells(yMap, imageSize.height(), m_raster->rows);
-        const QRgb outside = m_colours->colour(range, 0.0);
+        const QRgb outside = m_byValue[0];
+        const QRgb* const byValue = m_byValue.data();
         QImage image(imageSize, QImage::Format_ARGB32);
         uchar* const bits = image.bits();
         const qsizetype stride = image.bytesPerLine();
@@ -113,58 +243,40 @@ protected:
                 const std::uint16_t* values = m_raster->values.data() + static_cast<std::size_t>(row) * m_raster->cols;
                 for (int x = 0; x < imageSize.width(); ++x) {
                     const int col = cols[static_cast<std::size_t>(x)];
-                    line[x] = col < 0 ? outside : m_colours->colour(range, values[col]);
+                    line[x] = col < 0 ? outside : byValue[values[col]];
                 }
             }
         });
         return image;
     }
 
-    // The contour lines Qwt traces, traced faster (see PolarContours.h).
-    QwtRasterData::ContourLines renderContourLines(const QRectF& rect, const QSize& raster) const override
-    {
-        if (!m_raster)
-            return QwtPlotSpectrogram::renderContourLines(rect, raster);
+    // What prepare() computed, and for what.
+    struct PreparedImage {
+        bool asked = false; // by a draw, for these
+        QwtScaleMap xMap, yMap;
+        QRectF area;
+        QSize size;
+        std::uint64_t builds = 0; // of the raster the image shows
+        QImage image;
+    };
+    struct PreparedContours {
+        bool asked = false;
+        QRectF rect;
+        QSize raster;
+        QList<double> levels;
         QwtRasterData::ConrecFlags flags;
-        for (const auto flag : {QwtRasterData::IgnoreAllVerticesOnLevel, QwtRasterData::IgnoreOutOfRange})
-            if (testConrecFlag(flag))
-                flags |= flag;
-        return polarContours(*m_raster, rect, raster, contourLevels(), flags, m_workers);
-    }
+        std::uint64_t builds = 0;
+        QwtRasterData::ContourLines lines;
+        bool mapped = false; // a draw mapped lines through these
+        QwtScaleMap xMap, yMap;
+        std::vector<std::vector<QLineF>> segments; // of `lines`, mapped
+    };
+    mutable PreparedImage m_image;
+    mutable PreparedContours m_contours;
 
-    // Qwt's contour lines, level by level with the level's pen, set straight into an image's
-    // pixels when the painter allows (the same pixels; see LineRaster.h).
-    void drawContourLines(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap,
-                          const QwtRasterData::ContourLines& contourLines) const override
-    {
-        std::vector<QLineF> lines;
-        for (const double level : contourLevels()) {
-            QPen pen = defaultContourPen();
-            if (pen.style() == Qt::NoPen)
-                pen = contourPen(level);
-            if (pen.style() == Qt::NoPen)
-                continue;
-            painter->setPen(pen);
-            const QPolygonF points = contourLines.value(level);
-            lines.clear();
-            for (int i = 0; i + 1 < points.size(); i += 2)
-                lines.emplace_back(QPointF(xMap.transform(points[i].x()), yMap.transform(points[i].y())),
-                                   QPointF(xMap.transform(points[i + 1].x()), yMap.transform(points[i + 1].y())));
-            const std::optional<LineTarget> target = lineTarget(*painter);
-            if (target)
-                rasterLines(*target, lines.data(), static_cast<int>(lines.size()));
-            for (const QLineF& l : lines) {
-                if (!target)
-                    QwtPainter::drawLine(painter, l.p1(), l.p2());
-                else if (l.p1() == l.p2())
-                    painter->drawLine(l); // a point, which rasterLines leaves to QPainter
-            }
-        }
-    }
-
-private:
     const PolarRaster* m_raster;
     const MapColours* m_colours;
+    std::vector<QRgb> m_byValue; // by raster value
     Workers* m_workers = nullptr;
 };
 
@@ -209,6 +321,8 @@ void PolarMapRenderer::setWorkers(Workers* workers)
 {
     static_cast<PolarSpectrogram&>(*m_spectrogram).setWorkers(workers); // made in the constructor
 }
+
+void PolarMapRenderer::prepare() { static_cast<PolarSpectrogram&>(*m_spectrogram).prepare(); }
 
 void PolarMapRenderer::applyMapOptions(const MapOptions& o)
 {

@@ -32,6 +32,10 @@ public:
     // Threads that paint the map's image and trace its contours by runs of rows beside the
     // painting thread; none (the default): the painting thread alone.
     void setWorkers(Workers* workers);
+    // After the map was built: its image and contour lines for the next paint, computed now
+    // (on the workers, beside other windows' work) for the plot the last paint had. A paint
+    // of another plot, or after another build, computes its own.
+    void prepare();
 
     // s.angleLabels are the plane's angles, in the order of map.mapRows().
     void paint(QPainter& p, const PlotState& s, const PlotScales& sc, const FrequencyGrid& grid,

@@ -12,6 +12,13 @@
 #include "SchematicModel.h"
 #include "Simulation.h"
 #include "ViewImage.h"
+#include "TweakValue.h"
+#include "CurveSelection.h"
+#include "Netlist.h"
+#include "PlotScales.h"
+#include "PolarMap.h"
+#include "PolarMapRenderer.h"
+#include "SchematicItems.h"
 #include "Workers.h"
 
 #include <QDir>
@@ -122,6 +129,59 @@ TEST(ViewPictures, ThreeWayAsDrawnBefore)
         const QImage reference(QStringLiteral(QB_TEST_DATA "/pictures/") + name);
         ASSERT_FALSE(reference.isNull()) << c.file;
         EXPECT_LE(changedShare(image, reference), MaxChangedShare) << c.file;
+    }
+}
+
+// A map renderer that keeps its image and contour lines from one paint to the next shows the
+// map as painted anew after every step: with them made ahead of the paint (prepare), and
+// without, when the map was built again since.
+TEST(ViewPictures, MapKeptBetweenStepsIsTheMapPaintedAnew)
+{
+    SimSettings settings;
+    settings.freqPoints = 2000;
+    Simulation sim(settings);
+    sim.ensureTotals();
+    SchematicModel model;
+    ASSERT_TRUE(loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr")).ok());
+    ASSERT_TRUE(recalculate(model, sim, true, RecalcRequest::allCurves()).ok());
+    PartItem* capacitor = nullptr;
+    for (const auto& part : model.parts)
+        if (!capacitor && part->kind == ItemKind::Capacitor)
+            capacitor = part.get();
+    ASSERT_NE(capacitor, nullptr);
+
+    const QSize size(1000, 500);
+    PlotState s = makePlotState(ViewKind::Response, Plane::V);
+    s.mode = 1;
+    s.angleLabels = sim.resultStore.anglesV.labels;
+    s.curves = collectCurves(sim.resultStore, [&s](const ResponseCurve& c) { return acceptCurveOfKind(s, c); });
+    const PlotScales scales = computeScales(s, size.width(), size.height(), &sim.grid());
+    PolarMap map(sim.polarMapAnglePoints(), static_cast<int>(sim.gridSize()));
+    map.computeRows(sim.resultStore.anglesV);
+    map.build(sim.resultStore, Plane::V);
+    PolarMapRenderer renderer(map);
+    renderer.applyMapOptions(map.options);
+    Workers workers(3);
+    renderer.setWorkers(&workers);
+    const auto paintKept = [&] {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter p(&image);
+        renderer.paint(p, s, scales, sim.grid());
+        return image;
+    };
+    paintKept();
+
+    const double base = valueNumber(capacitor->capacitance);
+    for (const int step : {1, 2, -1}) {
+        capacitor->setPrimaryValue(tweakText(tweakedValue(base, step)));
+        updateElementValues(sim.netlist, *capacitor);
+        ASSERT_TRUE(recalculate(model, sim, false, RecalcRequest::allCurves()).ok());
+        map.build(sim.resultStore, Plane::V, &workers);
+        const bool prepared = step != 2;
+        if (prepared)
+            renderer.prepare();
+        EXPECT_EQ(paintKept(), renderViewImage(sim, sim.resultStore, s, size))
+            << "step " << step << (prepared ? ", prepared" : ", not prepared");
     }
 }
 

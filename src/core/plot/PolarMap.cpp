@@ -131,6 +131,7 @@ void PolarMap::build(const ResponseStore& store, Plane plane, Workers* workers)
     });
     fillRows(workers);
     m_raster.valid = true;
+    ++m_raster.builds;
     m_builtGeneration = store.generation();
 }
 

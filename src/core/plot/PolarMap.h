@@ -43,6 +43,7 @@ struct PolarRaster {
     int cols = 0;
     std::vector<std::uint16_t> values;
     bool valid = false;
+    std::uint64_t builds = 0; // counts the builds, so that what was drawn from the values can tell
 
     std::uint16_t at(int row, int col) const { return values[static_cast<std::size_t>(row) * cols + col]; }
     // The value of the cell holding the point (x, y) of raster space, where cell (row, col)

@@ -67,8 +67,11 @@ void ResponseView::preparePlot()
 {
     if (m_state.curves.empty() && m_state.options.autoRefresh)
         updateCurves(false);
-    if (m_state.mode == 1 && m_mapStale)
+    if (m_state.mode == 1 && m_mapStale) {
         buildMap();
+        if (m_mapRenderer)
+            m_mapRenderer->prepare();
+    }
 }
 
 void ResponseView::paintPlot(QPainter& p, const PaintBand& band)
