@@ -10,10 +10,13 @@
 #include "LineRaster.h"
 #include "SplitRange.h"
 
+#include <QDataStream>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 #include <qwt_color_map.h>
 #include <qwt_interval.h>
@@ -292,18 +295,38 @@ void drawNotEnoughData(QPainter& p, const PlotState& s, const PlotScales& sc)
     p.drawText(cx - p.fontMetrics().horizontalAdvance(text) / 2, cy + 2, text);
 }
 
-// A tick or grid line at row y of the angle axis with the angle's label left of the plot.
-void drawAngleMark(QPainter& p, const PlotScales& sc, bool grid, int y, const QString& label)
+// A tick or grid line at row y of the angle axis with the angle's label left of the plot (or
+// without).
+void drawAngleMark(QPainter& p, const PlotScales& sc, bool grid, int y, const QString& label, bool labels)
 {
     p.drawLine(sc.left, y, grid ? sc.right() : sc.left + 6, y);
-    p.drawText(sc.left - 7 - p.fontMetrics().horizontalAdvance(label), y + 4, label);
+    if (labels)
+        p.drawText(sc.left - 7 - p.fontMetrics().horizontalAdvance(label), y + 4, label);
+}
+
+// Whether p paints a 32-bit image's pixels unscaled, unclipped or clipped to the band only.
+bool paintsPixels(QPainter& p, const PaintBand& band)
+{
+    const QPaintEngine* engine = p.paintEngine();
+    return engine && engine->type() == QPaintEngine::Raster && p.device() && p.device()->devType() == QInternal::Image
+        && p.worldTransform().isIdentity() && (!p.hasClipping() || !band.whole());
 }
 
 } // namespace
 
+// What the map's picture shows beside the raster (the background, the axes with their
+// labels, the angle marks, the colour bar), drawn once into an image and copied around the
+// plot while nothing it shows changes: only the plot is painted anew at every step.
+struct PolarMapRenderer::Kept {
+    std::mutex mutex; // over the key and the image while they are checked and redrawn
+    QByteArray key;
+    QImage image;
+};
+
 PolarMapRenderer::PolarMapRenderer(const PolarMap& map)
     : m_map(map)
     , m_barColours(std::make_unique<MapColours>())
+    , m_kept(std::make_unique<Kept>())
 {
     auto* colours = new MapColours();
     m_spectrogram = std::make_unique<PolarSpectrogram>(&map.raster(), colours);
@@ -349,6 +372,17 @@ void PolarMapRenderer::paint(QPainter& p, const PlotState& s, const PlotScales& 
     else
         yMap.setScaleInterval(rows - 1, 0);
 
+    if (raster.valid && paintsPixels(p, band)) {
+        // Around the plot the picture is what it was; within it the raster, then the lines of
+        // the axes over it, as the whole picture has them.
+        paintKept(p, s, sc, yMap, band);
+        clipTo(p, plot, band);
+        p.fillRect(plot, Qt::white);
+        m_spectrogram->draw(&p, xMap, yMap, QRectF(plot));
+        paintMarks(p, s, sc, yMap, false);
+        clipToBand(p, band);
+        return;
+    }
     fillBackground(p, s, sc);
     if (!raster.valid) {
         drawNotEnoughData(p, s, sc);
@@ -357,9 +391,64 @@ void PolarMapRenderer::paint(QPainter& p, const PlotState& s, const PlotScales& 
         m_spectrogram->draw(&p, xMap, yMap, QRectF(plot));
         clipToBand(p, band);
     }
-    drawAxes(p, s, sc, false);
+    paintMarks(p, s, sc, yMap, true);
+    paintColourBar(p, sc);
+}
 
-    // Angle axis.
+void PolarMapRenderer::paintKept(QPainter& p, const PlotState& s, const PlotScales& sc, const QwtScaleMap& yMap,
+                                 const PaintBand& band) const
+{
+    QPaintDevice* device = p.device();
+    const MapOptions& o = m_map.options;
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << sc.width << sc.height << sc.left << sc.top << sc.plotWidth << sc.plotHeight << sc.freqAxis << sc.logMin
+            << sc.logMax << s.freqMin << s.freqMax << s.background.rgba() << s.labelFont.toString()
+            << static_cast<int>(p.renderHints()) << device->devicePixelRatioF()
+            << static_cast<int>(static_cast<QImage*>(device)->format()) << o.autoScale << o.autoRange << o.refSPL
+            << o.maxFixed << o.minFixed << o.contourStep << o.drawGrid << o.layout << yMap.p1() << yMap.p2()
+            << yMap.s1() << yMap.s2();
+        for (const std::string& label : s.angleLabels)
+            out << QByteArray::fromStdString(label);
+        for (int row : m_map.mapRows())
+            out << row;
+    }
+    std::unique_lock<std::mutex> lock(m_kept->mutex);
+    if (m_kept->image.isNull() || m_kept->key != key) {
+        const qreal ratio = device->devicePixelRatioF();
+        QImage image(QSize(qRound(sc.width * ratio), qRound(sc.height * ratio)), static_cast<QImage*>(device)->format());
+        image.setDevicePixelRatio(ratio);
+        QPainter kept(&image);
+        kept.setRenderHints(p.renderHints());
+        fillBackground(kept, s, sc);
+        paintMarks(kept, s, sc, yMap, true);
+        paintColourBar(kept, sc);
+        kept.end();
+        m_kept->image = image;
+        m_kept->key = key;
+    }
+    const QImage image = m_kept->image; // shared, not copied
+    lock.unlock();
+    const QRect plot(sc.left, sc.top, sc.plotWidth, sc.plotHeight);
+    const QRect all = band.whole() ? QRect(0, 0, sc.width, sc.height) : band.rect;
+    const qreal ratio = image.devicePixelRatio();
+    for (const QRect& part : {QRect(QPoint(0, 0), QPoint(sc.width - 1, plot.top() - 1)),
+                              QRect(QPoint(0, plot.bottom() + 1), QPoint(sc.width - 1, sc.height - 1)),
+                              QRect(QPoint(0, plot.top()), QPoint(plot.left() - 1, plot.bottom())),
+                              QRect(QPoint(plot.right() + 1, plot.top()), QPoint(sc.width - 1, plot.bottom()))}) {
+        const QRect r = part & all;
+        if (!r.isEmpty())
+            p.drawImage(QRectF(r), image, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    }
+}
+
+// The axes' ticks and frame and the angle marks, with their labels or only their lines.
+void PolarMapRenderer::paintMarks(QPainter& p, const PlotState& s, const PlotScales& sc, QwtScaleMap yMap,
+                                  bool labels) const
+{
+    const MapOptions& o = m_map.options;
+    drawAxes(p, s, sc, false, labels);
     if (o.drawGrid)
         p.setPen(QPen(QBrush(Qt::black), 1, Qt::DotLine));
     const std::vector<int>& mapRows = m_map.mapRows();
@@ -370,17 +459,21 @@ void PolarMapRenderer::paint(QPainter& p, const PlotState& s, const PlotScales& 
         for (std::size_t k = 0; k < angles; ++k) {
             const QString label = QString::fromStdString(s.angleLabels[k]);
             const int y = pixel(yMap.transform(mapRows[k]));
-            drawAngleMark(p, sc, o.drawGrid, c - y, label);
+            drawAngleMark(p, sc, o.drawGrid, c - y, label, labels);
             if (k > 0)
-                drawAngleMark(p, sc, o.drawGrid, c + y, label);
+                drawAngleMark(p, sc, o.drawGrid, c + y, label, labels);
         }
     } else {
         for (std::size_t k = 0; k < angles; ++k)
             drawAngleMark(p, sc, o.drawGrid, pixel(yMap.transform(mapRows[k])),
-                          QString::fromStdString(s.angleLabels[k]));
+                          QString::fromStdString(s.angleLabels[k]), labels);
     }
+}
 
-    // Colour bar with its labels.
+// The colour bar with its labels, right of the plot.
+void PolarMapRenderer::paintColourBar(QPainter& p, const PlotScales& sc) const
+{
+    const MapOptions& o = m_map.options;
     const int X = sc.width - 45;
     const QwtInterval barRange(0.0, sc.plotHeight);
     for (int i = 0; i <= sc.plotHeight; ++i) {

@@ -7,6 +7,7 @@
 class QPainter;
 class QwtLinearColorMap;
 class QwtPlotSpectrogram;
+class QwtScaleMap;
 
 namespace qb {
 
@@ -42,9 +43,16 @@ public:
                const PaintBand& band = PaintBand()) const;
 
 private:
+    struct Kept;
+    void paintKept(QPainter& p, const PlotState& s, const PlotScales& sc, const QwtScaleMap& yMap,
+                   const PaintBand& band) const;
+    void paintMarks(QPainter& p, const PlotState& s, const PlotScales& sc, QwtScaleMap yMap, bool labels) const;
+    void paintColourBar(QPainter& p, const PlotScales& sc) const;
+
     const PolarMap& m_map;
     std::unique_ptr<QwtPlotSpectrogram> m_spectrogram;
     std::unique_ptr<QwtLinearColorMap> m_barColours; // the colour bar's own instance of the colours
+    std::unique_ptr<Kept> m_kept;
 };
 
 } // namespace qb

@@ -103,23 +103,28 @@ TEST(ViewPictures, ThreeWayAsDrawnBefore)
             p.end();
             EXPECT_EQ(shared, image) << c.file << " on several threads";
         }
-        for (int bands : {3, 8}) {
-            if (c.mode == 1)
-                break;
-            QImage banded(size, image.format());
-            std::vector<WideLines> lines(static_cast<std::size_t>(bands));
-            for (int k = 0; k < bands; ++k) {
-                PaintBand band;
-                const int left = size.width() * k / bands, right = size.width() * (k + 1) / bands;
-                band.rect = QRect(left, 0, right - left, size.height());
-                band.wideLines = &lines[static_cast<std::size_t>(k)];
-                for (int pass = 0; pass < 2; ++pass) { // the coverage drawn, then taken
-                    QPainter p(&banded);
-                    p.setClipRect(band.rect);
-                    paintView(p, sim, store, s, size, band);
+        for (const bool legend : {s.showLabels, !s.showLabels}) { // legend entries left out beside a band
+            PlotState shown = s;
+            shown.showLabels = legend;
+            const QImage whole = legend != s.showLabels ? renderViewImage(sim, store, shown, size) : image;
+            for (int bands : {3, 8}) {
+                if (c.mode == 1)
+                    break;
+                QImage banded(size, image.format());
+                std::vector<WideLines> lines(static_cast<std::size_t>(bands));
+                for (int k = 0; k < bands; ++k) {
+                    PaintBand band;
+                    const int left = size.width() * k / bands, right = size.width() * (k + 1) / bands;
+                    band.rect = QRect(left, 0, right - left, size.height());
+                    band.wideLines = &lines[static_cast<std::size_t>(k)];
+                    for (int pass = 0; pass < 2; ++pass) { // the coverage drawn, then taken
+                        QPainter p(&banded);
+                        p.setClipRect(band.rect);
+                        paintView(p, sim, store, shown, size, band);
+                    }
                 }
+                EXPECT_EQ(banded, whole) << c.file << " in " << bands << " bands" << (legend ? ", with the legend" : "");
             }
-            EXPECT_EQ(banded, image) << c.file << " in " << bands << " bands";
         }
         const QString name = QString::fromLatin1(c.file) + QStringLiteral(".png");
         if (!writeTo.isEmpty()) {

@@ -80,7 +80,7 @@ void paintOwnColourChart(QPainter& p, const PlotState& s, const PlotScales& sc, 
 
     drawInactive(p, s, sc);
     if (s.showLabels)
-        drawLegend(p, s, sc, curveLegend(s), CurveLegendThreshold);
+        drawLegend(p, s, sc, curveLegend(s), CurveLegendThreshold, band);
 
     clipToBand(p, band);
     drawUnit(p, s, 4, 15, sc.width, ampUnit);
@@ -140,9 +140,9 @@ void paintFrChart(QPainter& p, const PlotState& s, const PlotScales& sc, const P
             std::vector<LegendEntry> entries;
             for (std::size_t k = 0; k < s.angleLabels.size(); ++k)
                 entries.push_back({QString::fromStdString(s.angleLabels[k]), paletteColour(static_cast<int>(k) + 1)});
-            drawLegend(p, s, sc, entries, PolarLegendThreshold);
+            drawLegend(p, s, sc, entries, PolarLegendThreshold, band);
         } else if (s.selectedPolar != 0) {
-            drawLegend(p, s, sc, curveLegend(s), CurveLegendThreshold);
+            drawLegend(p, s, sc, curveLegend(s), CurveLegendThreshold, band);
         }
     }
 

@@ -69,7 +69,7 @@ void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc, con
     drawInactive(p, s, sc);
 
     if (s.showLabels)
-        drawLegend(p, s, sc, curveLegend(s), CurveLegendThreshold);
+        drawLegend(p, s, sc, curveLegend(s), CurveLegendThreshold, band);
 
     std::vector<QString> notes = s.dir.notes;
     if (unreferenced)

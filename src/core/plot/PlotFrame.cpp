@@ -37,7 +37,7 @@ void drawFrequencyLabel(QPainter& p, const PlotScales& sc, int x, double f)
 
 } // namespace
 
-void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid)
+void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, bool labels)
 {
     p.setFont(s.labelFont);
     const int L = sc.left;
@@ -55,7 +55,7 @@ void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid)
                 p.drawLine(x, top, x, top + 6);
                 p.drawLine(x, bottom - 6, x, bottom);
             }
-            if (t.labelled) {
+            if (t.labelled && labels) {
                 drawFrequencyLabel(p, sc, x, t.freq);
                 p.setPen(grid ? dottedGridPen() : framePen());
             }
@@ -66,7 +66,7 @@ void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid)
         for (double v : gridLevels(s.ampMin, s.ampMax, sc.yStep)) {
             const int y = pixel(sc.yOf(v));
             p.drawLine(L - 3, y, R, y);
-            if (y > 25) {
+            if (y > 25 && labels) {
                 const QString text = levelLabel(v);
                 p.setPen(Qt::black);
                 p.drawText(L - 7 - p.fontMetrics().horizontalAdvance(text), y + 4, text);
@@ -78,7 +78,8 @@ void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid)
             for (double phase : phaseTicks(sc.phaseStep)) {
                 const int y = pixel(sc.yOfPhase(phase));
                 p.drawLine(R - 4, y, R + 2, y);
-                p.drawText(R + 7, y + 5, phaseLabel(phase));
+                if (labels)
+                    p.drawText(R + 7, y + 5, phaseLabel(phase));
             }
         }
     }
@@ -181,7 +182,7 @@ std::vector<LegendEntry> curveLegend(const PlotState& s)
 }
 
 void drawLegend(QPainter& p, const PlotState& s, const PlotScales& sc, const std::vector<LegendEntry>& entries,
-                int threshold)
+                int threshold, const PaintBand& band)
 {
     p.setFont(s.legendFont);
     const QFontMetrics fm = p.fontMetrics();
@@ -191,6 +192,10 @@ void drawLegend(QPainter& p, const PlotState& s, const PlotScales& sc, const std
         widths.push_back(fm.horizontalAdvance(e.text));
     const std::vector<LegendSlot> slots = layoutLegend(widths, fm.height(), sc.left, sc.right(), sc.top);
     for (std::size_t k = 0; k < entries.size(); ++k) {
+        // A band's paint leaves out the entries beside it (their glyphs reach a few pixels past
+        // the box at most).
+        if (!band.whole() && (slots[k].box.right() + 4 < band.rect.left() || slots[k].box.left() - 4 > band.rect.right()))
+            continue;
         p.fillRect(slots[k].box, entries[k].colour);
         p.setPen(legendTextColour(entries[k].colour, threshold));
         p.drawText(slots[k].baseline, entries[k].text);

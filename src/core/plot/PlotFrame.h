@@ -21,8 +21,8 @@ struct PlotState;
 // Frequency grid lines or ticks from the fixed table, tick labels, the vertical grid with its
 // labels and, when phase is shown, the phase ticks (grid true); or only frequency ticks and
 // labels (grid false, under the polar map). Ends with the plot frame; the painter is left
-// with the frame's pen (black, 2 px, solid) and labelFont.
-void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid);
+// with the frame's pen (black, 2 px, solid) and labelFont. Without labels, only the lines.
+void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, bool labels = true);
 
 // What fillBackground and drawAxes draw, kept as an image: a repaint with the same size,
 // ranges, fonts and colours copies it instead of drawing the grid and its labels again.
@@ -66,9 +66,9 @@ struct LegendEntry {
 // The names and colours of the view's curves, in order.
 std::vector<LegendEntry> curveLegend(const PlotState& s);
 // Paints entries laid out by layoutLegend() in legendFont; text white on boxes darker than
-// threshold. The painter's font is labelFont afterwards.
+// threshold; within a band only those that reach it. The painter's font is labelFont afterwards.
 void drawLegend(QPainter& p, const PlotState& s, const PlotScales& sc, const std::vector<LegendEntry>& entries,
-                int threshold);
+                int threshold, const PaintBand& band = PaintBand());
 
 // "[ NETWORK INACTIVE ]" on a white box in the middle of the widget, with the reason on a
 // line below when there is one, when the last solve failed and the view shows the notice.
