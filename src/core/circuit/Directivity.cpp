@@ -2,6 +2,7 @@
 
 #include "FastMath.h"
 #include "ResponseStore.h"
+#include "SplitRange.h"
 
 #include <QStringList>
 
@@ -411,7 +412,7 @@ struct Job {
     const Complex* const* horizontal;
     const Complex* const* vertical;
     int horizontalCount;
-    std::size_t n;
+    std::size_t begin, n; // the grid points [begin, n)
     double splRef;
     double* out[DirectivityCurveCount]; // null for curves that are not available
 };
@@ -498,7 +499,7 @@ template <typename T> QB_SIMD_INLINE void runJob(const Job& job)
     alignas(64) double p2[Block];
     double* const* out = job.out;
     const double floorDb = job.splRef - 200.0;
-    for (std::size_t i0 = 0; i0 < job.n; i0 += Block) {
+    for (std::size_t i0 = job.begin; i0 < job.n; i0 += Block) {
         const std::size_t m = std::min(Block, job.n - i0);
         int current = -1;
         for (std::size_t k = 0; k < job.feedCount; ++k) {
@@ -540,11 +541,11 @@ __attribute__((target("avx2,fma"))) void run4(const Job& job) { runJob<V4>(job);
 
 void computeDirectivity(const DirectivityPlan& plan, const std::complex<double>* const* horizontal,
                         const std::complex<double>* const* vertical, std::size_t n, double splRef,
-                        DirectivityLevels& out)
+                        DirectivityLevels& out, Workers* workers)
 {
     static_assert(sizeof(Complex) == 2 * sizeof(double), "complex values are read as pairs of doubles");
     Job job{plan.feeds().data(), plan.feeds().size(), horizontal, vertical,
-            static_cast<int>(plan.horizontal().size()), n, splRef, {}};
+            static_cast<int>(plan.horizontal().size()), 0, n, splRef, {}};
     for (C c : allDirectivityCurves()) {
         std::vector<double>& v = out.dB[index(c)];
         if (plan.available(c)) {
@@ -556,17 +557,24 @@ void computeDirectivity(const DirectivityPlan& plan, const std::complex<double>*
     }
     // Four lanes where the processor has them; eight gain nothing on sums this short.
     static const int lanes = simdLanes(4);
+    // Whole blocks to each run: a point's values depend on that point alone.
+    const std::size_t blocks = (n + Block - 1) / Block;
+    splitRange(blocks, workers, [&job, n](std::size_t first, std::size_t last) {
+        Job part = job;
+        part.begin = first * Block;
+        part.n = std::min(n, last * Block);
 #ifdef QB_SIMD_X86
-    if (lanes == 4) {
-        run4(job);
-        return;
-    }
+        if (lanes == 4) {
+            run4(part);
+            return;
+        }
 #endif
-    run2(job);
+        run2(part);
+    });
 }
 
 void Directivity::update(const ResponseStore& results, const AngleSet& h, const AngleSet& v, std::size_t n,
-                         double splRef)
+                         double splRef, Workers* workers)
 {
     const struct {
         Plane plane;
@@ -587,7 +595,7 @@ void Directivity::update(const ResponseStore& results, const AngleSet& h, const 
     }
     if (m_anglesH != m_plan.horizontal() || m_anglesV != m_plan.vertical())
         m_plan = DirectivityPlan(m_anglesH, m_anglesV);
-    computeDirectivity(m_plan, m_valuesH.data(), m_valuesV.data(), n, splRef, m_levels);
+    computeDirectivity(m_plan, m_valuesH.data(), m_valuesV.data(), n, splRef, m_levels, workers);
 }
 
 namespace {
@@ -707,15 +715,20 @@ void Directivity::withdraw(ResponseStore& results)
             r->valid = false;
 }
 
-void Directivity::store(ResponseStore& results, double splRef) const
+void Directivity::store(ResponseStore& results, double splRef, Workers* workers) const
 {
-    for (C c : allDirectivityCurves()) {
-        ResponseCurve& r = results.curve(directivityKey(c));
+    // The curves found or made first; then each is filled on its own.
+    std::vector<ResponseCurve*> curves;
+    for (C c : allDirectivityCurves())
+        curves.push_back(&results.curve(directivityKey(c)));
+    runParts(workers, curves.size(), [&](std::size_t k) {
+        const C c = allDirectivityCurves()[k];
+        ResponseCurve& r = *curves[k];
         const DirectivityCoverage& coverage = report().coverage(c);
         const std::vector<double>& dB = m_levels[c];
         if (!coverage.available || dB.empty()) {
             r.valid = false;
-            continue;
+            return;
         }
         const bool di = isDirectivityIndex(c);
         const double offset = di ? 0.0 : splRef;
@@ -738,7 +751,7 @@ void Directivity::store(ResponseStore& results, double splRef) const
         r.display.curve = &r;
         r.display.maximum = maximum;
         r.displayedCount = r.changeCount;
-    }
+    });
 }
 
 } // namespace qb

@@ -22,6 +22,8 @@
 
 namespace qb {
 
+class Workers;
+
 class ResponseStore;
 struct AngleSet;
 
@@ -135,10 +137,11 @@ struct DirectivityLevels {
 
 // Computes every available curve of the plan over n grid points. horizontal[k] points to the n
 // complex values of the total at plan.horizontal()[k], vertical[k] likewise. splRef is the level
-// of |p| = 1. The vectors of `out` are reused, so that a repeated call allocates nothing.
+// of |p| = 1. The vectors of `out` are reused, so that a repeated call allocates nothing. Runs
+// of grid points are computed side by side on the workers when given (the same values).
 void computeDirectivity(const DirectivityPlan& plan, const std::complex<double>* const* horizontal,
                         const std::complex<double>* const* vertical, std::size_t n, double splRef,
-                        DirectivityLevels& out);
+                        DirectivityLevels& out, Workers* workers = nullptr);
 
 // The curves of a result store's totals, kept between recalculations: the plan is made again
 // only when the set of angles with valid totals changed.
@@ -146,7 +149,8 @@ class Directivity {
 public:
     // Reads the valid totals "@H<label>" and "@V<label>" with at least n values for the labels
     // of h and v, and computes the curves.
-    void update(const ResponseStore& results, const AngleSet& h, const AngleSet& v, std::size_t n, double splRef);
+    void update(const ResponseStore& results, const AngleSet& h, const AngleSet& v, std::size_t n, double splRef,
+                Workers* workers = nullptr);
 
     const DirectivityPlan& plan() const { return m_plan; }
     const DirectivityReport& report() const { return m_plan.report(); }
@@ -157,8 +161,9 @@ public:
     // total), the indices as kind DirectivityIndex (their dB as a gain, without the
     // reference); the phase is 0. Each curve is named for a legend ("Sound power", "SP DI",
     // "Floor"), with " (partial)" when directions are missing; a curve that is not available
-    // stays in the store, not valid.
-    void store(ResponseStore& results, double splRef) const;
+    // stays in the store, not valid. The curves are filled side by side on the workers when
+    // given.
+    void store(ResponseStore& results, double splRef, Workers* workers = nullptr) const;
     // Marks the curves in the store not valid: a recalculation that did not compute them leaves
     // none that no longer match the network.
     static void withdraw(ResponseStore& results);

@@ -282,8 +282,9 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
     if (rebuild)
         rebuildAngleSets(sim.resultStore);
     if (request.directivity && sim.solver.networkActive) {
-        sim.directivity.update(sim.resultStore, sim.totalAnglesH, sim.totalAnglesV, sim.gridSize(), sim.SPLref());
-        sim.directivity.store(sim.resultStore, sim.SPLref());
+        sim.directivity.update(sim.resultStore, sim.totalAnglesH, sim.totalAnglesV, sim.gridSize(), sim.SPLref(),
+                               request.workers);
+        sim.directivity.store(sim.resultStore, sim.SPLref(), request.workers);
     } else if (!request.directivity) {
         Directivity::withdraw(sim.resultStore);
     }
