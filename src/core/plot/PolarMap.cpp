@@ -222,11 +222,13 @@ void PolarMap::fillRows(Workers* workers)
         return;
     }
     // Mirror: the angle range is squeezed into the lower half, lowest angle in the middle,
-    // and the upper half is its mirror image.
+    // and the upper half is its mirror image. Two probes fall on most rows: the row shows the
+    // later one, which alone fills it (so that the runs never share a row).
     splitRange(static_cast<std::size_t>(n), workers, [this, n](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
             const int row = (n + static_cast<int>(k) + 1) / 2;
-            if (row < n)
+            const int next = (n + static_cast<int>(k) + 2) / 2;
+            if (row < n && (next != row || k + 1 == static_cast<std::size_t>(n)))
                 fillRow(k, row);
         }
     });
