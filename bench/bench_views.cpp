@@ -2,6 +2,8 @@
 // image, at 400 and 2000 grid points.
 #include "Simulation.h"
 #include "ChartRenderer.h"
+#include "LineRaster.h"
+#include "PlotFrame.h"
 #include "CurveSelection.h"
 #include "PlotScales.h"
 #include "PlotState.h"
@@ -108,13 +110,27 @@ void BM_PaintMap(benchmark::State& st)
     }
 }
 
+// Arguments: grid size, bands of columns painted one after the other (what each band's paint
+// adds to the whole image's). The grid, labels and wide lines are kept as a view keeps them.
 void BM_PaintChart(benchmark::State& st)
 {
     Scene scene(static_cast<int>(st.range(0)));
+    const int bands = static_cast<int>(st.range(1));
+    scene.state.backdrop = std::make_shared<BackdropCache>();
+    scene.state.wideLines = std::make_shared<WideLines>();
+    std::vector<WideLines> lines(static_cast<std::size_t>(bands));
     QImage img(Width, Height, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : st) {
-        QPainter p(&img);
-        paintFrChart(p, scene.state, scene.scales);
+        for (int k = 0; k < bands; ++k) {
+            PaintBand band;
+            band.wideLines = &lines[static_cast<std::size_t>(k)];
+            if (bands > 1)
+                band.rect = QRect(Width * k / bands, 0, Width * (k + 1) / bands - Width * k / bands, Height);
+            QPainter p(&img);
+            if (bands > 1)
+                p.setClipRect(band.rect);
+            paintFrChart(p, scene.state, scene.scales, band);
+        }
     }
     st.counters["curves"] = static_cast<double>(scene.state.curves.size());
 }
@@ -123,7 +139,7 @@ void BM_PaintChart(benchmark::State& st)
 
 BENCHMARK(BM_BuildMap)->Arg(400)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintMap)->Arg(400)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintChart)->Arg(400)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintChart)->ArgNames({"N", "bands"})->Args({400, 1})->Args({2000, 1})->Args({2000, 8})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
