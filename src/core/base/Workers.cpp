@@ -38,11 +38,15 @@ Workers::~Workers()
         t.join();
 }
 
-void Workers::take(Slot& slot)
+bool Workers::take(Slot& slot)
 {
+    bool took = false;
     for (std::size_t k = slot.next.fetch_add(1, std::memory_order_relaxed); k < slot.parts;
-         k = slot.next.fetch_add(1, std::memory_order_relaxed))
+         k = slot.next.fetch_add(1, std::memory_order_relaxed)) {
         slot.call(slot.context, k);
+        took = true;
+    }
+    return took;
 }
 
 void Workers::run(std::size_t parts, Call call, void* context)
@@ -102,9 +106,11 @@ bool Workers::help()
             while ((word & Open) && (word >> 32) == number) {
                 if (slot.word.compare_exchange_weak(word, word + 1, std::memory_order_acquire,
                                                     std::memory_order_acquire)) {
-                    take(slot);
+                    // A run whose parts are all taken is left to end: looking again finds no work.
+                    const bool took = take(slot);
                     slot.word.fetch_sub(1, std::memory_order_release);
-                    found = helped = true;
+                    found = found || took;
+                    helped = helped || took;
                     break;
                 }
             }

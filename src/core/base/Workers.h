@@ -66,7 +66,8 @@ private:
     static constexpr std::uint64_t Inside = Open - 1;
 
     void run(std::size_t parts, Call call, void* context);
-    static void take(Slot& slot);
+    // Runs parts of the slot's run until none is left; whether it ran any.
+    static bool take(Slot& slot);
     // Joins every open run until none is left; whether there was any.
     bool help();
     void loop();

@@ -83,10 +83,10 @@ void paintOwnColourChart(QPainter& p, const PlotState& s, const PlotScales& sc, 
         drawLegend(p, s, sc, curveLegend(s), CurveLegendThreshold, band);
 
     clipToBand(p, band);
-    drawUnit(p, s, 4, 15, sc.width, ampUnit);
-    drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]");
+    drawUnit(p, s, 4, 15, sc.width, ampUnit, band);
+    drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]", band);
     if (phaseUnitAlways || s.showPhase)
-        drawUnit(p, s, sc.width - 30, 15, sc.width, "[deg]");
+        drawUnit(p, s, sc.width - 30, 15, sc.width, "[deg]", band);
 }
 
 } // namespace
@@ -128,10 +128,10 @@ void paintFrChart(QPainter& p, const PlotState& s, const PlotScales& sc, const P
     }
 
     clipToBand(p, band);
-    drawUnit(p, s, 4, 15, sc.width, "[dB]");
-    drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]");
+    drawUnit(p, s, 4, 15, sc.width, "[dB]", band);
+    drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]", band);
     if (s.showPhase)
-        drawUnit(p, s, sc.width - 30, 15, sc.width, "[deg]");
+        drawUnit(p, s, sc.width - 30, 15, sc.width, "[deg]", band);
     drawInactive(p, s, sc);
 
     if (s.showLabels) {
@@ -149,7 +149,9 @@ void paintFrChart(QPainter& p, const PlotState& s, const PlotScales& sc, const P
     if (s.fr.offsetPol) {
         p.setFont(s.legendFont);
         p.setPen(Qt::black);
-        p.drawText(sc.left + 10, sc.bottom() - 5, printfText("Offset %g dB", s.fr.polOffset));
+        const QString note = printfText("Offset %g dB", s.fr.polOffset);
+        if (!textBeside(p.fontMetrics(), band, sc.left + 10, note))
+            p.drawText(sc.left + 10, sc.bottom() - 5, note);
         p.setFont(s.labelFont);
     }
 }

@@ -22,8 +22,9 @@ void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc, con
     for (double d = 0.0; s.ampMin + d <= s.ampMax + 1e-9 && sc.yStep > 0.0; d += sc.yStep) {
         const int y = pixel(sc.yOf(s.ampMin + d));
         p.drawLine(sc.right() - 4, y, sc.right() + 2, y);
-        if (y > 25)
-            p.drawText(sc.right() + 7, y + 5, levelLabel(d));
+        const QString label = levelLabel(d);
+        if (y > 25 && !textBeside(p.fontMetrics(), band, sc.right() + 7, label))
+            p.drawText(sc.right() + 7, y + 5, label);
     }
 
     clipTo(p, QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight), band);
@@ -63,9 +64,9 @@ void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc, con
     p.setRenderHint(QPainter::Antialiasing, false);
 
     clipToBand(p, band);
-    drawUnit(p, s, 4, 15, sc.width, "[dB]");
-    drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]");
-    drawUnit(p, s, sc.width - 42, 15, sc.width, "DI [dB]");
+    drawUnit(p, s, 4, 15, sc.width, "[dB]", band);
+    drawUnit(p, s, sc.width - 30, sc.height - 6, sc.width, "[Hz]", band);
+    drawUnit(p, s, sc.width - 42, 15, sc.width, "DI [dB]", band);
     drawInactive(p, s, sc);
 
     if (s.showLabels)
@@ -82,7 +83,8 @@ void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc, con
         const int line = p.fontMetrics().height();
         int y = sc.bottom() - 5 - line * static_cast<int>(notes.size() - 1);
         for (const QString& note : notes) {
-            p.drawText(sc.left + 10, y, note);
+            if (!textBeside(p.fontMetrics(), band, sc.left + 10, note))
+                p.drawText(sc.left + 10, y, note);
             y += line;
         }
         p.setFont(s.labelFont);

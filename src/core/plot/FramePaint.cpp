@@ -45,17 +45,31 @@ void paintFrames(const std::vector<FrameJob>& jobs, Workers* workers)
 {
     const int threads = threadsOf(workers);
     std::vector<std::atomic<std::int64_t>> spent(jobs.size());
-    runParts(workers, jobs.size(), [&](std::size_t j) {
+    // A job that may be cut into bands is prepared before its bands paint, all such jobs side
+    // by side (a chart's preparation is short). Any other (a polar map, whose build and image
+    // share their rows among the threads) is prepared with them when many threads can help
+    // it, else in its own part, beside the other parts, rather than holding them up.
+    // (Measured: with two threads the map's own rows gain little from the second one.)
+    const bool helped = threads >= 4;
+    std::vector<std::size_t> early;
+    for (std::size_t j = 0; j < jobs.size(); ++j)
+        if (jobs[j].banded || helped)
+            early.push_back(j);
+    const auto prepare = [&](std::size_t j) {
         const Clock::time_point t0 = Clock::now();
         if (jobs[j].prepare)
             jobs[j].prepare();
-        spent[j] = nsSince(t0);
-    });
+        spent[j] += nsSince(t0);
+    };
+    runParts(workers, early.size(), [&](std::size_t k) { prepare(early[k]); });
 
-    // Each chart in as many bands as its share of the last repaint's time takes threads.
+    // Parts of about half a thread's share of the last repaint's time (about two parts
+    // a thread): a chart that took longer is cut into bands of that length, so that the
+    // threads, each taking the longest part left, end at nearly the same time.
     std::int64_t total = 0;
     for (const FrameJob& job : jobs)
         total += job.lastNs ? std::max<std::int64_t>(*job.lastNs, 1) : 1;
+    const double target = double(total) / (2.0 * threads);
     std::vector<Part> parts;
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const FrameJob& job = jobs[j];
@@ -64,7 +78,7 @@ void paintFrames(const std::vector<FrameJob>& jobs, Workers* workers)
         const std::int64_t last = job.lastNs ? std::max<std::int64_t>(*job.lastNs, 1) : 1;
         int bands = 1;
         if (job.banded && threads > 1)
-            bands = std::clamp(static_cast<int>(std::lround(double(last) * threads / double(total))), 1, threads);
+            bands = std::clamp(static_cast<int>(std::ceil(double(last) / target - 0.25)), 1, 2 * threads);
         for (int b = 0; b < bands; ++b)
             parts.push_back({j, b, bands, last / bands});
     }
@@ -87,6 +101,8 @@ void paintFrames(const std::vector<FrameJob>& jobs, Workers* workers)
     runParts(workers, parts.size(), [&](std::size_t k) {
         const Part& part = parts[k];
         const FrameJob& job = jobs[part.job];
+        if (!job.banded && !helped)
+            prepare(part.job);
         const Clock::time_point t0 = Clock::now();
         if (part.bands == 1) {
             QPainter p(job.image);

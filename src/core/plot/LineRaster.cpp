@@ -619,9 +619,12 @@ void WideLines::draw(QPainter& p, const QLine* lines, int count, const QRect& wh
         }
         if (!cover) {
             // QPainter cuts such a line at its clip before it sets the pixels, so within a band
-            // a line that reaches the band's edges is drawn as the whole clip cuts it, aside,
-            // and blended within the band.
-            if (wholeClip.isNull() || (left >= band.left() && right <= band.right() && top >= band.top() && bottom <= band.bottom())) {
+            // a line that reaches the band's own edges (not the whole clip's) is drawn as the
+            // whole clip cuts it, aside, and blended within the band.
+            const bool crossesBand = (left < band.left() && band.left() > whole.left())
+                || (right > band.right() && band.right() < whole.right()) || (top < band.top() && band.top() > whole.top())
+                || (bottom > band.bottom() && band.bottom() < whole.bottom());
+            if (!crossesBand) {
                 p.drawLine(l);
             } else {
                 if (!scratch.isActive())

@@ -3,6 +3,7 @@
 #include "PlotScales.h"
 #include "PlotState.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -19,6 +20,16 @@ void clipToBand(QPainter& p, const PaintBand& band)
         p.setClipping(false);
     else
         p.setClipRect(band.rect);
+}
+
+bool textBeside(const QFontMetrics& fm, const PaintBand& band, int x, const QString& text)
+{
+    constexpr int Reach = 4;
+    if (band.whole())
+        return false;
+    if (x - Reach > band.rect.right())
+        return true;
+    return x + fm.horizontalAdvance(text) + Reach < band.rect.left();
 }
 
 WideLines* wideLinesOf(const PlotState& s, const PaintBand& band)

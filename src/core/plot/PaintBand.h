@@ -4,7 +4,9 @@
 
 #include <QRect>
 
+class QFontMetrics;
 class QPainter;
+class QString;
 
 namespace qb {
 
@@ -31,6 +33,10 @@ void clipToBand(QPainter& p, const PaintBand& band);
 // The clip a paint of the whole image has where the band's paint clips to `area` (see
 // drawSegments): `area` for a band, none for the whole image.
 inline QRect wholeClip(const PaintBand& band, const QRect& area) { return band.whole() ? QRect() : area; }
+// Whether text drawn from x along its baseline leaves the band's pixels as they are: it
+// starts right of the band or ends left of it (glyphs reach a few pixels past their advance
+// at most). Never for the whole image. A band's paint leaves such text out.
+bool textBeside(const QFontMetrics& fm, const PaintBand& band, int x, const QString& text);
 // The coverage a paint keeps: the state's for the whole image, else the band's.
 WideLines* wideLinesOf(const PlotState& s, const PaintBand& band);
 // The part of `range` whose segments can set pixels of the band, for lines whose pixels lie at

@@ -233,14 +233,16 @@ void fillBackground(QPainter& p, const PlotState& s, const PlotScales& sc)
     p.fillRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight, Qt::white);
 }
 
-void drawUnit(QPainter& p, const PlotState& s, int x, int y, int right, const char* text)
+void drawUnit(QPainter& p, const PlotState& s, int x, int y, int right, const char* text, const PaintBand& band)
 {
     p.setFont(s.labelFont);
     p.setPen(Qt::black);
     const QString label = QString::fromLatin1(text);
     // Wide fonts would clip the label at the widget's edge.
-    const int width = p.fontMetrics().horizontalAdvance(label);
-    p.drawText(std::min(x, right - width - 1), y, label);
+    const QFontMetrics fm = p.fontMetrics();
+    const int at = std::min(x, right - fm.horizontalAdvance(label) - 1);
+    if (!textBeside(fm, band, at, label))
+        p.drawText(at, y, label);
 }
 
 } // namespace qb

@@ -80,6 +80,7 @@ void fillBackground(QPainter& p, const PlotState& s, const PlotScales& sc);
 
 // Unit labels: text with its baseline start at (x, y) in black labelFont.
 // Draws a unit label at (x, y), moved left as far as needed to end before the column right.
-void drawUnit(QPainter& p, const PlotState& s, int x, int y, int right, const char* text);
+void drawUnit(QPainter& p, const PlotState& s, int x, int y, int right, const char* text,
+              const PaintBand& band = PaintBand());
 
 } // namespace qb
