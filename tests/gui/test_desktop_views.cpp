@@ -162,6 +162,7 @@ TEST_F(PlotWindows, ARecalculationShowsEveryWindowPaintedAsOnItsOwn)
         w->view()->renderPlot(p);
         p.end();
         EXPECT_EQ(shown, alone);
+        shown.save(QStringLiteral(QB_SCREENSHOT_DIR "/step-%1.png").arg(w->windowTitle().replace(' ', '-')));
     }
 }
 
