@@ -54,16 +54,29 @@ double changedShare(const QImage& a, const QImage& b)
     return static_cast<double>(changed) / (static_cast<double>(x.width()) * x.height());
 }
 
+// The three-way example at 2000 grid points with every curve computed.
+struct ThreeWay {
+    Simulation sim{[] {
+        SimSettings s;
+        s.freqPoints = 2000;
+        return s;
+    }()};
+    SchematicModel model;
+    bool active = false;
+
+    ThreeWay()
+    {
+        sim.ensureTotals();
+        active = loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr")).ok()
+              && recalculate(model, sim, true, RecalcRequest::allCurves()).ok() && sim.solver.networkActive;
+    }
+};
+
 TEST(ViewPictures, ThreeWayAsDrawnBefore)
 {
-    SimSettings settings;
-    settings.freqPoints = 2000;
-    Simulation sim(settings);
-    sim.ensureTotals();
-    SchematicModel model;
-    ASSERT_TRUE(loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr")).ok());
-    ASSERT_TRUE(recalculate(model, sim, true, RecalcRequest::allCurves()).ok());
-    ASSERT_TRUE(sim.solver.networkActive);
+    ThreeWay w;
+    ASSERT_TRUE(w.active);
+    const Simulation& sim = w.sim;
 
     struct Case {
         const char* file;
@@ -142,13 +155,10 @@ TEST(ViewPictures, ThreeWayAsDrawnBefore)
 // without, when the map was built again since.
 TEST(ViewPictures, MapKeptBetweenStepsIsTheMapPaintedAnew)
 {
-    SimSettings settings;
-    settings.freqPoints = 2000;
-    Simulation sim(settings);
-    sim.ensureTotals();
-    SchematicModel model;
-    ASSERT_TRUE(loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr")).ok());
-    ASSERT_TRUE(recalculate(model, sim, true, RecalcRequest::allCurves()).ok());
+    ThreeWay w;
+    ASSERT_TRUE(w.active);
+    Simulation& sim = w.sim;
+    SchematicModel& model = w.model;
     PartItem* capacitor = nullptr;
     for (const auto& part : model.parts)
         if (!capacitor && part->kind == ItemKind::Capacitor)
