@@ -139,7 +139,12 @@ void BM_PaintChart(benchmark::State& st)
 
 BENCHMARK(BM_BuildMap)->Arg(400)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintMap)->Arg(400)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintChart)->ArgNames({"N", "bands"})->Args({400, 1})->Args({2000, 1})->Args({2000, 8})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintChart)
+    ->ArgNames({"N", "bands"})
+    ->Args({400, 1})
+    ->Args({2000, 1})
+    ->Args({2000, 8})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

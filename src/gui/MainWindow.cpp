@@ -79,7 +79,10 @@ QVector<QRect> availableScreenAreas()
 
 } // namespace
 
-MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& projectPath) : m_sim(sim), m_model(model), m_workers(std::make_unique<Workers>(liveThreads()))
+MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& projectPath)
+    : m_sim(sim)
+    , m_model(model)
+    , m_workers(std::make_unique<Workers>(liveThreads()))
 {
     createActions();
 

@@ -95,7 +95,8 @@ void traceTriangle(const Vertex v[3], double level, bool ignoreOnLevel, QPolygon
 } // namespace
 
 QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& area, const QSize& raster,
-                                          const QList<double>& levels, QwtRasterData::ConrecFlags flags, Workers* workers)
+                                          const QList<double>& levels, QwtRasterData::ConrecFlags flags,
+                                          Workers* workers)
 {
     QwtRasterData::ContourLines result;
     if (levels.isEmpty() || !area.isValid() || !raster.isValid())
@@ -133,66 +134,67 @@ QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& ar
         std::vector<char> spanned;
     };
     const std::size_t rows = static_cast<std::size_t>(std::max(height - 1, 0));
-    const std::size_t parts = std::min<std::size_t>(static_cast<std::size_t>(threadsOf(workers)), std::max<std::size_t>(rows, 1));
+    const std::size_t parts =
+        std::min<std::size_t>(static_cast<std::size_t>(threadsOf(workers)), std::max<std::size_t>(rows, 1));
     std::vector<Run> runs(parts);
     splitRange(rows, parts, workers, [&](std::size_t part, std::size_t begin, std::size_t end) {
-    std::vector<QPolygonF>& lines = runs[part].lines;
-    std::vector<char>& spanned = runs[part].spanned;
-    lines.resize(static_cast<std::size_t>(count));
-    spanned.assign(static_cast<std::size_t>(count), 0);
-    // Between two neighbouring levels (exclusive) of the last cell looked up: a cell within it
-    // spans no level, as most neighbours of a cell without a line do.
-    double bandLow = infinity, bandHigh = -infinity;
+        std::vector<QPolygonF>& lines = runs[part].lines;
+        std::vector<char>& spanned = runs[part].spanned;
+        lines.resize(static_cast<std::size_t>(count));
+        spanned.assign(static_cast<std::size_t>(count), 0);
+        // Between two neighbouring levels (exclusive) of the last cell looked up: a cell within it
+        // spans no level, as most neighbours of a cell without a line do.
+        double bandLow = infinity, bandHigh = -infinity;
 
-    std::vector<double> top(xs.size());
-    std::vector<double> bottom(xs.size());
-    for (int y = static_cast<int>(begin); y < static_cast<int>(end); ++y) {
-        const double rowTop = area.y() + y * dy;
-        const double rowBottom = rowTop + dy;
-        const double centreY = rowTop + 0.5 * dy;
-        for (int x = 0; x < width; ++x) {
-            top[static_cast<std::size_t>(x)] = r.valueAt(xs[static_cast<std::size_t>(x)], rowTop);
-            bottom[static_cast<std::size_t>(x)] = r.valueAt(xs[static_cast<std::size_t>(x)], rowBottom);
-        }
-        for (int x = 0; x + 1 < width; ++x) {
-            const std::size_t i = static_cast<std::size_t>(x);
-            // Centre, top left, top right, bottom right, bottom left.
-            const double z1 = top[i], z2 = top[i + 1], z3 = bottom[i + 1], z4 = bottom[i];
-            const double zMin = std::min(std::min(z1, z2), std::min(z3, z4));
-            const double zMax = std::max(std::max(z1, z2), std::max(z3, z4));
-            if (bandLow < zMin && zMax < bandHigh)
-                continue;
-            const double zSum = z1 + z2 + z3 + z4;
-            if (std::isnan(zSum) || zMax < levels.front() || zMin > levels.back())
-                continue;
-            int l = 0;
-            if (sorted) {
-                l = static_cast<int>(std::lower_bound(levels.begin(), levels.end(), zMin) - levels.begin());
-                bandLow = l > 0 ? levels[l - 1] : -infinity;
-                bandHigh = l < count ? levels[l] : infinity;
-                if (l == count || levels[l] > zMax)
-                    continue;
+        std::vector<double> top(xs.size());
+        std::vector<double> bottom(xs.size());
+        for (int y = static_cast<int>(begin); y < static_cast<int>(end); ++y) {
+            const double rowTop = area.y() + y * dy;
+            const double rowBottom = rowTop + dy;
+            const double centreY = rowTop + 0.5 * dy;
+            for (int x = 0; x < width; ++x) {
+                top[static_cast<std::size_t>(x)] = r.valueAt(xs[static_cast<std::size_t>(x)], rowTop);
+                bottom[static_cast<std::size_t>(x)] = r.valueAt(xs[static_cast<std::size_t>(x)], rowBottom);
             }
-            const Vertex v[5] = {{centresX[i], centreY, 0.25 * zSum},
-                                 {xs[i], rowTop, z1},
-                                 {xs[i + 1], rowTop, z2},
-                                 {xs[i + 1], rowBottom, z3},
-                                 {xs[i], rowBottom, z4}};
-            for (; l < count; ++l) {
-                const double level = levels[l];
-                if (level > zMax && sorted)
-                    break;
-                if (level < zMin || level > zMax)
+            for (int x = 0; x + 1 < width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(x);
+                // Centre, top left, top right, bottom right, bottom left.
+                const double z1 = top[i], z2 = top[i + 1], z3 = bottom[i + 1], z4 = bottom[i];
+                const double zMin = std::min(std::min(z1, z2), std::min(z3, z4));
+                const double zMax = std::max(std::max(z1, z2), std::max(z3, z4));
+                if (bandLow < zMin && zMax < bandHigh)
                     continue;
-                const std::size_t s = static_cast<std::size_t>(slot[static_cast<std::size_t>(l)]);
-                spanned[s] = 1;
-                for (int m = 1; m <= 4; ++m) {
-                    const Vertex t[3] = {v[m], v[0], v[m != 4 ? m + 1 : 1]};
-                    traceTriangle(t, level, ignoreOnLevel, lines[s]);
+                const double zSum = z1 + z2 + z3 + z4;
+                if (std::isnan(zSum) || zMax < levels.front() || zMin > levels.back())
+                    continue;
+                int l = 0;
+                if (sorted) {
+                    l = static_cast<int>(std::lower_bound(levels.begin(), levels.end(), zMin) - levels.begin());
+                    bandLow = l > 0 ? levels[l - 1] : -infinity;
+                    bandHigh = l < count ? levels[l] : infinity;
+                    if (l == count || levels[l] > zMax)
+                        continue;
+                }
+                const Vertex v[5] = {{centresX[i], centreY, 0.25 * zSum},
+                                     {xs[i], rowTop, z1},
+                                     {xs[i + 1], rowTop, z2},
+                                     {xs[i + 1], rowBottom, z3},
+                                     {xs[i], rowBottom, z4}};
+                for (; l < count; ++l) {
+                    const double level = levels[l];
+                    if (level > zMax && sorted)
+                        break;
+                    if (level < zMin || level > zMax)
+                        continue;
+                    const std::size_t s = static_cast<std::size_t>(slot[static_cast<std::size_t>(l)]);
+                    spanned[s] = 1;
+                    for (int m = 1; m <= 4; ++m) {
+                        const Vertex t[3] = {v[m], v[0], v[m != 4 ? m + 1 : 1]};
+                        traceTriangle(t, level, ignoreOnLevel, lines[s]);
+                    }
                 }
             }
         }
-    }
     });
     for (int l = 0; l < count; ++l) {
         const std::size_t s = static_cast<std::size_t>(l);

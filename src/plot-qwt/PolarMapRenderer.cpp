@@ -417,7 +417,8 @@ void PolarMapRenderer::paintKept(QPainter& p, const PlotState& s, const PlotScal
     std::unique_lock<std::mutex> lock(m_kept->mutex);
     if (m_kept->image.isNull() || m_kept->key != key) {
         const qreal ratio = device->devicePixelRatioF();
-        QImage image(QSize(qRound(sc.width * ratio), qRound(sc.height * ratio)), static_cast<QImage*>(device)->format());
+        QImage image(QSize(qRound(sc.width * ratio), qRound(sc.height * ratio)),
+                     static_cast<QImage*>(device)->format());
         image.setDevicePixelRatio(ratio);
         QPainter kept(&image);
         kept.setRenderHints(p.renderHints());

@@ -136,7 +136,8 @@ TEST(ViewPictures, ThreeWayAsDrawnBefore)
                         paintView(p, sim, store, shown, size, band);
                     }
                 }
-                EXPECT_EQ(banded, whole) << c.file << " in " << bands << " bands" << (legend ? ", with the legend" : "");
+                EXPECT_EQ(banded, whole) << c.file << " in " << bands << " bands"
+                                         << (legend ? ", with the legend" : "");
             }
         }
         const QString name = QString::fromLatin1(c.file) + QStringLiteral(".png");

@@ -13,7 +13,10 @@ namespace qb {
 constexpr int MaxLiveThreads = 8;
 
 // The threads the live path may use on this machine: its cores, at most MaxLiveThreads.
-inline int liveThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MaxLiveThreads); }
+inline int liveThreads()
+{
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MaxLiveThreads);
+}
 
 // Runs work(part, begin, end) over [0, count) cut into `parts` runs of nearly equal length
 // (fewer when count is smaller), on the workers (runParts). Every index is handled by exactly

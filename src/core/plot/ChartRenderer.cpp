@@ -76,7 +76,8 @@ void paintOwnColourChart(QPainter& p, const PlotState& s, const PlotScales& sc, 
     if (s.options.antialias)
         p.setRenderHint(QPainter::Antialiasing, true);
     if (s.showAmp)
-        drawMagnitudes(p, s, sc, band, [](const ResponseCurve& c) { return c.colour; }, [](const ResponseCurve&) { return 0; });
+        drawMagnitudes(
+            p, s, sc, band, [](const ResponseCurve& c) { return c.colour; }, [](const ResponseCurve&) { return 0; });
 
     drawInactive(p, s, sc);
     if (s.showLabels)

@@ -580,7 +580,8 @@ void WideLines::draw(QPainter& p, const QLine* lines, int count, const QRect& wh
     // band that is the whole image's clip: a line that only the band's edges cut is blended
     // pixel by pixel within the band, as the whole image has it.
     const int reach = known.reach;
-    const QRect whole = wholeClip.isNull() ? t->clip : (wholeClip.translated(t->dx, t->dy) & QRect(0, 0, t->width, t->height));
+    const QRect whole =
+        wholeClip.isNull() ? t->clip : (wholeClip.translated(t->dx, t->dy) & QRect(0, 0, t->width, t->height));
     const QRect inner = whole.adjusted(reach, reach, -reach, -reach);
     const QRect band = t->clip; // the pixels this paint may set
     const QRect bandInner = band.adjusted(reach, reach, -reach, -reach);
@@ -622,7 +623,8 @@ void WideLines::draw(QPainter& p, const QLine* lines, int count, const QRect& wh
             // a line that reaches the band's own edges (not the whole clip's) is drawn as the
             // whole clip cuts it, aside, and blended within the band.
             const bool crossesBand = (left < band.left() && band.left() > whole.left())
-                || (right > band.right() && band.right() < whole.right()) || (top < band.top() && band.top() > whole.top())
+                || (right > band.right() && band.right() < whole.right())
+                || (top < band.top() && band.top() > whole.top())
                 || (bottom > band.bottom() && band.bottom() < whole.bottom());
             if (!crossesBand) {
                 p.drawLine(l);

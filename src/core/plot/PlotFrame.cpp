@@ -194,7 +194,8 @@ void drawLegend(QPainter& p, const PlotState& s, const PlotScales& sc, const std
     for (std::size_t k = 0; k < entries.size(); ++k) {
         // A band's paint leaves out the entries beside it (their glyphs reach a few pixels past
         // the box at most).
-        if (!band.whole() && (slots[k].box.right() + 4 < band.rect.left() || slots[k].box.left() - 4 > band.rect.right()))
+        if (!band.whole()
+            && (slots[k].box.right() + 4 < band.rect.left() || slots[k].box.left() - 4 > band.rect.right()))
             continue;
         p.fillRect(slots[k].box, entries[k].colour);
         p.setPen(legendTextColour(entries[k].colour, threshold));

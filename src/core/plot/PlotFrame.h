@@ -56,7 +56,8 @@ private:
 };
 
 // fillBackground and drawAxes, through s.backdrop when the state has one.
-void drawBackdrop(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, const PaintBand& band = PaintBand());
+void drawBackdrop(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid,
+                  const PaintBand& band = PaintBand());
 
 // One legend entry: the text and the colour of its box.
 struct LegendEntry {

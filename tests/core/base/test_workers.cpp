@@ -31,7 +31,8 @@ TEST(Workers, EveryPartRunsOnce)
         EXPECT_EQ(workers.threads(), threads);
         for (std::size_t parts : {0, 1, 2, 3, 7, 8, 9, 64}) {
             for (int run = 0; run < 50; ++run)
-                ASSERT_EQ(partCounts(workers, parts), std::vector<int>(parts, 1)) << threads << " threads, " << parts << " parts";
+                ASSERT_EQ(partCounts(workers, parts), std::vector<int>(parts, 1))
+                    << threads << " threads, " << parts << " parts";
         }
         std::this_thread::sleep_for(Workers::SpinTime * 3);
         EXPECT_EQ(partCounts(workers, 5), std::vector<int>(5, 1)) << "after the workers slept";
