@@ -11,7 +11,6 @@
 #include "SplitRange.h"
 
 #include <QDataStream>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QtMath>
 #include <algorithm>
@@ -115,15 +114,15 @@ protected:
     {
         if (imageSize.isEmpty() || !m_raster || !m_raster->valid)
             return QwtPlotSpectrogram::renderImage(xMap, yMap, area, imageSize);
+        // The image depends on the maps and its size alone, not on the area Qwt asks for.
         const bool same = m_image.asked && sameMap(m_image.xMap, xMap) && sameMap(m_image.yMap, yMap)
-                       && m_image.area == area && m_image.size == imageSize;
+                       && m_image.size == imageSize;
         if (same && m_image.builds == m_raster->builds && !m_image.image.isNull())
             return m_image.image;
         m_image = PreparedImage();
         m_image.asked = true;
         m_image.xMap = xMap;
         m_image.yMap = yMap;
-        m_image.area = area;
         m_image.size = imageSize;
         return computeImage(xMap, yMap, imageSize);
     }
@@ -257,7 +256,6 @@ private:
     struct PreparedImage {
         bool asked = false; // by a draw, for these
         QwtScaleMap xMap, yMap;
-        QRectF area;
         QSize size;
         std::uint64_t builds = 0; // of the raster the image shows
         QImage image;
@@ -302,14 +300,6 @@ void drawAngleMark(QPainter& p, const PlotScales& sc, bool grid, int y, const QS
     p.drawLine(sc.left, y, grid ? sc.right() : sc.left + 6, y);
     if (labels)
         p.drawText(sc.left - 7 - p.fontMetrics().horizontalAdvance(label), y + 4, label);
-}
-
-// Whether p paints a 32-bit image's pixels unscaled, unclipped or clipped to the band only.
-bool paintsPixels(QPainter& p, const PaintBand& band)
-{
-    const QPaintEngine* engine = p.paintEngine();
-    return engine && engine->type() == QPaintEngine::Raster && p.device() && p.device()->devType() == QInternal::Image
-        && p.worldTransform().isIdentity() && (!p.hasClipping() || !band.whole());
 }
 
 } // namespace
@@ -372,7 +362,7 @@ void PolarMapRenderer::paint(QPainter& p, const PlotState& s, const PlotScales& 
     else
         yMap.setScaleInterval(rows - 1, 0);
 
-    if (raster.valid && paintsPixels(p, band)) {
+    if (raster.valid && takesKeptImage(p, band)) {
         // Around the plot the picture is what it was; within it the raster, then the lines of
         // the axes over it, as the whole picture has them.
         paintKept(p, s, sc, yMap, band);
@@ -398,15 +388,15 @@ void PolarMapRenderer::paint(QPainter& p, const PlotState& s, const PlotScales& 
 void PolarMapRenderer::paintKept(QPainter& p, const PlotState& s, const PlotScales& sc, const QwtScaleMap& yMap,
                                  const PaintBand& band) const
 {
-    QPaintDevice* device = p.device();
+    const qreal ratio = p.device()->devicePixelRatioF();
+    const QImage::Format format = keptImageFormat(p);
     const MapOptions& o = m_map.options;
     QByteArray key;
     {
         QDataStream out(&key, QIODevice::WriteOnly);
         out << sc.width << sc.height << sc.left << sc.top << sc.plotWidth << sc.plotHeight << sc.freqAxis << sc.logMin
             << sc.logMax << s.freqMin << s.freqMax << s.background.rgba() << s.labelFont.toString()
-            << static_cast<int>(p.renderHints()) << device->devicePixelRatioF()
-            << static_cast<int>(static_cast<QImage*>(device)->format()) << o.autoScale << o.autoRange << o.refSPL
+            << static_cast<int>(p.renderHints()) << ratio << static_cast<int>(format) << o.autoScale << o.autoRange << o.refSPL
             << o.maxFixed << o.minFixed << o.contourStep << o.drawGrid << o.layout << yMap.p1() << yMap.p2()
             << yMap.s1() << yMap.s2();
         for (const std::string& label : s.angleLabels)
@@ -416,9 +406,7 @@ void PolarMapRenderer::paintKept(QPainter& p, const PlotState& s, const PlotScal
     }
     std::unique_lock<std::mutex> lock(m_kept->mutex);
     if (m_kept->image.isNull() || m_kept->key != key) {
-        const qreal ratio = device->devicePixelRatioF();
-        QImage image(QSize(qRound(sc.width * ratio), qRound(sc.height * ratio)),
-                     static_cast<QImage*>(device)->format());
+        QImage image(QSize(qRound(sc.width * ratio), qRound(sc.height * ratio)), format);
         image.setDevicePixelRatio(ratio);
         QPainter kept(&image);
         kept.setRenderHints(p.renderHints());
@@ -433,14 +421,13 @@ void PolarMapRenderer::paintKept(QPainter& p, const PlotState& s, const PlotScal
     lock.unlock();
     const QRect plot(sc.left, sc.top, sc.plotWidth, sc.plotHeight);
     const QRect all = band.whole() ? QRect(0, 0, sc.width, sc.height) : band.rect;
-    const qreal ratio = image.devicePixelRatio();
     for (const QRect& part : {QRect(QPoint(0, 0), QPoint(sc.width - 1, plot.top() - 1)),
                               QRect(QPoint(0, plot.bottom() + 1), QPoint(sc.width - 1, sc.height - 1)),
                               QRect(QPoint(0, plot.top()), QPoint(plot.left() - 1, plot.bottom())),
                               QRect(QPoint(plot.right() + 1, plot.top()), QPoint(sc.width - 1, plot.bottom()))}) {
         const QRect r = part & all;
         if (!r.isEmpty())
-            p.drawImage(QRectF(r), image, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+            drawKeptPart(p, image, r);
     }
 }
 

@@ -95,9 +95,8 @@ void Workers::run(std::size_t parts, Call call, void* context)
     take(*slot);
 }
 
-bool Workers::help()
+void Workers::help()
 {
-    bool helped = false;
     for (bool found = true; found;) {
         found = false;
         for (Slot& slot : m_slots) {
@@ -110,13 +109,11 @@ bool Workers::help()
                     const bool took = take(slot);
                     slot.word.fetch_sub(1, std::memory_order_release);
                     found = found || took;
-                    helped = helped || took;
                     break;
                 }
             }
         }
     }
-    return helped;
 }
 
 void Workers::loop()

@@ -68,8 +68,8 @@ private:
     void run(std::size_t parts, Call call, void* context);
     // Runs parts of the slot's run until none is left; whether it ran any.
     static bool take(Slot& slot);
-    // Joins every open run until none is left; whether there was any.
-    bool help();
+    // Joins every open run until none has parts left.
+    void help();
     void loop();
 
     Slot m_slots[Slots];

@@ -50,10 +50,10 @@ void paintFrames(const std::vector<FrameJob>& jobs, Workers* workers)
     // share their rows among the threads) is prepared with them when many threads can help
     // it, else in its own part, beside the other parts, rather than holding them up.
     // (Measured: with two threads the map's own rows gain little from the second one.)
-    const bool helped = threads >= 4;
+    const bool allFirst = threads >= 4;
     std::vector<std::size_t> early;
     for (std::size_t j = 0; j < jobs.size(); ++j)
-        if (jobs[j].banded || helped)
+        if (jobs[j].banded || allFirst)
             early.push_back(j);
     const auto prepare = [&](std::size_t j) {
         const Clock::time_point t0 = Clock::now();
@@ -87,9 +87,8 @@ void paintFrames(const std::vector<FrameJob>& jobs, Workers* workers)
     // Band lines for every band, made before the bands paint side by side.
     for (const Part& part : parts) {
         auto* lines = jobs[part.job].bandLines;
-        if (part.bands > 1 && lines && lines->size() < std::size_t(part.bands))
-            while (lines->size() < std::size_t(part.bands))
-                lines->push_back(std::make_unique<WideLines>());
+        while (part.bands > 1 && lines && lines->size() < std::size_t(part.bands))
+            lines->push_back(std::make_unique<WideLines>());
     }
     // The images' pixels, shared by their bands: each band paints through an image of its own
     // over them (one image takes one painter at a time).
@@ -101,7 +100,7 @@ void paintFrames(const std::vector<FrameJob>& jobs, Workers* workers)
     runParts(workers, parts.size(), [&](std::size_t k) {
         const Part& part = parts[k];
         const FrameJob& job = jobs[part.job];
-        if (!job.banded && !helped)
+        if (!job.banded && !allFirst)
             prepare(part.job);
         const Clock::time_point t0 = Clock::now();
         if (part.bands == 1) {

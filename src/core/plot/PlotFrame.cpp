@@ -88,6 +88,26 @@ void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, 
     p.drawRect(L, top, sc.plotWidth, sc.plotHeight);
 }
 
+bool takesKeptImage(QPainter& p, const PaintBand& band)
+{
+    const QPaintEngine* engine = p.paintEngine();
+    return engine && engine->type() == QPaintEngine::Raster && p.device() && p.worldTransform().isIdentity()
+        && (!p.hasClipping() || !band.whole());
+}
+
+QImage::Format keptImageFormat(const QPainter& p)
+{
+    const QPaintDevice* device = p.device();
+    return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device)->format()
+                                                           : QImage::Format_ARGB32_Premultiplied;
+}
+
+void drawKeptPart(QPainter& p, const QImage& kept, const QRect& area)
+{
+    const qreal ratio = kept.devicePixelRatio();
+    p.drawImage(QRectF(area), kept, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+}
+
 bool BackdropCache::Key::operator==(const Key& o) const
 {
     return width == o.width && height == o.height && pixelRatio == o.pixelRatio && format == o.format
@@ -101,10 +121,7 @@ bool BackdropCache::Key::operator==(const Key& o) const
 
 void BackdropCache::paint(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, const PaintBand& band)
 {
-    QPaintDevice* device = p.device();
-    const bool pixels = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster && device;
-    if (!pixels || !p.worldTransform().isIdentity() || (p.hasClipping() && band.whole()) || s.background.alpha() != 255
-        || sc.width <= 0 || sc.height <= 0) {
+    if (!takesKeptImage(p, band) || s.background.alpha() != 255 || sc.width <= 0 || sc.height <= 0) {
         fillBackground(p, s, sc);
         drawAxes(p, s, sc, grid);
         return;
@@ -112,10 +129,8 @@ void BackdropCache::paint(QPainter& p, const PlotState& s, const PlotScales& sc,
     Key key;
     key.width = sc.width;
     key.height = sc.height;
-    key.pixelRatio = device->devicePixelRatioF();
-    // Text drawn into an image of the target's own format blends exactly as on the target.
-    key.format = device->devType() == QInternal::Image ? static_cast<QImage*>(device)->format()
-                                                        : QImage::Format_ARGB32_Premultiplied;
+    key.pixelRatio = p.device()->devicePixelRatioF();
+    key.format = keptImageFormat(p);
     key.hints = static_cast<int>(p.renderHints());
     key.background = s.background.rgba();
     key.font = s.labelFont;
@@ -151,12 +166,10 @@ void BackdropCache::paint(QPainter& p, const PlotState& s, const PlotScales& sc,
     }
     const QImage image = m_image; // shared, not copied: the bands read it side by side
     lock.unlock();
-    if (band.whole()) {
+    if (band.whole())
         p.drawImage(QPoint(0, 0), image);
-    } else {
-        const QRectF source(QPointF(band.rect.topLeft()) * key.pixelRatio, QSizeF(band.rect.size()) * key.pixelRatio);
-        p.drawImage(QRectF(band.rect), image, source);
-    }
+    else
+        drawKeptPart(p, image, band.rect);
     p.setFont(s.labelFont);
     p.setPen(framePen());
 }

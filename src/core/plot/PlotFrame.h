@@ -24,6 +24,15 @@ struct PlotState;
 // with the frame's pen (black, 2 px, solid) and labelFont. Without labels, only the lines.
 void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, bool labels = true);
 
+// Whether p sets an image's pixels (not vectors) with no transform and no clip but the band's:
+// then an image kept from an earlier paint (see keptImageFormat) can be copied into it.
+bool takesKeptImage(QPainter& p, const PaintBand& band);
+// The format that an image kept for p's target has, so that text drawn into it blends exactly
+// as on the target.
+QImage::Format keptImageFormat(const QPainter& p);
+// Copies the part `area` (in p's coordinates) of a kept image that covers p's target.
+void drawKeptPart(QPainter& p, const QImage& kept, const QRect& area);
+
 // What fillBackground and drawAxes draw, kept as an image: a repaint with the same size,
 // ranges, fonts and colours copies it instead of drawing the grid and its labels again.
 class BackdropCache {

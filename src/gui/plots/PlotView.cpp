@@ -6,7 +6,6 @@
 #include "LineRaster.h"
 #include "PlotFrame.h"
 #include "Simulation.h"
-#include "SplitRange.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -14,7 +13,6 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace qb {
