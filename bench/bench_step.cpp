@@ -332,6 +332,48 @@ BENCHMARK(BM_Step2000AllWindows)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+
+// One window of the step painted whole on one thread, after the step's recalculation: what
+// each window's part costs without the other windows' work beside it.
+void BM_StepWindowPaint2000(benchmark::State& state)
+{
+    StepScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("the three-way example did not load into an active network with a map");
+        return;
+    }
+    Window* windows[] = {&scene.hfr, &scene.vmap, &scene.impedance, &scene.gain, &scene.directivity};
+    Window& w = *windows[state.range(0)];
+    w.state.backdrop = std::make_shared<BackdropCache>();
+    w.state.wideLines = std::make_shared<WideLines>();
+    if (!recalculate(scene.model, scene.sim, false, StepScene::request()).ok()) {
+        state.SkipWithError("the recalculation failed");
+        return;
+    }
+    scene.prepare(w);
+    const int bands = static_cast<int>(state.range(1));
+    std::vector<WideLines> lines(static_cast<std::size_t>(bands));
+    for (auto _ : state) {
+        for (int k = 0; k < bands; ++k) {
+            PaintBand band;
+            if (bands > 1) {
+                band.rect = QRect(Width * k / bands, 0, Width * (k + 1) / bands - Width * k / bands, Height);
+                band.wideLines = &lines[static_cast<std::size_t>(k)];
+            }
+            QPainter p(&w.image);
+            if (bands > 1)
+                p.setClipRect(band.rect);
+            scene.paint(w, p, band);
+        }
+    }
+}
+BENCHMARK(BM_StepWindowPaint2000)
+    ->ArgNames({"window", "bands"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1}})
+    ->Args({0, 16})
+    ->Args({4, 8})
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

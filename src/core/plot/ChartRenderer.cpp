@@ -29,6 +29,7 @@ void drawMagnitudes(QPainter& p, const PlotState& s, const PlotScales& sc, const
                     Shift&& shiftOf)
 {
     WideLines* wide = wideLinesOf(s, band);
+    std::vector<QLine> lines;
     for (const DisplayBlock* b : s.curves) {
         if (!b->curve)
             continue;
@@ -40,21 +41,24 @@ void drawMagnitudes(QPainter& p, const PlotState& s, const PlotScales& sc, const
         };
         const auto keep = [&](int i) { return !std::isnan(pts[i].first) && !std::isnan(pts[i - 1].first); };
         p.setPen(QPen(QBrush(colourOf(c)), c.lineWidth, Qt::SolidLine));
-        drawSegments(p, curveSegments(sc.columns.data(), bandRange(sc, curveRange(sc, *b), band), row, keep), wide,
-                     wholeClip(band, plotRect(sc)));
+        const int count = curveSegments(lines, sc.columns.data(), bandRange(sc, curveRange(sc, *b), band), row, keep,
+                                        rowSpan(sc, c.lineWidth));
+        drawSegments(p, lines.data(), count, wide, wholeClip(band, plotRect(sc)));
     }
 }
 
 // Phase curves joined by solid lines of the curve's colour; keep(i) picks the segments.
+// `lines` is room for them, kept from one curve to the next.
 template <typename Keep>
-void drawPhase(QPainter& p, const PlotScales& sc, const PaintBand& band, const DisplayBlock& b, const QColor& colour,
-               int width, Keep&& keep)
+void drawPhase(QPainter& p, const PlotScales& sc, const PaintBand& band, std::vector<QLine>& lines,
+               const DisplayBlock& b, const QColor& colour, int width, Keep&& keep)
 {
     const DisplayPoint* pts = b.points.data();
     const auto row = [&](int i) { return pixel(pts[i].second * sc.phaseScale + sc.phaseOffset); };
     p.setPen(QPen(QBrush(colour), width, Qt::SolidLine));
-    drawSegments(p, curveSegments(sc.columns.data(), bandRange(sc, curveRange(sc, b), band), row, keep),
-                 nullptr); // one pixel wide
+    const int count =
+        curveSegments(lines, sc.columns.data(), bandRange(sc, curveRange(sc, b), band), row, keep, rowSpan(sc, width));
+    drawSegments(p, lines.data(), count, nullptr); // one pixel wide
 }
 
 // The impedance and gain plots: grid, the phase of each curve drawn by drawCurvePhase(block),
@@ -103,6 +107,7 @@ void paintFrChart(QPainter& p, const PlotState& s, const PlotScales& sc, const P
     clipTo(p, plot, band);
 
     if (s.showPhase || s.hostPhase) {
+        std::vector<QLine> lines;
         for (const DisplayBlock* b : s.curves) {
             if (!b->curve)
                 continue;
@@ -117,7 +122,7 @@ void paintFrChart(QPainter& p, const PlotState& s, const PlotScales& sc, const P
             const auto keep = [&](int i) {
                 return !link || i >= static_cast<int>(link->points.size()) || link->points[i].first >= threshold;
             };
-            drawPhase(p, sc, band, *b, colourOf(c), 1, keep);
+            drawPhase(p, sc, band, lines, *b, colourOf(c), 1, keep);
         }
     }
 
@@ -159,17 +164,19 @@ void paintFrChart(QPainter& p, const PlotState& s, const PlotScales& sc, const P
 
 void paintImpedance(QPainter& p, const PlotState& s, const PlotScales& sc, const PaintBand& band)
 {
-    paintOwnColourChart(p, s, sc, band, "[ohm]", true, [&p, &sc, &band](const DisplayBlock& b) {
+    std::vector<QLine> lines;
+    paintOwnColourChart(p, s, sc, band, "[ohm]", true, [&p, &sc, &band, &lines](const DisplayBlock& b) {
         // A broken line: the first, third, fifth ... segment of the curve.
         const int first = curveRange(sc, b).first;
-        drawPhase(p, sc, band, b, b.curve->colour, 1, [first](int i) { return (i - first) % 2 == 1; });
+        drawPhase(p, sc, band, lines, b, b.curve->colour, 1, [first](int i) { return (i - first) % 2 == 1; });
     });
 }
 
 void paintGain(QPainter& p, const PlotState& s, const PlotScales& sc, const PaintBand& band)
 {
-    paintOwnColourChart(p, s, sc, band, "[dB]", false, [&p, &sc, &band](const DisplayBlock& b) {
-        drawPhase(p, sc, band, b, b.curve->colour, 0, [](int) { return true; });
+    std::vector<QLine> lines;
+    paintOwnColourChart(p, s, sc, band, "[dB]", false, [&p, &sc, &band, &lines](const DisplayBlock& b) {
+        drawPhase(p, sc, band, lines, b, b.curve->colour, 0, [](int) { return true; });
     });
 }
 

@@ -14,16 +14,22 @@ IndexRange curveRange(const PlotScales& sc, const DisplayBlock& b)
     return {std::max(sc.freqFirst, 0), end};
 }
 
-void drawSegments(QPainter& p, const std::vector<QLine>& lines, WideLines* wide, const QRect& wholeClip)
+RowSpan rowSpan(const PlotScales& sc, int penWidth)
 {
-    if (lines.empty())
+    const int reach = std::max(penWidth, 1) + 4;
+    return {sc.top - reach, sc.top + sc.plotHeight - 1 + reach};
+}
+
+void drawSegments(QPainter& p, const QLine* lines, int count, WideLines* wide, const QRect& wholeClip)
+{
+    if (count <= 0)
         return;
     if (const std::optional<LineTarget> t = lineTarget(p))
-        rasterLines(*t, lines.data(), static_cast<int>(lines.size()));
+        rasterLines(*t, lines, count);
     else if (wide && p.pen().widthF() > 1.0)
-        wide->draw(p, lines.data(), static_cast<int>(lines.size()), wholeClip);
+        wide->draw(p, lines, count, wholeClip);
     else
-        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        p.drawLines(lines, count);
 }
 
 } // namespace qb

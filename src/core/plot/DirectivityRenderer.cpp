@@ -33,6 +33,7 @@ void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc, con
         p.setRenderHint(QPainter::Antialiasing, true);
     const DisplayBlock* reference = s.dir.normalise ? s.dir.onAxis : nullptr;
     bool unreferenced = false;
+    std::vector<QLine> lines;
     // Last to first: the on-axis response and the listening window end up on top.
     for (auto it = s.curves.rbegin(); it != s.curves.rend(); ++it) {
         const DisplayBlock* b = *it;
@@ -41,25 +42,26 @@ void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc, con
         const ResponseCurve& c = *b->curve;
         const DisplayPoint* pts = b->points.data();
         IndexRange range = bandRange(sc, curveRange(sc, *b), band);
-        std::vector<QLine> lines;
+        const RowSpan span = rowSpan(sc, c.lineWidth);
+        const auto all = [](int) { return true; };
+        int count = 0;
         if (c.kind == CurveKind::DirectivityIndex) {
-            lines = curveSegments(sc.columns.data(), range, [&](int i) { return pixel(sc.yOf(s.ampMin + pts[i].first)); },
-                                  [](int) { return true; });
+            count = curveSegments(lines, sc.columns.data(), range,
+                                  [&](int i) { return pixel(sc.yOf(s.ampMin + pts[i].first)); }, all, span);
         } else if (!s.dir.normalise) {
-            lines = curveSegments(sc.columns.data(), range, [&](int i) { return pixel(sc.yOf(pts[i].first)); },
-                                  [](int) { return true; });
+            count = curveSegments(lines, sc.columns.data(), range, [&](int i) { return pixel(sc.yOf(pts[i].first)); },
+                                  all, span);
         } else if (reference) {
             const DisplayPoint* ref = reference->points.data();
             range.end = std::min(range.end, static_cast<int>(reference->points.size()));
-            lines = curveSegments(sc.columns.data(), range,
-                                  [&](int i) { return pixel(sc.yOf(pts[i].first - ref[i].first)); },
-                                  [](int) { return true; });
+            count = curveSegments(lines, sc.columns.data(), range,
+                                  [&](int i) { return pixel(sc.yOf(pts[i].first - ref[i].first)); }, all, span);
         } else {
             unreferenced = true;
             continue;
         }
         p.setPen(QPen(QBrush(c.colour), c.lineWidth, Qt::SolidLine));
-        drawSegments(p, lines, wide, wholeClip(band, QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight)));
+        drawSegments(p, lines.data(), count, wide, wholeClip(band, QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight)));
     }
     p.setRenderHint(QPainter::Antialiasing, false);
 
