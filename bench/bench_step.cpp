@@ -188,11 +188,12 @@ struct StepScene {
     }
     // What the open windows ask of a recalculation; the map is rebuilt below, and needs no
     // display forms of the vertical drivers' curves.
-    static RecalcRequest request(Workers* workers = nullptr)
+    static RecalcRequest request(Workers* workers = nullptr, bool live = false)
     {
         RecalcRequest r{true, true, false, false, true, true};
         r.netsV = false;
         r.workers = workers;
+        r.live = live;
         return r;
     }
 
@@ -299,7 +300,7 @@ void BM_Step2000AllWindows(benchmark::State& state)
         scene.capacitor->setPrimaryValue(values[k]);
         updateElementValues(scene.sim.netlist, *scene.capacitor);
         k ^= 1;
-        if (!recalculate(scene.model, scene.sim, false, StepScene::request(&workers)).ok()) {
+        if (!recalculate(scene.model, scene.sim, false, StepScene::request(&workers, true)).ok()) {
             state.SkipWithError("the recalculation failed");
             return;
         }

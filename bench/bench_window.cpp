@@ -88,7 +88,7 @@ void BM_WindowStep2000AllWindows(benchmark::State& state)
         capacitor->setPrimaryValue(values[k]);
         updateElementValues(sim.netlist, *capacitor);
         k ^= 1;
-        window->canvas().recalculate(false);
+        window->canvas().recalculate(false, true); // a drag's step, as the tweak dialog asks
         QCoreApplication::processEvents(); // repaints still queued, as the event loop would run them
     }
     state.counters["windows"] = open;

@@ -196,7 +196,11 @@ struct Parts {
     Element resistorElement, capacitorElement, inductorElement;
     Netlist netlist; // maps the parts to the elements above
     int recalcs = 0;
-    std::function<void()> recalc = [this] { ++recalcs; };
+    std::vector<bool> live; // of every recalculation
+    std::function<void(bool)> recalc = [this](bool isLive) {
+        ++recalcs;
+        live.push_back(isLive);
+    };
 
     Parts()
     {
@@ -360,15 +364,27 @@ TEST(TweakDialog, DragStepsBeforeTheLastIsShownReplaceIt)
         EXPECT_EQ(parts.capacitor->capacitance, valueOfRow(dlg, 1));
         QCoreApplication::processEvents();
         EXPECT_EQ(parts.recalcs, 2) << "nothing left over after the release";
+        EXPECT_EQ(parts.live, std::vector<bool>({true, false})) << "the released value is no drag step";
+
+        // Released after its last step was shown: that value is computed once more, in full.
+        const QPoint at = slider->rect().center() + QPoint(64, 0);
+        sendMouse(slider, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        EXPECT_TRUE(slider->isSliderDown());
+        sendMouse(slider, QEvent::MouseMove, at + QPoint(8, 0), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        sendMouse(slider, QEvent::MouseButtonRelease, at + QPoint(8, 0), Qt::NoButton);
+        EXPECT_EQ(parts.live, std::vector<bool>({true, false, true, false}));
 
         // A pending step when OK is pressed is computed before the dialog closes.
-        sendMouse(slider, QEvent::MouseButtonPress, slider->rect().center() + QPoint(64, 0), Qt::LeftButton);
-        sendMouse(slider, QEvent::MouseMove, handle + QPoint(80, 0), Qt::LeftButton);
-        EXPECT_EQ(parts.recalcs, 2);
+        sendMouse(slider, QEvent::MouseButtonPress, at + QPoint(8, 0), Qt::LeftButton);
+        EXPECT_TRUE(slider->isSliderDown());
+        sendMouse(slider, QEvent::MouseMove, at - QPoint(24, 0), Qt::LeftButton);
+        EXPECT_EQ(parts.recalcs, 4);
         QTest::mouseClick(button(dlg, QDialogButtonBox::Ok), Qt::LeftButton);
     });
     runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
-    EXPECT_EQ(parts.recalcs, 3);
+    EXPECT_EQ(parts.recalcs, 5);
+    EXPECT_FALSE(parts.live.back());
     EXPECT_DOUBLE_EQ(parts.capacitorElement.C, valueNumber(parts.capacitor->capacitance) * 1e-6);
 }
 

@@ -201,5 +201,49 @@ TEST(ViewPictures, MapKeptBetweenStepsIsTheMapPaintedAnew)
     }
 }
 
+// A drag's steps, solved from its first step (RecalcRequest::live), show what full solves of
+// the same values show, and the solve after the drag shows it to the bit.
+TEST(ViewPictures, DragStepsShowWhatFullSolvesShow)
+{
+    ThreeWay dragged, solved;
+    ASSERT_TRUE(dragged.active && solved.active);
+    const auto firstCapacitor = [](SchematicModel& model) -> PartItem* {
+        for (const auto& part : model.parts)
+            if (part->kind == ItemKind::Capacitor)
+                return part.get();
+        return nullptr;
+    };
+    PartItem* capacitors[2] = {firstCapacitor(dragged.model), firstCapacitor(solved.model)};
+    ASSERT_TRUE(capacitors[0] && capacitors[1]);
+    const auto pictures = [](const Simulation& sim) {
+        std::vector<QImage> images;
+        for (const ViewKind kind : {ViewKind::Response, ViewKind::Impedance, ViewKind::Gain, ViewKind::Directivity}) {
+            PlotState s = makePlotState(kind, kind == ViewKind::Response ? std::optional<Plane>(Plane::H) : std::nullopt);
+            s.showPhase = kind != ViewKind::Directivity;
+            images.push_back(renderViewImage(sim, kind == ViewKind::Impedance ? sim.impedanceStore : sim.resultStore, s,
+                                             QSize(1000, 500)));
+        }
+        return images;
+    };
+
+    const double base = valueNumber(capacitors[0]->capacitance);
+    RecalcRequest drag = RecalcRequest::allCurves();
+    drag.live = true;
+    for (const int step : {1, 2, 5, -3, -20}) {
+        for (int k = 0; k < 2; ++k) {
+            capacitors[k]->setPrimaryValue(tweakText(tweakedValue(base, step)));
+            updateElementValues((k == 0 ? dragged : solved).sim.netlist, *capacitors[k]);
+        }
+        ASSERT_TRUE(recalculate(dragged.model, dragged.sim, false, drag).ok());
+        ASSERT_TRUE(recalculate(solved.model, solved.sim, false, RecalcRequest::allCurves()).ok());
+        const std::vector<QImage> a = pictures(dragged.sim), b = pictures(solved.sim);
+        for (std::size_t v = 0; v < a.size(); ++v)
+            EXPECT_LE(changedShare(a[v], b[v]), MaxChangedShare) << "step " << step << " view " << v;
+    }
+    EXPECT_GE(dragged.sim.solver.live.element, 0) << "the drag was followed";
+    ASSERT_TRUE(recalculate(dragged.model, dragged.sim, false, RecalcRequest::allCurves()).ok());
+    EXPECT_TRUE(pictures(dragged.sim) == pictures(solved.sim)) << "the solve after the drag";
+}
+
 } // namespace
 } // namespace qb

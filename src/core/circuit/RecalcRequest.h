@@ -24,6 +24,10 @@ struct RecalcRequest {
     // Threads to solve, sum and convert on beside the caller's, each taking shares of the
     // points, angles or curves (the same results with or without them). Not owned.
     Workers* workers = nullptr;
+    // A step of a drag (a tweak slider held down): while one element's value is all that moves,
+    // the solve may follow it from the drag's first step, equal to a full solve to rounding
+    // (see LiveBase). The caller solves the step after the drag without it.
+    bool live = false;
 
     // Whether the net responses and totals of the plane are needed: asked for, or for the
     // directivity (which needs no display forms of them).

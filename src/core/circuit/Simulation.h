@@ -33,6 +33,9 @@ struct SolverState {
     SolverWorkspace work; // equation buffers, released by releaseSolverBuffers()
     // The same for the further runs of the grid when it is solved on several threads.
     std::vector<SolverWorkspace> partWork;
+    // The solved elements' values at the last solve, and what a drag's steps follow.
+    std::vector<std::uint64_t> lastValues;
+    LiveBase live;
 };
 
 // Owner of one project's simulation state: the settings values, the grid, the three

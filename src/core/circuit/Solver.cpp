@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace qb {
@@ -368,40 +370,250 @@ Complex elementImpedance(const Element& e, std::size_t i, double omega)
 
 namespace {
 
+// Point i solved in full with workspace w (sized for the elements beforehand).
+void solveAt(const std::vector<Element*>& elements, SolverWorkspace& w, std::size_t i, double omega)
+{
+    const std::size_t count = elements.size();
+    bool samePlan = w.planned;
+    for (std::size_t e = 0; e < count; ++e) {
+        const Complex z = elementImpedance(*elements[e], i, omega);
+        const ElementState state = classify(z);
+        w.state[e] = state;
+        w.admittance[e] = state == Conducting ? reciprocal(z) : Complex();
+        samePlan = samePlan && w.planState[e] == state;
+    }
+    if (!samePlan)
+        buildPlan(w, elements);
+    solvePoint(w);
+}
+
+void writePoint(const SolverState& s, const SolverWorkspace& w, ResponseCurve& imp, std::size_t i)
+{
+    for (Element* d : s.solverDrivers) {
+        if (d->gainCurve)
+            d->gainCurve->values[i] = nodeVoltage(w, d->nodeB) - nodeVoltage(w, d->nodeA);
+    }
+    imp.values[i] = inputImpedance(w);
+}
+
+// What the live base keeps of point i, just solved in w, for a drag of element e: z from the
+// point's factors, and the values the steps start from.
+void recordPoint(LiveBase& b, const SolverState& s, SolverWorkspace& w, std::size_t i, int e)
+{
+    const std::size_t drivers = s.solverDrivers.size();
+    b.state[i] = w.state[static_cast<std::size_t>(e)];
+    b.admittance[i] = w.admittance[static_cast<std::size_t>(e)];
+    const int d = w.unknowns;
+    const Complex zin = w.inputImpedance;
+    // Without current, through a shorted source or from a solution that was cut to 0, every
+    // step solves the point in full.
+    b.usable[i] = w.carriesCurrent && !w.sourceShorted && d > 0 && isFinite(zin) && !isZero(zin);
+    if (!b.usable[i])
+        return;
+    int a = SolverWorkspace::SlotZero, c = SolverWorkspace::SlotZero;
+    for (const SolverWorkspace::Stamp& st : w.stamps) {
+        if (st.element == e) {
+            a = st.a;
+            c = st.b;
+            break;
+        }
+    }
+    Complex* z = w.residual.data();
+    std::fill(z, z + d, Complex());
+    if (a >= 0) { // else the element carries no current here, and its value changes nothing
+        z[a] = Complex(1.0, 0.0);
+        if (c >= 0)
+            z[c] = Complex(-1.0, 0.0);
+        lu::substitute(w.matrix.data(), w.pivots.data(), w.pivotInverse.data(), z, d);
+    }
+    const auto response = [&w, z](int slot) {
+        if (slot >= 0)
+            return z[slot];
+        return slot == SolverWorkspace::SlotSource ? z[0] : Complex(); // tied to node 1, or 0 V
+    };
+    const auto across = [a, c](const Complex* v) {
+        if (a < 0)
+            return Complex();
+        return c >= 0 ? v[a] - v[c] : v[a];
+    };
+    b.inputImpedance[i] = zin;
+    b.across[i] = across(w.rhs.data());
+    b.sourceResponse[i] = z[0];
+    b.acrossResponse[i] = across(z);
+    for (std::size_t k = 0; k < drivers; ++k) {
+        const Element* drv = s.solverDrivers[k];
+        b.gains[i * drivers + k] = nodeVoltage(w, drv->nodeB) - nodeVoltage(w, drv->nodeA);
+        b.gainResponses[i * drivers + k] = response(w.nodeSlot[drv->nodeB]) - response(w.nodeSlot[drv->nodeA]);
+    }
+    bool finite = isFinite(b.across[i]) && isFinite(b.sourceResponse[i]) && isFinite(b.acrossResponse[i]);
+    for (std::size_t k = 0; k < drivers; ++k)
+        finite = finite && isFinite(b.gains[i * drivers + k]) && isFinite(b.gainResponses[i * drivers + k]);
+    b.usable[i] = finite;
+}
+
+// |a| against |b| in the 1-norm: whether a keeps most of the digits of a sum it results from.
+inline bool wellAway(const Complex& a, const Complex& b)
+{
+    constexpr double Digits = 1e-8; // at most 8 of the 16 digits lost to cancellation
+    const double na = std::fabs(a.real()) + std::fabs(a.imag());
+    const double nb = std::fabs(b.real()) + std::fabs(b.imag());
+    return na >= Digits * std::max(1.0, nb);
+}
+
+// Point i of a drag's step from the live base: the element's admittance moved by delta, so
+// the matrix by delta w w^T, and with c = delta w's / (1 + delta w'z) the voltages for 1 V on
+// node 1 become (s - z c) / (1 - z0 c) and the input impedance zin (1 - z0 c). False where
+// the point must be solved in full: its states differ from the base's, or the formula would
+// cancel away the digits.
+bool followPoint(const LiveBase& b, const SolverState& s, ResponseCurve& imp, std::size_t i, double omega)
+{
+    if (!b.usable[i])
+        return false;
+    const Complex zNew = elementImpedance(*s.solverElements[static_cast<std::size_t>(b.element)], i, omega);
+    const ElementState state = classify(zNew);
+    if (state != b.state[i])
+        return false;
+    const Complex delta = state == Conducting ? reciprocal(zNew) - b.admittance[i] : Complex();
+    const Complex change = mul(delta, b.acrossResponse[i]);
+    const Complex t = Complex(1.0, 0.0) + change;
+    if (!wellAway(t, change))
+        return false;
+    const Complex c = mul(mul(delta, b.across[i]), reciprocal(t));
+    const Complex drop = mul(b.sourceResponse[i], c);
+    const Complex den = Complex(1.0, 0.0) - drop;
+    if (!wellAway(den, drop))
+        return false;
+    const Complex scale = reciprocal(den);
+    const Complex zin = mul(b.inputImpedance[i], den);
+    if (!isFinite(zin) || !isFinite(scale))
+        return false;
+    const std::size_t drivers = s.solverDrivers.size();
+    for (std::size_t k = 0; k < drivers; ++k) {
+        const Complex g = mul(b.gains[i * drivers + k] - mul(b.gainResponses[i * drivers + k], c), scale);
+        if (!isFinite(g))
+            return false;
+        if (ResponseCurve* curve = s.solverDrivers[k]->gainCurve)
+            curve->values[i] = g;
+    }
+    imp.values[i] = zin;
+    return true;
+}
+
+// How grid points [begin, end) are solved: in full, in full keeping what a drag of the live
+// base's element follows, or followed from the base.
+enum class PointSolve { Full, Record, Follow };
+
 // Grid points [begin, end) solved with workspace w.
-void solveRange(Simulation& sim, SolverWorkspace& w, ResponseCurve& imp, std::size_t begin, std::size_t end)
+void solveRange(Simulation& sim, SolverWorkspace& w, ResponseCurve& imp, std::size_t begin, std::size_t end,
+                PointSolve how)
 {
     SolverState& s = sim.solver;
     const std::vector<Element*>& elements = s.solverElements;
     if (w.stale)
         prepareWorkspace(w, elements);
     const FrequencyGrid& grid = sim.grid();
-    const std::size_t count = elements.size();
     for (std::size_t i = begin; i < end; ++i) {
         const double omega = TwoPi * grid[i];
-        bool samePlan = w.planned;
-        for (std::size_t e = 0; e < count; ++e) {
-            const Complex z = elementImpedance(*elements[e], i, omega);
-            const ElementState state = classify(z);
-            w.state[e] = state;
-            w.admittance[e] = state == Conducting ? reciprocal(z) : Complex();
-            samePlan = samePlan && w.planState[e] == state;
-        }
-        if (!samePlan)
-            buildPlan(w, elements);
-        solvePoint(w);
-
-        for (Element* d : s.solverDrivers) {
-            if (d->gainCurve)
-                d->gainCurve->values[i] = nodeVoltage(w, d->nodeB) - nodeVoltage(w, d->nodeA);
-        }
-        imp.values[i] = inputImpedance(w);
+        if (how == PointSolve::Follow && followPoint(s.live, s, imp, i, omega))
+            continue;
+        solveAt(elements, w, i, omega);
+        writePoint(s, w, imp, i);
+        if (how == PointSolve::Record)
+            recordPoint(s.live, s, w, i, s.live.element);
     }
+}
+
+// The values a solve reads from an element, bit for bit, a group's with its members'.
+void appendValues(const Element& e, std::vector<std::uint64_t>& out)
+{
+    const auto bits = [](double v) {
+        std::uint64_t u = 0;
+        std::memcpy(&u, &v, sizeof u);
+        return u;
+    };
+    out.push_back(static_cast<std::uint64_t>(e.type));
+    out.push_back(bits(e.R));
+    out.push_back(bits(e.C));
+    out.push_back(bits(e.L));
+    if (e.type == ElementType::Driver) {
+        const ResponseCurve* curve = e.impCurve;
+        out.push_back(reinterpret_cast<std::uintptr_t>(curve));
+        out.push_back(curve ? reinterpret_cast<std::uintptr_t>(curve->values.data()) : 0);
+        out.push_back(curve ? curve->values.size() : 0);
+        out.push_back(curve ? static_cast<std::uint64_t>(curve->changeCount) : 0);
+    }
+    out.push_back(e.members.size());
+    for (const Element* m : e.members)
+        appendValues(*m, out);
+}
+
+// The grid and every solved element's values: the grid's size, where its values lie, its
+// ends, the element count, then each element's values after their count.
+constexpr std::size_t ValuesHeader = 5;
+std::vector<std::uint64_t> valuesOf(const Simulation& sim)
+{
+    const auto bits = [](double v) {
+        std::uint64_t u = 0;
+        std::memcpy(&u, &v, sizeof u);
+        return u;
+    };
+    const FrequencyGrid& grid = sim.grid();
+    std::vector<std::uint64_t> out;
+    out.push_back(grid.size());
+    out.push_back(reinterpret_cast<std::uintptr_t>(grid.values().data()));
+    out.push_back(grid.size() ? bits(grid[0]) : 0);
+    out.push_back(grid.size() ? bits(grid[grid.size() - 1]) : 0);
+    out.push_back(sim.solver.solverElements.size());
+    for (const Element* e : sim.solver.solverElements) {
+        const std::size_t at = out.size();
+        out.push_back(0);
+        appendValues(*e, out);
+        out[at] = out.size() - at - 1;
+    }
+    return out;
+}
+
+// The one element whose values differ between two valuesOf() lists: its index; -1 when the
+// lists are equal, -2 when more elements differ or anything else does.
+int onlyChange(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b)
+{
+    if (a.size() < ValuesHeader || b.size() < ValuesHeader || !std::equal(a.begin(), a.begin() + ValuesHeader, b.begin()))
+        return -2;
+    int changed = -1;
+    std::size_t i = ValuesHeader;
+    for (int e = 0; e < static_cast<int>(a[ValuesHeader - 1]); ++e) {
+        if (i >= a.size() || i >= b.size() || a[i] != b[i] || i + 1 + a[i] > a.size() || i + 1 + b[i] > b.size())
+            return -2;
+        const std::size_t end = i + 1 + a[i];
+        if (!std::equal(a.begin() + i + 1, a.begin() + end, b.begin() + i + 1)) {
+            if (changed != -1)
+                return -2;
+            changed = e;
+        }
+        i = end;
+    }
+    return changed;
+}
+
+// Sizes the live base for element e of the current elements at `values`.
+void startLiveBase(LiveBase& b, std::size_t points, std::size_t drivers, int e, std::vector<std::uint64_t> values)
+{
+    b.element = e;
+    b.values = std::move(values);
+    b.usable.assign(points, 0);
+    b.state.assign(points, Conducting);
+    b.admittance.assign(points, Complex());
+    b.inputImpedance.assign(points, Complex());
+    b.across.assign(points, Complex());
+    b.sourceResponse.assign(points, Complex());
+    b.acrossResponse.assign(points, Complex());
+    b.gains.assign(points * drivers, Complex());
+    b.gainResponses.assign(points * drivers, Complex());
 }
 
 } // namespace
 
-void nodalSolve(Simulation& sim, Workers* workers)
+void nodalSolve(Simulation& sim, Workers* workers, bool live)
 {
     SolverState& s = sim.solver;
     const std::size_t n = sim.grid().size();
@@ -412,13 +624,29 @@ void nodalSolve(Simulation& sim, Workers* workers)
             d->gainCurve->values.resize(n);
     }
 
+    // A drag's step follows the moving element from the base while it is the only change
+    // since the base; the first step that changes one element alone since the last solve
+    // makes the base. Any other solve drops it.
+    std::vector<std::uint64_t> values = valuesOf(sim);
+    const int moved = live && s.live.element >= 0 ? onlyChange(values, s.live.values) : -2;
+    PointSolve how = PointSolve::Full;
+    if (moved == -1 || (moved >= 0 && moved == s.live.element)) {
+        how = PointSolve::Follow;
+    } else if (const int e = live ? onlyChange(values, s.lastValues) : -2; e >= 0) {
+        startLiveBase(s.live, n, s.solverDrivers.size(), e, values);
+        how = PointSolve::Record;
+    } else {
+        s.live = LiveBase();
+    }
+    s.lastValues = std::move(values);
+
     // A plan depends only on the element states of its point, so every run solves each point
     // exactly as one pass over the grid would. Each run keeps its own workspace.
     const std::size_t parts = static_cast<std::size_t>(threadsOf(workers));
     if (s.partWork.size() + 1 < parts)
         s.partWork.resize(parts - 1);
-    splitRange(n, parts, workers, [&sim, &imp](std::size_t part, std::size_t begin, std::size_t end) {
-        solveRange(sim, part == 0 ? sim.solver.work : sim.solver.partWork[part - 1], imp, begin, end);
+    splitRange(n, parts, workers, [&sim, &imp, how](std::size_t part, std::size_t begin, std::size_t end) {
+        solveRange(sim, part == 0 ? sim.solver.work : sim.solver.partWork[part - 1], imp, begin, end, how);
     });
 
     for (Element* d : s.solverDrivers) {
@@ -462,6 +690,8 @@ Result<> solveCircuit(Simulation& sim, const RecalcRequest& request, const std::
         s.work.stale = true;
         for (SolverWorkspace& w : s.partWork)
             w.stale = true;
+        s.lastValues.clear();
+        s.live = LiveBase();
 
         s.solverDrivers.clear();
         for (Element* e : s.solverElements) {
@@ -477,7 +707,7 @@ Result<> solveCircuit(Simulation& sim, const RecalcRequest& request, const std::
         s.netlistChanged = false;
     }
 
-    nodalSolve(sim, request.workers);
+    nodalSolve(sim, request.workers, request.live);
     if (sum) {
         for (Plane plane : BothPlanes) {
             if (request.sums(plane))
@@ -493,6 +723,8 @@ void releaseSolverBuffers(Simulation& sim)
 {
     sim.solver.work = SolverWorkspace();
     sim.solver.partWork.clear();
+    sim.solver.lastValues.clear();
+    sim.solver.live = LiveBase();
 }
 
 } // namespace qb

@@ -39,8 +39,10 @@ Complex elementImpedance(const Element& e, std::size_t i, double omega);
 // both node 1 and ground carries no current: its nodes sit at 1 V when it hangs from node 1
 // alone, else at 0 V (also when it floats). A shorted source gives gains 0 and "@imp" 0. No
 // value written is NaN or infinite. Allocates nothing per grid point. On several threads each
-// solves a run of the grid, with the same results.
-void nodalSolve(Simulation& sim, Workers* workers = nullptr);
+// solves a run of the grid, with the same results. A `live` solve (a drag's step) may follow
+// the one element that moved since the last solve from a base kept for it (LiveBase), with
+// values equal to rounding; any other solve gives the full solve's values to the bit.
+void nodalSolve(Simulation& sim, Workers* workers = nullptr, bool live = false);
 
 // The solver entry. Without a current netlist does nothing and reports nothing. When the
 // netlist changed: validates and renumbers it (on failure the check's error and "Invalid

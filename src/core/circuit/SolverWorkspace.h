@@ -3,6 +3,8 @@
 #include "LineVector.h"
 
 #include <complex>
+#include <cstdint>
+#include <vector>
 
 namespace qb {
 
@@ -55,6 +57,31 @@ struct alignas(CacheBlock) SolverWorkspace {
     LineVector<int> pivots;
     LineVector<int> columns;       // scratch of the factorisation
     LineVector<Complex> pivotInverse;
+};
+
+// What a drag's steps are solved from while one element's value moves (a tweak slider): the
+// solution at the first step, and at every point the response of the network to a current
+// through that element. Each later step then finds every point from these by the
+// Sherman-Morrison formula, without assembling or factorising anything. The values equal a
+// full solve's to rounding, not to the bit, so the step after the drag is solved in full.
+struct LiveBase {
+    using Complex = std::complex<double>;
+
+    int element = -1; // the element followed, index into solverElements; -1: nothing kept
+    std::vector<std::uint64_t> values; // every solved element's values at the base (valuesOf)
+
+    // Per grid point, from the base's solve with 1 V on node 1 (s) and of A z = w, w the
+    // element's incidence (+1 on its first end's unknown, -1 on the other's).
+    std::vector<signed char> usable; // 0: the point is solved in full at every step
+    std::vector<signed char> state;  // the element's state at the base
+    std::vector<Complex> admittance; // the element's, at the base
+    std::vector<Complex> inputImpedance;
+    std::vector<Complex> across;         // w's s: the voltage across the element
+    std::vector<Complex> sourceResponse; // z at node 1
+    std::vector<Complex> acrossResponse; // w's z
+    // Per point, driver after driver: the gain at the base and z across the driver.
+    std::vector<Complex> gains;
+    std::vector<Complex> gainResponses;
 };
 
 } // namespace qb

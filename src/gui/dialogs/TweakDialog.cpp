@@ -42,22 +42,25 @@ void fitWidth(QLineEdit& field, int chars)
 
 } // namespace
 
-RecalcCoalescer::RecalcCoalescer(QObject* parent, std::function<void()> recalc)
+RecalcCoalescer::RecalcCoalescer(QObject* parent, std::function<void(bool live)> recalc)
     : QObject(parent), m_recalc(std::move(recalc)), m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
     m_timer->setInterval(0);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        if (m_recalc)
-            m_recalc();
-    });
+    connect(m_timer, &QTimer::timeout, this, [this] { run(true); });
+}
+
+void RecalcCoalescer::run(bool live)
+{
+    m_lastLive = live;
+    if (m_recalc)
+        m_recalc(live);
 }
 
 void RecalcCoalescer::now()
 {
     m_timer->stop();
-    if (m_recalc)
-        m_recalc();
+    run(false);
 }
 
 void RecalcCoalescer::later()
@@ -68,7 +71,7 @@ void RecalcCoalescer::later()
 
 void RecalcCoalescer::flush()
 {
-    if (m_timer->isActive())
+    if (m_timer->isActive() || m_lastLive)
         now();
 }
 
@@ -188,7 +191,7 @@ bool TweakWidget::eventFilter(QObject* watched, QEvent* event)
 }
 
 TweakDialog::TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
-                   const std::function<void()>& recalc)
+                   const std::function<void(bool live)>& recalc)
     : QDialog(parent), m_recalc(new RecalcCoalescer(this, recalc))
 {
     setWindowTitle(QStringLiteral("Tweak"));
@@ -236,7 +239,7 @@ void TweakDialog::updateOk()
 }
 
 void runTweak(QWidget* parent, const std::vector<PartItem*>& parts, const Netlist& netlist,
-              const std::function<void()>& recalc)
+              const std::function<void(bool live)>& recalc)
 {
     std::vector<TweakEntry> entries;
     for (PartItem* part : parts) {
@@ -261,7 +264,7 @@ void runTweak(QWidget* parent, const std::vector<PartItem*>& parts, const Netlis
         updateElementValues(netlist, *e.part);
     }
     if (recalc)
-        recalc();
+        recalc(false);
 }
 
 } // namespace qb

@@ -24,8 +24,9 @@ struct Netlist;
 // passed over; with none, no dialog opens). Every value change goes into the part's text and
 // into the element that netlist made from the part, then recalc runs (no netlist is rebuilt
 // while a slider moves); Cancel restores the texts the parts had and recalculates once more.
+// recalc(live) is told whether it computes a step of a drag (see RecalcRequest::live).
 void runTweak(QWidget* parent, const std::vector<PartItem*>& parts, const Netlist& netlist,
-              const std::function<void()>& recalc);
+              const std::function<void(bool live)>& recalc);
 
 // One tweaked component. The value is the part's main one: resistance (ohm) of a resistor,
 // capacitance (microfarad) of a capacitor, inductance (millihenry, not the DC resistance) of
@@ -39,24 +40,29 @@ struct TweakEntry {
 
 // Runs a recalculation now, or once the event loop has shown the previous one: while a slider
 // is dragged, steps that arrive before then replace each other instead of queueing (the values
-// are already in the elements; one recalculation reads the latest).
+// are already in the elements; one recalculation reads the latest). Those are a drag's steps,
+// recalc(true); the others are recalc(false).
 class RecalcCoalescer : public QObject {
     Q_OBJECT
 public:
-    RecalcCoalescer(QObject* parent, std::function<void()> recalc);
+    RecalcCoalescer(QObject* parent, std::function<void(bool live)> recalc);
 
     // Recalculates at once, after any pending recalculation has been dropped.
     void now();
     // Recalculates when the event loop next runs its timers, once however often asked before.
     void later();
-    // Runs a pending recalculation now; nothing when none is pending.
+    // Ends a drag: recalculates now when a step is pending or the last one was a drag's, so
+    // that the value it ends at is computed as any other.
     void flush();
     // Drops a pending recalculation.
     void cancel();
 
 private:
-    std::function<void()> m_recalc;
+    void run(bool live);
+
+    std::function<void(bool live)> m_recalc;
     QTimer* m_timer;
+    bool m_lastLive = false;
 };
 
 // One row: label, slider, the value (shown and typed), the slider's span and a button that makes
@@ -110,7 +116,7 @@ class TweakDialog : public QDialog {
     Q_OBJECT
 public:
     TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
-             const std::function<void()>& recalc);
+             const std::function<void(bool live)>& recalc);
 
     void done(int result) override;
 

@@ -146,11 +146,13 @@ SchematicItem* SchematicEditor::itemAt(int x, int y) const { return qb::itemAt(m
 
 QSize SchematicEditor::sizeHint() const { return gridCanvasSize(m_gridPitch); }
 
-Result<> SchematicEditor::recalculate(bool rebuild)
+Result<> SchematicEditor::recalculate(bool rebuild, bool live)
 {
     if (rebuild)
         cleanUpWires();
-    return qb::recalculate(m_model, m_sim, rebuild, recalcRequest(), m_hooks);
+    RecalcRequest request = recalcRequest();
+    request.live = live && !rebuild;
+    return qb::recalculate(m_model, m_sim, rebuild, request, m_hooks);
 }
 
 void SchematicEditor::cleanUpWires()
@@ -430,8 +432,8 @@ void SchematicEditor::tweak()
         Q_EMIT notice(tr("Nothing to tweak: select resistors, capacitors or inductors first."));
         return;
     }
-    runTweak(this, parts, m_sim.netlist, [this] {
-        recalculate(false);
+    runTweak(this, parts, m_sim.netlist, [this](bool live) {
+        recalculate(false, live);
         update();
     });
     for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -74,8 +74,9 @@ public:
     // the initial source and ground are created. The views are refreshed as inactive.
     void clearSchematic(bool createInitial);
     // Recalculates the network for recalcRequest(). With rebuild the wires are cleaned up first
-    // (an edit of the schematic) and the netlist is extracted anew.
-    Result<> recalculate(bool rebuild);
+    // (an edit of the schematic) and the netlist is extracted anew; `live` marks a step of a
+    // drag (RecalcRequest::live).
+    Result<> recalculate(bool rebuild, bool live = false);
 
     QSize sizeHint() const override;
 

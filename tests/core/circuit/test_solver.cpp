@@ -524,3 +524,93 @@ TEST(Solver, ValueChangeWithoutRebuildAndReleasedBuffers)
     ASSERT_TRUE(solveCircuit(sim).ok());
     EXPECT_TRUE(complexNear(circuit.inputImpedance(0), {10.0, 0.0}, 1e-15));
 }
+
+namespace {
+
+// Every driver's gain, then the input impedance, at every grid point.
+std::vector<Complex> solvedValues(const Simulation& sim)
+{
+    std::vector<Complex> out;
+    for (const Element* d : sim.solver.solverDrivers)
+        out.insert(out.end(), d->gainCurve->values.begin(), d->gainCurve->values.end());
+    const std::vector<Complex>& imp = sim.impedanceStore.find(keys::inputImpedance())->values;
+    out.insert(out.end(), imp.begin(), imp.end());
+    return out;
+}
+
+// A network solved twice over: by drag steps (live solves) and in full after every change.
+struct LivePair {
+    Simulation liveSim{smallGrid()}, fullSim{smallGrid()};
+    TestCircuit live{liveSim}, full{fullSim};
+
+    LivePair(std::uint32_t seed, bool zeroParts, bool optimize)
+    {
+        test::randomNetwork(live, seed, 6, zeroParts);
+        test::randomNetwork(full, seed, 6, zeroParts);
+        EXPECT_TRUE(live.solve(optimize).ok());
+        EXPECT_TRUE(full.solve(optimize).ok());
+    }
+    // Sets a value of part k in both networks.
+    void set(std::size_t k, const std::function<void(Element&)>& change)
+    {
+        change(*live.parts()[k].element);
+        change(*full.parts()[k].element);
+    }
+    // A step solved both ways.
+    void step()
+    {
+        RecalcRequest drag;
+        drag.live = true;
+        ASSERT_TRUE(solveCircuit(liveSim, drag).ok());
+        ASSERT_TRUE(solveCircuit(fullSim).ok());
+    }
+};
+
+} // namespace
+
+// While one part moves, drag steps follow it from the first step's solution; they equal full
+// solves to rounding, also where its state changes (a capacitor of 0 F) or the network has
+// shorts and open parts. Anything else, and the solve after the drag, is the full solve.
+TEST_P(SolverTest, DragStepsFollowOneMovingPartAsFullSolvesDo)
+{
+    for (const bool zeroParts : {false, true}) {
+        for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+            LivePair pair(seed, zeroParts, optimize());
+            const std::size_t parts = pair.live.parts().size();
+            for (std::size_t k = 0; k < parts; k += 3) {
+                const Element& part = *pair.live.parts()[k].element;
+                if (part.type == ElementType::Driver || (part.R == 0.0 && part.C == 0.0 && part.L == 0.0))
+                    continue; // nothing that moves
+                for (const double factor : {1.1, 0.7, 1.3, 0.0, 2.0}) {
+                    pair.set(k, [factor](Element& e) {
+                        e.R *= factor;
+                        e.C *= factor;
+                        e.L *= factor;
+                    });
+                    pair.step();
+                    const std::vector<Complex> a = solvedValues(pair.liveSim), b = solvedValues(pair.fullSim);
+                    ASSERT_EQ(a.size(), b.size());
+                    for (std::size_t i = 0; i < a.size(); ++i)
+                        ASSERT_TRUE(complexNear(a[i], b[i], 1e-9, 1e-12))
+                            << "seed " << seed << " part " << k << " factor " << factor << " value " << i;
+                }
+                EXPECT_GE(pair.liveSim.solver.live.element, 0) << "the drag was followed";
+            }
+            // Two parts at once: solved in full, to the bit (a reduction may have put both in
+            // one group, which the next steps may follow).
+            pair.set(0, [](Element& e) { e.R += 1.0; });
+            pair.set(1, [](Element& e) { e.R += 1.0; });
+            pair.step();
+            if (!optimize())
+                EXPECT_LT(pair.liveSim.solver.live.element, 0);
+            EXPECT_EQ(solvedValues(pair.liveSim), solvedValues(pair.fullSim));
+            // A drag, then the solve after it.
+            for (const double r : {3.0, 4.0}) {
+                pair.set(2, [r](Element& e) { e.R = r; });
+                pair.step();
+            }
+            ASSERT_TRUE(solveCircuit(pair.liveSim).ok());
+            EXPECT_EQ(solvedValues(pair.liveSim), solvedValues(pair.fullSim)) << "seed " << seed;
+        }
+    }
+}
