@@ -38,15 +38,45 @@ Workers::~Workers()
         t.join();
 }
 
+namespace {
+thread_local int nesting = 0; // runs this thread is taking parts of, one inside the other
+}
+
 bool Workers::take(Slot& slot)
 {
+    constexpr int MaxNesting = 3;
     bool took = false;
+    std::uint64_t posted = m_posted.load(std::memory_order_acquire);
+    ++nesting;
     for (std::size_t k = slot.next.fetch_add(1, std::memory_order_relaxed); k < slot.parts;
          k = slot.next.fetch_add(1, std::memory_order_relaxed)) {
         slot.call(slot.context, k);
         took = true;
+        const std::uint64_t now = m_posted.load(std::memory_order_acquire);
+        if (now != posted && nesting < MaxNesting) {
+            posted = now;
+            for (Slot& other : m_slots)
+                if (&other != &slot)
+                    join(other);
+        }
     }
+    --nesting;
     return took;
+}
+
+bool Workers::join(Slot& slot)
+{
+    std::uint64_t word = slot.word.load(std::memory_order_acquire);
+    const std::uint64_t number = word >> 32;
+    while ((word & Open) && (word >> 32) == number) {
+        if (slot.word.compare_exchange_weak(word, word + 1, std::memory_order_acquire, std::memory_order_acquire)) {
+            // A run whose parts are all taken is left to end: looking again finds no work.
+            const bool took = take(slot);
+            slot.word.fetch_sub(1, std::memory_order_release);
+            return took;
+        }
+    }
+    return false;
 }
 
 void Workers::run(std::size_t parts, Call call, void* context)
@@ -99,20 +129,8 @@ void Workers::help()
 {
     for (bool found = true; found;) {
         found = false;
-        for (Slot& slot : m_slots) {
-            std::uint64_t word = slot.word.load(std::memory_order_acquire);
-            const std::uint64_t number = word >> 32;
-            while ((word & Open) && (word >> 32) == number) {
-                if (slot.word.compare_exchange_weak(word, word + 1, std::memory_order_acquire,
-                                                    std::memory_order_acquire)) {
-                    // A run whose parts are all taken is left to end: looking again finds no work.
-                    const bool took = take(slot);
-                    slot.word.fetch_sub(1, std::memory_order_release);
-                    found = found || took;
-                    break;
-                }
-            }
-        }
+        for (Slot& slot : m_slots)
+            found = join(slot) || found;
     }
 }
 

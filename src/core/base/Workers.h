@@ -66,8 +66,12 @@ private:
     static constexpr std::uint64_t Inside = Open - 1;
 
     void run(std::size_t parts, Call call, void* context);
-    // Runs parts of the slot's run until none is left; whether it ran any.
-    static bool take(Slot& slot);
+    // Runs parts of the slot's run until none is left; whether it ran any. Between parts, runs
+    // opened meanwhile (a part's own) are helped first: their callers wait on them.
+    bool take(Slot& slot);
+    // Joins the open run in the slot unless it is `except` and takes parts of it; whether it ran
+    // any.
+    bool join(Slot& slot);
     // Joins every open run until none has parts left.
     void help();
     void loop();

@@ -8,7 +8,9 @@
 #include "SplitRange.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace qb {
 
@@ -175,8 +177,49 @@ std::vector<AngleSum> planSums(Simulation& sim, Plane plane)
     return sums;
 }
 
+std::uint64_t bitsOf(double v)
+{
+    std::uint64_t u = 0;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+// What a net response is computed from: its gain and measured curves (where they lie, their
+// change counts), the polarity, the placement factor and the grid. Equal keys give equal
+// values.
+std::vector<std::uint64_t> netSource(const Simulation& sim, const ResponseCurve& net, const ResponseCurve* gain,
+                                     const ResponseCurve& measured, double sign, const PlacementFactor* f)
+{
+    const auto address = [](const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); };
+    std::vector<std::uint64_t> key = {
+        static_cast<std::uint64_t>(net.changeCount),
+        address(gain),
+        gain ? static_cast<std::uint64_t>(gain->changeCount) : 0,
+        gain ? address(gain->values.data()) : 0,
+        address(&measured),
+        static_cast<std::uint64_t>(measured.changeCount),
+        address(measured.values.data()),
+        sim.measurementStore.generation(),
+        bitsOf(sign),
+        address(sim.grid().values().data()),
+        sim.gridSize(),
+        f ? 1u : 0u,
+    };
+    if (f)
+        key.insert(key.end(), {bitsOf(f->gain), bitsOf(f->delay), bitsOf(f->angle)});
+    return key;
+}
+
+// total[i] += net[i]: what computing the net gives the total, from the net as it is.
+void addNet(const Complex* net, Complex* total, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        total[i] += net[i];
+}
+
 // The net responses and totals of the planned angles [begin, end) of the plane. Writes only
-// their curves and their own placement slots.
+// their curves and their own placement slots. A net response whose sources are as when it
+// was last computed (a drag leaves most gains as they were) is added as it is, untouched.
 void addSums(Simulation& sim, Plane plane, const AngleSum* begin, const AngleSum* end)
 {
     const std::size_t n = sim.gridSize();
@@ -188,41 +231,55 @@ void addSums(Simulation& sim, Plane plane, const AngleSum* begin, const AngleSum
     std::vector<Complex> seen;
     for (const AngleSum* it = begin; it != end; ++it) {
         const AngleSum& sum = *it;
-        for (ResponseCurve* net : sum.nets)
-            net->values.resize(n);
         ResponseCurve& total = *sum.total;
         total.values.assign(n, Complex());
         total.valid = false;
 
         for (std::size_t k = 0; k < drivers.size(); ++k) {
             Element* d = drivers[k];
-            const Complex* g = d->gainCurve && d->gainCurve->values.size() >= n ? d->gainCurve->values.data() : nullptr;
+            const ResponseCurve* gain = d->gainCurve && d->gainCurve->values.size() >= n ? d->gainCurve : nullptr;
+            const Complex* g = gain ? gain->values.data() : nullptr;
             const double sign = d->polarity != '+' ? -1.0 : 1.0;
-            Complex* net = sum.nets[k]->values.data();
-            if (distance == 0.0 && d->placement.isZero()) {
+            ResponseCurve& netCurve = *sum.nets[k];
+            netCurve.values.resize(n);
+            Complex* net = netCurve.values.data();
+            const bool placed = distance != 0.0 || !d->placement.isZero();
+            const PlacementFactor f =
+                placed ? placementFactor(d->placement, plane, sum.angle, distance) : PlacementFactor();
+            // At a finite distance the net reads every measured angle: it is computed each time.
+            std::vector<std::uint64_t> source;
+            if (distance == 0.0) {
+                source = netSource(sim, netCurve, gain, *sum.measured[k], sign, placed ? &f : nullptr);
+                if (source == netCurve.madeFrom) {
+                    addNet(net, total.values.data(), n);
+                    continue;
+                }
+            }
+            if (!placed) {
                 // Not placed: the plain sum, with exactly the arithmetic of unplaced projects.
                 addDriverResponse(g, sum.measured[k]->values.data(), sign, net, total.values.data(), n);
-                continue;
-            }
-            const PlacementFactor f = placementFactor(d->placement, plane, sum.angle, distance);
-            const Complex* measured = sum.measured[k]->values.data();
-            if (distance > 0.0) {
-                if (measuredAngles.empty()) {
-                    for (Element* e : drivers)
-                        measuredAngles.push_back(driverAngles(sim, *e, plane));
-                    seen.resize(n);
+            } else {
+                const Complex* measured = sum.measured[k]->values.data();
+                if (distance > 0.0) {
+                    if (measuredAngles.empty()) {
+                        for (Element* e : drivers)
+                            measuredAngles.push_back(driverAngles(sim, *e, plane));
+                        seen.resize(n);
+                    }
+                    interpolateResponse(measuredAngles[k], f.angle, seen.data(), n);
+                    measured = seen.data();
                 }
-                interpolateResponse(measuredAngles[k], f.angle, seen.data(), n);
-                measured = seen.data();
+                const Complex* factors =
+                    sim.placementFactors.factors(placementSlot(sum.index, plane, k, drivers.size()), f,
+                                                 sim.grid().values().data(), n);
+                addPlacedResponse(g, measured, sign, factors, net, total.values.data(), n);
             }
-            const Complex* factors =
-                sim.placementFactors.factors(placementSlot(sum.index, plane, k, drivers.size()), f,
-                                             sim.grid().values().data(), n);
-            addPlacedResponse(g, measured, sign, factors, net, total.values.data(), n);
+            netCurve.touch();
+            if (!source.empty())
+                source[0] = static_cast<std::uint64_t>(netCurve.changeCount);
+            netCurve.madeFrom = std::move(source);
         }
         total.touch();
-        for (ResponseCurve* net : sum.nets)
-            net->touch();
     }
 }
 

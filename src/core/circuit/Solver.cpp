@@ -396,6 +396,8 @@ void writePoint(const SolverState& s, const SolverWorkspace& w, ResponseCurve& i
     imp.values[i] = inputImpedance(w);
 }
 
+inline double norm1(const Complex& z) { return std::fabs(z.real()) + std::fabs(z.imag()); }
+
 // What the live base keeps of point i, just solved in w, for a drag of element e: z from the
 // point's factors, and the values the steps start from.
 void recordPoint(LiveBase& b, const SolverState& s, SolverWorkspace& w, std::size_t i, int e)
@@ -446,8 +448,13 @@ void recordPoint(LiveBase& b, const SolverState& s, SolverWorkspace& w, std::siz
         b.gainResponses[i * drivers + k] = response(w.nodeSlot[drv->nodeB]) - response(w.nodeSlot[drv->nodeA]);
     }
     bool finite = isFinite(b.across[i]) && isFinite(b.sourceResponse[i]) && isFinite(b.acrossResponse[i]);
-    for (std::size_t k = 0; k < drivers; ++k)
-        finite = finite && isFinite(b.gains[i * drivers + k]) && isFinite(b.gainResponses[i * drivers + k]);
+    for (std::size_t k = 0; k < drivers; ++k) {
+        const Complex g = b.gains[i * drivers + k], dz = b.gainResponses[i * drivers + k];
+        finite = finite && isFinite(g) && isFinite(dz);
+        // Unchanged by the element to the last digits: (g - dz c) / (1 - z0 c) is then g.
+        constexpr double Digits = 1e-12;
+        b.coupled[i * drivers + k] = norm1(dz - mul(g, z[0])) > Digits * (norm1(dz) + norm1(g) * norm1(z[0]));
+    }
     b.usable[i] = finite;
 }
 
@@ -455,9 +462,7 @@ void recordPoint(LiveBase& b, const SolverState& s, SolverWorkspace& w, std::siz
 inline bool wellAway(const Complex& a, const Complex& b)
 {
     constexpr double Digits = 1e-8; // at most 8 of the 16 digits lost to cancellation
-    const double na = std::fabs(a.real()) + std::fabs(a.imag());
-    const double nb = std::fabs(b.real()) + std::fabs(b.imag());
-    return na >= Digits * std::max(1.0, nb);
+    return norm1(a) >= Digits * std::max(1.0, norm1(b));
 }
 
 // Point i of a drag's step from the live base: the element's admittance moved by delta, so
@@ -489,6 +494,8 @@ bool followPoint(const LiveBase& b, const SolverState& s, ResponseCurve& imp, st
         return false;
     const std::size_t drivers = s.solverDrivers.size();
     for (std::size_t k = 0; k < drivers; ++k) {
+        if (b.fixed[k])
+            continue;
         const Complex g = mul(b.gains[i * drivers + k] - mul(b.gainResponses[i * drivers + k], c), scale);
         if (!isFinite(g))
             return false;
@@ -497,6 +504,17 @@ bool followPoint(const LiveBase& b, const SolverState& s, ResponseCurve& imp, st
     }
     imp.values[i] = zin;
     return true;
+}
+
+// Point i solved in full during a drag's step: the fixed drivers keep their gains.
+void writeFollowedPoint(const SolverState& s, const SolverWorkspace& w, ResponseCurve& imp, std::size_t i)
+{
+    for (std::size_t k = 0; k < s.solverDrivers.size(); ++k) {
+        const Element* d = s.solverDrivers[k];
+        if (d->gainCurve && !s.live.fixed[k])
+            d->gainCurve->values[i] = nodeVoltage(w, d->nodeB) - nodeVoltage(w, d->nodeA);
+    }
+    imp.values[i] = inputImpedance(w);
 }
 
 // How grid points [begin, end) are solved: in full, in full keeping what a drag of the live
@@ -517,7 +535,10 @@ void solveRange(Simulation& sim, SolverWorkspace& w, ResponseCurve& imp, std::si
         if (how == PointSolve::Follow && followPoint(s.live, s, imp, i, omega))
             continue;
         solveAt(elements, w, i, omega);
-        writePoint(s, w, imp, i);
+        if (how == PointSolve::Follow)
+            writeFollowedPoint(s, w, imp, i);
+        else
+            writePoint(s, w, imp, i);
         if (how == PointSolve::Record)
             recordPoint(s.live, s, w, i, s.live.element);
     }
@@ -609,6 +630,19 @@ void startLiveBase(LiveBase& b, std::size_t points, std::size_t drivers, int e, 
     b.acrossResponse.assign(points, Complex());
     b.gains.assign(points * drivers, Complex());
     b.gainResponses.assign(points * drivers, Complex());
+    b.coupled.assign(points * drivers, 1);
+    b.fixed.assign(drivers, 0);
+}
+
+// After the base's points are recorded: the drivers whose gains the element changes nowhere.
+void findFixedDrivers(LiveBase& b, std::size_t points, std::size_t drivers)
+{
+    for (std::size_t k = 0; k < drivers; ++k) {
+        bool fixed = true;
+        for (std::size_t i = 0; i < points && fixed; ++i)
+            fixed = b.usable[i] && !b.coupled[i * drivers + k];
+        b.fixed[k] = fixed;
+    }
 }
 
 } // namespace
@@ -648,9 +682,13 @@ void nodalSolve(Simulation& sim, Workers* workers, bool live)
     splitRange(n, parts, workers, [&sim, &imp, how](std::size_t part, std::size_t begin, std::size_t end) {
         solveRange(sim, part == 0 ? sim.solver.work : sim.solver.partWork[part - 1], imp, begin, end, how);
     });
+    if (how == PointSolve::Record)
+        findFixedDrivers(s.live, n, s.solverDrivers.size());
 
-    for (Element* d : s.solverDrivers) {
-        if (d->gainCurve)
+    // A gain the drag leaves as it is stays untouched, and so do the responses made from it.
+    for (std::size_t k = 0; k < s.solverDrivers.size(); ++k) {
+        Element* d = s.solverDrivers[k];
+        if (d->gainCurve && !(how == PointSolve::Follow && s.live.fixed[k]))
             d->gainCurve->touch();
     }
     imp.touch();

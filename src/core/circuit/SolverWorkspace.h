@@ -82,6 +82,13 @@ struct LiveBase {
     // Per point, driver after driver: the gain at the base and z across the driver.
     std::vector<Complex> gains;
     std::vector<Complex> gainResponses;
+    // Per point and driver: whether the element changes the driver's gain there. A driver in a
+    // branch of its own across the source (another driver's filter holds the element) keeps
+    // its gain: z across it is then its gain times z at node 1.
+    std::vector<signed char> coupled;
+    // Per driver, once the base is made: whether the element changes its gain at no point.
+    // The steps leave such a gain as it is, untouched.
+    std::vector<signed char> fixed;
 };
 
 } // namespace qb

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <cstdint>
 #include <vector>
 
 namespace qb {
@@ -120,6 +121,10 @@ struct CurveFields {
     std::optional<Plane> plane; // the plane of a measured, net, total or impulse response
     int impedanceChannel = 0;   // 1 ... 4: the impedance channel an imported time series holds
     const DisplayBlock* gainLink = nullptr;
+    // What the values were last computed from, as their writer keys it (with the change count
+    // the writer left), so that it can tell when computing them again would give the same;
+    // empty when unknown.
+    std::vector<std::uint64_t> madeFrom;
     std::string sourcePath;
     QColor colour;
     QString name = QStringLiteral("--");

@@ -5,7 +5,10 @@
 #include "SchematicModel.h"
 #include "WireCleanup.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace qb;
@@ -311,6 +314,96 @@ TEST(Recalc, ValueTweakWithoutRebuildChangesTheGain)
     ASSERT_TRUE(updateElementValues(b.sim.netlist, *res));
     ASSERT_TRUE(b.recalc(false).ok());
     EXPECT_NEAR(std::abs(gain->values[0]), 0.25, 1e-12);
+}
+
+// A drag's step adds a net response whose gain, measured curve, polarity and placement are
+// as when it was computed into its total as it is; any change computes it again. Either way
+// the sums are those of a bench that computes everything afresh. B hangs straight across the
+// source (its gain is exactly 1 whatever the resistor in front of A is).
+TEST(Recalc, NetResponsesAreComputedAgainOnlyWhenTheirSourcesChange)
+{
+    struct Change {
+        const char* what;
+        std::function<void(Bench&, DriverItem&)> make;
+        std::vector<std::string> computed; // B's nets computed again
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [](Bench&, DriverItem&) {}, {}},
+        {"a measured curve",
+         [](Bench& b, DriverItem&) {
+             ResponseCurve& m = *b.sim.measurementStore.find(keys::measured("B", Plane::H, "10"));
+             m.values[5] *= 2.0;
+             m.touch();
+         },
+         {"B@NetResp@H10"}},
+        {"a polarity", [](Bench& b, DriverItem& d) { b.sim.netlist.elementOf(d)->polarity = '-'; },
+         {"B@NetResp@H0", "B@NetResp@H10"}},
+        {"a placement", [](Bench&, DriverItem& d) { d.placement.delay = 30.0; },
+         {"B@NetResp@H0", "B@NetResp@H10"}},
+    };
+    struct Parts {
+        DriverItem* b = nullptr;
+        PartItem* r = nullptr;
+    };
+    const auto bench = [](Bench& b) {
+        Parts parts;
+        parts.b = b.addDriver(QStringLiteral("B"), '+');
+        b.addDriver(QStringLiteral("A"), '+');
+        for (const char* d : {"A", "B"}) {
+            for (double angle : {0.0, 10.0})
+                b.addResponse(d, Plane::H, angle);
+            b.addImpedance(d, 8.0);
+        }
+        // A resistor from B's top pin to A's: the rail between them cut at (3,6)-(3,8).
+        b.model.wires[2] = std::make_unique<WireItem>(3, 8, 3, 9);
+        auto r = std::make_unique<PartItem>(ItemKind::Resistor);
+        r->row = 3;
+        r->col = 7;
+        parts.r = b.model.addPart(std::move(r));
+        parts.r->setResistance(QStringLiteral("8"));
+        b.request.sumH = true;
+        EXPECT_TRUE(b.recalc(true).ok());
+        return parts;
+    };
+    const auto setResistance = [](Bench& b, PartItem& r, const char* ohm) {
+        r.setPrimaryValue(QString::fromLatin1(ohm));
+        ASSERT_TRUE(updateElementValues(b.sim.netlist, r));
+    };
+    const std::vector<std::string> nets = {"B@NetResp@H0", "B@NetResp@H10"};
+    for (const Change& c : changes) {
+        Bench kept, fresh;
+        const Parts k = bench(kept), f = bench(fresh);
+        kept.request.live = true;
+        for (const char* ohm : {"10", "12"}) { // the drag's first step, then one that follows it
+            setResistance(kept, *k.r, ohm);
+            ASSERT_TRUE(kept.recalc(false).ok());
+        }
+        std::map<std::string, int> counts;
+        for (const std::string& key : nets) {
+            ASSERT_NE(kept.sim.resultStore.find(key), nullptr) << key;
+            counts[key] = kept.sim.resultStore.find(key)->changeCount;
+        }
+        c.make(kept, *k.b);
+        setResistance(kept, *k.r, "14");
+        ASSERT_TRUE(kept.recalc(false).ok());
+        for (const std::string& key : nets) {
+            const bool again = kept.sim.resultStore.find(key)->changeCount != counts[key];
+            EXPECT_EQ(again, std::count(c.computed.begin(), c.computed.end(), key) == 1) << c.what << ": " << key;
+        }
+        c.make(fresh, *f.b);
+        setResistance(fresh, *f.r, "14");
+        ASSERT_TRUE(fresh.recalc(false).ok());
+        for (const std::string& key : nets)
+            EXPECT_EQ(kept.sim.resultStore.find(key)->values, fresh.sim.resultStore.find(key)->values)
+                << c.what << ": " << key;
+        for (const char* key : {"@H0", "@H10"}) {
+            const std::vector<Complex>& a = kept.sim.resultStore.find(key)->values;
+            const std::vector<Complex>& b = fresh.sim.resultStore.find(key)->values;
+            ASSERT_EQ(a.size(), b.size());
+            for (std::size_t i = 0; i < a.size(); ++i)
+                ASSERT_LE(std::abs(a[i] - b[i]), 1e-12 * std::abs(b[i]) + 1e-15) << c.what << ": " << key << " " << i;
+        }
+    }
 }
 
 TEST(Recalc, InputImpedanceStaysFiniteForFilesThatStopShort)

@@ -543,10 +543,15 @@ struct LivePair {
     Simulation liveSim{smallGrid()}, fullSim{smallGrid()};
     TestCircuit live{liveSim}, full{fullSim};
 
+    // Seed 0: the three-way, whose drivers' branches hang from the source side by side.
     LivePair(std::uint32_t seed, bool zeroParts, bool optimize)
     {
-        test::randomNetwork(live, seed, 6, zeroParts);
-        test::randomNetwork(full, seed, 6, zeroParts);
+        for (TestCircuit* c : {&live, &full}) {
+            if (seed == 0)
+                test::threeWay(*c);
+            else
+                test::randomNetwork(*c, seed, 6, zeroParts);
+        }
         EXPECT_TRUE(live.solve(optimize).ok());
         EXPECT_TRUE(full.solve(optimize).ok());
     }
@@ -570,11 +575,13 @@ struct LivePair {
 
 // While one part moves, drag steps follow it from the first step's solution; they equal full
 // solves to rounding, also where its state changes (a capacitor of 0 F) or the network has
-// shorts and open parts. Anything else, and the solve after the drag, is the full solve.
+// shorts and open parts, and the gains of drivers in other branches stay as they were.
+// Anything else, and the solve after the drag, is the full solve.
 TEST_P(SolverTest, DragStepsFollowOneMovingPartAsFullSolvesDo)
 {
+    int fixedGains = 0;
     for (const bool zeroParts : {false, true}) {
-        for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        for (std::uint32_t seed = 0; seed <= 6; ++seed) {
             LivePair pair(seed, zeroParts, optimize());
             const std::size_t parts = pair.live.parts().size();
             for (std::size_t k = 0; k < parts; k += 3) {
@@ -587,7 +594,16 @@ TEST_P(SolverTest, DragStepsFollowOneMovingPartAsFullSolvesDo)
                         e.C *= factor;
                         e.L *= factor;
                     });
+                    std::vector<int> counts;
+                    for (const Element* d : pair.liveSim.solver.solverDrivers)
+                        counts.push_back(d->gainCurve->changeCount);
                     pair.step();
+                    const LiveBase& base = pair.liveSim.solver.live;
+                    for (std::size_t d = 0; d < counts.size() && factor != 1.1; ++d) {
+                        const bool untouched = pair.liveSim.solver.solverDrivers[d]->gainCurve->changeCount == counts[d];
+                        EXPECT_EQ(untouched, base.element >= 0 && base.fixed[d] != 0);
+                        fixedGains += untouched;
+                    }
                     const std::vector<Complex> a = solvedValues(pair.liveSim), b = solvedValues(pair.fullSim);
                     ASSERT_EQ(a.size(), b.size());
                     for (std::size_t i = 0; i < a.size(); ++i)
@@ -613,4 +629,5 @@ TEST_P(SolverTest, DragStepsFollowOneMovingPartAsFullSolvesDo)
             EXPECT_EQ(solvedValues(pair.liveSim), solvedValues(pair.fullSim)) << "seed " << seed;
         }
     }
+    EXPECT_GT(fixedGains, 0) << "some drags leave some gains as they were";
 }
