@@ -376,28 +376,6 @@ BENCHMARK(BM_StepWindowPaint2000)
     ->Unit(benchmark::kMillisecond);
 
 
-// TEMP: map phases
-void BM_TempMap(benchmark::State& state)
-{
-    StepScene scene;
-    Workers workers(static_cast<int>(state.range(0)));
-    scene.mapRenderer->setWorkers(&workers);
-    Window& w = scene.vmap;
-    scene.prepare(w);
-    { QPainter p(&w.image); scene.paint(w, p, PaintBand()); }
-    double build = 0, prep = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        scene.mapV->build(scene.sim.resultStore, Plane::V, &workers);
-        build += msSince(t0);
-        t0 = Clock::now();
-        scene.mapRenderer->prepare();
-        prep += msSince(t0);
-    }
-    state.counters["build"] = build / state.iterations();
-    state.counters["prep"] = prep / state.iterations();
-}
-BENCHMARK(BM_TempMap)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
