@@ -54,6 +54,8 @@ Result<> checkNetlist(Simulation& sim, const std::vector<Element*>& elements)
     }
     sim.solver.currentNetlist = elements;
     sim.solver.hasNetlist = true;
+    for (SumPlan& plan : sim.sumPlans)
+        plan = SumPlan(); // planned afresh with the netlist's curves
     for (Element* e : elements) {
         if (e->type != ElementType::Driver)
             continue;
@@ -131,15 +133,22 @@ void linkDriverImpedance(Simulation& sim, Element& d)
 
 namespace {
 
-// One angle of a plane's sums: the curves it reads and writes, found or created beforehand, so
-// that the planes can be summed side by side without touching the stores.
-struct AngleSum {
-    std::size_t index = 0; // in the plane's total angle list
-    double angle = 0.0;
-    ResponseCurve* total = nullptr;
-    std::vector<const ResponseCurve*> measured; // by solver driver
-    std::vector<ResponseCurve*> nets;           // by solver driver
-};
+// What a plane's plan depends on: the stores' curves (their generations and counts; curves
+// stay where they are until one is removed), the grid's size, the drivers and their names,
+// and the plane's total angles.
+std::vector<std::string> planSource(const Simulation& sim, Plane plane)
+{
+    std::vector<std::string> from = {
+        std::to_string(sim.measurementStore.generation()) + ' ' + std::to_string(sim.measurementStore.size()) + ' '
+        + std::to_string(sim.resultStore.generation()) + ' ' + std::to_string(sim.resultStore.size()) + ' '
+        + std::to_string(sim.gridSize())};
+    for (const Element* d : sim.solver.solverDrivers)
+        from.push_back(std::to_string(reinterpret_cast<std::uintptr_t>(d)) + ' ' + d->name);
+    from.push_back(std::string()); // between the drivers and the angles
+    const std::vector<std::string>& labels = totalAngles(sim, plane).labels;
+    from.insert(from.end(), labels.begin(), labels.end());
+    return from;
+}
 
 // The angles of the plane that every driver has; an angle a driver lacks keeps its total as
 // it was.
@@ -287,10 +296,22 @@ void addSums(Simulation& sim, Plane plane, const AngleSum* begin, const AngleSum
 
 void sumResponses(Simulation& sim, const std::vector<Plane>& planes, Workers* workers)
 {
-    std::vector<std::vector<AngleSum>> sums;
+    std::vector<const std::vector<AngleSum>*> sums;
     std::size_t angles = 0;
     for (Plane plane : planes) {
-        sums.push_back(planSums(sim, plane));
+        SumPlan& plan = sim.sumPlans[plane == Plane::H ? 0 : 1];
+        std::vector<std::string> from = planSource(sim, plane);
+        // A curve resized since leaves or joins the plan: its size counts as well.
+        const std::size_t n = sim.gridSize();
+        bool current = from == plan.from;
+        for (const AngleSum& sum : plan.angles)
+            for (const ResponseCurve* meas : sum.measured)
+                current = current && meas->values.size() >= n;
+        if (!current) {
+            plan.angles = planSums(sim, plane);
+            plan.from = planSource(sim, plane); // planning may have made curves
+        }
+        sums.push_back(&plan.angles);
         angles = std::max(angles, totalAngles(sim, plane).labels.size());
     }
     // Every slot exists before the angles compute theirs.
@@ -298,7 +319,7 @@ void sumResponses(Simulation& sim, const std::vector<Plane>& planes, Workers* wo
     // Each plane in as many runs of angles as threads: a run writes only its own angles' curves.
     const std::size_t runs = static_cast<std::size_t>(threadsOf(workers));
     runParts(workers, planes.size() * runs, [&](std::size_t part) {
-        const std::vector<AngleSum>& plane = sums[part / runs];
+        const std::vector<AngleSum>& plane = *sums[part / runs];
         const std::size_t k = part % runs;
         const std::size_t n = plane.size();
         addSums(sim, planes[part / runs], plane.data() + n * k / runs, plane.data() + n * (k + 1) / runs);

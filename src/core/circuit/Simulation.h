@@ -8,6 +8,7 @@
 #include "ResponseStore.h"
 #include "SimSettings.h"
 #include "SolverWorkspace.h"
+#include "SumPlan.h"
 
 #include <QString>
 #include <memory>
@@ -76,6 +77,8 @@ public:
     Directivity directivity;
     // The placed drivers' factors of the last sums (see sumResponses).
     PlacementFactors placementFactors;
+    // The last sums' plan of each plane (H, V).
+    SumPlan sumPlans[2];
     int selectedPolarH = 0; // 1-based angle position chosen in a response window, 0 for all
     int selectedPolarV = 0;
 

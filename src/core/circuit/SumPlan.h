@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Plane.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+struct ResponseCurve;
+
+// One angle of a plane's sums: the curves it reads and writes, found or created beforehand, so
+// that the planes can be summed side by side without touching the stores.
+struct AngleSum {
+    std::size_t index = 0; // in the plane's total angle list
+    double angle = 0.0;
+    ResponseCurve* total = nullptr;
+    std::vector<const ResponseCurve*> measured; // by solver driver
+    std::vector<ResponseCurve*> nets;           // by solver driver
+};
+
+// The angles of a plane's sums as last planned, kept with what they were planned from: a
+// slider step sums the same curves again without looking each one up by its key.
+struct SumPlan {
+    std::vector<std::string> from; // what the plan was made from (see Recalc.cpp)
+    std::vector<AngleSum> angles;
+};
+
+} // namespace qb
