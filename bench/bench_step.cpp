@@ -225,17 +225,21 @@ struct StepScene {
             w->paintMs += w->lastNs / 1e6;
     }
 
-    // The view's curve list after a recalculation and its scales, as PlotView prepares them;
-    // the vertical window's map built, as its view builds it.
+    // What PlotView prepares before a repaint: its state synchronised, the curve list of the
+    // gain and directivity views collected again (the others keep theirs), the vertical
+    // window's map built and its image and contours made. Scales are worked out on a resize
+    // or a range change only: here once, before the first repaint.
     void prepare(Window& w)
     {
         PlotState& s = w.state;
         s.networkActive = sim.solver.networkActive;
         s.selectedPolar = s.plane == Plane::H ? sim.selectedPolarH : s.plane == Plane::V ? sim.selectedPolarV : 0;
-        s.angleLabels = (s.plane == Plane::V ? w.store->anglesV : w.store->anglesH).labels;
+        const std::vector<std::string>& labels = (s.plane == Plane::V ? w.store->anglesV : w.store->anglesH).labels;
+        if (s.angleLabels != labels)
+            s.angleLabels = labels;
         if (s.viewKind == ViewKind::Directivity)
             collectDirectivityView(sim, *w.store, s);
-        else
+        else if (s.viewKind == ViewKind::Gain || s.curves.empty())
             s.curves = collectCurves(*w.store, [&s](const ResponseCurve& c) { return acceptCurveOfKind(s, c); });
         if (&w == &vmap) {
             const Clock::time_point t1 = Clock::now();
@@ -243,7 +247,8 @@ struct StepScene {
             mapRenderer->prepare();
             mapBuildMs += msSince(t1);
         }
-        w.scales = computeScales(s, Width, Height, &sim.grid());
+        if (w.scales.width == 0)
+            w.scales = computeScales(s, Width, Height, &sim.grid());
     }
 
     void paint(Window& w, QPainter& p, const PaintBand& band)

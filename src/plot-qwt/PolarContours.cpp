@@ -196,17 +196,27 @@ QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& ar
             }
         }
     });
-    for (int l = 0; l < count; ++l) {
-        const std::size_t s = static_cast<std::size_t>(l);
-        bool spanned = false;
-        QPolygonF lines;
-        for (Run& run : runs) {
-            spanned = spanned || (!run.spanned.empty() && run.spanned[s]);
+    // Each level's segments joined run after run, the levels side by side.
+    std::vector<QPolygonF> joined(static_cast<std::size_t>(count));
+    std::vector<char> spanned(static_cast<std::size_t>(count), 0);
+    runParts(workers, static_cast<std::size_t>(count), [&](std::size_t s) {
+        if (slot[s] != static_cast<int>(s))
+            return; // a level equal to the one before: its slot is that level's
+        std::size_t points = 0;
+        for (const Run& run : runs) {
+            spanned[s] = spanned[s] || (!run.spanned.empty() && run.spanned[s]);
+            points += run.lines.empty() ? 0 : static_cast<std::size_t>(run.lines[s].size());
+        }
+        QPolygonF& lines = joined[s];
+        lines.reserve(static_cast<int>(points));
+        for (const Run& run : runs)
             if (!run.lines.empty())
                 lines += run.lines[s];
-        }
-        if (spanned)
-            result.insert(levels[l], lines);
+    });
+    for (int l = 0; l < count; ++l) {
+        const std::size_t s = static_cast<std::size_t>(l);
+        if (slot[s] == l && spanned[s])
+            result.insert(levels[l], joined[s]);
     }
     return result;
 }

@@ -206,14 +206,14 @@ private:
     {
         const QList<double> levels = contourLevels();
         std::vector<std::vector<QLineF>> segments(static_cast<std::size_t>(levels.size()));
-        for (int k = 0; k < levels.size(); ++k) {
-            const QPolygonF points = contourLines.value(levels[k]);
-            std::vector<QLineF>& lines = segments[static_cast<std::size_t>(k)];
+        runParts(m_workers, segments.size(), [&](std::size_t k) { // the levels side by side
+            const QPolygonF points = contourLines.value(levels[static_cast<int>(k)]);
+            std::vector<QLineF>& lines = segments[k];
             lines.reserve(static_cast<std::size_t>(points.size() / 2));
             for (int i = 0; i + 1 < points.size(); i += 2)
                 lines.emplace_back(QPointF(xMap.transform(points[i].x()), yMap.transform(points[i].y())),
                                    QPointF(xMap.transform(points[i + 1].x()), yMap.transform(points[i + 1].y())));
-        }
+        });
         return segments;
     }
 

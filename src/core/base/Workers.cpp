@@ -40,11 +40,11 @@ Workers::~Workers()
 
 namespace {
 thread_local int nesting = 0; // runs this thread is taking parts of, one inside the other
+constexpr int MaxNesting = 3;
 }
 
 bool Workers::take(Slot& slot)
 {
-    constexpr int MaxNesting = 3;
     bool took = false;
     std::uint64_t posted = m_posted.load(std::memory_order_acquire);
     ++nesting;
@@ -109,11 +109,20 @@ void Workers::run(std::size_t parts, Call call, void* context)
             m_wake.notify_one();
     }
     struct Close { // however the caller's parts end: no one joins any more, those inside finish
+        Workers& workers;
         Slot& slot;
         ~Close()
         {
             slot.word.fetch_and(~Open, std::memory_order_acq_rel);
             for (int spins = 1; (slot.word.load(std::memory_order_acquire) & Inside) != 0; ++spins) {
+                // Runs that the parts still under way asked for are helped meanwhile.
+                bool helped = false;
+                if (nesting < MaxNesting)
+                    for (Slot& other : workers.m_slots)
+                        if (&other != &slot)
+                            helped = workers.join(other) || helped;
+                if (helped)
+                    continue;
                 if (spins % 256 == 0)
                     std::this_thread::yield(); // a worker may have lost its core
                 else
@@ -121,7 +130,7 @@ void Workers::run(std::size_t parts, Call call, void* context)
             }
             slot.taken.store(false, std::memory_order_release);
         }
-    } close{*slot};
+    } close{*this, *slot};
     take(*slot);
 }
 
