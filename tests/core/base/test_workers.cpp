@@ -81,6 +81,35 @@ TEST(Workers, RunsDuringARunRunEveryPartOnce)
         });
     });
     EXPECT_EQ(started.load(), 3);
+    // The caller of a run, its own parts done and waiting for the last one, helps with a run
+    // that part asks for: its parts wait for both to have started, which needs the caller.
+    {
+        Workers two(2);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<bool> nested{false};
+        for (int attempt = 0; attempt < 100 && !nested; ++attempt) {
+            std::atomic<int> both{0}, alone{0};
+            two.run(2, [&](std::size_t) {
+                if (std::this_thread::get_id() == caller) { // until the worker has taken the other part
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+                    while (!nested.load() && std::chrono::steady_clock::now() < until)
+                        std::this_thread::yield();
+                    return;
+                }
+                nested = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the caller is waiting by now
+                two.run(2, [&](std::size_t) {
+                    both.fetch_add(1);
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                    while (both.load() < 2 && std::chrono::steady_clock::now() < until)
+                        std::this_thread::yield();
+                    alone += both.load() < 2;
+                });
+            });
+            EXPECT_EQ(alone.load(), 0) << "a part waited in vain for the other";
+        }
+        EXPECT_TRUE(nested) << "the worker took a part in one of the attempts";
+    }
     std::atomic<int> deep{0};
     workers.run(4, [&](std::size_t) {
         workers.run(4, [&](std::size_t) {
