@@ -289,6 +289,7 @@ void BM_Step2000AllWindows(benchmark::State& state)
     if (state.range(0) != 0)
         for (Window* w : {&scene.hfr, &scene.vmap, &scene.impedance, &scene.gain, &scene.directivity}) {
             w->state.backdrop = std::make_shared<BackdropCache>();
+            w->state.textWidths = std::make_shared<TextWidths>();
             w->state.wideLines = std::make_shared<WideLines>();
         }
     // Two neighbouring slider positions, texts as the dialog makes them.
@@ -351,6 +352,7 @@ void BM_StepWindowPaint2000(benchmark::State& state)
     Window* windows[] = {&scene.hfr, &scene.vmap, &scene.impedance, &scene.gain, &scene.directivity};
     Window& w = *windows[state.range(0)];
     w.state.backdrop = std::make_shared<BackdropCache>();
+    w.state.textWidths = std::make_shared<TextWidths>();
     w.state.wideLines = std::make_shared<WideLines>();
     if (!recalculate(scene.model, scene.sim, false, StepScene::request()).ok()) {
         state.SkipWithError("the recalculation failed");

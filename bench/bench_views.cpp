@@ -117,6 +117,7 @@ void BM_PaintChart(benchmark::State& st)
     Scene scene(static_cast<int>(st.range(0)));
     const int bands = static_cast<int>(st.range(1));
     scene.state.backdrop = std::make_shared<BackdropCache>();
+    scene.state.textWidths = std::make_shared<TextWidths>();
     scene.state.wideLines = std::make_shared<WideLines>();
     std::vector<WideLines> lines(static_cast<std::size_t>(bands));
     QImage img(Width, Height, QImage::Format_ARGB32_Premultiplied);

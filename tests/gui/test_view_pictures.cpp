@@ -103,6 +103,7 @@ TEST(ViewPictures, ThreeWayAsDrawnBefore)
         // The grid and labels and the wide lines' coverage kept between repaints: drawn into the
         // caches, then taken from them.
         s.backdrop = std::make_shared<BackdropCache>();
+        s.textWidths = std::make_shared<TextWidths>();
         s.wideLines = std::make_shared<WideLines>();
         for (int pass = 0; pass < 2; ++pass)
             EXPECT_EQ(renderViewImage(sim, store, s, size), image) << c.file << " pass " << pass;

@@ -200,9 +200,13 @@ void drawLegend(QPainter& p, const PlotState& s, const PlotScales& sc, const std
     p.setFont(s.legendFont);
     const QFontMetrics fm = p.fontMetrics();
     std::vector<int> widths;
-    widths.reserve(entries.size());
-    for (const LegendEntry& e : entries)
-        widths.push_back(fm.horizontalAdvance(e.text));
+    if (s.textWidths) {
+        widths = s.textWidths->of(p, entries);
+    } else {
+        widths.reserve(entries.size());
+        for (const LegendEntry& e : entries)
+            widths.push_back(fm.horizontalAdvance(e.text));
+    }
     const std::vector<LegendSlot> slots = layoutLegend(widths, fm.height(), sc.left, sc.right(), sc.top);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         // A band's paint leaves out the entries beside it (their glyphs reach a few pixels past
@@ -215,6 +219,41 @@ void drawLegend(QPainter& p, const PlotState& s, const PlotScales& sc, const std
         p.drawText(slots[k].baseline, entries[k].text);
     }
     p.setFont(s.labelFont);
+}
+
+std::vector<int> TextWidths::of(const QPainter& p, const std::vector<LegendEntry>& entries)
+{
+    // Everything of the font that moves glyphs, and the device's resolution.
+    const QPaintDevice* device = p.device();
+    const QFont& f = p.font();
+    const QString font = f.toString() + QStringLiteral("/%1/%2/%3/%4/%5/%6/%7/%8/%9")
+                                            .arg(f.letterSpacing())
+                                            .arg(static_cast<int>(f.letterSpacingType()))
+                                            .arg(f.wordSpacing())
+                                            .arg(static_cast<int>(f.capitalization()))
+                                            .arg(f.stretch())
+                                            .arg(static_cast<int>(f.hintingPreference()))
+                                            .arg(f.kerning() ? 1 : 0)
+                                            .arg(device ? device->logicalDpiX() : 0)
+                                            .arg(device ? device->logicalDpiY() : 0);
+    const QFontMetrics fm = p.fontMetrics();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (font != m_font) {
+        m_font = font;
+        m_widths.clear();
+    }
+    constexpr int MaxTexts = 4096; // a bound, however many texts come and go
+    if (m_widths.size() > MaxTexts)
+        m_widths.clear();
+    std::vector<int> widths;
+    widths.reserve(entries.size());
+    for (const LegendEntry& e : entries) {
+        auto it = m_widths.find(e.text);
+        if (it == m_widths.end())
+            it = m_widths.insert(e.text, fm.horizontalAdvance(e.text));
+        widths.push_back(it.value());
+    }
+    return widths;
 }
 
 void drawInactive(QPainter& p, const PlotState& s, const PlotScales& sc)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <mutex>
@@ -72,6 +73,20 @@ void drawBackdrop(QPainter& p, const PlotState& s, const PlotScales& sc, bool gr
 struct LegendEntry {
     QString text;
     QColor colour;
+};
+
+// The widths of texts as laid out in one font, kept between repaints: shaping a text costs far
+// more than drawing it, and every band of a chart lays its whole legend out. The bands of one
+// image may ask at once.
+class TextWidths {
+public:
+    // p.fontMetrics().horizontalAdvance of each entry's text, in p's font on p's device.
+    std::vector<int> of(const QPainter& p, const std::vector<LegendEntry>& entries);
+
+private:
+    std::mutex m_mutex;
+    QString m_font; // the widths are of this font at this resolution
+    QHash<QString, int> m_widths;
 };
 // The names and colours of the view's curves, in order.
 std::vector<LegendEntry> curveLegend(const PlotState& s);

@@ -14,6 +14,7 @@ namespace qb {
 
 class BackdropCache;
 class WideLines;
+class TextWidths;
 struct DisplayBlock;
 
 // Which plot a view is.
@@ -116,6 +117,8 @@ struct PlotState {
     // The coverage of wide lines as drawn before, kept the same way; null draws them through
     // QPainter.
     std::shared_ptr<WideLines> wideLines;
+    // The legend's text widths, kept the same way; null measures them at every paint.
+    std::shared_ptr<TextWidths> textWidths;
 
     int mode = 0; // frequency response view: 0 chart, 1 polar map
     FrOptions fr;

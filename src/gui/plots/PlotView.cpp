@@ -26,6 +26,7 @@ PlotView::PlotView(QWidget* parent, const Simulation& sim, const ResponseStore& 
 {
     setMinimumSize(400, 150);
     m_state.backdrop = std::make_shared<BackdropCache>();
+    m_state.textWidths = std::make_shared<TextWidths>();
     m_state.wideLines = std::make_shared<WideLines>();
     calcScales();
 }
