@@ -51,7 +51,8 @@ namespace {
 constexpr int Width = 1000;
 constexpr int Height = 500;
 constexpr int Points = 2000;
-constexpr int NgspiceRuns = 21;
+constexpr int NgspiceRuns = 51; // each way: process start-up wanders by milliseconds
+constexpr int NgspiceTries = 3;  // a run that fails is tried again this often
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
@@ -119,7 +120,9 @@ double ngspiceBareMs(std::string& error)
     std::vector<double> runs[2];
     for (int i = 0; i < NgspiceRuns; ++i) {
         for (int k = 0; k < 2; ++k) { // interleaved, so that load on the machine hits both alike
-            const double ms = ngspiceRunMs(dir.path(), decks[k]);
+            double ms = -1.0;
+            for (int attempt = 0; attempt < NgspiceTries && ms < 0.0; ++attempt)
+                ms = ngspiceRunMs(dir.path(), decks[k]);
             if (ms < 0.0) {
                 error = "ngspice failed";
                 return -1.0;
@@ -270,8 +273,9 @@ struct StepScene {
 
 void BM_Step2000AllWindows(benchmark::State& state)
 {
-    std::string error;
-    const double ngspiceMs = ngspiceBareMs(error);
+    // Measured once for all the cases of this run.
+    static std::string error;
+    static const double ngspiceMs = ngspiceBareMs(error);
     if (ngspiceMs < 0.0) {
         state.SkipWithError(error.c_str());
         return;
