@@ -288,7 +288,7 @@ void BM_Step2000AllWindows(benchmark::State& state)
     // With backdrop 1 the charts keep their grid and labels and the coverage of their wide lines
     // as the views do; 0 draws them anew at every step, as after a resize or a range change.
     // The step is solved, summed, converted and painted on as many threads as the second
-    // argument says: the main window's (the cores, at most 8; a machine with fewer runs the
+    // argument says: the main window's (the cores, at most 12; a machine with fewer runs the
     // parts left over on the threads it has), two, or one for comparison.
     if (state.range(0) != 0)
         for (Window* w : {&scene.hfr, &scene.vmap, &scene.impedance, &scene.gain, &scene.directivity}) {

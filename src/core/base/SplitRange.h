@@ -9,8 +9,9 @@
 namespace qb {
 
 // Most threads the live path works on: beyond this the parts of one step get too small to pay
-// for handing them out.
-constexpr int MaxLiveThreads = 8;
+// for handing them out (measured on a 15-core machine: 8 threads 1.38 ms a step, 12 1.20 ms,
+// 15 1.17 ms).
+constexpr int MaxLiveThreads = 12;
 
 // The threads the live path may use on this machine: its cores, at most MaxLiveThreads.
 inline int liveThreads()
