@@ -1,6 +1,8 @@
+#include "Netlist.h"
 #include "ProjectFile.h"
 #include "Recalc.h"
 #include "Simulation.h"
+#include "SchematicItems.h"
 #include "SchematicModel.h"
 #include "TestCircuit.h"
 #include "Workers.h"
@@ -233,7 +235,8 @@ TEST(Examples, TwoWayIrImportFollowsTheModels)
 }
 
 // Solving, summing and converting on several threads changes no value: every curve of the
-// three-way at 2000 points, and its display form, is bit for bit what one thread makes.
+// three-way at 2000 points, and its display form, is bit for bit what one thread makes, also
+// after the steps of a drag.
 TEST(Examples, ThreadsGiveTheSameCurvesAsOne)
 {
     const auto run = [](int threads) {
@@ -247,6 +250,19 @@ TEST(Examples, ThreadsGiveTheSameCurvesAsOne)
         qb::RecalcRequest request = qb::RecalcRequest::allCurves();
         request.workers = &workers;
         EXPECT_TRUE(qb::recalculate(model, *sim, true, request).ok());
+        // Then two steps of a drag of a capacitor, the second followed from the first.
+        qb::PartItem* capacitor = nullptr;
+        for (const auto& part : model.parts)
+            if (!capacitor && part->kind == qb::ItemKind::Capacitor)
+                capacitor = part.get();
+        EXPECT_NE(capacitor, nullptr);
+        request.live = true;
+        for (const char* value : {"3.3", "3.9"}) {
+            capacitor->setPrimaryValue(QString::fromLatin1(value));
+            EXPECT_TRUE(qb::updateElementValues(sim->netlist, *capacitor));
+            EXPECT_TRUE(qb::recalculate(model, *sim, false, request).ok());
+        }
+        EXPECT_GE(sim->solver.live.element, 0);
         // The bytes of each curve's values and display points (NaN gaps compare too).
         std::map<std::string, std::string> curves;
         for (qb::ResponseStore* store : {&sim->resultStore, &sim->impedanceStore})
@@ -261,6 +277,6 @@ TEST(Examples, ThreadsGiveTheSameCurvesAsOne)
     };
     const auto one = run(1);
     EXPECT_GT(one.size(), 100u);
-    for (int threads : {2, 3, 8})
+    for (int threads : {2, 3, 8, 12})
         EXPECT_TRUE(one == run(threads)) << threads << " threads";
 }
