@@ -63,13 +63,14 @@ void paintFrames(const std::vector<FrameJob>& jobs, Workers* workers)
     };
     runParts(workers, early.size(), [&](std::size_t k) { prepare(early[k]); });
 
-    // Parts of about half a thread's share of the last repaint's time (about two parts
-    // a thread): a chart that took longer is cut into bands of that length, so that the
-    // threads, each taking the longest part left, end at nearly the same time.
+    // Parts of about a thread's share of the last repaint's time: a chart that took longer is
+    // cut into bands of that length, and the threads each take the longest part left. (Halves
+    // of a share ended no sooner: each band costs its own set-up and the lines its edges cut,
+    // and the threads painting side by side slow each other down.)
     std::int64_t total = 0;
     for (const FrameJob& job : jobs)
         total += job.lastNs ? std::max<std::int64_t>(*job.lastNs, 1) : 1;
-    const double target = double(total) / (2.0 * threads);
+    const double target = double(total) / threads;
     std::vector<Part> parts;
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const FrameJob& job = jobs[j];
