@@ -206,13 +206,27 @@ private:
     {
         const QList<double> levels = contourLevels();
         std::vector<std::vector<QLineF>> segments(static_cast<std::size_t>(levels.size()));
-        runParts(m_workers, segments.size(), [&](std::size_t k) { // the levels side by side
-            const QPolygonF points = contourLines.value(levels[static_cast<int>(k)]);
-            std::vector<QLineF>& lines = segments[k];
-            lines.reserve(static_cast<std::size_t>(points.size() / 2));
-            for (int i = 0; i + 1 < points.size(); i += 2)
-                lines.emplace_back(QPointF(xMap.transform(points[i].x()), yMap.transform(points[i].y())),
-                                   QPointF(xMap.transform(points[i + 1].x()), yMap.transform(points[i + 1].y())));
+        std::vector<QPolygonF> points(segments.size());
+        // Pieces of a level's segments side by side: levels differ in length by far.
+        constexpr std::size_t Piece = 2048;
+        struct Part {
+            std::size_t level, begin, end;
+        };
+        std::vector<Part> parts;
+        for (std::size_t k = 0; k < segments.size(); ++k) {
+            points[k] = contourLines.value(levels[static_cast<int>(k)]);
+            const std::size_t count = static_cast<std::size_t>(points[k].size() / 2);
+            segments[k].resize(count);
+            for (std::size_t begin = 0; begin < count; begin += Piece)
+                parts.push_back({k, begin, std::min(count, begin + Piece)});
+        }
+        runParts(m_workers, parts.size(), [&](std::size_t n) {
+            const Part& part = parts[n];
+            const QPointF* p = points[part.level].constData();
+            QLineF* out = segments[part.level].data();
+            for (std::size_t i = part.begin; i < part.end; ++i)
+                out[i] = QLineF(QPointF(xMap.transform(p[2 * i].x()), yMap.transform(p[2 * i].y())),
+                                QPointF(xMap.transform(p[2 * i + 1].x()), yMap.transform(p[2 * i + 1].y())));
         });
         return segments;
     }
