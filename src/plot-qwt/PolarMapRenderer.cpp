@@ -86,7 +86,9 @@ public:
     void prepare()
     {
         if (m_image.asked && m_raster && m_raster->valid) {
-            m_image.image = computeImage(m_image.xMap, m_image.yMap, m_image.size);
+            // Into the last image's pixels when no one else holds them: a fresh image of this
+            // size costs the system's pages anew at every step.
+            m_image.image = computeImage(m_image.xMap, m_image.yMap, m_image.size, std::move(m_image.image));
             m_image.builds = m_raster->builds;
         }
         if (m_contours.asked && m_raster) {
@@ -94,9 +96,11 @@ public:
             m_contours.levels = contourLevels();
             m_contours.flags = conrecFlags();
             m_contours.builds = m_raster->builds;
-            m_contours.segments.clear();
-            if (m_contours.mapped)
-                m_contours.segments = mappedSegments(m_contours.xMap, m_contours.yMap, m_contours.lines);
+            m_contours.segmentsReady = false;
+            if (m_contours.mapped) {
+                mappedSegments(m_contours.xMap, m_contours.yMap, m_contours.lines, m_contours.segments);
+                m_contours.segmentsReady = true;
+            }
         }
     }
 
@@ -124,7 +128,7 @@ protected:
         m_image.xMap = xMap;
         m_image.yMap = yMap;
         m_image.size = imageSize;
-        return computeImage(xMap, yMap, imageSize);
+        return computeImage(xMap, yMap, imageSize, QImage());
     }
 
     // The contour lines Qwt traces, traced faster (see PolarContours.h).
@@ -149,14 +153,15 @@ protected:
                           const QwtRasterData::ContourLines& contourLines) const override
     {
         const bool prepared = m_contours.mapped && sameMap(m_contours.xMap, xMap) && sameMap(m_contours.yMap, yMap)
-                           && contourLines.isSharedWith(m_contours.lines) && !m_contours.segments.empty();
+                           && contourLines.isSharedWith(m_contours.lines) && m_contours.segmentsReady;
         if (!prepared) {
             m_contours.mapped = true; // the next prepare maps them too
             m_contours.xMap = xMap;
             m_contours.yMap = yMap;
         }
-        const std::vector<std::vector<QLineF>> computed =
-            prepared ? std::vector<std::vector<QLineF>>() : mappedSegments(xMap, yMap, contourLines);
+        std::vector<std::vector<QLineF>> computed;
+        if (!prepared)
+            mappedSegments(xMap, yMap, contourLines, computed);
         const std::vector<std::vector<QLineF>>& segments = prepared ? m_contours.segments : computed;
         const QList<double> levels = contourLevels();
         for (int k = 0; k < levels.size(); ++k) {
@@ -201,11 +206,13 @@ private:
     }
 
     // The segments of each level (by its place in contourLevels()) between painter points.
-    std::vector<std::vector<QLineF>> mappedSegments(const QwtScaleMap& xMap, const QwtScaleMap& yMap,
-                                                    const QwtRasterData::ContourLines& contourLines) const
+    // Into `segments`, whose vectors keep their room from one step to the next.
+    void mappedSegments(const QwtScaleMap& xMap, const QwtScaleMap& yMap,
+                        const QwtRasterData::ContourLines& contourLines,
+                        std::vector<std::vector<QLineF>>& segments) const
     {
         const QList<double> levels = contourLevels();
-        std::vector<std::vector<QLineF>> segments(static_cast<std::size_t>(levels.size()));
+        segments.resize(static_cast<std::size_t>(levels.size()));
         std::vector<QPolygonF> points(segments.size());
         // Pieces of a level's segments side by side: levels differ in length by far.
         constexpr std::size_t Piece = 2048;
@@ -228,10 +235,11 @@ private:
                 out[i] = QLineF(QPointF(xMap.transform(p[2 * i].x()), yMap.transform(p[2 * i].y())),
                                 QPointF(xMap.transform(p[2 * i + 1].x()), yMap.transform(p[2 * i + 1].y())));
         });
-        return segments;
     }
 
-    QImage computeImage(const QwtScaleMap& xMap, const QwtScaleMap& yMap, const QSize& imageSize) const
+    // The image, into `reuse`'s pixels when it has this size and format and no one else holds
+    // them.
+    QImage computeImage(const QwtScaleMap& xMap, const QwtScaleMap& yMap, const QSize& imageSize, QImage reuse) const
     {
         const auto cells = [](const QwtScaleMap& map, int pixels, int count) {
             std::vector<int> index(static_cast<std::size_t>(pixels));
@@ -245,7 +253,9 @@ private:
         const std::vector<int> rows = cells(yMap, imageSize.height(), m_raster->rows);
         const QRgb outside = m_byValue[0];
         const QRgb* const byValue = m_byValue.data();
-        QImage image(imageSize, QImage::Format_ARGB32);
+        QImage image = reuse.size() == imageSize && reuse.format() == QImage::Format_ARGB32 && reuse.isDetached()
+                         ? std::move(reuse)
+                         : QImage(imageSize, QImage::Format_ARGB32);
         uchar* const bits = image.bits();
         const qsizetype stride = image.bytesPerLine();
         splitRange(static_cast<std::size_t>(imageSize.height()), m_workers, [&](std::size_t begin, std::size_t end) {
@@ -285,6 +295,7 @@ private:
         bool mapped = false; // a draw mapped lines through these
         QwtScaleMap xMap, yMap;
         std::vector<std::vector<QLineF>> segments; // of `lines`, mapped
+        bool segmentsReady = false;                // segments hold `lines`, mapped
     };
     mutable PreparedImage m_image;
     mutable PreparedContours m_contours;
