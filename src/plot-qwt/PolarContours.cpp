@@ -96,7 +96,7 @@ void traceTriangle(const Vertex v[3], double level, bool ignoreOnLevel, QPolygon
 
 QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& area, const QSize& raster,
                                           const QList<double>& levels, QwtRasterData::ConrecFlags flags,
-                                          Workers* workers)
+                                          Workers* workers, ContourRoom* room)
 {
     QwtRasterData::ContourLines result;
     if (levels.isEmpty() || !area.isValid() || !raster.isValid())
@@ -130,17 +130,26 @@ QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& ar
 
     // The rows of cells [begin, end): their segments by level slot, and the slots they span.
     struct Run {
-        std::vector<QPolygonF> lines;
+        std::vector<QPolygonF>* lines = nullptr;
         std::vector<char> spanned;
     };
     const std::size_t rows = static_cast<std::size_t>(std::max(height - 1, 0));
     const std::size_t parts =
         std::min<std::size_t>(static_cast<std::size_t>(threadsOf(workers)), std::max<std::size_t>(rows, 1));
+    std::vector<std::vector<QPolygonF>> ownRuns;
+    std::vector<std::vector<QPolygonF>>& runLines = room ? room->runs : ownRuns;
+    if (runLines.size() < parts)
+        runLines.resize(parts);
     std::vector<Run> runs(parts);
+    for (std::size_t k = 0; k < parts; ++k) {
+        runs[k].lines = &runLines[k];
+        runLines[k].resize(static_cast<std::size_t>(count));
+        for (QPolygonF& polygon : runLines[k])
+            polygon.clear(); // keeps its room
+    }
     splitRange(rows, parts, workers, [&](std::size_t part, std::size_t begin, std::size_t end) {
-        std::vector<QPolygonF>& lines = runs[part].lines;
+        std::vector<QPolygonF>& lines = *runs[part].lines;
         std::vector<char>& spanned = runs[part].spanned;
-        lines.resize(static_cast<std::size_t>(count));
         spanned.assign(static_cast<std::size_t>(count), 0);
         // Between two neighbouring levels (exclusive) of the last cell looked up: a cell within it
         // spans no level, as most neighbours of a cell without a line do.
@@ -196,8 +205,19 @@ QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& ar
             }
         }
     });
-    // Each level's segments joined run after run, the levels side by side.
+    // Each level's segments joined run after run, the levels side by side, into the last
+    // result's polygons where no one holds them any more.
     std::vector<QPolygonF> joined(static_cast<std::size_t>(count));
+    if (room) {
+        for (int l = 0; l < count; ++l) {
+            if (slot[static_cast<std::size_t>(l)] != l || !room->last.contains(levels[l]))
+                continue;
+            QPolygonF kept = room->last.take(levels[l]);
+            if (kept.isDetached())
+                joined[static_cast<std::size_t>(l)] = std::move(kept);
+        }
+        room->last.clear();
+    }
     std::vector<char> spanned(static_cast<std::size_t>(count), 0);
     runParts(workers, static_cast<std::size_t>(count), [&](std::size_t s) {
         if (slot[s] != static_cast<int>(s))
@@ -205,13 +225,13 @@ QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& ar
         std::size_t points = 0;
         for (const Run& run : runs) {
             spanned[s] = spanned[s] || (!run.spanned.empty() && run.spanned[s]);
-            points += run.lines.empty() ? 0 : static_cast<std::size_t>(run.lines[s].size());
+            points += static_cast<std::size_t>((*run.lines)[s].size());
         }
         QPolygonF& lines = joined[s];
+        lines.clear(); // keeps its room
         lines.reserve(static_cast<int>(points));
         for (const Run& run : runs)
-            if (!run.lines.empty())
-                lines += run.lines[s];
+            lines += (*run.lines)[s];
     });
     for (int l = 0; l < count; ++l) {
         const std::size_t s = static_cast<std::size_t>(l);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QPolygonF>
 #include <qwt_raster_data.h>
+
+#include <vector>
 
 class QRectF;
 class QSize;
@@ -22,8 +25,16 @@ class Workers;
 // that some cell spans has an entry even when no triangle gives a segment. levels come
 // sorted, as QwtPlotSpectrogram keeps them. Runs of rows are traced side by side on the
 // workers when given, and their segments joined in order.
+//
+// With `room`, the polygons are traced into what it kept of the last tracing: each run's, and
+// the last result's (which the caller hands back into room.last) where no one holds them any
+// more. Allocating them afresh made the system's pages cost anew at every slider step.
+struct ContourRoom {
+    std::vector<std::vector<QPolygonF>> runs; // by run, by level
+    QwtRasterData::ContourLines last;
+};
 QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& area, const QSize& raster,
                                           const QList<double>& levels, QwtRasterData::ConrecFlags flags,
-                                          Workers* workers = nullptr);
+                                          Workers* workers = nullptr, ContourRoom* room = nullptr);
 
 } // namespace qb

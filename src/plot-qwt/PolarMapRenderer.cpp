@@ -92,6 +92,7 @@ public:
             m_image.builds = m_raster->builds;
         }
         if (m_contours.asked && m_raster) {
+            m_room.last = std::move(m_contours.lines); // refilled where no one holds it
             m_contours.lines = computeContours(m_contours.rect, m_contours.raster);
             m_contours.levels = contourLevels();
             m_contours.flags = conrecFlags();
@@ -202,7 +203,7 @@ private:
 
     QwtRasterData::ContourLines computeContours(const QRectF& rect, const QSize& raster) const
     {
-        return polarContours(*m_raster, rect, raster, contourLevels(), conrecFlags(), m_workers);
+        return polarContours(*m_raster, rect, raster, contourLevels(), conrecFlags(), m_workers, &m_room);
     }
 
     // The segments of each level (by its place in contourLevels()) between painter points.
@@ -299,6 +300,7 @@ private:
     };
     mutable PreparedImage m_image;
     mutable PreparedContours m_contours;
+    mutable ContourRoom m_room; // the contours' polygons, kept for the next tracing
 
     const PolarRaster* m_raster;
     const MapColours* m_colours;

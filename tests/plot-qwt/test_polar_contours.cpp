@@ -92,6 +92,7 @@ TEST(PolarContours, SameSegmentsAsQwtTraces)
 
     const QList<double> levels(mapLevels.begin(), mapLevels.end());
     const PolarMapData data(&smooth);
+    ContourRoom room; // kept from one tracing to the next, whatever it traced before
     for (const auto& [area, samples] : {std::pair{QRectF(0, 0, 2000, 91), QSize(450, 91)},
                                         std::pair{QRectF(120.25, 0, 1700.5, 91), QSize(800, 250)}}) {
         const QwtRasterData::ConrecFlags flags = QwtRasterData::IgnoreAllVerticesOnLevel;
@@ -101,5 +102,19 @@ TEST(PolarContours, SameSegmentsAsQwtTraces)
         // Traced by runs of rows on several threads, the runs' segments joined in order.
         Workers workers(4);
         expectSameLines(expected, polarContours(smooth, area, samples, levels, flags, &workers));
+        // Into the room of the last tracing, handed back, or still held by the caller (then
+        // left as it is).
+        QwtRasterData::ContourLines held;
+        for (const bool handBack : {true, false, true, true}) {
+            QwtRasterData::ContourLines lines = polarContours(smooth, area, samples, levels, flags, &workers, &room);
+            expectSameLines(expected, lines);
+            if (handBack) {
+                room.last = std::move(lines);
+            } else {
+                held = lines;
+                room.last = lines;
+            }
+        }
+        expectSameLines(expected, held);
     }
 }
