@@ -140,7 +140,7 @@ struct Window {
     const ResponseStore* store = nullptr;
     QImage image{Width, Height, QImage::Format_ARGB32_Premultiplied};
     std::vector<std::unique_ptr<WideLines>> bandLines;
-    std::int64_t lastNs = 0; // the last repaint, on all threads together
+    FrameCost cost; // of the last repaint, on all threads together
     double paintMs = 0.0;
 };
 
@@ -220,12 +220,12 @@ struct StepScene {
             job.prepare = [this, w] { prepare(*w); };
             job.paint = [this, w](QPainter& p, const PaintBand& band) { paint(*w, p, band); };
             job.bandLines = w->state.wideLines ? &w->bandLines : nullptr; // none without kept coverage
-            job.lastNs = &w->lastNs;
+            job.cost = &w->cost;
             jobs.push_back(std::move(job));
         }
         paintFrames(jobs, workers);
         for (Window* w : {&hfr, &vmap, &gain, &impedance, &directivity})
-            w->paintMs += w->lastNs / 1e6;
+            w->paintMs += w->cost.ns / 1e6;
     }
 
     // What PlotView prepares before a repaint: its state synchronised, the curve list of the

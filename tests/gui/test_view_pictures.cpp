@@ -4,6 +4,7 @@
 // than PixelTolerance; at most MaxChangedShare of the pixels may change. With QB_WRITE_PICTURES
 // set to a folder the test writes its renders there instead (to draw new references).
 
+#include "FramePaint.h"
 #include "LineRaster.h"
 #include "PlotFrame.h"
 #include "PlotState.h"
@@ -25,6 +26,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -200,6 +202,63 @@ TEST(ViewPictures, MapKeptBetweenStepsIsTheMapPaintedAnew)
         EXPECT_EQ(paintKept(), renderViewImage(sim, sim.resultStore, s, size))
             << "step " << step << (prepared ? ", prepared" : ", not prepared");
     }
+}
+
+// Repaints of several charts at once on the workers, cut into bands that follow what each band
+// cost the last time (their edges move from one repaint to the next), give the pictures one
+// paint of each whole gives.
+TEST(ViewPictures, RepaintsInBandsOfEqualCostAreTheWholePictures)
+{
+    ThreeWay w;
+    ASSERT_TRUE(w.active);
+    const QSize size(1000, 500);
+    struct Chart {
+        PlotState state;
+        const ResponseStore* store;
+        QImage image;
+        std::vector<std::unique_ptr<WideLines>> bandLines;
+        FrameCost cost;
+    };
+    std::vector<std::unique_ptr<Chart>> charts;
+    for (const ViewKind kind : {ViewKind::Response, ViewKind::Directivity, ViewKind::Impedance}) {
+        auto chart = std::make_unique<Chart>();
+        Chart& c = *chart;
+        c.state = makePlotState(kind, kind == ViewKind::Response ? std::optional<Plane>(Plane::H) : std::nullopt);
+        c.state.showPhase = kind != ViewKind::Directivity;
+        c.state.backdrop = std::make_shared<BackdropCache>();
+        c.state.wideLines = std::make_shared<WideLines>();
+        c.state.textWidths = std::make_shared<TextWidths>();
+        c.store = kind == ViewKind::Impedance ? &w.sim.impedanceStore : &w.sim.resultStore;
+        c.image = QImage(size, QImage::Format_RGB32); // as renderViewImage paints
+        charts.push_back(std::move(chart));
+    }
+    std::vector<QImage> whole;
+    for (const auto& c : charts)
+        whole.push_back(renderViewImage(w.sim, *c->store, c->state, size));
+    Workers workers(6);
+    std::vector<std::vector<int>> edges;
+    for (int repaint = 0; repaint < 5; ++repaint) {
+        std::vector<FrameJob> jobs;
+        for (const auto& chart : charts) {
+            Chart& c = *chart;
+            FrameJob job;
+            job.image = &c.image;
+            job.banded = true;
+            job.paint = [&w, &c, size](QPainter& p, const PaintBand& band) {
+                paintView(p, w.sim, *c.store, c.state, size, band);
+            };
+            job.bandLines = &c.bandLines;
+            job.cost = &c.cost;
+            jobs.push_back(std::move(job));
+        }
+        paintFrames(jobs, &workers);
+        for (std::size_t k = 0; k < charts.size(); ++k) {
+            EXPECT_EQ(charts[k]->image, whole[k]) << "chart " << k << ", repaint " << repaint;
+            edges.push_back(charts[k]->cost.edges);
+        }
+    }
+    EXPECT_GT(std::count_if(edges.begin(), edges.end(), [](const std::vector<int>& e) { return e.size() > 2; }), 0)
+        << "some repaint was cut into bands";
 }
 
 // A drag's steps, solved from its first step (RecalcRequest::live), show what full solves of

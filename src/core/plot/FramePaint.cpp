@@ -28,18 +28,53 @@ struct Part {
     std::int64_t expectedNs = 0;
 };
 
-// Band `k` of `count` across the image: whole columns, the widths within one of each other.
-QRect bandRect(const QImage& image, int k, int count)
+// The image's size in the painter's (device-independent) pixels.
+QSize paintSize(const QImage& image)
 {
     const qreal ratio = image.devicePixelRatio();
-    const int width = static_cast<int>(std::ceil(image.width() / ratio));
-    const int height = static_cast<int>(std::ceil(image.height() / ratio));
-    const int left = width * k / count;
-    const int right = width * (k + 1) / count;
-    return QRect(left, 0, right - left, height);
+    return QSize(static_cast<int>(std::ceil(image.width() / ratio)), static_cast<int>(std::ceil(image.height() / ratio)));
 }
 
 } // namespace
+
+std::vector<int> bandEdges(const FrameCost* last, int width, int bands)
+{
+    bands = std::max(1, std::min(bands, width));
+    std::vector<int> edges(static_cast<std::size_t>(bands) + 1);
+    for (int k = 0; k <= bands; ++k)
+        edges[static_cast<std::size_t>(k)] = width * k / bands;
+    if (!last || last->edges.size() < 2 || last->bandNs.size() + 1 != last->edges.size() || last->edges.front() != 0
+        || last->edges.back() != width)
+        return edges;
+    // Bands of about equal cost stay where they are: the coverage each keeps of its wide lines
+    // is for the lines it has.
+    if (static_cast<int>(last->bandNs.size()) == bands) {
+        const auto [least, most] = std::minmax_element(last->bandNs.begin(), last->bandNs.end());
+        if (*most <= *least + *least / 4)
+            return last->edges;
+    }
+    // The last repaint's cost, spread evenly over each of its bands' columns, summed up to
+    // every column edge.
+    std::vector<double> sum(static_cast<std::size_t>(width) + 1, 0.0);
+    for (std::size_t b = 0; b + 1 < last->edges.size(); ++b) {
+        const int from = last->edges[b], to = last->edges[b + 1];
+        if (to <= from || from < 0 || to > width)
+            return edges;
+        const double perColumn = double(std::max<std::int64_t>(last->bandNs[b], 1)) / (to - from);
+        for (int x = from; x < to; ++x)
+            sum[static_cast<std::size_t>(x) + 1] = sum[static_cast<std::size_t>(x)] + perColumn;
+    }
+    // Each edge where the sum reaches its share; no band narrower than MinColumns.
+    constexpr int MinColumns = 4;
+    const int least = std::min(MinColumns, width / bands);
+    for (int k = 1; k < bands; ++k) {
+        const double share = sum.back() * k / bands;
+        int x = static_cast<int>(std::lower_bound(sum.begin(), sum.end(), share) - sum.begin());
+        x = std::clamp(x, edges[static_cast<std::size_t>(k) - 1] + least, width - (bands - k) * least);
+        edges[static_cast<std::size_t>(k)] = x;
+    }
+    return edges;
+}
 
 void paintFrames(const std::vector<FrameJob>& jobs, Workers* workers)
 {
@@ -69,17 +104,24 @@ void paintFrames(const std::vector<FrameJob>& jobs, Workers* workers)
     // and the threads painting side by side slow each other down.)
     std::int64_t total = 0;
     for (const FrameJob& job : jobs)
-        total += job.lastNs ? std::max<std::int64_t>(*job.lastNs, 1) : 1;
+        total += job.cost ? std::max<std::int64_t>(job.cost->ns, 1) : 1;
     const double target = double(total) / threads;
     std::vector<Part> parts;
+    std::vector<std::vector<int>> edges(jobs.size());
+    std::vector<std::vector<std::int64_t>> bandNs(jobs.size());
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const FrameJob& job = jobs[j];
         if (!job.image || job.image->isNull() || !job.paint)
             continue;
-        const std::int64_t last = job.lastNs ? std::max<std::int64_t>(*job.lastNs, 1) : 1;
+        const std::int64_t last = job.cost ? std::max<std::int64_t>(job.cost->ns, 1) : 1;
         int bands = 1;
         if (job.banded && threads > 1)
             bands = std::clamp(static_cast<int>(std::ceil(double(last) / target - 0.25)), 1, 2 * threads);
+        if (bands > 1) {
+            edges[j] = bandEdges(job.cost, paintSize(*job.image).width(), bands);
+            bands = static_cast<int>(edges[j].size()) - 1;
+            bandNs[j].assign(static_cast<std::size_t>(bands), 0);
+        }
         for (int b = 0; b < bands; ++b)
             parts.push_back({j, b, bands, last / bands});
     }
@@ -112,17 +154,27 @@ void paintFrames(const std::vector<FrameJob>& jobs, Workers* workers)
             QImage view(pixels[part.job], whole.width(), whole.height(), whole.bytesPerLine(), whole.format());
             view.setDevicePixelRatio(whole.devicePixelRatio());
             PaintBand band;
-            band.rect = bandRect(whole, part.band, part.bands);
+            const std::vector<int>& e = edges[part.job];
+            const std::size_t b = static_cast<std::size_t>(part.band);
+            band.rect = QRect(e[b], 0, e[b + 1] - e[b], paintSize(whole).height());
             band.wideLines = job.bandLines ? (*job.bandLines)[std::size_t(part.band)].get() : nullptr;
             QPainter p(&view);
             p.setClipRect(band.rect);
             job.paint(p, band);
         }
-        spent[part.job] += nsSince(t0);
+        const std::int64_t ns = nsSince(t0);
+        spent[part.job] += ns;
+        if (part.bands > 1)
+            bandNs[part.job][static_cast<std::size_t>(part.band)] = ns;
     });
-    for (std::size_t j = 0; j < jobs.size(); ++j)
-        if (jobs[j].lastNs)
-            *jobs[j].lastNs = spent[j];
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        if (!jobs[j].cost)
+            continue;
+        FrameCost& cost = *jobs[j].cost;
+        cost.ns = spent[j];
+        cost.edges = std::move(edges[j]);
+        cost.bandNs = std::move(bandNs[j]);
+    }
 }
 
 } // namespace qb

@@ -214,7 +214,8 @@ void PlotView::renderFrame()
     QPainter p(&m_frame);
     renderPlot(p);
     p.end();
-    m_renderNs = clock.nsecsElapsed();
+    m_frameCost = FrameCost();
+    m_frameCost.ns = clock.nsecsElapsed();
     m_frameReady = true;
 }
 
@@ -246,7 +247,7 @@ void repaintViews(const std::vector<PlotView*>& views, Workers* workers)
         job.prepare = [v] { v->prepareFrame(); };
         job.paint = [v](QPainter& p, const PaintBand& band) { v->paintPlot(p, band); };
         job.bandLines = &v->m_bandLines;
-        job.lastNs = &v->m_renderNs;
+        job.cost = &v->m_frameCost;
         jobs.push_back(std::move(job));
     }
     paintFrames(jobs, workers);

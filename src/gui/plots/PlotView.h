@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PaintBand.h"
+#include "FramePaint.h"
 #include "PlotScales.h"
 #include "PlotState.h"
 
@@ -115,7 +116,7 @@ protected:
     PlotScales m_scales;
     QImage m_frame; // what paintEvent paints into before it reaches the window
     bool m_frameReady = false;
-    std::int64_t m_renderNs = 0; // how long the last frame took to render, on all threads together
+    FrameCost m_frameCost; // what the last frame cost to render, on all threads together
     std::vector<std::unique_ptr<WideLines>> m_bandLines; // each band's kept wide-line coverage
 
     friend void repaintViews(const std::vector<PlotView*>& views, Workers* workers);
