@@ -53,15 +53,24 @@ bool Workers::take(Slot& slot)
         slot.call(slot.context, k);
         took = true;
         const std::uint64_t now = m_posted.load(std::memory_order_acquire);
-        if (now != posted && nesting < MaxNesting) {
+        if (now != posted) {
             posted = now;
-            for (Slot& other : m_slots)
-                if (&other != &slot)
-                    join(other);
+            helpOthers(slot);
         }
     }
     --nesting;
     return took;
+}
+
+bool Workers::helpOthers(const Slot& except)
+{
+    if (nesting >= MaxNesting)
+        return false;
+    bool helped = false;
+    for (Slot& other : m_slots)
+        if (&other != &except)
+            helped = join(other) || helped;
+    return helped;
 }
 
 bool Workers::join(Slot& slot)
@@ -116,12 +125,7 @@ void Workers::run(std::size_t parts, Call call, void* context)
             slot.word.fetch_and(~Open, std::memory_order_acq_rel);
             for (int spins = 1; (slot.word.load(std::memory_order_acquire) & Inside) != 0; ++spins) {
                 // Runs that the parts still under way asked for are helped meanwhile.
-                bool helped = false;
-                if (nesting < MaxNesting)
-                    for (Slot& other : workers.m_slots)
-                        if (&other != &slot)
-                            helped = workers.join(other) || helped;
-                if (helped)
+                if (workers.helpOthers(slot))
                     continue;
                 if (spins % 256 == 0)
                     std::this_thread::yield(); // a worker may have lost its core

@@ -69,9 +69,11 @@ private:
     // Runs parts of the slot's run until none is left; whether it ran any. Between parts, runs
     // opened meanwhile (a part's own) are helped first: their callers wait on them.
     bool take(Slot& slot);
-    // Joins the open run in the slot unless it is `except` and takes parts of it; whether it ran
-    // any.
+    // Joins the open run in the slot and takes parts of it; whether it ran any.
     bool join(Slot& slot);
+    // Joins every open run but the one in `except` (not beyond a few runs inside each other);
+    // whether it ran any part.
+    bool helpOthers(const Slot& except);
     // Joins every open run until none has parts left.
     void help();
     void loop();

@@ -1,5 +1,6 @@
 #include "Recalc.h"
 
+#include "KeyWords.h"
 #include "Netlist.h"
 #include "Placement.h"
 #include "ResponseSum.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace qb {
 
@@ -143,7 +143,7 @@ std::vector<std::string> planSource(const Simulation& sim, Plane plane)
         + std::to_string(sim.resultStore.generation()) + ' ' + std::to_string(sim.resultStore.size()) + ' '
         + std::to_string(sim.gridSize())};
     for (const Element* d : sim.solver.solverDrivers)
-        from.push_back(std::to_string(reinterpret_cast<std::uintptr_t>(d)) + ' ' + d->name);
+        from.push_back(std::to_string(addressOf(d)) + ' ' + d->name);
     from.push_back(std::string()); // between the drivers and the angles
     const std::vector<std::string>& labels = totalAngles(sim, plane).labels;
     from.insert(from.end(), labels.begin(), labels.end());
@@ -186,31 +186,23 @@ std::vector<AngleSum> planSums(Simulation& sim, Plane plane)
     return sums;
 }
 
-std::uint64_t bitsOf(double v)
-{
-    std::uint64_t u = 0;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-}
-
 // What a net response is computed from: its gain and measured curves (where they lie, their
 // change counts), the polarity, the placement factor and the grid. Equal keys give equal
 // values.
 std::vector<std::uint64_t> netSource(const Simulation& sim, const ResponseCurve& net, const ResponseCurve* gain,
                                      const ResponseCurve& measured, double sign, const PlacementFactor* f)
 {
-    const auto address = [](const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); };
     std::vector<std::uint64_t> key = {
         static_cast<std::uint64_t>(net.changeCount),
-        address(gain),
+        addressOf(gain),
         gain ? static_cast<std::uint64_t>(gain->changeCount) : 0,
-        gain ? address(gain->values.data()) : 0,
-        address(&measured),
+        gain ? addressOf(gain->values.data()) : 0,
+        addressOf(&measured),
         static_cast<std::uint64_t>(measured.changeCount),
-        address(measured.values.data()),
+        addressOf(measured.values.data()),
         sim.measurementStore.generation(),
         bitsOf(sign),
-        address(sim.grid().values().data()),
+        addressOf(sim.grid().values().data()),
         sim.gridSize(),
         f ? 1u : 0u,
     };

@@ -2,6 +2,7 @@
 
 #include "DenseLu.h"
 #include "DriverName.h"
+#include "KeyWords.h"
 #include "Element.h"
 #include "Reduction.h"
 #include "Simulation.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace qb {
@@ -387,10 +387,14 @@ void solveAt(const std::vector<Element*>& elements, SolverWorkspace& w, std::siz
     solvePoint(w);
 }
 
-void writePoint(const SolverState& s, const SolverWorkspace& w, ResponseCurve& imp, std::size_t i)
+// The gains and the input impedance of point i as solved in w; a drag's step leaves the gains
+// of the drivers its element cannot change (`fixed`) as they are.
+void writePoint(const SolverState& s, const SolverWorkspace& w, ResponseCurve& imp, std::size_t i,
+                const std::vector<signed char>* fixed = nullptr)
 {
-    for (Element* d : s.solverDrivers) {
-        if (d->gainCurve)
+    for (std::size_t k = 0; k < s.solverDrivers.size(); ++k) {
+        const Element* d = s.solverDrivers[k];
+        if (d->gainCurve && !(fixed && (*fixed)[k]))
             d->gainCurve->values[i] = nodeVoltage(w, d->nodeB) - nodeVoltage(w, d->nodeA);
     }
     imp.values[i] = inputImpedance(w);
@@ -428,7 +432,7 @@ void recordPoint(LiveBase& b, const SolverState& s, SolverWorkspace& w, std::siz
             z[c] = Complex(-1.0, 0.0);
         lu::substitute(w.matrix.data(), w.pivots.data(), w.pivotInverse.data(), z, d);
     }
-    const auto response = [&w, z](int slot) {
+    const auto response = [z](int slot) {
         if (slot >= 0)
             return z[slot];
         return slot == SolverWorkspace::SlotSource ? z[0] : Complex(); // tied to node 1, or 0 V
@@ -506,17 +510,6 @@ bool followPoint(const LiveBase& b, const SolverState& s, ResponseCurve& imp, st
     return true;
 }
 
-// Point i solved in full during a drag's step: the fixed drivers keep their gains.
-void writeFollowedPoint(const SolverState& s, const SolverWorkspace& w, ResponseCurve& imp, std::size_t i)
-{
-    for (std::size_t k = 0; k < s.solverDrivers.size(); ++k) {
-        const Element* d = s.solverDrivers[k];
-        if (d->gainCurve && !s.live.fixed[k])
-            d->gainCurve->values[i] = nodeVoltage(w, d->nodeB) - nodeVoltage(w, d->nodeA);
-    }
-    imp.values[i] = inputImpedance(w);
-}
-
 // How grid points [begin, end) are solved: in full, in full keeping what a drag of the live
 // base's element follows, or followed from the base.
 enum class PointSolve { Full, Record, Follow };
@@ -535,10 +528,7 @@ void solveRange(Simulation& sim, SolverWorkspace& w, ResponseCurve& imp, std::si
         if (how == PointSolve::Follow && followPoint(s.live, s, imp, i, omega))
             continue;
         solveAt(elements, w, i, omega);
-        if (how == PointSolve::Follow)
-            writeFollowedPoint(s, w, imp, i);
-        else
-            writePoint(s, w, imp, i);
+        writePoint(s, w, imp, i, how == PointSolve::Follow ? &s.live.fixed : nullptr);
         if (how == PointSolve::Record)
             recordPoint(s.live, s, w, i, s.live.element);
     }
@@ -547,19 +537,14 @@ void solveRange(Simulation& sim, SolverWorkspace& w, ResponseCurve& imp, std::si
 // The values a solve reads from an element, bit for bit, a group's with its members'.
 void appendValues(const Element& e, std::vector<std::uint64_t>& out)
 {
-    const auto bits = [](double v) {
-        std::uint64_t u = 0;
-        std::memcpy(&u, &v, sizeof u);
-        return u;
-    };
     out.push_back(static_cast<std::uint64_t>(e.type));
-    out.push_back(bits(e.R));
-    out.push_back(bits(e.C));
-    out.push_back(bits(e.L));
+    out.push_back(bitsOf(e.R));
+    out.push_back(bitsOf(e.C));
+    out.push_back(bitsOf(e.L));
     if (e.type == ElementType::Driver) {
         const ResponseCurve* curve = e.impCurve;
-        out.push_back(reinterpret_cast<std::uintptr_t>(curve));
-        out.push_back(curve ? reinterpret_cast<std::uintptr_t>(curve->values.data()) : 0);
+        out.push_back(addressOf(curve));
+        out.push_back(curve ? addressOf(curve->values.data()) : 0);
         out.push_back(curve ? curve->values.size() : 0);
         out.push_back(curve ? static_cast<std::uint64_t>(curve->changeCount) : 0);
     }
@@ -573,17 +558,12 @@ void appendValues(const Element& e, std::vector<std::uint64_t>& out)
 constexpr std::size_t ValuesHeader = 5;
 std::vector<std::uint64_t> valuesOf(const Simulation& sim)
 {
-    const auto bits = [](double v) {
-        std::uint64_t u = 0;
-        std::memcpy(&u, &v, sizeof u);
-        return u;
-    };
     const FrequencyGrid& grid = sim.grid();
     std::vector<std::uint64_t> out;
     out.push_back(grid.size());
-    out.push_back(reinterpret_cast<std::uintptr_t>(grid.values().data()));
-    out.push_back(grid.size() ? bits(grid[0]) : 0);
-    out.push_back(grid.size() ? bits(grid[grid.size() - 1]) : 0);
+    out.push_back(addressOf(grid.values().data()));
+    out.push_back(grid.size() ? bitsOf(grid[0]) : 0);
+    out.push_back(grid.size() ? bitsOf(grid[grid.size() - 1]) : 0);
     out.push_back(sim.solver.solverElements.size());
     for (const Element* e : sim.solver.solverElements) {
         const std::size_t at = out.size();
