@@ -85,7 +85,8 @@ void BM_OptimiserCostEvaluation(benchmark::State& state)
         benchmark::DoNotOptimize(qb::evaluateCost(ten.fit->problem(), *values[k], residuals));
         k ^= 1;
     }
-    state.counters["evaluations/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["evaluations/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["residuals"] = static_cast<double>(ten.fit->problem().residualCount);
 }
 BENCHMARK(BM_OptimiserCostEvaluation)->Arg(400)->Unit(benchmark::kMicrosecond);

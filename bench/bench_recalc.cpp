@@ -29,7 +29,7 @@ const QString ThreeWayProject = QStringLiteral(QB_EXAMPLES "/three-way/three-way
 
 // How a benchmark places the example's drivers.
 enum class Placed {
-    None,     // every driver unplaced, far field: the plain sums
+    None, // every driver unplaced, far field: the plain sums
     AsStored, // the project's placement
     TwoMetres // the project's placement, heard from 2 m
 };
@@ -206,7 +206,7 @@ bool runProcess(QProcess& process, const QString& program, const QStringList& ar
 // wall time of a process also holds the time it waited for a core; this does not.
 double childCpuMs()
 {
-    struct rusage u {};
+    struct rusage u { };
     getrusage(RUSAGE_CHILDREN, &u);
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     return ms(u.ru_utime) + ms(u.ru_stime);
@@ -215,7 +215,10 @@ double childCpuMs()
 // Reports the children's CPU time per iteration of the state's loop.
 class ChildCpu {
 public:
-    explicit ChildCpu(benchmark::State& state) : m_state(state), m_start(childCpuMs()) {}
+    explicit ChildCpu(benchmark::State& state)
+        : m_state(state)
+        , m_start(childCpuMs())
+    { }
     ~ChildCpu()
     {
         if (m_state.iterations() > 0)
@@ -265,7 +268,8 @@ void BM_CliExportThreeWay(benchmark::State& state)
 {
     Cli cli;
     QTemporaryDir out;
-    const QStringList args = {QStringLiteral("export"), ThreeWayProject, QStringLiteral("--out"), out.path(),
+    const QStringList args = {QStringLiteral("export"),        ThreeWayProject,
+                              QStringLiteral("--out"),         out.path(),
                               QStringLiteral("--freq-points"), QStringLiteral("2000")};
     QString output;
     ChildCpu cpu(state);

@@ -52,7 +52,7 @@ constexpr int Width = 1000;
 constexpr int Height = 500;
 constexpr int Points = 2000;
 constexpr int NgspiceRuns = 51; // each way: process start-up wanders by milliseconds
-constexpr int NgspiceTries = 3;  // a run that fails is tried again this often
+constexpr int NgspiceTries = 3; // a run that fails is tried again this often
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
@@ -343,7 +343,6 @@ BENCHMARK(BM_Step2000AllWindows)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-
 // One window of the step painted whole on one thread, after the step's recalculation: what
 // each window's part costs without the other windows' work beside it.
 void BM_StepWindowPaint2000(benchmark::State& state)
@@ -385,8 +384,6 @@ BENCHMARK(BM_StepWindowPaint2000)
     ->Args({0, 16})
     ->Args({4, 8})
     ->Unit(benchmark::kMillisecond);
-
-
 
 } // namespace
 

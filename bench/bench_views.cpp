@@ -63,7 +63,8 @@ struct Scene {
                 const double corner = driver[0] == 'W' ? 2500.0 : -2500.0;
                 for (std::size_t i = 0; i < grid.size(); ++i) {
                     const double f = grid[i];
-                    const double slope = corner > 0 ? 1.0 / (1.0 + std::pow(f / corner, 4)) : 1.0 / (1.0 + std::pow(-corner / f, 4));
+                    const double slope =
+                        corner > 0 ? 1.0 / (1.0 + std::pow(f / corner, 4)) : 1.0 / (1.0 + std::pow(-corner / f, 4));
                     net.values[i] = std::polar(std::sqrt(slope) * std::exp(-spread * f / 6000.0), -f / 3000.0);
                     total.values[i] += net.values[i];
                 }

@@ -41,17 +41,17 @@ struct Motional {
 };
 
 struct Driver {
-    const char* name;        // file name prefix: no digits, they would be read as the angle
+    const char* name; // file name prefix: no digits, they would be read as the angle
     const char* description; // for the file headers
-    double re;               // voice-coil resistance, ohm
-    double le;               // voice-coil inductance, H
+    double re; // voice-coil resistance, ohm
+    double le; // voice-coil inductance, H
     Motional motional;
-    double topHz;            // break-up or dome resonance, Hz
+    double topHz; // break-up or dome resonance, Hz
     double topQ;
-    double radius;           // effective piston radius, m
-    double sensitivity;      // dB SPL at 2.83 V, 1 m, pass band
-    double behind;           // acoustic centre behind the reference, m
-    double below;            // acoustic centre below the reference, m
+    double radius; // effective piston radius, m
+    double sensitivity; // dB SPL at 2.83 V, 1 m, pass band
+    double behind; // acoustic centre behind the reference, m
+    double below; // acoustic centre below the reference, m
 };
 
 // Bessel function of the first kind, order 1: power series below x = 12 (terms stay below
@@ -169,7 +169,7 @@ bool writeCurve(const std::filesystem::path& path, const std::vector<std::string
 
 // The angles of one plane: first, first + step, ... up to last (degrees).
 struct Plane {
-    char letter;     // 'H' or 'V', as `response` takes it
+    char letter; // 'H' or 'V', as `response` takes it
     char fileLetter; // in the file name
     const char* word;
     double first, last, step;
@@ -218,7 +218,8 @@ inline bool writeDriver(const std::filesystem::path& dir, const Driver& d, const
 
 // The command line of a generator: one argument, the output folder, created when missing.
 // Returns the exit status; `write` writes every file into the folder and says whether it could.
-template <typename Write> int runGenerator(int argc, char** argv, const char* tool, Write write)
+template <typename Write>
+int runGenerator(int argc, char** argv, const char* tool, Write write)
 {
     if (argc != 2) {
         std::fprintf(stderr, "Usage: %s OUTPUT_DIR\n", tool);

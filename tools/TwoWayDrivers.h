@@ -27,13 +27,22 @@ inline Motional motional(double re, double fc, double qt, double qm)
 }
 
 inline const Driver Woofer = {
-    "woofer", "6.5 inch woofer in a closed box", 5.8, 0.35e-3, motional(5.8, 65.0, 0.70, 5.0),
-    4600.0, 3.0, 0.065, 87.0, 0.015, 0.12,
+    "woofer",
+    "6.5 inch woofer in a closed box",
+    5.8,
+    0.35e-3,
+    motional(5.8, 65.0, 0.70, 5.0),
+    4600.0,
+    3.0,
+    0.065,
+    87.0,
+    0.015,
+    0.12,
 };
 
 inline const Driver Tweeter = {
-    "tweeter", "1 inch dome tweeter", 4.7, 0.04e-3, motional(4.7, 900.0, 0.70, 2.0),
-    28000.0, 1.0, 0.013, 91.0, 0.0, 0.0,
+    "tweeter", "1 inch dome tweeter", 4.7, 0.04e-3, motional(4.7, 900.0, 0.70, 2.0), 28000.0, 1.0, 0.013, 91.0, 0.0,
+    0.0,
 };
 
 } // namespace synth::twoway

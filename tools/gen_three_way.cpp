@@ -33,18 +33,25 @@ synth::Motional tuned(double rms, double cms, double hz)
 }
 
 const synth::Driver Woofer = {
-    "w", "8 inch woofer in a closed box", 5.6, 0.5e-3, {400e-6, 40e-3, 30.0},
-    3000.0, 2.5, 0.085, 88.0, 0.02, 0.33,
+    "w", "8 inch woofer in a closed box", 5.6, 0.5e-3, {400e-6, 40e-3, 30.0}, 3000.0, 2.5, 0.085, 88.0, 0.02, 0.33,
 };
 
 const synth::Driver Midrange = {
-    "m", "4 inch midrange in a closed chamber", 6.2, 0.2e-3, tuned(20.0, 200e-6, 100.0),
-    9000.0, 2.0, 0.045, 90.0, 0.008, 0.13,
+    "m",
+    "4 inch midrange in a closed chamber",
+    6.2,
+    0.2e-3,
+    tuned(20.0, 200e-6, 100.0),
+    9000.0,
+    2.0,
+    0.045,
+    90.0,
+    0.008,
+    0.13,
 };
 
 const synth::Driver Tweeter = {
-    "t", "1 inch dome tweeter", 4.8, 0.05e-3, tuned(10.0, 50e-6, 800.0),
-    25000.0, 1.0, 0.013, 92.0, 0.0, 0.0,
+    "t", "1 inch dome tweeter", 4.8, 0.05e-3, tuned(10.0, 50e-6, 800.0), 25000.0, 1.0, 0.013, 92.0, 0.0, 0.0,
 };
 
 } // namespace

@@ -31,11 +31,11 @@ using synth::Driver;
 using synth::Pi;
 
 constexpr double IrSampleRate = 48000.0; // Hz
-constexpr int IrLines = 4801;            // 100 ms
-constexpr int IrDftLength = 65536;       // power of two, well beyond the models' decay
-constexpr double SenseOhms = 1.0;        // series resistor of the impedance jig
-constexpr double CalibrationOhms = 4.0;  // resistor of the calibration run
-constexpr double ReferenceSpl = 80.0;    // dB, the level that 1.0 stands for
+constexpr int IrLines = 4801; // 100 ms
+constexpr int IrDftLength = 65536; // power of two, well beyond the models' decay
+constexpr double SenseOhms = 1.0; // series resistor of the impedance jig
+constexpr double CalibrationOhms = 4.0; // resistor of the calibration run
+constexpr double ReferenceSpl = 80.0; // dB, the level that 1.0 stands for
 
 // In-place radix-2 DFT of a power-of-two length; sign -1 forward, +1 inverse (unscaled).
 void dft(std::vector<Complex>& x, int sign)
@@ -79,7 +79,8 @@ Complex antiAlias(double hz)
 
 // The first IrLines samples of the real sequence whose spectrum is spectrum(f) at the bins
 // 0 ... IrDftLength / 2 (conjugate-symmetric above; the Nyquist bin keeps its real part).
-template <typename Spectrum> std::vector<double> impulseResponse(Spectrum spectrum)
+template <typename Spectrum>
+std::vector<double> impulseResponse(Spectrum spectrum)
 {
     std::vector<Complex> x(IrDftLength);
     const double df = IrSampleRate / IrDftLength;
@@ -123,10 +124,10 @@ bool writeIrBatch(const std::filesystem::path& path, const Driver& d)
     // At DC the motional branch is a short (its inductor): Ze = Re.
     const auto ze = [&](double hz) { return hz == 0.0 ? Complex(d.re, 0.0) : synth::impedance(d, hz); };
     const Complex cal(CalibrationOhms, 0.0);
-    columns.push_back(impulseResponse([&](double hz) { return loadVoltage(ze(hz)) * antiAlias(hz); }));  // MeasRef
+    columns.push_back(impulseResponse([&](double hz) { return loadVoltage(ze(hz)) * antiAlias(hz); })); // MeasRef
     columns.push_back(impulseResponse([&](double hz) { return senseVoltage(ze(hz)) * antiAlias(hz); })); // MeasLoad
-    columns.push_back(impulseResponse([&](double hz) { return loadVoltage(cal) * antiAlias(hz); }));     // CalRef
-    columns.push_back(impulseResponse([&](double hz) { return senseVoltage(cal) * antiAlias(hz); }));    // CalLoad
+    columns.push_back(impulseResponse([&](double hz) { return loadVoltage(cal) * antiAlias(hz); })); // CalRef
+    columns.push_back(impulseResponse([&](double hz) { return senseVoltage(cal) * antiAlias(hz); })); // CalLoad
 
     std::FILE* f = std::fopen(path.string().c_str(), "w");
     if (!f)

@@ -170,7 +170,8 @@ bool writeIcon(const QDir& dir, const char* name, const std::function<void(QPain
             p.scale(scale, scale);
             paint(p);
         }
-        const QString file = QString::fromLatin1(name) + (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
+        const QString file =
+            QString::fromLatin1(name) + (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
         if (!image.save(dir.filePath(file), "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(dir.filePath(file)));
             return false;
@@ -193,10 +194,10 @@ int main(int argc, char** argv)
         const char* name;
         void (*paint)(QPainter&);
     } icons[] = {
-        {"tbOpen", paintOpen},         {"tbSave", paintSave},     {"tbResistor", paintResistor},
+        {"tbOpen", paintOpen},           {"tbSave", paintSave},         {"tbResistor", paintResistor},
         {"tbCapacitor", paintCapacitor}, {"tbInductor", paintInductor}, {"tbDriver", paintDriver},
-        {"tbSource", paintSource},     {"tbGround", paintGround}, {"tbResetRef", paintResetRef},
-        {"tbUndo", paintUndo},         {"tbRedo", paintRedo},
+        {"tbSource", paintSource},       {"tbGround", paintGround},     {"tbResetRef", paintResetRef},
+        {"tbUndo", paintUndo},           {"tbRedo", paintRedo},
     };
     for (const auto& icon : icons) {
         if (!writeIcon(dir, icon.name, icon.paint))

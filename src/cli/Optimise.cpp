@@ -21,7 +21,8 @@ int optimiseProject(SchematicModel& model, Simulation& sim, const QString& proje
 {
     const OptimiseSetup& setup = model.optimise;
     if (setup.parts.empty() && setup.targets.empty()) {
-        std::fprintf(stderr, "quillborne-cli: %s has no optimiser set-up (X optimise-part and X optimise-target lines)\n",
+        std::fprintf(stderr,
+                     "quillborne-cli: %s has no optimiser set-up (X optimise-part and X optimise-target lines)\n",
                      projectPath.toLocal8Bit().constData());
         return 64;
     }

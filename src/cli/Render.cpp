@@ -42,10 +42,11 @@ int renderViews(const Simulation& sim, QSettings& settings, const QString& dir, 
         loadRanges(settings, pic.title, s);
         s.mode = pic.mode;
         const bool svg = format == PictureFormat::Svg;
-        const QString path = QDir(dir).filePath(QString::fromLatin1(pic.file) + (svg ? QStringLiteral(".svg") : QStringLiteral(".png")));
-        const bool ok = svg ? writeSvgPicture(path, size, pic.title,
-                                              [&](QPainter& p) { paintView(p, sim, pic.store, s, size); })
-                            : renderViewImage(sim, pic.store, s, size).save(path, "PNG");
+        const QString path =
+            QDir(dir).filePath(QString::fromLatin1(pic.file) + (svg ? QStringLiteral(".svg") : QStringLiteral(".png")));
+        const bool ok = svg
+            ? writeSvgPicture(path, size, pic.title, [&](QPainter& p) { paintView(p, sim, pic.store, s, size); })
+            : renderViewImage(sim, pic.store, s, size).save(path, "PNG");
         if (!ok) {
             if (error)
                 *error = QStringLiteral("Cannot write '%1'").arg(path);

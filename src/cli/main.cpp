@@ -143,8 +143,8 @@ void printProblem(const char* prefix, const Problem& p)
 // output what the directivity lacks (unless directivityNotes is false: the optimiser's table
 // stands alone); `solved` is the solve's outcome. False when the project
 // cannot be read.
-bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project,
-                std::optional<double> listeningDistance, Result<>& solved, bool directivityNotes = true)
+bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project, std::optional<double> listeningDistance,
+                Result<>& solved, bool directivityNotes = true)
 {
     sim.ensureTotals();
     const Result<LoadReport> loaded = loadProject(model, sim, project);
@@ -221,7 +221,8 @@ bool parseConvert(const QStringList& args, ConvertArgs& a, QString& problem)
     };
     const std::vector<CliOption> options = {
         {"--out", " needs a folder", storeText(a.out)},
-        {"--kind", " needs response or impedance", [&a](const QString& kind, QString&) {
+        {"--kind", " needs response or impedance",
+         [&a](const QString& kind, QString&) {
              if (kind == QLatin1String("response"))
                  a.options.kind = DataKind::Response;
              else if (kind == QLatin1String("impedance"))
@@ -306,13 +307,15 @@ bool parseRender(const QStringList& args, RenderArgs& a, QString& problem)
 {
     const std::vector<CliOption> options = {
         {"--out", " needs a value", storeText(a.out)},
-        {"--size", " needs a value", [&a](const QString& value, QString& reason) {
+        {"--size", " needs a value",
+         [&a](const QString& value, QString& reason) {
              if (parseSize(value, a.size))
                  return true;
              reason = QStringLiteral("--size needs WxH between 200x100 and 8000x8000");
              return false;
          }},
-        {"--format", " needs png or svg", [&a](const QString& value, QString&) {
+        {"--format", " needs png or svg",
+         [&a](const QString& value, QString&) {
              if (value == QLatin1String("png"))
                  a.format = PictureFormat::Png;
              else if (value == QLatin1String("svg"))
@@ -380,12 +383,14 @@ bool parseOptimise(const QStringList& args, OptimiseArgs& a, QString& problem)
     const std::vector<CliOption> options = {
         {"--out", " needs a file", storeText(a.out)},
         {"--search", nullptr, setFlag(a.options.search, true)},
-        {"--seed", " needs a whole number from 0", [&a](const QString& value, QString&) {
+        {"--seed", " needs a whole number from 0",
+         [&a](const QString& value, QString&) {
              bool ok = false;
              a.options.seed = value.toULongLong(&ok);
              return ok;
          }},
-        {"--series", " needs none, E6, E12 or E24", [&a](const QString& value, QString&) {
+        {"--series", " needs none, E6, E12 or E24",
+         [&a](const QString& value, QString&) {
              a.seriesGiven = true;
              return seriesFromText(value, a.options.series);
          }},

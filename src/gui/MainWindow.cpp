@@ -120,14 +120,16 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     // Converted measurement files go next to the project (the working directory when untitled).
     m_canvas->setDriverDialogHook([this](DriverItem& driver) {
         const QString& project = m_document->path();
-        return openDriverDialog(m_canvas, driver, m_sim, project.isEmpty() ? QString() : QFileInfo(project).absolutePath());
+        return openDriverDialog(m_canvas, driver, m_sim,
+                                project.isEmpty() ? QString() : QFileInfo(project).absolutePath());
     });
     if (!projectPath.isEmpty()) {
         m_document->openAtStart(projectPath);
         rememberProject();
     }
     connect(m_canvas, &SchematicEditor::modified, this, &MainWindow::updateModifiedMark);
-    connect(m_canvas, &SchematicEditor::notice, this, [this](const QString& text) { statusBar()->showMessage(text, 5000); });
+    connect(m_canvas, &SchematicEditor::notice, this,
+            [this](const QString& text) { statusBar()->showMessage(text, 5000); });
     setAcceptDrops(true); // a project dropped from a file manager is opened
     updateTitle();
 }
@@ -187,7 +189,6 @@ void MainWindow::createActions()
     recentMenu->setObjectName(QStringLiteral("recentMenu"));
     fileMenu->insertMenu(saveAct, recentMenu);
     connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
-
 }
 
 // Help comes last in the menu bar, after every other menu.
@@ -223,39 +224,30 @@ void MainWindow::helpShortcuts()
          "down (Escape discards it)"},
         {"click, Shift + click, drag on empty space",
          "select one item, add to the selection, select all items inside the band"},
-        {"drag a selected item",
-         "move the selection (a drag on an unselected item moves only that one)"},
-        {"right click while moving or placing, Space",
-         "turn the selection a quarter turn clockwise about the mouse"},
+        {"drag a selected item", "move the selection (a drag on an unselected item moves only that one)"},
+        {"right click while moving or placing, Space", "turn the selection a quarter turn clockwise about the mouse"},
         {"Ctrl held: press-drag-release, or clicks",
          "draw wires; a click joins the clicked point to the end of the previous wire"},
-        {"Delete",
-         "remove the selection"},
-        {"+",
-         "resistance of the one selected resistor times 1.1"},
+        {"Delete", "remove the selection"},
+        {"+", "resistance of the one selected resistor times 1.1"},
         {"double click",
          "edit a component's label and values (numbers from 0 up, written with a point or the locale's "
          "decimal mark)"},
         {"Tweak",
          "sliders for the selected components' values, results following; exact values can be typed; with "
          "no resistor, capacitor or inductor selected the status bar says so"},
-        {"[+] / [-]",
-         "zoom"},
-        {"Ctrl + mouse wheel",
-         "zoom about the pointer (the wheel alone scrolls)"},
+        {"[+] / [-]", "zoom"},
+        {"Ctrl + mouse wheel", "zoom about the pointer (the wheel alone scrolls)"},
         {"Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y (Edit menu, File toolbar)",
          "undo, redo: every edit is one step, named in the menu (\"Undo Move\", \"Undo Delete 3 items\"): "
          "placing a part or a section, a wire, a move, a turn, a deletion, the + key, a component's "
          "dialog, a driver's dialog with its data, a whole Tweak session"},
-        {"Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+A",
-         "New, Open, Save, Save As"},
-        {"Ctrl+S, Ctrl+C in a plot window",
-         "Save Image, Copy Image"},
+        {"Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+A", "New, Open, Save, Save As"},
+        {"Ctrl+S, Ctrl+C in a plot window", "Save Image, Copy Image"},
         {"Ctrl + mouse wheel in a plot window",
          "zoom the frequency axis in or out about the frequency under the pointer; never wider than the "
          "range set with \"Axes..\""},
-        {"double click in a plot window",
-         "back to the range set with \"Axes..\""},
+        {"double click in a plot window", "back to the range set with \"Axes..\""},
     };
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("shortcutsDialog"));
@@ -330,7 +322,8 @@ bool MainWindow::openProject(const QString& path)
         QStringList recent = settings::readRecentProjects(store);
         recent.removeAll(path);
         settings::writeRecentProjects(store, recent);
-        statusBar()->showMessage(tr("No longer found, removed from the recent projects: %1").arg(QDir::toNativeSeparators(path)), 5000);
+        statusBar()->showMessage(
+            tr("No longer found, removed from the recent projects: %1").arg(QDir::toNativeSeparators(path)), 5000);
         return false;
     }
     if (!m_document->openFile(path))
@@ -551,7 +544,8 @@ void MainWindow::adoptPlotWindow(PlotWindow& window, int slot)
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         if (screen) {
-            const QRect place = sideBySide(slot, ResultWindowSlots, window.size() + FrameAllowance, screen->availableGeometry());
+            const QRect place =
+                sideBySide(slot, ResultWindowSlots, window.size() + FrameAllowance, screen->availableGeometry());
             window.resize((place.size() - FrameAllowance).expandedTo(window.minimumSizeHint()));
             window.move(place.topLeft());
         }
@@ -589,7 +583,7 @@ void MainWindow::showResponseWindow(std::unique_ptr<ResponseWindow>& window, Pla
 {
     if (!window) {
         window = std::make_unique<ResponseWindow>(m_sim, m_sim.resultStore, plane, title,
-                                            [this] { m_canvas->recalculate(false); });
+                                                  [this] { m_canvas->recalculate(false); });
         adoptPlotWindow(*window, plane == Plane::V ? SlotV : SlotH);
     }
     window->show();
@@ -652,11 +646,12 @@ void MainWindow::optimise()
     }
     // The network must be built for the parts' values to be read.
     m_canvas->recalculate(false);
-    OptimiseDialog dialog(m_model, m_sim, selected,
-                          [this](const OptimiseSetup& setup, const QStringList& labels, const std::vector<double>& values) {
-                              applyOptimisedValues(setup, labels, values);
-                          },
-                          this);
+    OptimiseDialog dialog(
+        m_model, m_sim, selected,
+        [this](const OptimiseSetup& setup, const QStringList& labels, const std::vector<double>& values) {
+            applyOptimisedValues(setup, labels, values);
+        },
+        this);
     dialog.exec();
 }
 

@@ -38,8 +38,11 @@ public:
 } // namespace
 
 ProjectDocument::ProjectDocument(SchematicModel& model, Simulation& sim, SchematicEditor& canvas, QMainWindow& window)
-    : m_model(model), m_sim(sim), m_canvas(canvas), m_window(window),
-      m_chooser(std::make_unique<PlatformFileChooser>())
+    : m_model(model)
+    , m_sim(sim)
+    , m_canvas(canvas)
+    , m_window(window)
+    , m_chooser(std::make_unique<PlatformFileChooser>())
 {
     m_canvas.setUndoStack(&m_undoStack);
 }

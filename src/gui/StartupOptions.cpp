@@ -9,8 +9,7 @@ namespace {
 
 void describe(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(
-        QStringLiteral("Designs passive loudspeaker crossover networks by simulation."));
+    parser.setApplicationDescription(QStringLiteral("Designs passive loudspeaker crossover networks by simulation."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("The project (.xvr) to open."),

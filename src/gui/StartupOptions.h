@@ -8,7 +8,7 @@ namespace qb {
 // What the desktop program's command line asks for.
 struct StartupRequest {
     enum class Action {
-        Run,    // open the main window, on `project` when it is not empty
+        Run, // open the main window, on `project` when it is not empty
         Inform, // print the help (--help, --help-all) or the version (--version) and exit
         Refuse, // print `problem` and the usage to standard error and exit with status 64
     };

@@ -37,9 +37,8 @@ QPointF point(const Vertex& v) { return QPointF(v.x, v.y); }
 // The segment of the level through the triangle v, appended to `lines`; CONREC's case table.
 void traceTriangle(const Vertex v[3], double level, bool ignoreOnLevel, QPolygonF& lines)
 {
-    static const int cases[3][3][3] = {{{0, 0, 8}, {0, 2, 5}, {7, 6, 9}},
-                                       {{0, 3, 4}, {1, 10, 1}, {4, 3, 0}},
-                                       {{9, 6, 7}, {5, 2, 0}, {8, 0, 0}}};
+    static const int cases[3][3][3] = {
+        {{0, 0, 8}, {0, 2, 5}, {7, 6, 9}}, {{0, 3, 4}, {1, 10, 1}, {4, 3, 0}}, {{9, 6, 7}, {5, 2, 0}, {8, 0, 0}}};
     QPointF a;
     QPointF b;
     switch (cases[side(v[0].z, level) + 1][side(v[1].z, level) + 1][side(v[2].z, level) + 1]) {
@@ -85,8 +84,7 @@ void traceTriangle(const Vertex v[3], double level, bool ignoreOnLevel, QPolygon
         a = point(v[2]);
         b = point(v[0]);
         break;
-    default:
-        return;
+    default: return;
     }
     lines += a;
     lines += b;
@@ -124,7 +122,8 @@ QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& ar
     const int count = levels.size();
     std::vector<int> slot(static_cast<std::size_t>(count));
     for (int l = 0; l < count; ++l)
-        slot[static_cast<std::size_t>(l)] = l > 0 && levels[l] == levels[l - 1] ? slot[static_cast<std::size_t>(l) - 1] : l;
+        slot[static_cast<std::size_t>(l)] =
+            l > 0 && levels[l] == levels[l - 1] ? slot[static_cast<std::size_t>(l) - 1] : l;
     const bool sorted = std::is_sorted(levels.begin(), levels.end());
     constexpr double infinity = std::numeric_limits<double>::infinity();
 

@@ -18,9 +18,6 @@ PolarMapData::~PolarMapData() = default;
 
 QRectF PolarMapData::pixelHint(const QRectF&) const { return QRectF(0.0, 0.0, 1.0, 1.0); }
 
-double PolarMapData::value(double x, double y) const
-{
-    return m_raster ? m_raster->valueAt(x, y) : 0.0;
-}
+double PolarMapData::value(double x, double y) const { return m_raster ? m_raster->valueAt(x, y) : 0.0; }
 
 } // namespace qb

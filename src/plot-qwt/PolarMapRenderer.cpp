@@ -68,7 +68,8 @@ class PolarSpectrogram : public QwtPlotSpectrogram {
 public:
     // The raster and the colours are not owned; the colours become the item's colour map.
     PolarSpectrogram(const PolarRaster* raster, const MapColours* colours)
-        : m_raster(raster), m_colours(colours)
+        : m_raster(raster)
+        , m_colours(colours)
     {
         // The colour of every raster value, as the colour map gives it: one look-up a pixel.
         const QwtInterval range(0.0, RasterTop);
@@ -120,8 +121,8 @@ protected:
         if (imageSize.isEmpty() || !m_raster || !m_raster->valid)
             return QwtPlotSpectrogram::renderImage(xMap, yMap, area, imageSize);
         // The image depends on the maps and its size alone, not on the area Qwt asks for.
-        const bool same = m_image.asked && sameMap(m_image.xMap, xMap) && sameMap(m_image.yMap, yMap)
-                       && m_image.size == imageSize;
+        const bool same =
+            m_image.asked && sameMap(m_image.xMap, xMap) && sameMap(m_image.yMap, yMap) && m_image.size == imageSize;
         if (same && m_image.builds == m_raster->builds && !m_image.image.isNull())
             return m_image.image;
         m_image = PreparedImage();
@@ -154,7 +155,7 @@ protected:
                           const QwtRasterData::ContourLines& contourLines) const override
     {
         const bool prepared = m_contours.mapped && sameMap(m_contours.xMap, xMap) && sameMap(m_contours.yMap, yMap)
-                           && contourLines.isSharedWith(m_contours.lines) && m_contours.segmentsReady;
+            && contourLines.isSharedWith(m_contours.lines) && m_contours.segmentsReady;
         if (!prepared) {
             m_contours.mapped = true; // the next prepare maps them too
             m_contours.xMap = xMap;
@@ -255,8 +256,8 @@ private:
         const QRgb outside = m_byValue[0];
         const QRgb* const byValue = m_byValue.data();
         QImage image = reuse.size() == imageSize && reuse.format() == QImage::Format_ARGB32 && reuse.isDetached()
-                         ? std::move(reuse)
-                         : QImage(imageSize, QImage::Format_ARGB32);
+            ? std::move(reuse)
+            : QImage(imageSize, QImage::Format_ARGB32);
         uchar* const bits = image.bits();
         const qsizetype stride = image.bytesPerLine();
         splitRange(static_cast<std::size_t>(imageSize.height()), m_workers, [&](std::size_t begin, std::size_t end) {
@@ -296,7 +297,7 @@ private:
         bool mapped = false; // a draw mapped lines through these
         QwtScaleMap xMap, yMap;
         std::vector<std::vector<QLineF>> segments; // of `lines`, mapped
-        bool segmentsReady = false;                // segments hold `lines`, mapped
+        bool segmentsReady = false; // segments hold `lines`, mapped
     };
     mutable PreparedImage m_image;
     mutable PreparedContours m_contours;
@@ -423,8 +424,8 @@ void PolarMapRenderer::paintKept(QPainter& p, const PlotState& s, const PlotScal
         QDataStream out(&key, QIODevice::WriteOnly);
         out << sc.width << sc.height << sc.left << sc.top << sc.plotWidth << sc.plotHeight << sc.freqAxis << sc.logMin
             << sc.logMax << s.freqMin << s.freqMax << s.background.rgba() << s.labelFont.toString()
-            << static_cast<int>(p.renderHints()) << ratio << static_cast<int>(format) << o.autoScale << o.autoRange << o.refSPL
-            << o.maxFixed << o.minFixed << o.contourStep << o.drawGrid << o.layout << yMap.p1() << yMap.p2()
+            << static_cast<int>(p.renderHints()) << ratio << static_cast<int>(format) << o.autoScale << o.autoRange
+            << o.refSPL << o.maxFixed << o.minFixed << o.contourStep << o.drawGrid << o.layout << yMap.p1() << yMap.p2()
             << yMap.s1() << yMap.s2();
         for (const std::string& label : s.angleLabels)
             out << QByteArray::fromStdString(label);

@@ -25,7 +25,8 @@ void collectDirectivityView(const Simulation& sim, const ResponseStore& store, P
     state.curves.clear();
     state.dir.onAxis = nullptr;
     for (C c : allDirectivityCurves()) {
-        const bool bounce = c == C::Floor || c == C::Ceiling || c == C::FrontWall || c == C::SideWall || c == C::RearWall;
+        const bool bounce =
+            c == C::Floor || c == C::Ceiling || c == C::FrontWall || c == C::SideWall || c == C::RearWall;
         const ResponseCurve* curve = store.find(directivityKey(c));
         if (!curve || !curve->valid || curve->display.curve != curve || (bounce && !state.dir.bounces))
             continue;
@@ -52,7 +53,9 @@ void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, P
 {
     state.networkActive = sim.solver.networkActive;
     state.inactiveReason = sim.solver.inactiveReason;
-    state.selectedPolar = state.plane == Plane::H ? sim.selectedPolarH : state.plane == Plane::V ? sim.selectedPolarV : 0;
+    state.selectedPolar = state.plane == Plane::H ? sim.selectedPolarH
+        : state.plane == Plane::V                 ? sim.selectedPolarV
+                                                  : 0;
     const AngleSet& angles = state.plane == Plane::V ? store.anglesV : store.anglesH;
     state.angleLabels = angles.labels;
     if (state.viewKind == ViewKind::Directivity)
@@ -62,18 +65,10 @@ void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, P
     const PlotScales scales = computeScales(state, size.width(), size.height(), &sim.grid());
 
     switch (state.viewKind) {
-    case ViewKind::Impedance:
-        paintImpedance(p, state, scales, band);
-        break;
-    case ViewKind::Gain:
-        paintGain(p, state, scales, band);
-        break;
-    case ViewKind::Time:
-        paintTime(p, state, scales, band);
-        break;
-    case ViewKind::Directivity:
-        paintDirectivity(p, state, scales, band);
-        break;
+    case ViewKind::Impedance: paintImpedance(p, state, scales, band); break;
+    case ViewKind::Gain: paintGain(p, state, scales, band); break;
+    case ViewKind::Time: paintTime(p, state, scales, band); break;
+    case ViewKind::Directivity: paintDirectivity(p, state, scales, band); break;
     default:
         if (state.mode == 1 && state.plane) {
             PolarMap map(sim.polarMapAnglePoints(), static_cast<int>(sim.gridSize()));

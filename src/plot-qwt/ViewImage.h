@@ -27,7 +27,8 @@ void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, P
 
 // Writes what paint draws on a picture of the given size as an SVG file: lines and text stay
 // vectors, a polar map's raster is embedded. False when the file cannot be written.
-bool writeSvgPicture(const QString& path, QSize size, const QString& title, const std::function<void(QPainter&)>& paint);
+bool writeSvgPicture(const QString& path, QSize size, const QString& title,
+                     const std::function<void(QPainter&)>& paint);
 
 // The curves of a directivity view from the store's valid directivity curves, in the order of
 // the curves (the bounces only with state.dir.bounces), the on-axis curve as the reference for

@@ -48,7 +48,7 @@ TEST(CliExport, WritesOneFilePerCurveInDisplayForm)
 {
     QTemporaryDir out;
     const CliRun r = cli({QStringLiteral("export"), project, QStringLiteral("--out"), out.path(),
-                       QStringLiteral("--freq-points"), QStringLiteral("150")});
+                          QStringLiteral("--freq-points"), QStringLiteral("150")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     for (const char* name : {"Woofer_Meas_H0.frd", "Woofer_Meas_H30.frd", "Woofer_Imp.zma"}) {
         const QStringList l = lines(out.filePath(QLatin1String(name)));
@@ -66,9 +66,9 @@ TEST(CliExport, WritesOneFilePerCurveInDisplayForm)
 TEST(CliExport, OptionsOverrideTheSettings)
 {
     QTemporaryDir out;
-    const CliRun r = cli({QStringLiteral("export"), project, QStringLiteral("--out"), out.path(), QStringLiteral("--freq-min"),
-                       QStringLiteral("100"), QStringLiteral("--freq-max"), QStringLiteral("1000"),
-                       QStringLiteral("--spl-ref"), QStringLiteral("90")});
+    const CliRun r = cli({QStringLiteral("export"), project, QStringLiteral("--out"), out.path(),
+                          QStringLiteral("--freq-min"), QStringLiteral("100"), QStringLiteral("--freq-max"),
+                          QStringLiteral("1000"), QStringLiteral("--spl-ref"), QStringLiteral("90")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList l = lines(out.filePath(QStringLiteral("Woofer_Meas_H0.frd")));
     ASSERT_EQ(l.size(), 401);
@@ -85,8 +85,8 @@ TEST(CliExport, OptionsOverrideTheSettings)
 TEST(CliExport, ErrorsAndExitStatus)
 {
     QTemporaryDir tmp;
-    const CliRun missing = cli({QStringLiteral("export"), tmp.filePath(QStringLiteral("none.xvr")), QStringLiteral("--out"),
-                             tmp.filePath(QStringLiteral("o"))});
+    const CliRun missing = cli({QStringLiteral("export"), tmp.filePath(QStringLiteral("none.xvr")),
+                                QStringLiteral("--out"), tmp.filePath(QStringLiteral("o"))});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("none.xvr")));
 
@@ -94,7 +94,8 @@ TEST(CliExport, ErrorsAndExitStatus)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n1\ngone_h0.frd\n0\n0\n");
     f.close();
-    const CliRun partial = cli({QStringLiteral("export"), f.fileName(), QStringLiteral("--out"), tmp.filePath(QStringLiteral("o"))});
+    const CliRun partial =
+        cli({QStringLiteral("export"), f.fileName(), QStringLiteral("--out"), tmp.filePath(QStringLiteral("o"))});
     // A lone driver: the network is inactive, and standard error says why.
     EXPECT_EQ(partial.status, 2);
     EXPECT_TRUE(partial.err.contains(QStringLiteral("cannot read ")));
@@ -132,7 +133,8 @@ TEST(CliExport, ErrorsAndExitStatus)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n");
     f.close();
-    const CliRun cut = cli({QStringLiteral("export"), f.fileName(), QStringLiteral("--out"), tmp.filePath(QStringLiteral("o"))});
+    const CliRun cut =
+        cli({QStringLiteral("export"), f.fileName(), QStringLiteral("--out"), tmp.filePath(QStringLiteral("o"))});
     EXPECT_EQ(cut.status, 2);
     EXPECT_TRUE(cut.err.contains(QStringLiteral("The file ends inside the block of driver \"W\"")))
         << cut.err.toStdString();
@@ -151,7 +153,8 @@ TEST(CliExport, ReportsTheConversionAFileNeeds)
     ASSERT_TRUE(write("Woofer.frd", "20 80 0\n20000 80 0\n"));
     ASSERT_TRUE(write("p.xvr", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n2\nw 30.csv\nWoofer.frd\n0\n0\n"));
     const QString out = tmp.filePath(QStringLiteral("out"));
-    const CliRun r = cli({QStringLiteral("export"), tmp.filePath(QStringLiteral("p.xvr")), QStringLiteral("--out"), out});
+    const CliRun r =
+        cli({QStringLiteral("export"), tmp.filePath(QStringLiteral("p.xvr")), QStringLiteral("--out"), out});
     EXPECT_EQ(r.status, 2) << "a driver without impedance: inactive";
     // The file is found beside the project, and named as the project names it.
     EXPECT_TRUE(r.err.contains(QStringLiteral("cannot read w 30.csv:2: Format error: fewer than three numbers")))
@@ -168,8 +171,8 @@ TEST(CliExport, ReportsTheConversionAFileNeeds)
 TEST(CliExport, ExampleResultsAreWritten)
 {
     QTemporaryDir out;
-    const CliRun r = cli({QStringLiteral("export"), QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"), QStringLiteral("--out"),
-                          out.path()});
+    const CliRun r = cli({QStringLiteral("export"), QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"),
+                          QStringLiteral("--out"), out.path()});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     for (const char* name : {"_H0.frd", "_V-30.frd", "_imp.zma", "Woofer_NetGain.frd", "Tweeter_NetResp_H90.frd"})
         EXPECT_EQ(lines(out.filePath(QLatin1String(name))).size(), 401) << name;
@@ -186,8 +189,8 @@ TEST(CliExport, ExampleResultsAreWritten)
 TEST(CliExport, DirectivityCurvesAndTheirReport)
 {
     QTemporaryDir out;
-    const CliRun r = cli({QStringLiteral("export"), QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"), QStringLiteral("--out"),
-                          out.path()});
+    const CliRun r = cli({QStringLiteral("export"), QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"),
+                          QStringLiteral("--out"), out.path()});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const auto column = [&out](const char* name, int k) {
         std::vector<double> v;
@@ -196,8 +199,8 @@ TEST(CliExport, DirectivityCurvesAndTheirReport)
             v.push_back(line.split(QLatin1Char(' '))[k].toDouble());
         return v;
     };
-    for (const char* name : {"_ON.frd", "_LW.frd", "_ER.frd", "_SP.frd", "_PIR.frd", "_ERDI.frd", "_SPDI.frd", "_Floor.frd",
-                             "_FrontWall.frd", "_SideWall.frd", "_RearWall.frd"}) {
+    for (const char* name : {"_ON.frd", "_LW.frd", "_ER.frd", "_SP.frd", "_PIR.frd", "_ERDI.frd", "_SPDI.frd",
+                             "_Floor.frd", "_FrontWall.frd", "_SideWall.frd", "_RearWall.frd"}) {
         SCOPED_TRACE(name);
         const QStringList l = lines(out.filePath(QLatin1String(name)));
         ASSERT_EQ(l.size(), 401);
@@ -212,7 +215,8 @@ TEST(CliExport, DirectivityCurvesAndTheirReport)
     // The example's horizontal plane is measured on one side to 90, the vertical one to +-30.
     EXPECT_TRUE(r.out.contains(QStringLiteral("Directivity: Horizontal plane measured on one side only: mirrored\n")))
         << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Directivity: Ceiling bounce is not available: no data at V40 to V60\n")));
+    EXPECT_TRUE(
+        r.out.contains(QStringLiteral("Directivity: Ceiling bounce is not available: no data at V40 to V60\n")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("Directivity: Sound power is partial: no data at ")));
 }
 
@@ -234,7 +238,8 @@ TEST(CliExport, ListeningDistanceOverridesTheProjects)
 {
     QTemporaryDir tmp;
     for (const char* name : {"small.xvr", "woofer_h0.frd", "woofer_h30.frd", "woofer.zma"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_DATA "/project/") + QLatin1String(name), tmp.filePath(QLatin1String(name))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_DATA "/project/") + QLatin1String(name),
+                                tmp.filePath(QLatin1String(name))));
     QFile plain(tmp.filePath(QStringLiteral("small.xvr")));
     ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
     QFile placed(tmp.filePath(QStringLiteral("placed.xvr")));
@@ -245,13 +250,15 @@ TEST(CliExport, ListeningDistanceOverridesTheProjects)
     const auto total = [&tmp](const QString& project, const QStringList& options) {
         const QString out = tmp.filePath(QStringLiteral("out"));
         QDir(out).removeRecursively();
-        const CliRun r = cli(QStringList{QStringLiteral("export"), tmp.filePath(project), QStringLiteral("--out"), out} + options);
+        const CliRun r =
+            cli(QStringList{QStringLiteral("export"), tmp.filePath(project), QStringLiteral("--out"), out} + options);
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
         return lines(QDir(out).filePath(QStringLiteral("_H0.frd"))).mid(1);
     };
     const QStringList near = total(QStringLiteral("placed.xvr"), {});
-    const QStringList far = total(QStringLiteral("placed.xvr"), {QStringLiteral("--listening-distance"), QStringLiteral("0")});
+    const QStringList far =
+        total(QStringLiteral("placed.xvr"), {QStringLiteral("--listening-distance"), QStringLiteral("0")});
     const QStringList unplaced = total(QStringLiteral("small.xvr"), {});
     const QStringList overridden =
         total(QStringLiteral("small.xvr"), {QStringLiteral("--listening-distance"), QStringLiteral("0.5")});
@@ -272,14 +279,16 @@ TEST(CliExport, ListeningDistanceOverridesTheProjects)
     }
     EXPECT_GT(phaseMoved, 30);
 
-    const CliRun render = cli({QStringLiteral("render"), tmp.filePath(QStringLiteral("placed.xvr")), QStringLiteral("--out"),
-                               tmp.filePath(QStringLiteral("png")), QStringLiteral("--listening-distance"), QStringLiteral("2")});
+    const CliRun render =
+        cli({QStringLiteral("render"), tmp.filePath(QStringLiteral("placed.xvr")), QStringLiteral("--out"),
+             tmp.filePath(QStringLiteral("png")), QStringLiteral("--listening-distance"), QStringLiteral("2")});
     EXPECT_EQ(render.status, 0) << render.err.toStdString();
     EXPECT_TRUE(QFile::exists(tmp.filePath(QStringLiteral("png/hmap.png"))));
     for (const char* command : {"export", "render"}) {
         for (const char* bad : {"0.05", "101", "-1", "far"}) {
-            const CliRun r = cli({QLatin1String(command), tmp.filePath(QStringLiteral("placed.xvr")), QStringLiteral("--out"),
-                                  tmp.filePath(QStringLiteral("bad")), QStringLiteral("--listening-distance"), QLatin1String(bad)});
+            const CliRun r =
+                cli({QLatin1String(command), tmp.filePath(QStringLiteral("placed.xvr")), QStringLiteral("--out"),
+                     tmp.filePath(QStringLiteral("bad")), QStringLiteral("--listening-distance"), QLatin1String(bad)});
             EXPECT_EQ(r.status, 64) << command << ' ' << bad;
             EXPECT_TRUE(r.err.contains(QStringLiteral("--listening-distance needs 0 (far away) or 0.1 to 100 metres")))
                 << r.err.toStdString();
@@ -307,18 +316,19 @@ TEST(CliConvert, SplitsAMultiAngleFileAndRefusesAnotherWithItsLine)
     for (const auto& f : files) {
         const QStringList l = lines(out.filePath(QLatin1String(f.name)));
         ASSERT_EQ(l.size(), 5) << f.name;
-        EXPECT_EQ(l[0], QStringLiteral("* Converted from multi_angle_phase.csv, columns '%1 dB' and '%1 deg'")
-                            .arg(QLatin1String(f.name).contains(QLatin1String("-15")) ? QStringLiteral("-15")
-                                                                                        : QStringLiteral("0")));
+        EXPECT_EQ(l[0],
+                  QStringLiteral("* Converted from multi_angle_phase.csv, columns '%1 dB' and '%1 deg'")
+                      .arg(QLatin1String(f.name).contains(QLatin1String("-15")) ? QStringLiteral("-15")
+                                                                                : QStringLiteral("0")));
         EXPECT_EQ(l[1], QLatin1String(f.first));
     }
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 2);
 
     QTemporaryDir out2;
-    const CliRun two = cli({QStringLiteral("convert"), QStringLiteral(QB_TEST_DATA "/convert/two_columns.txt"),
-                            QStringLiteral("--out"), out2.path(), QStringLiteral("--kind"), QStringLiteral("impedance"),
-                            QStringLiteral("--tail-low"), QStringLiteral("0"), QStringLiteral("--tail-high"),
-                            QStringLiteral("-6")});
+    const CliRun two =
+        cli({QStringLiteral("convert"), QStringLiteral(QB_TEST_DATA "/convert/two_columns.txt"),
+             QStringLiteral("--out"), out2.path(), QStringLiteral("--kind"), QStringLiteral("impedance"),
+             QStringLiteral("--tail-low"), QStringLiteral("0"), QStringLiteral("--tail-high"), QStringLiteral("-6")});
     EXPECT_EQ(two.status, 0) << two.err.toStdString();
     const QStringList z = lines(out2.filePath(QStringLiteral("two_columns.zma")));
     ASSERT_EQ(z.size(), 6);
@@ -373,7 +383,8 @@ TEST(CliUsage, RefusalsNameTheFault)
         const std::string args = c.args.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(r.status, 64) << args;
         EXPECT_TRUE(r.err.contains(QStringLiteral("quillborne-cli: %1\n\nUsage:").arg(QLatin1String(c.problem))))
-            << args << "\n" << r.err.toStdString();
+            << args << "\n"
+            << r.err.toStdString();
     }
     EXPECT_FALSE(QDir(out).exists());
 }
@@ -381,9 +392,31 @@ TEST(CliUsage, RefusalsNameTheFault)
 // Exported and converted files are written without printf; they must read exactly as printf's.
 TEST(NumberText, WritesWhatPrintfWrites)
 {
-    const double values[] = {0.0, -0.0, 1.0, -1.0, 0.1, 1.0 / 3.0, 2.0 / 3.0, 19999.999999, 20000.0, 1e-5, 1e-4,
-                             9.9999999995e9, 1e10, 123456789012.0, 1e300, -1e-300, 4.9e-324, 2.2250738585072014e-308,
-                             0.5, 5e-7, 999999.5, 9999999999.5, -273.15, 85.123456789012, 179.99999999999};
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             -1.0,
+                             0.1,
+                             1.0 / 3.0,
+                             2.0 / 3.0,
+                             19999.999999,
+                             20000.0,
+                             1e-5,
+                             1e-4,
+                             9.9999999995e9,
+                             1e10,
+                             123456789012.0,
+                             1e300,
+                             -1e-300,
+                             4.9e-324,
+                             2.2250738585072014e-308,
+                             0.5,
+                             5e-7,
+                             999999.5,
+                             9999999999.5,
+                             -273.15,
+                             85.123456789012,
+                             179.99999999999};
     for (int precision : {6, 10}) {
         for (double v : values) {
             char expected[64];

@@ -12,9 +12,9 @@
 
 namespace {
 
+using qb::test::copyFolder;
 using qb::test::readAll;
 using qb::test::writeAll;
-using qb::test::copyFolder;
 
 struct CliRun {
     int status = -1;
@@ -45,8 +45,9 @@ struct MovedTwoWay {
     {
         copyFolder(QStringLiteral(QB_EXAMPLES "/two-way"), dir.path());
         QProcess p;
-        p.start(QStringLiteral(QB_CLI), {QStringLiteral("export"), dir.filePath(QStringLiteral("two-way.xvr")),
-                                         QStringLiteral("--out"), dir.filePath(QStringLiteral("curves"))});
+        p.start(QStringLiteral(QB_CLI),
+                {QStringLiteral("export"), dir.filePath(QStringLiteral("two-way.xvr")), QStringLiteral("--out"),
+                 dir.filePath(QStringLiteral("curves"))});
         p.waitForFinished(120000);
         QByteArray text = readAll(dir.filePath(QStringLiteral("two-way.xvr")));
         text.replace("C C1 5 10 1 0 -1 0 1 0 15 0", "C C1 5 10 1 0 -1 0 1 0 18 0");
@@ -87,7 +88,8 @@ TEST(CliOptimise, RecoversTheValuesAndWritesTheProject)
     EXPECT_EQ(readAll(out), wanted);
 
     // --series none keeps the optimum, which is the example's values within 0.5%.
-    const CliRun none = optimise({w.project, QStringLiteral("--out"), out, QStringLiteral("--series"), QStringLiteral("none")});
+    const CliRun none =
+        optimise({w.project, QStringLiteral("--out"), out, QStringLiteral("--series"), QStringLiteral("none")});
     ASSERT_EQ(none.status, 0) << none.err.toStdString();
     EXPECT_TRUE(none.out.contains(QStringLiteral("series none")));
     const QStringList c1 = none.out.split(QLatin1Char('\n'))[1].simplified().split(QLatin1Char(' '));
@@ -101,12 +103,15 @@ TEST(CliOptimise, SearchWithTheSameSeedGivesTheSameResult)
     MovedTwoWay w;
     const QString a = w.dir.filePath(QStringLiteral("a.xvr"));
     const QString b = w.dir.filePath(QStringLiteral("b.xvr"));
-    const CliRun first = optimise({w.project, QStringLiteral("--out"), a, QStringLiteral("--search"), QStringLiteral("--seed"),
-                                QStringLiteral("7"), QStringLiteral("--series"), QStringLiteral("none")});
-    const CliRun second = optimise({w.project, QStringLiteral("--out"), b, QStringLiteral("--search"), QStringLiteral("--seed"),
-                                 QStringLiteral("7"), QStringLiteral("--series"), QStringLiteral("none")});
+    const CliRun first =
+        optimise({w.project, QStringLiteral("--out"), a, QStringLiteral("--search"), QStringLiteral("--seed"),
+                  QStringLiteral("7"), QStringLiteral("--series"), QStringLiteral("none")});
+    const CliRun second =
+        optimise({w.project, QStringLiteral("--out"), b, QStringLiteral("--search"), QStringLiteral("--seed"),
+                  QStringLiteral("7"), QStringLiteral("--series"), QStringLiteral("none")});
     ASSERT_EQ(first.status, 0) << first.err.toStdString();
-    EXPECT_EQ(first.out.section(QStringLiteral("written to"), 0, 0), second.out.section(QStringLiteral("written to"), 0, 0));
+    EXPECT_EQ(first.out.section(QStringLiteral("written to"), 0, 0),
+              second.out.section(QStringLiteral("written to"), 0, 0));
     EXPECT_EQ(readAll(a), readAll(b));
 }
 
@@ -123,8 +128,9 @@ TEST(CliOptimise, ExitStatus)
     }
     writeAll(w.dir.filePath(QStringLiteral("inactive.xvr")), kept);
     writeAll(w.dir.filePath(QStringLiteral("broken.xvr")),
-             readAll(w.dir.filePath(QStringLiteral("two-way.xvr"))) + "X optimise-part Cx 1 2\n"
-                                                                       "X optimise-target @H0 100 1000 1 0 slope 0\n");
+             readAll(w.dir.filePath(QStringLiteral("two-way.xvr")))
+                 + "X optimise-part Cx 1 2\n"
+                   "X optimise-target @H0 100 1000 1 0 slope 0\n");
     const std::vector<std::pair<QStringList, int>> cases = {
         {{w.project}, 64},
         {{w.project, QStringLiteral("--out")}, 64},

@@ -119,7 +119,8 @@ TEST(CliRender, SvgPicturesAreVectorsThatLookLikeThePng)
             QPainter p(&drawn);
             renderer.render(&p);
         }
-        const QImage reference = QImage(QDir(png.path()).filePath(QLatin1String(name) + ".png")).convertToFormat(QImage::Format_RGB32);
+        const QImage reference =
+            QImage(QDir(png.path()).filePath(QLatin1String(name) + ".png")).convertToFormat(QImage::Format_RGB32);
         // Qt's SVG renderer draws text a little smaller and lines antialiased: near, not equal.
         EXPECT_LT(blurredDifference(drawn, reference), 6.0);
         // Pictures of other plots are far off.

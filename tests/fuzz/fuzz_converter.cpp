@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qb::TextTable table;
         qb::Problem problem;
         if (!qb::readTextTable(f.text, table, problem) || table.columns != 3
-            || static_cast<int>(table.rows()) + 1 != f.text.count('\n')
-            || table.format.separator != ' ' || table.format.decimalMark != '.')
+            || static_cast<int>(table.rows()) + 1 != f.text.count('\n') || table.format.separator != ' '
+            || table.format.decimalMark != '.')
             __builtin_trap();
         for (std::size_t i = 1; i < table.rows(); ++i) {
             if (!(table.at(i, 0) > table.at(i - 1, 0)))

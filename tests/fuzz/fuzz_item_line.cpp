@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkLine(wire, wireCopy, text);
     qb::GroundItem ground(0, 0), groundCopy(0, 0);
     checkLine(ground, groundCopy, text);
-    for (qb::ItemKind kind : {qb::ItemKind::Resistor, qb::ItemKind::Capacitor, qb::ItemKind::Inductor, qb::ItemKind::Source}) {
+    for (qb::ItemKind kind :
+         {qb::ItemKind::Resistor, qb::ItemKind::Capacitor, qb::ItemKind::Inductor, qb::ItemKind::Source}) {
         qb::PartItem part(kind), partCopy(kind);
         checkLine(part, partCopy, text);
     }

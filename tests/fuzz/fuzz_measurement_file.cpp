@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qb::ReadTarget target{store, grid, 80.0};
     // A curve comes back without an error, or with errors that name the file.
     for (const qb::Result<qb::ResponseCurve*>& read :
-         {qb::readResponseFile("W@Meas@H0", qb::CurveKind::MeasH, path, target), qb::readImpedanceFile("W@Imp", path, target)}) {
+         {qb::readResponseFile("W@Meas@H0", qb::CurveKind::MeasH, path, target),
+          qb::readImpedanceFile("W@Imp", path, target)}) {
         for (const qb::Problem& p : read.problems) {
             if (p.file != path || p.reason.isEmpty())
                 __builtin_trap();

@@ -25,8 +25,11 @@ class ModalAnswer {
 public:
     using Answer = std::function<void(QWidget*)>;
 
-    explicit ModalAnswer(Answer answer) : ModalAnswer(std::vector<Answer>{std::move(answer)}) {}
-    explicit ModalAnswer(std::vector<Answer> answers) : m_answers(std::move(answers))
+    explicit ModalAnswer(Answer answer)
+        : ModalAnswer(std::vector<Answer>{std::move(answer)})
+    { }
+    explicit ModalAnswer(std::vector<Answer> answers)
+        : m_answers(std::move(answers))
     {
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {

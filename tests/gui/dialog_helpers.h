@@ -13,7 +13,8 @@ namespace qbtest {
 
 // Schedules drive for the modal dialog of type D that opens next (once the event loop runs); a
 // dialog still open afterwards is rejected so that a failing check cannot hang the test.
-template <class D = QDialog, class F> void whenShown(F drive)
+template <class D = QDialog, class F>
+void whenShown(F drive)
 {
     QTimer::singleShot(0, [drive] {
         auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget());
@@ -30,7 +31,8 @@ template <class D = QDialog, class F> void whenShown(F drive)
 }
 
 // The child widget of the given type and object name; a failure when there is none.
-template <class W> W* child(QWidget& parent, const char* name)
+template <class W>
+W* child(QWidget& parent, const char* name)
 {
     W* w = parent.findChild<W*>(QString::fromLatin1(name));
     EXPECT_NE(w, nullptr) << name;

@@ -105,8 +105,8 @@ protected:
             std::pair<int, int> b{w->row + w->dRow, w->col + w->dCol};
             if (b < a)
                 std::swap(a, b);
-            lines.insert(std::to_string(a.first) + ',' + std::to_string(a.second) + '-' + std::to_string(b.first)
-                         + ',' + std::to_string(b.second));
+            lines.insert(std::to_string(a.first) + ',' + std::to_string(a.second) + '-' + std::to_string(b.first) + ','
+                         + std::to_string(b.second));
         }
         return lines;
     }
@@ -244,7 +244,7 @@ TEST_F(Editor, SpaceTurnsABandSelectionAndKeepsItsWiresSelectedAcrossTheRebuild)
         int orientation;
         Lines selected;
     } turns[] = {
-        {1, {"6,5-10,5"}},           // merged: nothing meets the run at (8, 5)
+        {1, {"6,5-10,5"}}, // merged: nothing meets the run at (8, 5)
         {2, {"5,0-5,2", "5,2-5,4"}}, // split where the source and the ground meet it
         {3, {"0,5-4,5"}},
         {0, {"5,6-5,8", "5,8-5,10"}}, // split at the junction again
@@ -447,7 +447,8 @@ TEST_F(Editor, PlusKeyScalesOnlyAResistor)
         ItemKind kind;
         const char* after;
         bool edited;
-    } cases[] = {{ItemKind::Resistor, "11", true}, {ItemKind::Capacitor, "10", false}, {ItemKind::Inductor, "10", false}};
+    } cases[] = {
+        {ItemKind::Resistor, "11", true}, {ItemKind::Capacitor, "10", false}, {ItemKind::Inductor, "10", false}};
     for (const auto& c : cases)
         addPart(c.kind, QString("X%1").arg(static_cast<int>(c.kind)), 3, 3 * static_cast<int>(c.kind));
     open();
@@ -501,7 +502,8 @@ TEST_F(Editor, DoubleClickOpensOnlyComponentDialogs)
     const struct {
         const char* what;
         QPoint at;
-    } nothing[] = {{"wire", px(8, 3) + QPoint(12, 0)}, {"ground", px(6, 2)}, {"source", px(4, 2)}, {"empty", px(12, 12)}};
+    } nothing[] = {
+        {"wire", px(8, 3) + QPoint(12, 0)}, {"ground", px(6, 2)}, {"source", px(4, 2)}, {"empty", px(12, 12)}};
     for (const auto& c : nothing) {
         ModalAnswer unexpected([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
         QTest::mouseDClick(canvas.get(), Qt::LeftButton, {}, c.at);

@@ -62,7 +62,7 @@ private:
 };
 
 bool (*const editors[])(QWidget*, PartItem&, bool, const std::set<QString>&) = {editResistor, editCapacitor,
-                                                                                   editInductor};
+                                                                                editInductor};
 
 bool runEditor(ItemKind kind, QWidget& parent, PartItem& part, bool isNew, const std::set<QString>& labels)
 {
@@ -165,10 +165,20 @@ TEST(PartDialogs, ValuesMustBeNumbersAtOrAbove0)
         const char* text;
         const char* problem; // null: accepted; empty: refused, plainly enough without a reason
     } cases[] = {
-        {"4.7", nullptr},          {"0", nullptr},          {"1e3", nullptr},           {".5", nullptr},
-        {"", ""},                  {"-3", "Below 0"},       {"-0", "Below 0"},          {"2.2u", "Not a number"},
-        {"4,7", "Not a number"},   {"1,000", "Not a number"}, {"4 7", "Not a number"}, {"inf", "Not a number"},
-        {"1e999", "Not a number"}, {"abc", "Not a number"},
+        {"4.7", nullptr},
+        {"0", nullptr},
+        {"1e3", nullptr},
+        {".5", nullptr},
+        {"", ""},
+        {"-3", "Below 0"},
+        {"-0", "Below 0"},
+        {"2.2u", "Not a number"},
+        {"4,7", "Not a number"},
+        {"1,000", "Not a number"},
+        {"4 7", "Not a number"},
+        {"inf", "Not a number"},
+        {"1e999", "Not a number"},
+        {"abc", "Not a number"},
     };
     for (const auto& f : fields) {
         SCOPED_TRACE(std::string(f.field) + " of kind " + std::to_string(static_cast<int>(f.kind)));

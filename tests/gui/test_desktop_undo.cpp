@@ -303,8 +303,8 @@ TEST_F(Undo, EverySequenceUndoesToTheSavedProjectAndRedoesToTheEditedOne)
         {"all in a row",
          {placeResistor, drawWire, editWoofer, moveResistor, tweakTwo, rotateResistor, placeLowPass, editResistor,
           deleteBand, plusKey},
-         {"&Undo Increase R9", "&Undo Delete 2 items", "&Undo Edit R1", "&Undo Place Low-Pass Filter",
-          "&Undo Rotate", "&Undo Tweak", "&Undo Move", "&Undo Edit Woofer", "&Undo Draw Wire", "&Undo Place R4"}},
+         {"&Undo Increase R9", "&Undo Delete 2 items", "&Undo Edit R1", "&Undo Place Low-Pass Filter", "&Undo Rotate",
+          "&Undo Tweak", "&Undo Move", "&Undo Edit Woofer", "&Undo Draw Wire", "&Undo Place R4"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

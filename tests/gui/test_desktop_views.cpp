@@ -142,8 +142,8 @@ TEST_F(PlotWindows, ARecalculationShowsEveryWindowPaintedAsOnItsOwn)
     window->viewImp();
     window->viewDirectivity();
     std::vector<PlotWindow*> open;
-    for (const char* title : {"Horizontal Frequency Response", "Vertical Frequency Response", "Net Gain", "Impedance",
-                              "Directivity"}) {
+    for (const char* title :
+         {"Horizontal Frequency Response", "Vertical Frequency Response", "Net Gain", "Impedance", "Directivity"}) {
         PlotWindow* w = plotWindow<PlotWindow>(title);
         ASSERT_NE(w, nullptr) << title;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w)) << title;
@@ -317,10 +317,10 @@ TEST_F(PlotWindows, DirectivityWindowShowsFollowsAndSwitches)
     EXPECT_FALSE(window->recalcRequest().sumH || window->recalcRequest().sumV); // no display forms
     PlotView& view = *dir->view();
     // The example's horizontal plane is measured on one side to 90, the vertical one to +-30.
-    EXPECT_EQ(curveNames(view),
-              (std::vector<std::string>{"On axis", "Listening window", "Early reflections (partial)",
-                                        "Sound power (partial)", "In-room estimate (partial)", "ER DI (partial)",
-                                        "SP DI (partial)"}));
+    EXPECT_EQ(
+        curveNames(view),
+        (std::vector<std::string>{"On axis", "Listening window", "Early reflections (partial)", "Sound power (partial)",
+                                  "In-room estimate (partial)", "ER DI (partial)", "SP DI (partial)"}));
     const auto* notes = dir->findChild<QPlainTextEdit*>(QStringLiteral("directivityNotes"));
     ASSERT_TRUE(notes);
     EXPECT_TRUE(notes->isVisible());

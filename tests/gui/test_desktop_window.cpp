@@ -42,8 +42,8 @@
 
 using namespace qb;
 using qbtest::ModalAnswer;
-using qbtest::ScriptedChooser;
 using qbtest::px;
+using qbtest::ScriptedChooser;
 
 namespace {
 
@@ -151,7 +151,8 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
     ASSERT_EQ(menus.size(), 6); // File, Edit, View, Drivers, Tools and Help
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
-              (QStringList{"&New", "&Open...", "Open &Recent", "&Save", "Save &As...", "|", "Export Curves...", "|", "Exit"}));
+              (QStringList{"&New", "&Open...", "Open &Recent", "&Save", "Save &As...", "|", "Export Curves...", "|",
+                           "Exit"}));
     EXPECT_EQ(menus[1]->text(), "&Edit");
     const QList<QAction*> edit = menus[1]->menu()->actions();
     EXPECT_EQ(actionTexts(edit), (QStringList{"&Undo", "&Redo"}));
@@ -172,7 +173,8 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
         QStringList actions;
     } bars[] = {
         {"fileToolbar", "File", {"&Open...", "&Save", "&Undo", "&Redo"}},
-        {"editToolbar", "Edit",
+        {"editToolbar",
+         "Edit",
          {"Add &Resistor", "Add &Capacitor", "Add &Inductor", "Add &Driver", "Add &Source", "Add &Ground", "|", "Tweak",
           "|", "[+]", "[-]"}},
         {"viewToolbar", "View", {"H-FR", "V-FR", "Gain", "Imp", "Directivity"}},
@@ -290,7 +292,8 @@ TEST_F(Window, OpenAsksFirstThenReportsAFileThatCannotBeRead)
     open();
     edit();
     chooser->openName = dir.filePath("absent.xvr");
-    ModalAnswer answers({pressButton(QMessageBox::Discard, "Save changes?"), pressButton(QMessageBox::Ok, "absent.xvr")});
+    ModalAnswer answers(
+        {pressButton(QMessageBox::Discard, "Save changes?"), pressButton(QMessageBox::Ok, "absent.xvr")});
     window->fileOpen();
     EXPECT_EQ(answers.count(), 2u);
     EXPECT_EQ(chooser->captions, QStringList{"Open File"});
@@ -316,7 +319,11 @@ TEST_F(Window, AFailedOpenLeavesTheOpenProjectAndItsFile)
     } cases[] = {
         {"empty", "", ": not a project: the file is empty.", false},
         {"garbage", "Shopping list\nmilk\n", ": not a project: it has neither a project header nor", false},
-        {"binary", QByteArray("\x7f" "ELF\2\1\1\0\0\0", 10), ": not a project: it holds binary data", false},
+        {"binary",
+         QByteArray("\x7f"
+                    "ELF\2\1\1\0\0\0",
+                    10),
+         ": not a project: it holds binary data", false},
         {"cut in a driver block", "# v2.0.2 Quillborne File\nS -- 4 2 1 0 -1 0 0 0 0 0\nD Tw 5 8 1 0 -1 0 0 0 +\n@ 1",
          "The file ends inside the block of driver \"Tw\"", true},
         {"cut in an import block",
@@ -386,8 +393,9 @@ TEST_F(Window, OpenTellsWhichFilesTheDriverDialogConvertsAndNotesNamesWithoutAng
     const QString project = dir.filePath("other.xvr");
     for (const auto& [name, text] : {std::pair{"w 30.csv", QByteArray("Freq,SPL\n20,86\n20000,86\n")},
                                      std::pair{"Woofer.frd", QByteArray("20 80 0\n20000 80 0\n")},
-                                     std::pair{"other.xvr", QByteArray("# v2.0.2 Quillborne File\nD Woofer 5 8 1 0 -1 0 0 0 +\n"
-                                                                       "@ 40 40 160\n$ 0\n2\nw 30.csv\nWoofer.frd\n0\n0\n")}}) {
+                                     std::pair{"other.xvr",
+                                               QByteArray("# v2.0.2 Quillborne File\nD Woofer 5 8 1 0 -1 0 0 0 +\n"
+                                                          "@ 40 40 160\n$ 0\n2\nw 30.csv\nWoofer.frd\n0\n0\n")}}) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
@@ -401,8 +409,9 @@ TEST_F(Window, OpenTellsWhichFilesTheDriverDialogConvertsAndNotesNamesWithoutAng
         box->button(QMessageBox::Ok)->click();
     });
     window->fileOpen();
-    EXPECT_TRUE(text.contains("w 30.csv:2: Format error: fewer than three numbers (another program's layout: pick the file again in "
-                              "the driver's dialog, which converts it)"))
+    EXPECT_TRUE(text.contains(
+        "w 30.csv:2: Format error: fewer than three numbers (another program's layout: pick the file again in "
+        "the driver's dialog, which converts it)"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Notes:\nWoofer.frd: the file name holds no angle")) << text.toStdString();
 }

@@ -46,7 +46,8 @@ namespace {
 // The application font at the given point size while in scope (0: the default font).
 class FontScope {
 public:
-    explicit FontScope(int pointSize) : m_saved(QApplication::font())
+    explicit FontScope(int pointSize)
+        : m_saved(QApplication::font())
     {
         if (pointSize <= 0)
             return;
@@ -98,7 +99,10 @@ void expectNothingClipped(QWidget& form)
 
 const int FontSizes[] = {0, 20};
 
-QString sizeName(int pointSize) { return pointSize > 0 ? QStringLiteral("%1pt").arg(pointSize) : QStringLiteral("default"); }
+QString sizeName(int pointSize)
+{
+    return pointSize > 0 ? QStringLiteral("%1pt").arg(pointSize) : QStringLiteral("default");
+}
 
 void checkForm(QDialog& dialog, const QString& name, int pointSize)
 {
@@ -156,13 +160,16 @@ TEST(DialogLayouts, NoTextIsClippedAtLargeFonts)
         {"resistor", [](QWidget* p) { return std::make_unique<PartDialog>(ItemKind::Resistor, p); }},
         {"capacitor", [](QWidget* p) { return std::make_unique<PartDialog>(ItemKind::Capacitor, p); }},
         {"inductor", [](QWidget* p) { return std::make_unique<PartDialog>(ItemKind::Inductor, p); }},
-        {"tweak", [&](QWidget* p) { return std::make_unique<TweakDialog>(p, tweaked.entries, tweaked.netlist, nullptr); }},
+        {"tweak",
+         [&](QWidget* p) { return std::make_unique<TweakDialog>(p, tweaked.entries, tweaked.netlist, nullptr); }},
         {"driver", [&](QWidget* p) { return std::make_unique<DriverDialog>(p, sim); }},
         {"format", [](QWidget* p) { return std::make_unique<FormatDialog>(p, std::vector<FormatEntry>{}, 0); }},
         {"import", [&](QWidget* p) { return std::make_unique<ImportDialog>(p, importParams, sim); }},
         {"axis", [](QWidget* p) { return std::make_unique<AxisDialog>(p, 20.0, 20000.0, -40.0, 10.0); }},
-        {"response-options", [](QWidget* p) { return std::make_unique<ResponseOptionsDialog>(p, FrOptions{}, MapOptions{}); }},
-        {"optimise", [&](QWidget* p) { return std::make_unique<OptimiseDialog>(model, sim, QStringList(), nullptr, p); }},
+        {"response-options",
+         [](QWidget* p) { return std::make_unique<ResponseOptionsDialog>(p, FrOptions{}, MapOptions{}); }},
+        {"optimise",
+         [&](QWidget* p) { return std::make_unique<OptimiseDialog>(model, sim, QStringList(), nullptr, p); }},
     };
     for (int size : FontSizes) {
         const FontScope font(size);

@@ -58,9 +58,18 @@ TEST(StockDialogs, FilterOkOnlyForPositiveNumbers)
             const char* rnom;
             bool enabled;
         } cases[] = {
-            {"3000", "", false},      {"", "8", false},      {"0", "8", false},     {"3000", "0", false},
-            {"-3000", "8", false},    {"3000", "-8", false}, {"abc", "8", false},   {"3000", "8ohm", false},
-            {"3000", "1e999", false}, {"3000", "8", true},   {"3e3", "8.0", true},  {"3000", "4.7", true},
+            {"3000", "", false},
+            {"", "8", false},
+            {"0", "8", false},
+            {"3000", "0", false},
+            {"-3000", "8", false},
+            {"3000", "-8", false},
+            {"abc", "8", false},
+            {"3000", "8ohm", false},
+            {"3000", "1e999", false},
+            {"3000", "8", true},
+            {"3e3", "8.0", true},
+            {"3000", "4.7", true},
             // Positive, but the inductance R / f would be infinite.
             {"1e-300", "1e300", false},
         };
@@ -146,7 +155,7 @@ TEST(StockDialogs, RlcOkOnlyForPositiveNumbers)
                 const char* r;
                 bool enabled;
             } cases[] = {
-                {"1000", "0", "8", false}, {"1000", "1", "", false},  {"0", "1", "8", false},
+                {"1000", "0", "8", false}, {"1000", "1", "", false},   {"0", "1", "8", false},
                 {"1000", "x", "8", false}, {"1000", "-1", "8", false}, {"1e3", "1", "8", true},
             };
             for (const Case& k : cases) {
@@ -472,12 +481,9 @@ TEST(TweakDialog, TypedValuesMoveTheSlider)
             int position;
             double resistance;
         } cases[] = {
-            {"12", 25, 12.0},
-            {"12.345", 29, 12.345}, // nearest position; the value stays as typed
-            {"2", -100, 2.0},
-            {"100", 0, 100.0},      // beyond 2 ... 18: the new middle
-            {"140", 50, 140.0},
-            {"0", 0, 0.0},          // beyond as well; 0 is the middle of every span around 0
+            {"12", 25, 12.0},   {"12.345", 29, 12.345}, // nearest position; the value stays as typed
+            {"2", -100, 2.0},   {"100", 0, 100.0}, // beyond 2 ... 18: the new middle
+            {"140", 50, 140.0}, {"0", 0, 0.0}, // beyond as well; 0 is the middle of every span around 0
         };
         int recalcs = parts.recalcs;
         for (const auto& k : cases) {

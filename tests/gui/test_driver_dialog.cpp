@@ -156,7 +156,8 @@ protected:
         m_oldCwd = QDir::currentPath();
         const QDir data(QStringLiteral(QB_TEST_DATA "/project"));
         for (const char* name : {"woofer_h0.frd", "woofer_h30.frd", "woofer.zma"})
-            ASSERT_TRUE(QFile::copy(data.filePath(QString::fromLatin1(name)), m_dir.filePath(QString::fromLatin1(name))));
+            ASSERT_TRUE(
+                QFile::copy(data.filePath(QString::fromLatin1(name)), m_dir.filePath(QString::fromLatin1(name))));
         write("notes.frd", "100 80 0\n1000 80 0\n");
         write("broken_h45.frd", "100 80 0\n200 81\n");
         QDir::setCurrent(m_dir.path());
@@ -228,7 +229,8 @@ TEST_F(DriverDialogTest, AddsAndRemovesResponseAndImpedanceFiles)
     // Removing the selected 30-degree row and the impedance row.
     files->clearSelection();
     for (int r = 0; r < files->rowCount(); ++r) {
-        if (files->item(r, 2)->text() == QLatin1String("woofer_h30.frd") || files->item(r, 1)->text() == QLatin1String("IMP"))
+        if (files->item(r, 2)->text() == QLatin1String("woofer_h30.frd")
+            || files->item(r, 1)->text() == QLatin1String("IMP"))
             files->item(r, 1)->setSelected(true);
     }
     answerYes();
@@ -399,18 +401,24 @@ TEST_F(DriverDialogTest, AFileTheReadersRefuseIsConvertedAndAttached)
     const struct {
         const char* button;
         const char* file;
-        QStringList rows;           // the paths in the table
+        QStringList rows; // the paths in the table
         std::vector<std::string> keys; // curves in the dialog's stores
-        const char* report;         // part of the report shown; "" when none is
-        QStringList written;        // files now in the project's folder
+        const char* report; // part of the report shown; "" when none is
+        QStringList written; // files now in the project's folder
     } cases[] = {
         {"btnLoadHFR", "woofer 30.csv", {"woofer 30_h30.frd"}, {"woofer@Meas@H30"}, "written:", {"woofer 30_h30.frd"}},
-        {"btnLoadVFR", "side_by_side_angles.txt",
+        {"btnLoadVFR",
+         "side_by_side_angles.txt",
          {"side_by_side_angles_v0.frd", "side_by_side_angles_v10.frd", "side_by_side_angles_v-10.frd"},
-         {"woofer@Meas@V0", "woofer@Meas@V10", "woofer@Meas@V-10"}, "3 angles (0, 10, -10)",
+         {"woofer@Meas@V0", "woofer@Meas@V10", "woofer@Meas@V-10"},
+         "3 angles (0, 10, -10)",
          {"side_by_side_angles_v-10.frd"}},
-        {"btnLoadHFR", "named_columns.csv", {"named_columns_Reference_angle_h0.frd"}, {"woofer@Meas@H0"},
-         "attached: named_columns_Reference_angle_h0.frd", {"named_columns_Sound_power_h0.frd"}},
+        {"btnLoadHFR",
+         "named_columns.csv",
+         {"named_columns_Reference_angle_h0.frd"},
+         {"woofer@Meas@H0"},
+         "attached: named_columns_Reference_angle_h0.frd",
+         {"named_columns_Sound_power_h0.frd"}},
         {"btnLoadImp", "woofer.zma", {"woofer_converted.zma"}, {"woofer@Imp"}, "written:", {"woofer_converted.zma"}},
         {"btnLoadHFR", "garbage_h15.frd", {"garbage_h15.frd"}, {}, "", {}},
     };
@@ -443,7 +451,8 @@ TEST_F(DriverDialogTest, AFileTheReadersRefuseIsConvertedAndAttached)
         if (c.keys.empty()) {
             EXPECT_EQ(files->item(0, 2)->foreground().color(), Qt::red);
             const QString tip = files->item(0, 2)->toolTip();
-            EXPECT_TRUE(tip.startsWith(QStringLiteral("garbage_h15.frd:2:")) && tip.contains(QStringLiteral("not converted")))
+            EXPECT_TRUE(tip.startsWith(QStringLiteral("garbage_h15.frd:2:"))
+                        && tip.contains(QStringLiteral("not converted")))
                 << tip.toStdString();
         }
     }
@@ -531,7 +540,8 @@ TEST_F(DriverDialogTest, AnImportKeepsTheDriversWholeName)
         QString shownName;
         whenShown([&shownName](QDialog& dlg) {
             whenShown<ImportDialog>([&shownName](ImportDialog& import) {
-                const ResponseCurve* h0 = import.outStore().find(keys::measured(import.params().driverName, Plane::H, "0"));
+                const ResponseCurve* h0 =
+                    import.outStore().find(keys::measured(import.params().driverName, Plane::H, "0"));
                 shownName = h0 ? h0->name : QString();
                 import.accept();
             });
@@ -556,8 +566,9 @@ TEST_F(DriverDialogTest, RowsPickedByAClickRemoveTheirOwnCurvesAfterALoad)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_DATA "/project/tiny.irb"), path("tiny.irb")));
     const QColor colour(200, 20, 160);
-    write("p.xvr", "#\nD woofer 5 8 1 0 -1 0 0 0 +\n@ 200 20 160\n$ 1\ntiny.irb\n1\n1 0\n0 10 0 10\n48000 0 0\n"
-                   "0\n0\n1\nwoofer.zma\n");
+    write("p.xvr",
+          "#\nD woofer 5 8 1 0 -1 0 0 0 +\n@ 200 20 160\n$ 1\ntiny.irb\n1\n1 0\n0 10 0 10\n48000 0 0\n"
+          "0\n0\n1\nwoofer.zma\n");
     SchematicModel model;
     ASSERT_TRUE(loadProject(model, sim, path("p.xvr")).ok());
     recalculate(model, sim, true, {}); // as the program follows a load
@@ -797,7 +808,8 @@ TEST_F(DriverDialogTest, PlacementTableRecalculatesAtEveryChange)
         EXPECT_EQ(tweeter->placement.y, 90.0);
 
         retype(dlg.distanceField(), QStringLiteral("0.05"));
-        EXPECT_EQ(dlg.reasonLabel()->text(), QStringLiteral("Listening distance: 0 for far away, or from 0.1 m to 100 m"));
+        EXPECT_EQ(dlg.reasonLabel()->text(),
+                  QStringLiteral("Listening distance: 0 for far away, or from 0.1 m to 100 m"));
         EXPECT_FALSE(ok->isEnabled());
         EXPECT_EQ(model.listeningDistance, 0.0);
         const std::vector<Complex> far = total();
@@ -1210,10 +1222,7 @@ TEST(ImportDialog, OkNeedsAReadableFile)
     setDataFileChooser(nullptr);
 }
 
-QSettings appSettings()
-{
-    return QSettings(QStringLiteral("Orrindale"), QStringLiteral("Vexmere"));
-}
+QSettings appSettings() { return QSettings(QStringLiteral("Orrindale"), QStringLiteral("Vexmere")); }
 
 TEST(ImportDialog, AFirstImportTakesTheStoredSettingsAndDetectsGatesTheNextOneReuses)
 {
@@ -1322,7 +1331,7 @@ TEST_F(DriverDialogTest, DroppedFilesAreAttachedAsTheButtonsWould)
         bool verticalShown;
         DriverDialog::AttachAs type;
     } cases[] = {
-        {"a.zma", true, A::Impedance},      {"a.ZMA", false, A::Impedance},     {"a_v30.frd", false, A::ResponseV},
+        {"a.zma", true, A::Impedance},       {"a.ZMA", false, A::Impedance},     {"a_v30.frd", false, A::ResponseV},
         {"a_v-15.txt", false, A::ResponseV}, {"a_h30.frd", false, A::ResponseH}, {"a_vented.frd", false, A::ResponseH},
         {"a_h30.frd", true, A::ResponseV},
     };

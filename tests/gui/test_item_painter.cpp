@@ -29,12 +29,12 @@ QImage render(const SchematicItem& item)
     return img;
 }
 
-bool ink(const QImage& img, int x, int y, QColor colour = Qt::black)
-{
-    return img.pixelColor(x, y) == colour;
-}
+bool ink(const QImage& img, int x, int y, QColor colour = Qt::black) { return img.pixelColor(x, y) == colour; }
 
-bool blank(const QImage& img, int x, int y) { return img.pixelColor(x, y) == SchematicStyle::standard().backgroundColor; }
+bool blank(const QImage& img, int x, int y)
+{
+    return img.pixelColor(x, y) == SchematicStyle::standard().backgroundColor;
+}
 
 // Some pixel of the rectangle is drawn in exactly the colour, and none in the other one.
 bool textIn(const QImage& img, const QRect& r, QColor colour, QColor never)

@@ -39,9 +39,9 @@ using namespace qb;
 
 namespace {
 
+using qb::test::copyFolder;
 using qb::test::readAll;
 using qb::test::writeAll;
-using qb::test::copyFolder;
 
 using Replacements = std::vector<std::pair<QByteArray, QByteArray>>;
 
@@ -71,8 +71,8 @@ struct MovedTwoWay {
         const std::vector<double> levels = fit.levels("Woofer@NetResp@H0");
         QByteArray target;
         for (std::size_t i = 0; i < levels.size(); ++i)
-            target += QByteArray::number(sim.grid().values()[i], 'g', 17) + ' '
-                + QByteArray::number(levels[i], 'g', 17) + " 0\n";
+            target += QByteArray::number(sim.grid().values()[i], 'g', 17) + ' ' + QByteArray::number(levels[i], 'g', 17)
+                + " 0\n";
         writeAll(dir.filePath(QStringLiteral("woofer-target.frd")), target);
 
         QByteArray text = readAll(dir.filePath(QStringLiteral("two-way.xvr")));

@@ -70,7 +70,7 @@ struct ThreeWay {
     {
         sim.ensureTotals();
         active = loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr")).ok()
-              && recalculate(model, sim, true, RecalcRequest::allCurves()).ok() && sim.solver.networkActive;
+            && recalculate(model, sim, true, RecalcRequest::allCurves()).ok() && sim.solver.networkActive;
     }
 };
 
@@ -278,7 +278,8 @@ TEST(ViewPictures, DragStepsShowWhatFullSolvesShow)
     const auto pictures = [](const Simulation& sim) {
         std::vector<QImage> images;
         for (const ViewKind kind : {ViewKind::Response, ViewKind::Impedance, ViewKind::Gain, ViewKind::Directivity}) {
-            PlotState s = makePlotState(kind, kind == ViewKind::Response ? std::optional<Plane>(Plane::H) : std::nullopt);
+            PlotState s =
+                makePlotState(kind, kind == ViewKind::Response ? std::optional<Plane>(Plane::H) : std::nullopt);
             s.showPhase = kind != ViewKind::Directivity;
             images.push_back(renderViewImage(sim, kind == ViewKind::Impedance ? sim.impedanceStore : sim.resultStore, s,
                                              QSize(1000, 500)));

@@ -223,17 +223,18 @@ TEST_F(Windows, OptionsDialogFieldsFollowTheirSwitches)
 
         // Each field with its switch, from the start and after every toggle.
         const std::pair<const char*, const char*> pairs[] = {
-            {"chkOffsetPol", "polOffset"},      {"chkHidePhase", "hidePhaseTreshold"},
-            {"chkDrawContours", "countourStep"}, {"btnFixedMap", "maxFixed"},
-            {"btnFixedMap", "minFixed"},         {"btnFixedMap", "refSPL"},
+            {"chkOffsetPol", "polOffset"}, {"chkHidePhase", "hidePhaseTreshold"}, {"chkDrawContours", "countourStep"},
+            {"btnFixedMap", "maxFixed"},   {"btnFixedMap", "minFixed"},           {"btnFixedMap", "refSPL"},
             {"btnAutoMap", "autoRange"},
         };
         for (const auto& [box, field] : pairs)
-            EXPECT_EQ(child<QAbstractButton>(dlg, box)->isChecked(), child<QLineEdit>(dlg, field)->isEnabled()) << field;
+            EXPECT_EQ(child<QAbstractButton>(dlg, box)->isChecked(), child<QLineEdit>(dlg, field)->isEnabled())
+                << field;
         child<QRadioButton>(dlg, "btnFixedMap")->click();
         child<QCheckBox>(dlg, "chkDrawContours")->click();
         for (const auto& [box, field] : pairs)
-            EXPECT_EQ(child<QAbstractButton>(dlg, box)->isChecked(), child<QLineEdit>(dlg, field)->isEnabled()) << field;
+            EXPECT_EQ(child<QAbstractButton>(dlg, box)->isChecked(), child<QLineEdit>(dlg, field)->isEnabled())
+                << field;
 
         auto* ref = child<QLineEdit>(dlg, "refSPL");
         EXPECT_EQ(ref->text(), "1e+02");
@@ -339,11 +340,13 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
         PlotView* view = c.window->view();
         const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-        PlotState s = makePlotState(c.kind, c.kind == ViewKind::Response ? std::optional<Plane>(Plane::H) : std::nullopt);
+        PlotState s =
+            makePlotState(c.kind, c.kind == ViewKind::Response ? std::optional<Plane>(Plane::H) : std::nullopt);
         QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
         loadRanges(store, c.window->title(), s);
         s.mode = c.mode;
-        EXPECT_EQ(renderViewImage(sim, c.store, s, view->size()), shown) << c.window->title().toStdString() << " " << c.mode;
+        EXPECT_EQ(renderViewImage(sim, c.store, s, view->size()), shown)
+            << c.window->title().toStdString() << " " << c.mode;
     }
 }
 

@@ -65,7 +65,11 @@ TEST(ProgramOptions, VersionHelpAndRefusals)
         {QB_DESKTOP, {"two-way.xvr", "-h"}, {}, 0, "Usage: " QB_DESKTOP " [options] [project]\n...", {}},
         // Qt's own options are still taken.
         {QB_DESKTOP, {"-platform", "offscreen", "--version"}, {}, 0, "quillborne " QB_VERSION "\n", {}},
-        {QB_DESKTOP, {"--bogus", "two-way.xvr"}, offscreen, 64, "",
+        {QB_DESKTOP,
+         {"--bogus", "two-way.xvr"},
+         offscreen,
+         64,
+         "",
          "quillborne: Unknown option 'bogus'.\n\nUsage: " QB_DESKTOP " [options] [project]\n"},
     };
     for (const auto& c : cases) {
@@ -110,8 +114,8 @@ TEST(ProjectMimeType, KnownByNameAndByFirstLine)
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
     ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("mime/packages")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QB_MIME_PACKAGE),
-                            data.filePath(QStringLiteral("mime/packages/project.xml"))));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(QB_MIME_PACKAGE), data.filePath(QStringLiteral("mime/packages/project.xml"))));
     // Read before the first QMimeDatabase of this process.
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     const QString example = QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr");

@@ -74,8 +74,7 @@ QString spiceDeck(const TestCircuit& c, const SpiceSweep& sweep, const QString& 
                  << ".ends\n";
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     const int highest = highestNode(c);

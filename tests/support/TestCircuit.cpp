@@ -45,8 +45,7 @@ DriverModel midrangeModel()
 
 TestCircuit::TestCircuit(Simulation& sim)
     : m_sim(sim)
-{
-}
+{ }
 
 TestCircuit::~TestCircuit()
 {
@@ -242,12 +241,8 @@ void randomNetwork(TestCircuit& c, std::uint32_t seed, int sections, bool zeroPa
     auto passive = [&](int a, int b) {
         const bool zero = zeroParts && chance(0.1);
         switch (rng() % 3) {
-        case 0:
-            c.resistor(a, b, zero ? 0.0 : logUniform(0.5, 50.0));
-            break;
-        case 1:
-            c.capacitor(a, b, zero ? 0.0 : logUniform(1e-6, 200e-6));
-            break;
+        case 0: c.resistor(a, b, zero ? 0.0 : logUniform(0.5, 50.0)); break;
+        case 1: c.capacitor(a, b, zero ? 0.0 : logUniform(1e-6, 200e-6)); break;
         default:
             if (zero)
                 c.inductor(a, b, 0.0, 0.0);

@@ -13,7 +13,8 @@ using namespace qb::simd;
 
 namespace detail {
 
-template <typename T> QB_SIMD_INLINE T absolute(const T& x)
+template <typename T>
+QB_SIMD_INLINE T absolute(const T& x)
 {
     using I = typename LaneBits<T>::type;
     return bitCast<T>(bitCast<I>(x) & (I{} + 0x7FFFFFFFFFFFFFFF));
@@ -23,7 +24,8 @@ template <typename T> QB_SIMD_INLINE T absolute(const T& x)
 
 // log10(x) for positive finite x, subnormals included. Other inputs (zero, negative, infinite,
 // NaN) give an unspecified finite value or NaN: callers screen them out.
-template <typename T> QB_SIMD_INLINE T log10(T x)
+template <typename T>
+QB_SIMD_INLINE T log10(T x)
 {
     using I = typename LaneBits<T>::type;
     // log10(2) split so that e * Log10Of2Hi is exact for every exponent e of a double.
@@ -60,7 +62,8 @@ template <typename T> QB_SIMD_INLINE T log10(T x)
 
 // atan2(y, x) in radians, in [-pi, pi], for finite x and y, with the standard function's signs
 // on the axes and at zero: atan2(+-0, -0) = +-pi, atan2(+-0, +0) = +-0.
-template <typename T> QB_SIMD_INLINE T atan2(T y, T x)
+template <typename T>
+QB_SIMD_INLINE T atan2(T y, T x)
 {
     using I = typename LaneBits<T>::type;
     constexpr double TanPi8 = 0.41421356237309503;

@@ -14,6 +14,9 @@ inline std::uint64_t bitsOf(double v)
     return u;
 }
 
-inline std::uint64_t addressOf(const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); }
+inline std::uint64_t addressOf(const void* p)
+{
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+}
 
 } // namespace qb

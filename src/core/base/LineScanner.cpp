@@ -14,8 +14,7 @@ constexpr std::size_t BlockSize = 64 * 1024;
 LineScanner::LineScanner(QIODevice& device)
     : m_device(device)
     , m_buffer(BlockSize)
-{
-}
+{ }
 
 bool LineScanner::next(std::string_view& line)
 {

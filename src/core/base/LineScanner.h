@@ -28,12 +28,12 @@ private:
 
     QIODevice& m_device;
     std::vector<char> m_buffer;
-    std::size_t m_begin = 0;   // first unread byte
-    std::size_t m_end = 0;     // one past the last byte read
+    std::size_t m_begin = 0; // first unread byte
+    std::size_t m_end = 0; // one past the last byte read
     std::size_t m_scanned = 0; // bytes after m_begin known to hold no line end
     bool m_atEnd = false;
     bool m_failed = false;
-    bool m_skipLf = false;     // the last line ended with CR: an LF right after it belongs to it
+    bool m_skipLf = false; // the last line ended with CR: an LF right after it belongs to it
     int m_line = 0;
 };
 

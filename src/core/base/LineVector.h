@@ -18,7 +18,8 @@ struct LineAllocator {
     using value_type = T;
     LineAllocator() = default;
     template <typename U>
-    LineAllocator(const LineAllocator<U>&) noexcept {}
+    LineAllocator(const LineAllocator<U>&) noexcept
+    { }
 
     T* allocate(std::size_t n)
     {
@@ -28,9 +29,15 @@ struct LineAllocator {
     void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, std::align_val_t(CacheBlock)); }
 
     template <typename U>
-    bool operator==(const LineAllocator<U>&) const noexcept { return true; }
+    bool operator==(const LineAllocator<U>&) const noexcept
+    {
+        return true;
+    }
     template <typename U>
-    bool operator!=(const LineAllocator<U>&) const noexcept { return false; }
+    bool operator!=(const LineAllocator<U>&) const noexcept
+    {
+        return false;
+    }
 };
 
 // A vector whose elements share cache blocks with nothing else.

@@ -11,9 +11,9 @@ namespace qb {
 // it returns these, and the programs decide where they go.
 struct Problem {
     enum class Severity {
-        Error,   // the operation failed, or the file or part the problem names was not used
+        Error, // the operation failed, or the file or part the problem names was not used
         Warning, // it went on with less than was asked (data off the grid, a part dropped)
-        Note,    // for information only
+        Note, // for information only
     };
 
     // For callers that act on a problem beyond showing it.
@@ -22,8 +22,8 @@ struct Problem {
         FileLayout, // a measurement file in another program's layout, which the converter may read
     };
 
-    QString file;   // the file it concerns; empty when none
-    int line = 0;   // 1-based line in file; 0 when not tied to a line
+    QString file; // the file it concerns; empty when none
+    int line = 0; // 1-based line in file; 0 when not tied to a line
     QString reason; // what was wrong, as one phrase
     Severity severity = Severity::Error;
     Kind kind = Kind::General;
@@ -73,7 +73,6 @@ struct Result : ProblemList {
 };
 
 template <>
-struct Result<void> : ProblemList {
-};
+struct Result<void> : ProblemList { };
 
 } // namespace qb

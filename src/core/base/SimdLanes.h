@@ -42,30 +42,66 @@ inline int simdLanes(int maxLanes)
     return 2;
 }
 
-template <typename T> constexpr int lanes() { return static_cast<int>(sizeof(T) / sizeof(double)); }
+template <typename T>
+constexpr int lanes()
+{
+    return static_cast<int>(sizeof(T) / sizeof(double));
+}
 
 // The next narrower type, for loop remainders.
-template <typename V> struct Narrower;
-template <> struct Narrower<V2> { using type = double; };
+template <typename V>
+struct Narrower;
+template <>
+struct Narrower<V2> {
+    using type = double;
+};
 #ifdef QB_SIMD_X86
-template <> struct Narrower<V4> { using type = V2; };
-template <> struct Narrower<V8> { using type = V4; };
+template <>
+struct Narrower<V4> {
+    using type = V2;
+};
+template <>
+struct Narrower<V8> {
+    using type = V4;
+};
 #endif
 
 // The 64-bit integer type with the lanes of T, for bit operations on doubles.
-template <typename T> struct LaneBits;
-template <> struct LaneBits<double> { using type = std::int64_t; };
-template <> struct LaneBits<V2> { using type = I2; };
+template <typename T>
+struct LaneBits;
+template <>
+struct LaneBits<double> {
+    using type = std::int64_t;
+};
+template <>
+struct LaneBits<V2> {
+    using type = I2;
+};
 #ifdef QB_SIMD_X86
-template <> struct LaneBits<V4> { using type = I4; };
-template <> struct LaneBits<V8> { using type = I8; };
+template <>
+struct LaneBits<V4> {
+    using type = I4;
+};
+template <>
+struct LaneBits<V8> {
+    using type = I8;
+};
 #endif
 
-template <typename T> QB_SIMD_INLINE void load(T& v, const double* p) { std::memcpy(&v, p, sizeof v); }
-template <typename T> QB_SIMD_INLINE void store(double* p, const T& v) { std::memcpy(p, &v, sizeof v); }
+template <typename T>
+QB_SIMD_INLINE void load(T& v, const double* p)
+{
+    std::memcpy(&v, p, sizeof v);
+}
+template <typename T>
+QB_SIMD_INLINE void store(double* p, const T& v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
 // The same bits as another type of the same size.
-template <typename To, typename From> QB_SIMD_INLINE To bitCast(const From& v)
+template <typename To, typename From>
+QB_SIMD_INLINE To bitCast(const From& v)
 {
     static_assert(sizeof(To) == sizeof(From), "bitCast needs types of one size");
     To t;
@@ -74,21 +110,31 @@ template <typename To, typename From> QB_SIMD_INLINE To bitCast(const From& v)
 }
 
 // c in every lane.
-template <typename T> QB_SIMD_INLINE T splat(double c) { return T{} + c; }
+template <typename T>
+QB_SIMD_INLINE T splat(double c)
+{
+    return T{} + c;
+}
 
 // Lane-wise choice: a where mask is set (a comparison of the same lanes), else b.
-template <typename M, typename T> QB_SIMD_INLINE T select(const M& mask, const T& a, const T& b)
+template <typename M, typename T>
+QB_SIMD_INLINE T select(const M& mask, const T& a, const T& b)
 {
     return mask ? a : b;
 }
 
 // One lane, read in registers.
-template <typename T> QB_SIMD_INLINE double lane(const T& v, int l) { return v[l]; }
+template <typename T>
+QB_SIMD_INLINE double lane(const T& v, int l)
+{
+    return v[l];
+}
 QB_SIMD_INLINE double lane(double v, int) { return v; }
 
 // Whether any lane of a comparison's mask is set.
 QB_SIMD_INLINE bool anyLane(bool m) { return m; }
-template <typename M> QB_SIMD_INLINE bool anyLane(const M& m)
+template <typename M>
+QB_SIMD_INLINE bool anyLane(const M& m)
 {
     bool any = false;
     for (int l = 0; l < static_cast<int>(sizeof m / sizeof m[0]); ++l)

@@ -27,9 +27,8 @@ template <typename Work>
 void splitRange(std::size_t count, std::size_t parts, Workers* workers, Work&& work)
 {
     parts = std::max<std::size_t>(1, std::min(parts, count));
-    runParts(workers, parts, [&work, count, parts](std::size_t k) {
-        work(k, count * k / parts, count * (k + 1) / parts);
-    });
+    runParts(workers, parts,
+             [&work, count, parts](std::size_t k) { work(k, count * k / parts, count * (k + 1) / parts); });
 }
 
 // splitRange in as many runs as the workers have threads.

@@ -41,7 +41,7 @@ Workers::~Workers()
 namespace {
 thread_local int nesting = 0; // runs this thread is taking parts of, one inside the other
 constexpr int MaxNesting = 3;
-}
+} // namespace
 
 bool Workers::take(Slot& slot)
 {

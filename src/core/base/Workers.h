@@ -40,7 +40,8 @@ public:
     void run(std::size_t parts, Work&& work)
     {
         using W = std::remove_reference_t<Work>;
-        run(parts, [](void* w, std::size_t k) { (*static_cast<W*>(w))(k); }, static_cast<void*>(&work));
+        run(
+            parts, [](void* w, std::size_t k) { (*static_cast<W*>(w))(k); }, static_cast<void*>(&work));
     }
 
     // How long a worker spins for the next run after a part before it sleeps.

@@ -58,9 +58,7 @@ std::vector<Wanted> wantedDirections(DirectivityCurve c)
 {
     std::vector<Wanted> list;
     switch (c) {
-    case C::OnAxis:
-        list.push_back({Plane::H, 0, 1.0});
-        break;
+    case C::OnAxis: list.push_back({Plane::H, 0, 1.0}); break;
     case C::ListeningWindow:
         list.push_back({Plane::H, 0, 1.0});
         addBoth(list, Plane::H, {10, 20, 30});
@@ -78,9 +76,7 @@ std::vector<Wanted> wantedDirections(DirectivityCurve c)
         list.push_back({Plane::H, 0, 1.0});
         addBoth(list, Plane::H, {10, 20, 30});
         break;
-    case C::SideWall:
-        addBoth(list, Plane::H, {40, 50, 60, 70, 80});
-        break;
+    case C::SideWall: addBoth(list, Plane::H, {40, 50, 60, 70, 80}); break;
     case C::RearWall:
         addBoth(list, Plane::H, {90});
         list.push_back({Plane::H, 180, 1.0});
@@ -100,17 +96,16 @@ std::vector<Wanted> wantedDirections(DirectivityCurve c)
             if (d != 0)
                 list.push_back({Plane::V, d, powerWeight(d)});
         break;
-    default:
-        break;
+    default: break;
     }
     return list;
 }
 
 // The averages, made from measured responses; InRoom and the indices are made from them.
-constexpr C Averages[] = {C::OnAxis, C::ListeningWindow, C::EarlyReflections, C::SoundPower, C::Floor,
-                          C::Ceiling, C::FrontWall, C::SideWall, C::RearWall};
+constexpr C Averages[] = {C::OnAxis,  C::ListeningWindow, C::EarlyReflections, C::SoundPower, C::Floor,
+                          C::Ceiling, C::FrontWall,       C::SideWall,         C::RearWall};
 constexpr C Levels[] = {C::OnAxis, C::ListeningWindow, C::EarlyReflections, C::SoundPower, C::InRoom,
-                        C::Floor, C::Ceiling, C::FrontWall, C::SideWall, C::RearWall};
+                        C::Floor,  C::Ceiling,         C::FrontWall,        C::SideWall,   C::RearWall};
 
 // An angle on the circle, in (-180, 180].
 double wrapDegrees(double a)
@@ -132,7 +127,7 @@ using Mix = std::vector<std::pair<int, double>>;
 // The measured directions of one plane, laid out on the angle axis from -180 to 180.
 struct PlaneLayout {
     std::vector<double> angles; // of each measured direction, wrapped
-    std::vector<Mix> mixes;     // of each measured direction
+    std::vector<Mix> mixes; // of each measured direction
     struct Placed {
         double position;
         int direction;
@@ -175,8 +170,8 @@ struct PlaneLayout {
     bool resolve(double t, Mix& mix) const
     {
         mix.clear();
-        const auto above = std::lower_bound(placed.begin(), placed.end(), t,
-                                            [](const Placed& p, double v) { return p.position < v; });
+        const auto above =
+            std::lower_bound(placed.begin(), placed.end(), t, [](const Placed& p, double v) { return p.position < v; });
         const Placed* lower = above != placed.begin() ? &*(above - 1) : nullptr;
         const Placed* upper = above != placed.end() ? &*above : nullptr;
         // The nearest within the tolerance is the direction itself.
@@ -285,36 +280,42 @@ QString listDirections(const std::vector<PlaneAngle>& list)
 
 std::array<DirectivityCurve, DirectivityCurveCount> allDirectivityCurves()
 {
-    return {C::OnAxis, C::ListeningWindow, C::EarlyReflections, C::SoundPower, C::InRoom, C::EarlyReflectionsDI,
-            C::SoundPowerDI, C::Floor, C::Ceiling, C::FrontWall, C::SideWall, C::RearWall};
+    return {C::OnAxis,       C::ListeningWindow, C::EarlyReflections, C::SoundPower, C::InRoom,   C::EarlyReflectionsDI,
+            C::SoundPowerDI, C::Floor,           C::Ceiling,          C::FrontWall,  C::SideWall, C::RearWall};
 }
 
 const char* directivityKey(DirectivityCurve c)
 {
-    static const char* const keys[DirectivityCurveCount] = {"@ON",   "@LW",    "@ER",      "@SP",
-                                                             "@PIR",  "@ERDI",  "@SPDI",    "@Floor",
-                                                             "@Ceiling", "@FrontWall", "@SideWall", "@RearWall"};
+    static const char* const keys[DirectivityCurveCount] = {"@ON",      "@LW",        "@ER",       "@SP",
+                                                            "@PIR",     "@ERDI",      "@SPDI",     "@Floor",
+                                                            "@Ceiling", "@FrontWall", "@SideWall", "@RearWall"};
     return keys[index(c)];
 }
 
 QString directivityName(DirectivityCurve c)
 {
-    static const char* const names[DirectivityCurveCount] = {
-        "On axis",           "Listening window",   "Early reflections", "Sound power",
-        "Estimated in-room response", "Early reflections DI", "Sound power DI",   "Floor bounce",
-        "Ceiling bounce",    "Front wall bounce",  "Side wall bounce",  "Rear wall bounce"};
+    static const char* const names[DirectivityCurveCount] = {"On axis",
+                                                             "Listening window",
+                                                             "Early reflections",
+                                                             "Sound power",
+                                                             "Estimated in-room response",
+                                                             "Early reflections DI",
+                                                             "Sound power DI",
+                                                             "Floor bounce",
+                                                             "Ceiling bounce",
+                                                             "Front wall bounce",
+                                                             "Side wall bounce",
+                                                             "Rear wall bounce"};
     return QString::fromLatin1(names[index(c)]);
 }
 
 bool isDirectivityIndex(DirectivityCurve c) { return c == C::EarlyReflectionsDI || c == C::SoundPowerDI; }
 
-QString PlaneAngle::text() const
-{
-    return QChar::fromLatin1(planeLetter(plane)) + QString::number(degrees, 'g', 10);
-}
+QString PlaneAngle::text() const { return QChar::fromLatin1(planeLetter(plane)) + QString::number(degrees, 'g', 10); }
 
 DirectivityPlan::DirectivityPlan(std::vector<double> horizontal, std::vector<double> vertical)
-    : m_horizontal(std::move(horizontal)), m_vertical(std::move(vertical))
+    : m_horizontal(std::move(horizontal))
+    , m_vertical(std::move(vertical))
 {
     PlaneLayout h = layOut(m_horizontal, 0);
     PlaneLayout v = layOut(m_vertical, static_cast<int>(m_horizontal.size()));
@@ -393,9 +394,9 @@ DirectivityPlan::DirectivityPlan(std::vector<double> horizontal, std::vector<dou
         if (coverage.missing.empty())
             continue;
         m_report.notes.push_back(directivityName(c)
-                + (coverage.available ? QStringLiteral(" is partial: no data at ")
-                                      : QStringLiteral(" is not available: no data at "))
-                + listDirections(coverage.missing));
+                                 + (coverage.available ? QStringLiteral(" is partial: no data at ")
+                                                       : QStringLiteral(" is not available: no data at "))
+                                 + listDirections(coverage.missing));
     }
 }
 
@@ -420,7 +421,8 @@ struct Job {
 constexpr std::size_t Block = 256;
 
 // One step of the computation at grid offset j, over the lanes of T.
-template <typename T> struct Squared {
+template <typename T>
+struct Squared {
     static QB_SIMD_INLINE void at(std::size_t j, const double* z, double* p2)
     {
         T a, b, re, im;
@@ -431,7 +433,8 @@ template <typename T> struct Squared {
     }
 };
 
-template <typename T> struct SetWeighted {
+template <typename T>
+struct SetWeighted {
     static QB_SIMD_INLINE void at(std::size_t j, const double* p2, double weight, double* sum)
     {
         T p;
@@ -440,7 +443,8 @@ template <typename T> struct SetWeighted {
     }
 };
 
-template <typename T> struct AddWeighted {
+template <typename T>
+struct AddWeighted {
     static QB_SIMD_INLINE void at(std::size_t j, const double* p2, double weight, double* sum)
     {
         T p, s;
@@ -450,7 +454,8 @@ template <typename T> struct AddWeighted {
     }
 };
 
-template <typename T> struct InRoom {
+template <typename T>
+struct InRoom {
     static QB_SIMD_INLINE void at(std::size_t j, const double* lw, const double* er, const double* sp, double* out)
     {
         T a, b, c;
@@ -461,7 +466,8 @@ template <typename T> struct InRoom {
     }
 };
 
-template <typename T> struct Level {
+template <typename T>
+struct Level {
     static QB_SIMD_INLINE void at(std::size_t j, double* x, double offset, double floorDb)
     {
         T p;
@@ -472,7 +478,8 @@ template <typename T> struct Level {
     }
 };
 
-template <typename T> struct Difference {
+template <typename T>
+struct Difference {
     static QB_SIMD_INLINE void at(std::size_t j, const double* a, const double* b, double* out)
     {
         T x, y;
@@ -494,7 +501,8 @@ QB_SIMD_INLINE void overBlock(std::size_t m, Args... args)
         Step<double>::at(j, args...);
 }
 
-template <typename T> QB_SIMD_INLINE void runJob(const Job& job)
+template <typename T>
+QB_SIMD_INLINE void runJob(const Job& job)
 {
     alignas(64) double p2[Block];
     double* const* out = job.out;
@@ -544,8 +552,15 @@ void computeDirectivity(const DirectivityPlan& plan, const std::complex<double>*
                         DirectivityLevels& out, Workers* workers)
 {
     static_assert(sizeof(Complex) == 2 * sizeof(double), "complex values are read as pairs of doubles");
-    Job job{plan.feeds().data(), plan.feeds().size(), horizontal, vertical,
-            static_cast<int>(plan.horizontal().size()), 0, n, splRef, {}};
+    Job job{plan.feeds().data(),
+            plan.feeds().size(),
+            horizontal,
+            vertical,
+            static_cast<int>(plan.horizontal().size()),
+            0,
+            n,
+            splRef,
+            {}};
     for (C c : allDirectivityCurves()) {
         std::vector<double>& v = out.dB[index(c)];
         if (plan.available(c)) {
@@ -611,38 +626,26 @@ struct Look {
 QString legendName(DirectivityCurve c)
 {
     static const char* const names[DirectivityCurveCount] = {
-        "On axis", "Listening window", "Early reflections", "Sound power", "In-room estimate", "ER DI",
-        "SP DI",   "Floor",            "Ceiling",           "Front wall",  "Side wall",        "Rear wall"};
+        "On axis", "Listening window", "Early reflections", "Sound power", "In-room estimate", "ER DI", "SP DI",
+        "Floor",   "Ceiling",          "Front wall",        "Side wall",   "Rear wall"};
     return QString::fromLatin1(names[index(c)]);
 }
 
 Look lookOf(DirectivityCurve c)
 {
     switch (c) {
-    case C::OnAxis:
-        return {QColor(0, 0, 0), 2};
-    case C::ListeningWindow:
-        return {QColor(0, 90, 220), 2};
-    case C::EarlyReflections:
-        return {QColor(230, 120, 0), 2};
-    case C::SoundPower:
-        return {QColor(200, 0, 0), 2};
-    case C::InRoom:
-        return {QColor(0, 150, 60), 2};
-    case C::EarlyReflectionsDI:
-        return {QColor(240, 170, 60), 2};
-    case C::SoundPowerDI:
-        return {QColor(230, 90, 90), 2};
-    case C::Floor:
-        return {QColor(130, 80, 30), 1};
-    case C::Ceiling:
-        return {QColor(0, 160, 170), 1};
-    case C::FrontWall:
-        return {QColor(170, 0, 170), 1};
-    case C::SideWall:
-        return {QColor(110, 110, 110), 1};
-    case C::RearWall:
-        return {QColor(190, 160, 0), 1};
+    case C::OnAxis: return {QColor(0, 0, 0), 2};
+    case C::ListeningWindow: return {QColor(0, 90, 220), 2};
+    case C::EarlyReflections: return {QColor(230, 120, 0), 2};
+    case C::SoundPower: return {QColor(200, 0, 0), 2};
+    case C::InRoom: return {QColor(0, 150, 60), 2};
+    case C::EarlyReflectionsDI: return {QColor(240, 170, 60), 2};
+    case C::SoundPowerDI: return {QColor(230, 90, 90), 2};
+    case C::Floor: return {QColor(130, 80, 30), 1};
+    case C::Ceiling: return {QColor(0, 160, 170), 1};
+    case C::FrontWall: return {QColor(170, 0, 170), 1};
+    case C::SideWall: return {QColor(110, 110, 110), 1};
+    case C::RearWall: return {QColor(190, 160, 0), 1};
     }
     return {QColor(0, 0, 0), 1};
 }
@@ -650,7 +653,8 @@ Look lookOf(DirectivityCurve c)
 // 10^(x / 20) for |x| below a few thousand: 2^n e^r with n the integer nearest to
 // y = x log2(10) / 20 and r = (y - n) ln 2, |r| <= 0.35, e^r by its series to r^13 (error below
 // 1e-17). Within a few units in the last place of the standard function.
-template <typename T> QB_SIMD_INLINE T fromDb(T x)
+template <typename T>
+QB_SIMD_INLINE T fromDb(T x)
 {
     using I = typename LaneBits<T>::type;
     constexpr double Log2Of10Over20 = 0.16609640474436811; // log2(10) / 20
@@ -662,14 +666,15 @@ template <typename T> QB_SIMD_INLINE T fromDb(T x)
     const I whole = bitCast<I>(t) - bitCast<I>(splat<T>(Shifter));
     const T r = (y - n) * Ln2;
     T p = splat<T>(1.0 / 6227020800.0);
-    for (double c : {1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
-                     1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0})
+    for (double c : {1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0,
+                     1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0})
         p = p * r + c;
     return p * bitCast<T>((whole + 1023) << 52);
 }
 
 // values[i] = 10^((dB[i] - offset) / 20) + 0i.
-template <typename T> QB_SIMD_INLINE void toValues(const double* dB, double offset, Complex* values, std::size_t n)
+template <typename T>
+QB_SIMD_INLINE void toValues(const double* dB, double offset, Complex* values, std::size_t n)
 {
     constexpr std::size_t step = static_cast<std::size_t>(lanes<T>());
     std::size_t i = 0;

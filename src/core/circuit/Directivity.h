@@ -28,18 +28,18 @@ class ResponseStore;
 struct AngleSet;
 
 enum class DirectivityCurve : int {
-    OnAxis,             // the total at horizontal 0
-    ListeningWindow,    // H0, H+-10, H+-20, H+-30, V+-10
-    EarlyReflections,   // the 26 directions of the five bounces, one energy average
-    SoundPower,         // the 70 directions of both planes at 10-degree steps, weighted by solid angle
-    InRoom,             // 0.12 LW + 0.44 ER + 0.44 SP in squared pressure
+    OnAxis, // the total at horizontal 0
+    ListeningWindow, // H0, H+-10, H+-20, H+-30, V+-10
+    EarlyReflections, // the 26 directions of the five bounces, one energy average
+    SoundPower, // the 70 directions of both planes at 10-degree steps, weighted by solid angle
+    InRoom, // 0.12 LW + 0.44 ER + 0.44 SP in squared pressure
     EarlyReflectionsDI, // LW - ER, dB
-    SoundPowerDI,       // LW - SP, dB
-    Floor,              // V-20, V-30, V-40
-    Ceiling,            // V40, V50, V60
-    FrontWall,          // H0, H+-10, H+-20, H+-30
-    SideWall,           // H+-40 ... H+-80
-    RearWall,           // H+-90, H180
+    SoundPowerDI, // LW - SP, dB
+    Floor, // V-20, V-30, V-40
+    Ceiling, // V40, V50, V60
+    FrontWall, // H0, H+-10, H+-20, H+-30
+    SideWall, // H+-40 ... H+-80
+    RearWall, // H+-90, H180
 };
 constexpr int DirectivityCurveCount = 12;
 
@@ -64,8 +64,8 @@ struct PlaneAngle {
 
 // What data a curve could be computed from.
 struct DirectivityCoverage {
-    bool available = false;          // computed at all: some of its directions have data
-    bool partial = false;            // available, but some directions have no data
+    bool available = false; // computed at all: some of its directions have data
+    bool partial = false; // available, but some directions have no data
     std::vector<PlaneAngle> missing; // the directions without data: H before V, ascending
 };
 

@@ -40,7 +40,7 @@ double scaled(int m, int e)
     return e >= 0 ? m * p : m / p;
 }
 
-constexpr double SameValue = 1e-9;  // relative distance at which a value is a series value
+constexpr double SameValue = 1e-9; // relative distance at which a value is a series value
 constexpr double BoundSlack = 1e-12; // relative slack of the bounds check
 // Values still free when the branch and bound evaluates their combinations outright: 2^3
 // evaluations cost less than re-optimising three values.

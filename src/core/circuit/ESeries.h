@@ -48,20 +48,20 @@ double nearestInSeries(double value, ESeries series);
 
 struct RoundingOptions {
     ESeries series = ESeries::E12;
-    int exhaustiveLimit = 10;   // values with two candidates evaluated in every combination (at most 30)
-    RefineOptions refine;       // for the re-optimisations of the branch and bound
+    int exhaustiveLimit = 10; // values with two candidates evaluated in every combination (at most 30)
+    RefineOptions refine; // for the re-optimisations of the branch and bound
 };
 
 struct RoundingResult {
-    std::vector<double> values;   // every value in the series (the optimum itself for None)
+    std::vector<double> values; // every value in the series (the optimum itself for None)
     double cost = 0.0;
-    std::vector<double> nearest;  // plain nearest rounding, and its cost
+    std::vector<double> nearest; // plain nearest rounding, and its cost
     double nearestCost = 0.0;
     // Per value, the candidates that were searched (one or two, ascending).
     std::vector<std::vector<double>> candidates;
     long evaluations = 0;
-    long combinations = 0;        // complete combinations whose cost was evaluated
-    bool cancelled = false;       // the search stopped early: values is the best found
+    long combinations = 0; // complete combinations whose cost was evaluated
+    bool cancelled = false; // the search stopped early: values is the best found
 };
 
 // Rounds `optimum` (one value per variable, normally a refinement's result) to the series.

@@ -393,8 +393,7 @@ OptimiserResult search(const LeastSquaresProblem& problem, const std::vector<dou
         if (std::isfinite(smp.cost))
             samples.push_back(std::move(smp));
     }
-    std::stable_sort(samples.begin(), samples.end(),
-                     [](const Sample& a, const Sample& b) { return a.cost < b.cost; });
+    std::stable_sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.cost < b.cost; });
     const std::size_t starts = std::min(samples.size(), static_cast<std::size_t>(std::max(0, options.starts)));
     for (std::size_t s = 0; s < starts && run.bestCost > options.enoughCost && !run.cancelled(); ++s) {
         Refined res = refineFrom(run, samples[s].u, options.refine, static_cast<int>(s + 1));

@@ -50,11 +50,11 @@ struct LeastSquaresProblem {
 
 // What the engine reports while it works, from the calling thread.
 struct OptimiserProgress {
-    int start = 0;          // search: the refinement under way (0 = from the given values)
-    int iteration = 0;      // accepted steps of the refinement under way (combinations tried, when rounding)
-    long evaluations = 0;   // cost evaluations so far, in the whole run
-    double cost = 0.0;      // the cost of the refinement under way
-    double bestCost = 0.0;  // the lowest cost found so far in the run
+    int start = 0; // search: the refinement under way (0 = from the given values)
+    int iteration = 0; // accepted steps of the refinement under way (combinations tried, when rounding)
+    long evaluations = 0; // cost evaluations so far, in the whole run
+    double cost = 0.0; // the cost of the refinement under way
+    double bestCost = 0.0; // the lowest cost found so far in the run
     const std::vector<double>* best = nullptr; // its values; valid during the call only
 };
 
@@ -67,29 +67,29 @@ struct OptimiserControl {
 };
 
 enum class OptimiserStop {
-    ZeroCost,         // every residual is zero
-    CostConverged,    // an accepted step lowered the cost by less than the relative tolerance
-    StepConverged,    // the step became smaller than the step tolerance
-    Stationary,       // no step lowers the cost any more (the damping ran away), or no free variable
+    ZeroCost, // every residual is zero
+    CostConverged, // an accepted step lowered the cost by less than the relative tolerance
+    StepConverged, // the step became smaller than the step tolerance
+    Stationary, // no step lowers the cost any more (the damping ran away), or no free variable
     IterationLimit,
     Cancelled,
-    NotEvaluable,     // the starting values cannot be evaluated
+    NotEvaluable, // the starting values cannot be evaluated
 };
 
 struct RefineOptions {
-    int maxIterations = 100;           // accepted steps
-    double costTolerance = 1e-12;      // relative fall of the cost that ends the refinement
-    double stepTolerance = 1e-10;      // largest change of a log value that ends it
+    int maxIterations = 100; // accepted steps
+    double costTolerance = 1e-12; // relative fall of the cost that ends the refinement
+    double stepTolerance = 1e-10; // largest change of a log value that ends it
     // Forward-difference step in log units: the relative change of a value. About the square
     // root of the relative precision of the residuals; against the bounds it steps backwards.
     double differenceStep = 1e-7;
-    double initialDamping = 1e-3;      // relative to the diagonal of J^T J
+    double initialDamping = 1e-3; // relative to the diagonal of J^T J
 };
 
 struct OptimiserResult {
-    std::vector<double> values;        // the best found, within the bounds
+    std::vector<double> values; // the best found, within the bounds
     double cost = std::numeric_limits<double>::infinity();
-    int iterations = 0;                // accepted steps (summed over all refinements of a search)
+    int iterations = 0; // accepted steps (summed over all refinements of a search)
     long evaluations = 0;
     OptimiserStop stop = OptimiserStop::NotEvaluable;
 };
@@ -107,8 +107,8 @@ OptimiserResult refine(const LeastSquaresProblem& problem, const std::vector<dou
 
 struct SearchOptions {
     std::uint64_t seed = 1;
-    int samples = 256;    // random points whose cost is evaluated
-    int starts = 12;      // the lowest of them that are refined, after the given values
+    int samples = 256; // random points whose cost is evaluated
+    int starts = 12; // the lowest of them that are refined, after the given values
     double enoughCost = 0.0; // a refinement that reaches this cost ends the search
     RefineOptions refine;
 };
@@ -123,7 +123,9 @@ OptimiserResult search(const LeastSquaresProblem& problem, const std::vector<dou
 // mapped to [0, 1) by its top 53 bits, as the standard distributions differ between libraries.
 class UniformSource {
 public:
-    explicit UniformSource(std::uint64_t seed) : m_engine(seed) {}
+    explicit UniformSource(std::uint64_t seed)
+        : m_engine(seed)
+    { }
     double next() { return static_cast<double>(m_engine() >> 11) * 0x1.0p-53; }
 
 private:

@@ -102,8 +102,7 @@ void TargetCost::residuals(const std::vector<const double*>& levels, const doubl
         errors.resize(points.size());
         for (std::size_t p = 0; p < points.size(); ++p)
             errors[p] = level[points[p]] - wanted[p];
-        const double offset =
-            target.shape == LevelTarget::Shape::Slope ? floatingOffset(errors, target.deadBand) : 0.0;
+        const double offset = target.shape == LevelTarget::Shape::Slope ? floatingOffset(errors, target.deadBand) : 0.0;
         for (std::size_t p = 0; p < points.size(); ++p)
             *out++ = scale * beyond(errors[p] - offset, target.deadBand);
     }

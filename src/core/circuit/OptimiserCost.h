@@ -19,10 +19,10 @@ namespace qb {
 struct LevelTarget {
     enum class Shape {
         Levels, // follow given levels (a response file read onto the grid)
-        Slope,  // a straight line on a log-frequency axis whose level floats
+        Slope, // a straight line on a log-frequency axis whose level floats
     };
     Shape shape = Shape::Levels;
-    double fmin = 0.0;     // Hz; the band takes the grid points within [fmin, fmax]
+    double fmin = 0.0; // Hz; the band takes the grid points within [fmin, fmax]
     double fmax = 0.0;
     double weight = 1.0;
     double deadBand = 0.0; // dB

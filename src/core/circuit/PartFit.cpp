@@ -12,9 +12,10 @@
 namespace qb {
 
 PartFit::PartFit(const SchematicModel& model, Simulation& sim, const RecalcRequest& request)
-    : m_model(model), m_sim(sim), m_request(request)
-{
-}
+    : m_model(model)
+    , m_sim(sim)
+    , m_request(request)
+{ }
 
 const PartItem* PartFit::part(const QString& label) const
 {

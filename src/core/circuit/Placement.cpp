@@ -53,8 +53,8 @@ bool placementNumber(const QString& text, double& out)
     const QString t = text.trimmed();
     // Only digits, signs, a point and an exponent: no "inf", "nan" or hex.
     for (const QChar c : t) {
-        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('+') && c != QLatin1Char('-') && c != QLatin1Char('.')
-            && c != QLatin1Char('e') && c != QLatin1Char('E'))
+        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('+') && c != QLatin1Char('-')
+            && c != QLatin1Char('.') && c != QLatin1Char('e') && c != QLatin1Char('E'))
             return false;
     }
     bool ok = false;
@@ -86,7 +86,8 @@ PlacementFactor placementFactor(const DriverPlacement& p, Plane plane, double an
     const double dZ = distance * c - z;
     const double r = std::sqrt(dAlong * dAlong + dZ * dZ + across * across);
     // r - D as (r^2 - D^2) / (r + D): no cancellation when the listener is far away.
-    const double extra = (along * along + z * z + across * across - 2.0 * distance * (along * s + z * c)) / (r + distance);
+    const double extra =
+        (along * along + z * z + across * across - 2.0 * distance * (along * s + z * c)) / (r + distance);
     f.gain = distance / r;
     f.delay = extra / SpeedOfSound + own;
     f.angle = std::atan2(dAlong, dZ) / Radian;
@@ -162,7 +163,7 @@ const Complex* PlacementFactors::factors(std::size_t slot, const PlacementFactor
         m_slots.resize(slot + 1);
     Slot& s = m_slots[slot];
     const bool current = s.values.size() == n && s.gain == f.gain && s.delay == f.delay && s.freq == freq
-                      && (n == 0 || (s.first == freq[0] && s.last == freq[n - 1]));
+        && (n == 0 || (s.first == freq[0] && s.last == freq[n - 1]));
     if (!current) {
         s.values.resize(n);
         const double omega = -2.0 * Pi * f.delay;

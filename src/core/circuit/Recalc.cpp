@@ -138,10 +138,10 @@ namespace {
 // and the plane's total angles.
 std::vector<std::string> planSource(const Simulation& sim, Plane plane)
 {
-    std::vector<std::string> from = {
-        std::to_string(sim.measurementStore.generation()) + ' ' + std::to_string(sim.measurementStore.size()) + ' '
-        + std::to_string(sim.resultStore.generation()) + ' ' + std::to_string(sim.resultStore.size()) + ' '
-        + std::to_string(sim.gridSize())};
+    std::vector<std::string> from = {std::to_string(sim.measurementStore.generation()) + ' '
+                                     + std::to_string(sim.measurementStore.size()) + ' '
+                                     + std::to_string(sim.resultStore.generation()) + ' '
+                                     + std::to_string(sim.resultStore.size()) + ' ' + std::to_string(sim.gridSize())};
     for (const Element* d : sim.solver.solverDrivers)
         from.push_back(std::to_string(addressOf(d)) + ' ' + d->name);
     from.push_back(std::string()); // between the drivers and the angles
@@ -270,9 +270,8 @@ void addSums(Simulation& sim, Plane plane, const AngleSum* begin, const AngleSum
                     interpolateResponse(measuredAngles[k], f.angle, seen.data(), n);
                     measured = seen.data();
                 }
-                const Complex* factors =
-                    sim.placementFactors.factors(placementSlot(sum.index, plane, k, drivers.size()), f,
-                                                 sim.grid().values().data(), n);
+                const Complex* factors = sim.placementFactors.factors(
+                    placementSlot(sum.index, plane, k, drivers.size()), f, sim.grid().values().data(), n);
                 addPlacedResponse(g, measured, sign, factors, net, total.values.data(), n);
             }
             netCurve.touch();
@@ -371,8 +370,8 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
         }
     }
     if (request.impedance)
-        updateDisplay(sim.impedanceStore, sim.SPLref(), std::string(), CurveKind::MeasImpedance | CurveKind::TotalImpedance,
-                      request.workers);
+        updateDisplay(sim.impedanceStore, sim.SPLref(), std::string(),
+                      CurveKind::MeasImpedance | CurveKind::TotalImpedance, request.workers);
     if (hooks.refreshViews)
         hooks.refreshViews(true, rebuild);
     return result;

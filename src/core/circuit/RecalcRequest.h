@@ -11,10 +11,10 @@ class Workers;
 // command line for what it exports or renders. More asked means more work, never other values:
 // a result is the same whatever else was asked with it.
 struct RecalcRequest {
-    bool sumH = false;      // horizontal net responses and totals, with their display forms
-    bool sumV = false;      // the same for the vertical plane
-    bool mapH = false;      // rebuild the horizontal polar map (through RecalcHooks::buildMap)
-    bool mapV = false;      // the same for the vertical plane
+    bool sumH = false; // horizontal net responses and totals, with their display forms
+    bool sumV = false; // the same for the vertical plane
+    bool mapH = false; // rebuild the horizontal polar map (through RecalcHooks::buildMap)
+    bool mapV = false; // the same for the vertical plane
     bool impedance = false; // display forms of the measured and the input impedance
     bool directivity = false; // the directivity curves, from the totals of both planes
     // Display forms of the plane's driver net responses with its sums: a chart draws them, a

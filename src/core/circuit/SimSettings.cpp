@@ -18,9 +18,8 @@ QString SimSettings::adjust()
     if (polarMapAnglePoints < 2)
         polarMapAnglePoints = 2;
     if (!(freq1 > freq0)) {
-        const QString note = QStringLiteral("Frequency range %1 Hz to %2 Hz is empty: using 20 Hz to 20000 Hz.")
-                                 .arg(freq0)
-                                 .arg(freq1);
+        const QString note =
+            QStringLiteral("Frequency range %1 Hz to %2 Hz is empty: using 20 Hz to 20000 Hz.").arg(freq0).arg(freq1);
         freq0 = 20.0;
         freq1 = 20000.0;
         return note;

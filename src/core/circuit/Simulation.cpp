@@ -7,8 +7,7 @@ namespace qb {
 Simulation::Simulation(const SimSettings& settings)
     : m_settings(settings)
     , m_grid(settings.freq0, settings.freq1, settings.freqPoints)
-{
-}
+{ }
 
 void Simulation::setTotalAngles(const AngleSet& h, const AngleSet& v)
 {

@@ -16,7 +16,6 @@
 
 namespace qb {
 
-
 // The solver's state between recalculations. Element pointers refer to the elements of the
 // simulation's netlist (or to the reduction's groups, which `groups` owns).
 struct SolverState {

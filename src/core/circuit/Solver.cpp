@@ -29,7 +29,7 @@ const Complex NoConduction(std::numeric_limits<double>::infinity(), 0.0);
 enum ElementState : signed char {
     Conducting = 0,
     Shorted = 1, // Z == 0: its two nodes are one
-    Open = 2,    // admittance 0: it joins nothing
+    Open = 2, // admittance 0: it joins nothing
 };
 
 // t += (re, im), component by component (keeps the compiler from a slow round trip through
@@ -333,14 +333,12 @@ Complex elementImpedance(const Element& e, std::size_t i, double omega)
         if (!e.impCurve || i >= e.impCurve->values.size())
             return Complex();
         return e.impCurve->values[i];
-    case ElementType::Resistor:
-        return Complex(e.R, 0.0);
+    case ElementType::Resistor: return Complex(e.R, 0.0);
     case ElementType::Capacitor:
         if (e.C == 0.0)
             return NoConduction;
         return Complex(0.0, -1.0 / (omega * e.C));
-    case ElementType::Inductor:
-        return Complex(e.R, omega * e.L);
+    case ElementType::Inductor: return Complex(e.R, omega * e.L);
     case ElementType::SeriesGroup: {
         Complex sum;
         for (const Element* m : e.members) {
@@ -363,8 +361,7 @@ Complex elementImpedance(const Element& e, std::size_t i, double omega)
         }
         return isZero(admittance) ? NoConduction : reciprocal(admittance);
     }
-    default:
-        return Complex();
+    default: return Complex();
     }
 }
 
@@ -578,7 +575,8 @@ std::vector<std::uint64_t> valuesOf(const Simulation& sim)
 // lists are equal, -2 when more elements differ or anything else does.
 int onlyChange(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b)
 {
-    if (a.size() < ValuesHeader || b.size() < ValuesHeader || !std::equal(a.begin(), a.begin() + ValuesHeader, b.begin()))
+    if (a.size() < ValuesHeader || b.size() < ValuesHeader
+        || !std::equal(a.begin(), a.begin() + ValuesHeader, b.begin()))
         return -2;
     int changed = -1;
     std::size_t i = ValuesHeader;

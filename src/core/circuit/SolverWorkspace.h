@@ -16,7 +16,7 @@ struct alignas(CacheBlock) SolverWorkspace {
 
     // Where a node's voltage comes from: an unknown of the equation system (index >= 0),
     // or one of these fixed values.
-    static constexpr int SlotZero = -1;   // ground and every node no current reaches from node 1: 0 V
+    static constexpr int SlotZero = -1; // ground and every node no current reaches from node 1: 0 V
     static constexpr int SlotSource = -2; // nodes tied to node 1 without current: 1 V
 
     // One conducting element that touches an unknown: `a` is an unknown, `b` an unknown or
@@ -27,27 +27,27 @@ struct alignas(CacheBlock) SolverWorkspace {
         int b = 0;
     };
 
-    bool stale = true;  // the solved element list changed: resize and plan again
-    int nodeCount = 0;  // node numbers 0 .. nodeCount - 1
+    bool stale = true; // the solved element list changed: resize and plan again
+    int nodeCount = 0; // node numbers 0 .. nodeCount - 1
 
     // Per solved element, at the current grid point.
     LineVector<Complex> admittance; // 1 / Z of a conducting element, else 0
-    LineVector<signed char> state;  // conducting, short (Z == 0) or open (no conduction)
+    LineVector<signed char> state; // conducting, short (Z == 0) or open (no conduction)
 
     // The plan: how nodes map onto unknowns for one pattern of shorts and opens. Valid for
     // the element states in `planState`; rebuilt at a grid point whose states differ.
     bool planned = false;
     LineVector<signed char> planState;
-    LineVector<int> nodeSlot;      // per node
-    LineVector<int> shortRoot;     // union-find over nodes joined by shorts
-    LineVector<int> linkRoot;      // union-find over supernodes joined by conducting elements
+    LineVector<int> nodeSlot; // per node
+    LineVector<int> shortRoot; // union-find over nodes joined by shorts
+    LineVector<int> linkRoot; // union-find over supernodes joined by conducting elements
     LineVector<signed char> reach; // per part (linkRoot root): reaches ground, node 1
     LineVector<Stamp> stamps;
-    bool sourceShorted = false;     // node 1 and ground are one supernode
-    bool carriesCurrent = false;    // some conducting path joins node 1 to ground
-    int unknowns = 0;               // size d of the equation system; unknown 0 is node 1
+    bool sourceShorted = false; // node 1 and ground are one supernode
+    bool carriesCurrent = false; // some conducting path joins node 1 to ground
+    int unknowns = 0; // size d of the equation system; unknown 0 is node 1
 
-    Complex inputImpedance;         // at the current grid point, while current flows
+    Complex inputImpedance; // at the current grid point, while current flows
 
     // The equation system: d x d row-major, then its LU factors; rhs becomes the solution,
     // then the node voltages for 1 V on node 1.
@@ -55,7 +55,7 @@ struct alignas(CacheBlock) SolverWorkspace {
     LineVector<Complex> rhs;
     LineVector<Complex> residual;
     LineVector<int> pivots;
-    LineVector<int> columns;       // scratch of the factorisation
+    LineVector<int> columns; // scratch of the factorisation
     LineVector<Complex> pivotInverse;
 };
 
@@ -73,10 +73,10 @@ struct LiveBase {
     // Per grid point, from the base's solve with 1 V on node 1 (s) and of A z = w, w the
     // element's incidence (+1 on its first end's unknown, -1 on the other's).
     std::vector<signed char> usable; // 0: the point is solved in full at every step
-    std::vector<signed char> state;  // the element's state at the base
+    std::vector<signed char> state; // the element's state at the base
     std::vector<Complex> admittance; // the element's, at the base
     std::vector<Complex> inputImpedance;
-    std::vector<Complex> across;         // w's s: the voltage across the element
+    std::vector<Complex> across; // w's s: the voltage across the element
     std::vector<Complex> sourceResponse; // z at node 1
     std::vector<Complex> acrossResponse; // w's z
     // Per point, driver after driver: the gain at the base and z across the driver.

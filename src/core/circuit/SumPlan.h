@@ -17,7 +17,7 @@ struct AngleSum {
     double angle = 0.0;
     ResponseCurve* total = nullptr;
     std::vector<const ResponseCurve*> measured; // by solver driver
-    std::vector<ResponseCurve*> nets;           // by solver driver
+    std::vector<ResponseCurve*> nets; // by solver driver
 };
 
 // The angles of a plane's sums as last planned, kept with what they were planned from: a

@@ -143,9 +143,7 @@ bool readName(std::string_view s, ColumnName& name)
         name.angle = parts.numbers.front() < -180.0 ? parts.numbers.front() + 360.0 : parts.numbers.front();
         name.numbered = true;
     }
-    name.plane = horizontal ? std::optional<Plane>(Plane::H)
-        : vertical          ? std::optional<Plane>(Plane::V)
-                            : std::nullopt;
+    name.plane = horizontal ? std::optional<Plane>(Plane::H) : vertical ? std::optional<Plane>(Plane::V) : std::nullopt;
     name.role = level ? Role::Level : phase ? Role::Phase : degree ? Role::Degree : Role::Plain;
     return true;
 }
@@ -179,8 +177,7 @@ ColumnRole columnRole(std::string_view name)
     return phase && parts.numbers.empty() ? ColumnRole::Phase : ColumnRole::Other;
 }
 
-AngleHeader readAngleHeader(const std::vector<std::string>& names, std::vector<AngleColumns>& columns,
-                            QString& problem)
+AngleHeader readAngleHeader(const std::vector<std::string>& names, std::vector<AngleColumns>& columns, QString& problem)
 {
     columns.clear();
     if (names.size() < 2)
@@ -208,11 +205,11 @@ AngleHeader readAngleHeader(const std::vector<std::string>& names, std::vector<A
         const bool isPhase = paired && (read[i].role == Role::Phase || read[i].role == Role::Degree);
         int& slot = isPhase ? it->phase : it->level;
         if (slot >= 0) {
-            problem = QStringLiteral("columns %1 and %2 both give the %3 at %4 degrees")
-                          .arg(slot + 1)
-                          .arg(i + 1)
-                          .arg(isPhase ? QStringLiteral("phase") : QStringLiteral("level"),
-                               QString::fromStdString(label));
+            problem =
+                QStringLiteral("columns %1 and %2 both give the %3 at %4 degrees")
+                    .arg(slot + 1)
+                    .arg(i + 1)
+                    .arg(isPhase ? QStringLiteral("phase") : QStringLiteral("level"), QString::fromStdString(label));
             columns.clear();
             return AngleHeader::Inconsistent;
         }

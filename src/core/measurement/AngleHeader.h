@@ -13,13 +13,13 @@ namespace qb {
 struct AngleColumns {
     std::string angle; // "%g" label of the angle in degrees
     std::optional<Plane> plane; // when the column names say so
-    int level = -1;    // column index of the level
-    int phase = -1;    // column index of the phase, -1 when the table has none for this angle
+    int level = -1; // column index of the level
+    int phase = -1; // column index of the phase, -1 when the table has none for this angle
 };
 
 enum class AngleHeader {
-    None,        // not every column after the first names an angle
-    Angles,      // `columns` holds one entry per angle, in the order of the level columns
+    None, // not every column after the first names an angle
+    Angles, // `columns` holds one entry per angle, in the order of the level columns
     Inconsistent // every column names an angle but they do not pair up; `problem` says why
 };
 
@@ -43,7 +43,7 @@ bool readAngleTitle(std::string_view title, std::string& label, std::optional<Pl
 enum class ColumnRole {
     Other,
     Frequency, // "Freq", "Frequency (Hz)", "freq_hz", "Hz"
-    Phase,     // "Phase", "Phase(deg)", "deg", "°", "Angle": a phase word and no number
+    Phase, // "Phase", "Phase(deg)", "deg", "°", "Angle": a phase word and no number
 };
 ColumnRole columnRole(std::string_view name);
 

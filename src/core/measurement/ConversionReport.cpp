@@ -11,8 +11,8 @@ QString lineList(const std::vector<int>& lines)
     QStringList numbers;
     for (std::size_t i = 0; i < lines.size() && i < Shown; ++i)
         numbers << QString::number(lines[i]);
-    QString text = (lines.size() == 1 ? QStringLiteral("line ") : QStringLiteral("lines "))
-        + numbers.join(QStringLiteral(", "));
+    QString text =
+        (lines.size() == 1 ? QStringLiteral("line ") : QStringLiteral("lines ")) + numbers.join(QStringLiteral(", "));
     if (lines.size() > Shown)
         text += QStringLiteral(", ... (%1 in all)").arg(lines.size());
     return text;
@@ -22,9 +22,9 @@ QString lineList(const std::vector<int>& lines)
 
 QString ConversionReport::text(const Problem* refusal) const
 {
-    QString t = refusal           ? QStringLiteral("not converted: ") + refusal->text() + QLatin1Char('\n')
-        : planned.isEmpty()       ? input + QStringLiteral(": converted\n")
-                                  : input + QStringLiteral(": can be converted\n");
+    QString t = refusal     ? QStringLiteral("not converted: ") + refusal->text() + QLatin1Char('\n')
+        : planned.isEmpty() ? input + QStringLiteral(": converted\n")
+                            : input + QStringLiteral(": can be converted\n");
     if (!encoding.isEmpty())
         t += QStringLiteral("  read as %1, %2\n").arg(encoding, format.describe());
     if (columns > 0) {

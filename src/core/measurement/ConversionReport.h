@@ -16,9 +16,9 @@ enum class DataKind { Response, Impedance };
 
 // One file a conversion produces: a standard three-column file the readers load.
 struct ConvertedFile {
-    QString fileName;  // "<stem>_h<angle>.frd" for responses, "<stem>.zma" for impedances
-    QString angle;     // the angle label in the name; empty for impedances
-    QByteArray text;   // header line "* Converted from ...", then "freq level phase" lines
+    QString fileName; // "<stem>_h<angle>.frd" for responses, "<stem>.zma" for impedances
+    QString angle; // the angle label in the name; empty for impedances
+    QByteArray text; // header line "* Converted from ...", then "freq level phase" lines
 };
 
 // What a conversion found and did, for the command line and the program (conversionText()).
@@ -28,14 +28,14 @@ struct ConversionReport {
     QString encoding;
     NumberFormat format;
     int columns = 0;
-    QString columnRoles;  // e.g. "frequency, level, phase, coherence (dropped)"
-    int headerLines = 0;  // text lines before the data
+    QString columnRoles; // e.g. "frequency, level, phase, coherence (dropped)"
+    int headerLines = 0; // text lines before the data
     int commentLines = 0; // text lines among the data
     DataKind kind = DataKind::Response;
-    QString kindReason;   // why that kind: "as asked", "extension .zma", "header word 'Ohm'", "default"
+    QString kindReason; // why that kind: "as asked", "extension .zma", "header word 'Ohm'", "default"
     bool reversed = false; // the rows ran from high to low frequencies and were read backwards
     std::vector<int> nonPositiveLines; // dropped: frequency not above 0 Hz
-    std::vector<int> backwardLines;    // dropped: frequency repeats or runs backwards
+    std::vector<int> backwardLines; // dropped: frequency repeats or runs backwards
     std::size_t points = 0;
     double firstHz = 0.0;
     double lastHz = 0.0;
@@ -47,8 +47,8 @@ struct ConversionReport {
     QStringList curveSpans;
     QStringList notes;
     std::vector<ConvertedFile> files; // the outputs, in order; none when the input was refused
-    QStringList written;              // paths of the files written
-    QStringList planned;              // names of the files a conversion without writing would write
+    QStringList written; // paths of the files written
+    QStringList planned; // names of the files a conversion without writing would write
     // The outputs are curves named in the file ("Listening Window"), not angles; onAxis is the
     // position among them of the one on axis ("On Axis", "Reference angle"), -1 when none is.
     bool namedCurves = false;

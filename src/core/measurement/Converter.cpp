@@ -25,11 +25,11 @@ constexpr double DbToNeper = 0.11512925464970229; // ln(10) / 20
 struct CurveColumns {
     int freq = 0;
     int level = 1;
-    int phase = -1;    // -1: computed from the level
+    int phase = -1; // -1: computed from the level
     std::string angle; // label in the output name; empty for impedances and named curves
     std::optional<Plane> plane; // when the column names say so; none: the options' plane
-    QString title;     // a curve named in the file; empty for angles and plain tables
-    QString source;    // the column names, for the header line; empty for plain tables
+    QString title; // a curve named in the file; empty for angles and plain tables
+    QString source; // the column names, for the header line; empty for plain tables
 };
 
 using Conversion = Result<ConversionReport>;
@@ -223,7 +223,8 @@ void nameCurves(std::vector<CurveColumns>& curves, const QStringList& titles, Co
         if (report.onAxis < 0 && isOnAxisTitle(titles[i]))
             report.onAxis = i;
     }
-    report.columnRoles += QStringLiteral("%1 named curves (%2)").arg(titles.size()).arg(titles.join(QStringLiteral(", ")));
+    report.columnRoles +=
+        QStringLiteral("%1 named curves (%2)").arg(titles.size()).arg(titles.join(QStringLiteral(", ")));
 }
 
 // The role of the columns of a table with one frequency column: angles named in the column
@@ -277,7 +278,8 @@ bool planOneTable(const TextTable& table, const std::vector<int>& values, const 
         if (named) {
             QStringList titles;
             for (int v : values) {
-                curves.push_back({0, v, -1, "0", std::nullopt, QString(), QStringLiteral("column %1").arg(columnName(table, v))});
+                curves.push_back(
+                    {0, v, -1, "0", std::nullopt, QString(), QStringLiteral("column %1").arg(columnName(table, v))});
                 titles << fromUtf8(nameOf(table, v)).trimmed();
             }
             report.columnRoles = QStringLiteral("frequency, then ");
@@ -404,11 +406,13 @@ bool planSideBySide(const TextTable& table, const std::vector<int>& starts, Conv
     report.columnRoles = QStringLiteral("side by side, each with its own frequencies, ");
     if (angles) {
         if (impedance)
-            return refuse(conversion, titleLine, QStringLiteral("the curves are named by angle, but an impedance has none"));
+            return refuse(conversion, titleLine,
+                          QStringLiteral("the curves are named by angle, but an impedance has none"));
         QStringList labels;
         for (const CurveColumns& c : curves)
             labels << QString::fromStdString(c.angle);
-        report.columnRoles += QStringLiteral("%1 angles (%2)").arg(curves.size()).arg(labels.join(QStringLiteral(", ")));
+        report.columnRoles +=
+            QStringLiteral("%1 angles (%2)").arg(curves.size()).arg(labels.join(QStringLiteral(", ")));
         return true;
     }
     for (CurveColumns& c : curves)
@@ -418,8 +422,8 @@ bool planSideBySide(const TextTable& table, const std::vector<int>& starts, Conv
 }
 
 // Which columns make which curves.
-bool planCurves(const TextTable& table, const QFileInfo& input, const ConvertOptions& options,
-                Conversion& conversion, std::vector<CurveColumns>& curves)
+bool planCurves(const TextTable& table, const QFileInfo& input, const ConvertOptions& options, Conversion& conversion,
+                std::vector<CurveColumns>& curves)
 {
     std::vector<int> starts = {0};
     for (int col = 1; col < table.columns; ++col) {
@@ -488,7 +492,8 @@ bool ascendingRows(const TextTable& table, const CurveColumns& c, Conversion& co
             kept.push_back(row);
     }
     if (kept.size() < 2) {
-        const QString which = c.title.isEmpty() && c.source.isEmpty() ? QString() : QStringLiteral(" for %1").arg(c.source);
+        const QString which =
+            c.title.isEmpty() && c.source.isEmpty() ? QString() : QStringLiteral(" for %1").arg(c.source);
         return refuse(conversion, 0,
                       QStringLiteral("fewer than two lines left with ascending frequencies above 0 Hz%1").arg(which));
     }
@@ -511,8 +516,7 @@ std::vector<double> phaseAt(const TextTable& table, const CurveColumns& c, const
     }
     if (points.empty())
         return {};
-    std::stable_sort(points.begin(), points.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<double> out;
     out.reserve(rows.size());
     for (std::size_t r : rows) {
@@ -523,8 +527,8 @@ std::vector<double> phaseAt(const TextTable& table, const CurveColumns& c, const
         }
         const double f = table.at(r, c.freq);
         ++interpolated;
-        const auto hi = std::lower_bound(points.begin(), points.end(), f,
-                                         [](const auto& p, double x) { return p.first < x; });
+        const auto hi =
+            std::lower_bound(points.begin(), points.end(), f, [](const auto& p, double x) { return p.first < x; });
         if (hi == points.begin()) {
             out.push_back(hi->second);
         } else if (hi == points.end()) {
@@ -560,9 +564,9 @@ bool computedPhase(const TextTable& table, const std::vector<std::size_t>& rows,
         if (p == -180.0)
             p = 180.0;
     }
-    report.minimumPhaseTails = QStringLiteral("tails %1 dB/oct low, %2 dB/oct high")
-                                   .arg(QString::number(options.tailLow, 'g', 6),
-                                        QString::number(options.tailHigh, 'g', 6));
+    report.minimumPhaseTails =
+        QStringLiteral("tails %1 dB/oct low, %2 dB/oct high")
+            .arg(QString::number(options.tailLow, 'g', 6), QString::number(options.tailHigh, 'g', 6));
     return true;
 }
 
@@ -604,11 +608,11 @@ QString outputFileName(const QString& stem, Plane plane, const std::string& angl
     const QString base = curve.isEmpty() ? stem : stem + QLatin1Char('_') + titleForName(curve);
     if (kind == DataKind::Impedance)
         return base + QStringLiteral(".zma");
-    return base + QLatin1Char('_') + QLatin1Char(planeFileLetter(plane)) + QString::fromStdString(angleLabel) + QStringLiteral(".frd");
+    return base + QLatin1Char('_') + QLatin1Char(planeFileLetter(plane)) + QString::fromStdString(angleLabel)
+        + QStringLiteral(".frd");
 }
 
-Result<ConversionReport> convertText(const QByteArray& bytes, const QString& inputPath,
-                                     const ConvertOptions& options)
+Result<ConversionReport> convertText(const QByteArray& bytes, const QString& inputPath, const ConvertOptions& options)
 {
     Conversion conversion;
     ConversionReport& report = conversion.value;
@@ -680,7 +684,8 @@ Result<ConversionReport> convertText(const QByteArray& bytes, const QString& inp
             if (phase.empty())
                 report.notes << QStringLiteral("the phase column %1 holds no value").arg(columnName(table, c.phase));
             else if (interpolated > 0)
-                report.notes << QStringLiteral("the phase column %1 is empty on %2 of the lines kept: interpolated there")
+                report.notes << QStringLiteral(
+                                    "the phase column %1 is empty on %2 of the lines kept: interpolated there")
                                     .arg(columnName(table, c.phase))
                                     .arg(interpolated);
         }
@@ -699,8 +704,8 @@ Result<ConversionReport> convertText(const QByteArray& bytes, const QString& inp
             appendNumber(text, phase[i], 6);
             text += '\n';
         }
-        files.push_back({outputFileName(stem, c.plane.value_or(options.plane), c.angle, report.kind, c.title), QString::fromStdString(c.angle),
-                         text});
+        files.push_back({outputFileName(stem, c.plane.value_or(options.plane), c.angle, report.kind, c.title),
+                         QString::fromStdString(c.angle), text});
 
         if (files.size() == 1) {
             report.points = rows.size();

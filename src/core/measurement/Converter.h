@@ -39,8 +39,7 @@ QString outputFileName(const QString& stem, Plane plane, const std::string& angl
 // Converts the bytes of a measurement export; inputPath names it (its file name gives the
 // stem, the extension and, with angleFromName, the angle). The report's files are the files to
 // write; none, and an error naming the line, when the input is refused.
-Result<ConversionReport> convertText(const QByteArray& bytes, const QString& inputPath,
-                                     const ConvertOptions& options);
+Result<ConversionReport> convertText(const QByteArray& bytes, const QString& inputPath, const ConvertOptions& options);
 
 // What converting inputPath would give, without writing anything: the report, with the
 // names of the files it would write in report.planned; an error when it would be refused.

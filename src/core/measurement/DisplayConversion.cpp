@@ -29,7 +29,8 @@ double exactPoint(const DisplayConversion& conv, const Complex& z, DisplayPoint&
 }
 
 QB_SIMD_INLINE double squareRoot(double x) { return std::sqrt(x); }
-template <typename T> QB_SIMD_INLINE T squareRoot(T x)
+template <typename T>
+QB_SIMD_INLINE T squareRoot(T x)
 {
     for (int l = 0; l < lanes<T>(); ++l)
         x[l] = std::sqrt(x[l]);
@@ -50,8 +51,8 @@ QB_SIMD_INLINE void convertLanes(const DisplayConversion& conv, const double* in
     const auto exact = !(norm <= DBL_MAX);
     rare |= exact;
     // negligible(), lane by lane.
-    const auto tiny
-        = (re >= -NegligiblePart) & (re <= NegligiblePart) & (im >= -NegligiblePart) & (im <= NegligiblePart);
+    const auto tiny =
+        (re >= -NegligiblePart) & (re <= NegligiblePart) & (im >= -NegligiblePart) & (im <= NegligiblePart);
     T first;
     if (conv.scale == DisplayScale::Magnitude) {
         first = select(tiny, T{}, squareRoot(norm));
@@ -106,7 +107,7 @@ __attribute__((target("avx2,fma"))) double convert4(const DisplayConversion& con
 }
 
 __attribute__((target("avx512f,avx2,fma"))) double convert8(const DisplayConversion& conv, const Complex* values,
-                                                             DisplayPoint* points, std::size_t n)
+                                                            DisplayPoint* points, std::size_t n)
 {
     return convertAll<V8>(conv, values, points, n);
 }

@@ -17,7 +17,7 @@ enum class DisplayScale { Level, Magnitude };
 struct DisplayConversion {
     DisplayScale scale = DisplayScale::Level;
     double offsetDb = 0.0; // Level only
-    double floorDb = 0.0;  // Level only
+    double floorDb = 0.0; // Level only
 };
 // The conversion of a curve kind (not a time series): magnitudes for impedances, levels relative
 // to splRef for responses and plain dB for gains, with the floor 200 dB below splRef.

@@ -38,7 +38,7 @@ QB_SIMD_INLINE void transpose(V4* out, const V4* in)
 }
 #endif
 
-QB_SIMD_INLINE void reverse(double&) {}
+QB_SIMD_INLINE void reverse(double&) { }
 QB_SIMD_INLINE void reverse(V2& v) { v = __builtin_shufflevector(v, v, 1, 0); }
 #ifdef QB_SIMD_X86
 QB_SIMD_INLINE void reverse(V4& v) { v = __builtin_shufflevector(v, v, 3, 2, 1, 0); }
@@ -47,10 +47,13 @@ QB_SIMD_INLINE void reverse(V8& v) { v = __builtin_shufflevector(v, v, 7, 6, 5, 
 
 // ---- Fixed-radix butterflies: the exact length-P DFT with the negative exponent, in place.
 
-template <int P> struct Butterfly;
+template <int P>
+struct Butterfly;
 
-template <> struct Butterfly<2> {
-    template <typename T> static QB_SIMD_INLINE void run(T* r, T* i)
+template <>
+struct Butterfly<2> {
+    template <typename T>
+    static QB_SIMD_INLINE void run(T* r, T* i)
     {
         const T tr = r[0] - r[1], ti = i[0] - i[1];
         r[0] += r[1];
@@ -60,8 +63,10 @@ template <> struct Butterfly<2> {
     }
 };
 
-template <> struct Butterfly<3> {
-    template <typename T> static QB_SIMD_INLINE void run(T* r, T* i)
+template <>
+struct Butterfly<3> {
+    template <typename T>
+    static QB_SIMD_INLINE void run(T* r, T* i)
     {
         constexpr double S = 0.86602540378443864676; // sin(2 pi / 3)
         const T tr = r[1] + r[2], ti = i[1] + i[2];
@@ -76,8 +81,10 @@ template <> struct Butterfly<3> {
     }
 };
 
-template <> struct Butterfly<4> {
-    template <typename T> static QB_SIMD_INLINE void run(T* r, T* i)
+template <>
+struct Butterfly<4> {
+    template <typename T>
+    static QB_SIMD_INLINE void run(T* r, T* i)
     {
         const T ar = r[0] + r[2], ai = i[0] + i[2];
         const T br = r[0] - r[2], bi = i[0] - i[2];
@@ -94,13 +101,15 @@ template <> struct Butterfly<4> {
     }
 };
 
-template <> struct Butterfly<5> {
-    template <typename T> static QB_SIMD_INLINE void run(T* r, T* i)
+template <>
+struct Butterfly<5> {
+    template <typename T>
+    static QB_SIMD_INLINE void run(T* r, T* i)
     {
-        constexpr double C1 = 0.30901699437494742410;  // cos(2 pi / 5)
+        constexpr double C1 = 0.30901699437494742410; // cos(2 pi / 5)
         constexpr double C2 = -0.80901699437494742410; // cos(4 pi / 5)
-        constexpr double S1 = 0.95105651629515357212;  // sin(2 pi / 5)
-        constexpr double S2 = 0.58778525229247312917;  // sin(4 pi / 5)
+        constexpr double S1 = 0.95105651629515357212; // sin(2 pi / 5)
+        constexpr double S2 = 0.58778525229247312917; // sin(4 pi / 5)
         const T t1r = r[1] + r[4], t1i = i[1] + i[4];
         const T t2r = r[2] + r[3], t2i = i[2] + i[3];
         const T d1r = r[1] - r[4], d1i = i[1] - i[4];
@@ -122,8 +131,10 @@ template <> struct Butterfly<5> {
     }
 };
 
-template <> struct Butterfly<8> {
-    template <typename T> static QB_SIMD_INLINE void run(T* r, T* i)
+template <>
+struct Butterfly<8> {
+    template <typename T>
+    static QB_SIMD_INLINE void run(T* r, T* i)
     {
         constexpr double H = 0.70710678118654752440; // sqrt(1/2)
         T er[4] = {r[0], r[2], r[4], r[6]}, ei[4] = {i[0], i[2], i[4], i[6]};
@@ -150,8 +161,10 @@ template <> struct Butterfly<8> {
 };
 
 // Prime-factor split 10 = 2 x 5, which needs no twiddle factors between the two stages.
-template <> struct Butterfly<10> {
-    template <typename T> static QB_SIMD_INLINE void run(T* r, T* i)
+template <>
+struct Butterfly<10> {
+    template <typename T>
+    static QB_SIMD_INLINE void run(T* r, T* i)
     {
         T ar[5] = {r[0], r[2], r[4], r[6], r[8]}, ai[5] = {i[0], i[2], i[4], i[6], i[8]};
         T br[5] = {r[5], r[7], r[9], r[1], r[3]}, bi[5] = {i[5], i[7], i[9], i[1], i[3]};

@@ -61,8 +61,7 @@ QString splitLine(const std::string& line, char separator, std::vector<std::stri
         while (p < line.size() && isBlank(line[p]))
             ++p;
         if (p == line.size())
-            return fields.empty() ? QStringLiteral("empty line")
-                                  : QStringLiteral("line ends with a separator");
+            return fields.empty() ? QStringLiteral("empty line") : QStringLiteral("line ends with a separator");
         const std::size_t start = p;
         while (line[p] != separator && line[p] != '\n')
             ++p;
@@ -82,7 +81,7 @@ struct FileCloser {
 
 // Which column of the format fills which series.
 struct Column {
-    int field;             // position in the line
+    int field; // position in the line
     ResponseCurve* series; // owned by the IR store
 };
 
@@ -169,9 +168,8 @@ Result<> readIrBatch(FftWorkspace& workspace, const IrImportParams& params, Resp
         if (!reason.isEmpty())
             return fail(lineNumber, reason);
         if (static_cast<int>(fields.size()) < minFields)
-            return fail(lineNumber, QStringLiteral("%1 fields, the format needs at least %2")
-                                        .arg(fields.size())
-                                        .arg(minFields));
+            return fail(lineNumber,
+                        QStringLiteral("%1 fields, the format needs at least %2").arg(fields.size()).arg(minFields));
         for (const Column& col : columns) {
             const double value = col.field < static_cast<int>(fields.size()) ? leadingNumber(fields[col.field]) : 0.0;
             col.series->values[r] = Complex(t, value);

@@ -11,8 +11,8 @@ struct IrImportParams;
 
 // IR-batch syntax limits.
 constexpr int IrMaxLineLength = 1022; // characters of one line including its line end
-constexpr int IrMaxFieldLength = 31;  // characters of one field from its first non-blank one
-constexpr int IrMaxFields = 50;       // fields of a line that are used; later ones are ignored
+constexpr int IrMaxFieldLength = 31; // characters of one field from its first non-blank one
+constexpr int IrMaxFields = 50; // fields of a line that are used; later ones are ignored
 
 // Samples of each time series: trunc(0.1 x sampleRate + 1), the first 100 ms (4801 at 48 kHz).
 // The rate must be usable (isUsableSampleRate).

@@ -9,12 +9,12 @@ namespace qb {
 
 // Channel type of one IR-batch column.
 enum ColumnType : int {
-    ColNone = 0,        // "N/A"
-    ColHorizontal = 1,  // "H-FR [deg]", value = angle
-    ColVertical = 2,    // "V-FR [deg]", value = angle
-    ColImpCalRef = 3,   // "ImpCal/Ref"
-    ColImpCalLoad = 4,  // "ImpCal/Load", value = calibration resistance in ohm
-    ColImpMeasRef = 5,  // "ImpMeas/Ref"
+    ColNone = 0, // "N/A"
+    ColHorizontal = 1, // "H-FR [deg]", value = angle
+    ColVertical = 2, // "V-FR [deg]", value = angle
+    ColImpCalRef = 3, // "ImpCal/Ref"
+    ColImpCalLoad = 4, // "ImpCal/Load", value = calibration resistance in ohm
+    ColImpMeasRef = 5, // "ImpMeas/Ref"
     ColImpMeasLoad = 6, // "ImpMeas/Load [ohm]"
 };
 
@@ -43,7 +43,7 @@ struct IrImportParams {
     double gateStartV = 0.0;
     double gateEndV = 10.0;
     double sampleRate = 48000.0; // Hz
-    int smoothingH = 2;          // 0 none, 1 = 1/3, 2 = 1/6, 3 = 1/9, 4 = 1/12 octave
+    int smoothingH = 2; // 0 none, 1 = 1/3, 2 = 1/6, 3 = 1/9, 4 = 1/12 octave
     int smoothingV = 2;
     QColor color;
     bool imported = false;

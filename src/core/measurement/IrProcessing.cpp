@@ -95,9 +95,10 @@ QString unusableRateReason(double hz)
 }
 
 FftWorkspace::FftWorkspace()
-    : input(FftLengthImpedance, 0.0), outRe(FftLengthImpedance, 0.0), outIm(FftLengthImpedance, 0.0)
-{
-}
+    : input(FftLengthImpedance, 0.0)
+    , outRe(FftLengthImpedance, 0.0)
+    , outIm(FftLengthImpedance, 0.0)
+{ }
 
 void buildFadeWindow(FftWorkspace& workspace, int count)
 {

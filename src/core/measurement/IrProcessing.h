@@ -30,12 +30,12 @@ QString unusableRateReason(double hz);
 struct FftWorkspace {
     FftWorkspace();
 
-    std::vector<double> input;            // gated, faded, zero-padded time signal (FftLengthImpedance)
-    std::vector<double> outRe, outIm;     // spectrum of the last transform (FftLengthImpedance)
+    std::vector<double> input; // gated, faded, zero-padded time signal (FftLengthImpedance)
+    std::vector<double> outRe, outIm; // spectrum of the last transform (FftLengthImpedance)
     std::vector<double> magnitude, phase; // per grid point while smoothing; phase unwrapped, radians
-    double calibrationOhms = 0.0;         // value of the ImpCal/Load column
-    std::vector<double> fadeWindow;       // cached fade-out window, see buildFadeWindow
-    MixFft fft;                           // plans and scratch space of the transform
+    double calibrationOhms = 0.0; // value of the ImpCal/Load column
+    std::vector<double> fadeWindow; // cached fade-out window, see buildFadeWindow
+    MixFft fft; // plans and scratch space of the transform
 };
 
 // Fills workspace.fadeWindow with count entries, the falling half of a Hann window of length

@@ -15,10 +15,7 @@ namespace qb {
 
 namespace {
 
-inline bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -29,9 +26,8 @@ enum class Conversion { Ok, Missing, NotFinite };
 // equals the correctly rounded conversion. Returns nullptr for anything else.
 const char* plainDecimal(const char* p, const char* end, double& value)
 {
-    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr std::uint64_t maxExact = std::uint64_t(1) << 53;
     const bool negative = p < end && *p == '-';
     if (negative)
@@ -140,8 +136,9 @@ ReadStatus readPoints(const QString& path, const double* levelRef, std::vector<I
                 kind = LineKind::NotFinite;
         }
         if (kind != LineKind::Data) {
-            problems.error(kind == LineKind::Short ? QStringLiteral("Format error: fewer than three numbers")
-                                                   : QStringLiteral("Format error: a number is not finite or out of range"),
+            problems.error(kind == LineKind::Short
+                               ? QStringLiteral("Format error: fewer than three numbers")
+                               : QStringLiteral("Format error: a number is not finite or out of range"),
                            path, lines.lineNumber(), Problem::Kind::FileLayout);
             return ReadStatus::BadLine;
         }

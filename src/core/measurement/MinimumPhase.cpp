@@ -73,8 +73,8 @@ std::vector<double> minimumPhase(const std::vector<double>& freq, const std::vec
     const double u0 = logFreq.front();
     const double span = logFreq.back() - u0;
     const double octaves = span / std::log(2.0);
-    const int m = static_cast<int>(std::clamp(std::ceil(octaves * PointsPerOctave) + 1.0, double(MinPoints),
-                                              double(MaxPoints)));
+    const int m =
+        static_cast<int>(std::clamp(std::ceil(octaves * PointsPerOctave) + 1.0, double(MinPoints), double(MaxPoints)));
     const double h = span / (m - 1);
 
     // The log magnitude on the grid, linear in u between the data points.
@@ -126,7 +126,7 @@ std::vector<double> minimumPhase(const std::vector<double>& freq, const std::vec
     std::vector<double> convRe(n), convIm(n);
     fft.mixfft(len, sRe.data(), sIm.data(), convRe.data(), convIm.data());
 
-    const double low = tailLow * DbPerOctaveToSlope;   // slope of A below the data
+    const double low = tailLow * DbPerOctaveToSlope; // slope of A below the data
     const double high = -tailHigh * DbPerOctaveToSlope; // slope of A above the data
     std::vector<double> grid(static_cast<std::size_t>(m));
     for (int j = 0; j < m; ++j) {

@@ -45,21 +45,20 @@ struct FftPass {
 
 struct FftPlan {
     std::vector<FftPass> passes;
-    std::vector<int> order;  // position m takes input order[m] (mixed-radix digit reversal)
+    std::vector<int> order; // position m takes input order[m] (mixed-radix digit reversal)
     // The group of the first pass whose first input is j, for j = 0 .. n / p(1) - 1.
     std::vector<int> firstGroup;
     int largestOddPrime = 0; // of the passes that use the general butterfly; 0 when none does
 };
 
 struct FftRealPlan {
-    FftPlan half;                 // complex plan of length n / 2
+    FftPlan half; // complex plan of length n / 2
     std::vector<double> wRe, wIm; // exp(-2 pi i k / n), k = 0 .. n/4
 };
 
 MixFft::MixFft(int maxLanes)
     : m_lanes(simd::simdLanes(maxLanes))
-{
-}
+{ }
 
 MixFft::~MixFft() = default;
 
@@ -195,7 +194,8 @@ struct Source {
 
 // Stores v[b] (b = 0 .. P-1), whose lane l belongs to group l, as dst[l][0 .. P-1]: square
 // blocks are transposed in registers, leftover rows go lane by lane.
-template <int P, typename T> QB_SIMD_INLINE void storeTransposed(double* const* dst, const T* v)
+template <int P, typename T>
+QB_SIMD_INLINE void storeTransposed(double* const* dst, const T* v)
 {
     int b = 0;
     if constexpr (lanes<T>() > 1) {
@@ -213,7 +213,8 @@ template <int P, typename T> QB_SIMD_INLINE void storeTransposed(double* const* 
 
 #ifdef QB_SIMD_X86
 // Eight lanes as two sets of four.
-template <int P> QB_SIMD_INLINE void storeTransposed(double* const* dst, const V8* v)
+template <int P>
+QB_SIMD_INLINE void storeTransposed(double* const* dst, const V8* v)
 {
     V4 low[P], high[P];
     for (int b = 0; b < P; ++b)
@@ -224,7 +225,8 @@ template <int P> QB_SIMD_INLINE void storeTransposed(double* const* dst, const V
 #endif
 
 // Lanes of element j .. j + lanes - 1 of the source.
-template <typename T> QB_SIMD_INLINE void loadSource(T& re, T& im, const Source& src, std::size_t j)
+template <typename T>
+QB_SIMD_INLINE void loadSource(T& re, T& im, const Source& src, std::size_t j)
 {
     if (src.step == 1) {
         load(re, src.re + j);
@@ -243,7 +245,7 @@ template <typename T> QB_SIMD_INLINE void loadSource(T& re, T& im, const Source&
 // the inputs j + b r, b = 0 .. P-1) and writes each to its own place, group[j] * P.
 template <int P, typename T>
 QB_SIMD_INLINE void firstGroups(std::size_t j, std::size_t r, const int* group, const Source& src, double* re,
-                               double* im)
+                                double* im)
 {
     T ar[P], ai[P];
     for (int b = 0; b < P; ++b)
@@ -497,7 +499,8 @@ struct Job {
     double* scratch;
 };
 
-template <typename V> QB_SIMD_INLINE void runJob(const Job& job)
+template <typename V>
+QB_SIMD_INLINE void runJob(const Job& job)
 {
     runPasses<V>(*job.plan, job.src, job.re, job.im, job.scratch);
     if (job.real)

@@ -57,8 +57,8 @@ private:
     std::map<int, std::unique_ptr<FftPlan>> m_plans;
     std::map<int, std::unique_ptr<FftRealPlan>> m_realPlans;
     std::vector<double> m_scratch; // general odd butterfly: 6 arrays of the largest odd prime
-    std::vector<double> m_zeros;   // imaginary parts of an odd-length real input
-    int m_lanes = 2;               // vector width of the passes: 2, 4 or 8
+    std::vector<double> m_zeros; // imaginary parts of an odd-length real input
+    int m_lanes = 2; // vector width of the passes: 2, 4 or 8
 };
 
 } // namespace qb

@@ -101,10 +101,7 @@ namespace {
 
 // Tenths of a degree, rounded down. The small allowance keeps angles such as 2.3, whose
 // binary product with 10 falls just below a whole number, on their own tenth.
-int angleToTenths(double angle)
-{
-    return static_cast<int>(std::floor(angle * 10.0 + 1e-9));
-}
+int angleToTenths(double angle) { return static_cast<int>(std::floor(angle * 10.0 + 1e-9)); }
 
 void fillAngleSet(AngleSet& set, const std::set<int>& tenths)
 {
@@ -164,7 +161,10 @@ namespace {
 // grid's own arithmetic leaves its last point a hair off the round value a file starts or ends at.
 constexpr double SameFrequency = 1e-9;
 
-bool sameFrequency(double a, double b) { return std::fabs(a - b) <= SameFrequency * std::max(std::fabs(a), std::fabs(b)); }
+bool sameFrequency(double a, double b)
+{
+    return std::fabs(a - b) <= SameFrequency * std::max(std::fabs(a), std::fabs(b));
+}
 
 } // namespace
 

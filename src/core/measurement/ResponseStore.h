@@ -41,7 +41,7 @@ enum class CurveKind : unsigned {
     TotalV = 128,
     TotalImpedance = 256,
     TimeSeries = 512,
-    Directivity = 1024,      // a directivity average or the in-room estimate: dB like the totals
+    Directivity = 1024, // a directivity average or the in-room estimate: dB like the totals
     DirectivityIndex = 2048, // a difference of two directivity averages: dB without reference
 };
 
@@ -49,7 +49,9 @@ enum class CurveKind : unsigned {
 class CurveKinds {
 public:
     constexpr CurveKinds() = default;
-    constexpr CurveKinds(CurveKind kind) : m_bits(static_cast<unsigned>(kind)) {}
+    constexpr CurveKinds(CurveKind kind)
+        : m_bits(static_cast<unsigned>(kind))
+    { }
     static constexpr CurveKinds fromBits(unsigned bits)
     {
         CurveKinds k;
@@ -84,17 +86,17 @@ namespace keys {
 // %c is the plane's letter (planeLetter).
 std::string measured(const std::string& driver, Plane plane, const std::string& angleLabel); // "%s@Meas@%c%s"
 std::string netResponse(const std::string& driver, Plane plane, const std::string& angleLabel); // "%s@NetResp@%c%s"
-std::string netGain(const std::string& driver);                       // "%s@NetGain"
-std::string total(Plane plane, const std::string& angleLabel);       // "@%c%s"
-std::string impedance(const std::string& driver);                     // "%s@Imp"
+std::string netGain(const std::string& driver); // "%s@NetGain"
+std::string total(Plane plane, const std::string& angleLabel); // "@%c%s"
+std::string impedance(const std::string& driver); // "%s@Imp"
 inline std::string inputImpedance() { return "@imp"; }
-std::string irSeries(const std::string& driver, int columnType);      // "%s@IR%d"
+std::string irSeries(const std::string& driver, int columnType); // "%s@IR%d"
 // An angle in degrees as a label: "%g".
 std::string angleLabel(double degrees);
 } // namespace keys
 
 struct DisplayPoint {
-    double first = 0.0;  // level (dB or ohm) or, for time series, the sample value
+    double first = 0.0; // level (dB or ohm) or, for time series, the sample value
     double second = 0.0; // phase in degrees or, for time series, the time in ms
 };
 
@@ -114,12 +116,12 @@ struct CurveFields {
     DisplayBlock display;
     CurveKind kind = CurveKind::None;
     Element* element = nullptr;
-    int angleIndex = -1;  // 1-based position in its plane's angle list
-    int polarRow = -1;    // polar-map row a total feeds
+    int angleIndex = -1; // 1-based position in its plane's angle list
+    int polarRow = -1; // polar-map row a total feeds
     int angleTenths = -1; // floor(angle * 10)
     int lineWidth = 1;
     std::optional<Plane> plane; // the plane of a measured, net, total or impulse response
-    int impedanceChannel = 0;   // 1 ... 4: the impedance channel an imported time series holds
+    int impedanceChannel = 0; // 1 ... 4: the impedance channel an imported time series holds
     const DisplayBlock* gainLink = nullptr;
     // What the values were last computed from, as their writer keys it (with the change count
     // the writer left), so that it can tell when computing them again would give the same;
@@ -137,8 +139,16 @@ struct CurveFields {
 // in and are not carried over; the next netlist check sets them again.
 struct ResponseCurve : CurveFields {
     ResponseCurve() = default;
-    ResponseCurve(const ResponseCurve& other) : CurveFields(other) { adopt(); }
-    ResponseCurve(ResponseCurve&& other) noexcept : CurveFields(std::move(other)) { adopt(); }
+    ResponseCurve(const ResponseCurve& other)
+        : CurveFields(other)
+    {
+        adopt();
+    }
+    ResponseCurve(ResponseCurve&& other) noexcept
+        : CurveFields(std::move(other))
+    {
+        adopt();
+    }
     ResponseCurve& operator=(const ResponseCurve& other)
     {
         if (this != &other) {
@@ -208,7 +218,8 @@ public:
     const Map& curves() const { return m_curves; }
 
     // Iteration over the keys that begin with prefix (all keys for an empty prefix).
-    template <typename F> void forPrefix(const std::string& prefix, F&& f)
+    template <typename F>
+    void forPrefix(const std::string& prefix, F&& f)
     {
         for (auto it = m_curves.lower_bound(prefix); it != m_curves.end(); ++it) {
             if (it->first.compare(0, prefix.size(), prefix) != 0)
@@ -247,7 +258,7 @@ struct ImportPoint {
 enum class OutsideSpan {
     Keep, // their previous values (zero for a new curve): responses, where that means silence
     Hold, // the first point's value below the span, the last point's above it: impedances,
-          // where zero would be a dead short
+    // where zero would be a dead short
 };
 
 // Resamples points (ascending frequency) onto the grid into curve.values (resized to N,

@@ -15,8 +15,7 @@ namespace {
 
 // The readings tried, in the order that wins a tie.
 constexpr NumberFormat Candidates[] = {
-    {'\t', '.', ','}, {'\t', ',', '.'}, {';', '.', ','}, {';', ',', '.'},
-    {',', '.', 0},    {' ', '.', 0},    {' ', ',', 0},
+    {'\t', '.', ','}, {'\t', ',', '.'}, {';', '.', ','}, {';', ',', '.'}, {',', '.', 0}, {' ', '.', 0}, {' ', ',', 0},
 };
 constexpr int CandidateCount = sizeof Candidates / sizeof Candidates[0];
 
@@ -91,8 +90,7 @@ void splitFields(std::string_view line, char separator, std::vector<std::string_
 // One field as a number under format, independent of the C locale. Thousands separators
 // must stand between groups of three digits (1 to 3 before the first). `grouped` tells
 // whether one was used. Numbers beyond the range of a double do not read.
-bool parseNumber(std::string_view field, const NumberFormat& format, std::string& scratch, double& value,
-                 bool& grouped)
+bool parseNumber(std::string_view field, const NumberFormat& format, std::string& scratch, double& value, bool& grouped)
 {
     const std::string_view s = unquoted(field);
     scratch.clear();
@@ -374,8 +372,8 @@ bool readTextTable(const QByteArray& bytes, TextTable& table, Problem& problem)
             }
         } else if (numeric) {
             problem.line = lines.lineNumber();
-            problem.reason = QStringLiteral("'%1' does not read as numbers (%2)")
-                                 .arg(excerpt(line), table.format.describe());
+            problem.reason =
+                QStringLiteral("'%1' does not read as numbers (%2)").arg(excerpt(line), table.format.describe());
             return false;
         } else if (!trimmed(line).empty()) {
             ++table.commentLines;

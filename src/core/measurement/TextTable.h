@@ -12,9 +12,9 @@ struct Problem;
 
 // How the numbers of a table are written.
 struct NumberFormat {
-    char separator = ' ';   // '\t', ';', ',' or ' ' (any run of spaces and tabs)
+    char separator = ' '; // '\t', ';', ',' or ' ' (any run of spaces and tabs)
     char decimalMark = '.'; // '.' or ','
-    char groupMark = 0;     // thousands separator allowed inside numbers ('.' or ','), 0 for none
+    char groupMark = 0; // thousands separator allowed inside numbers ('.' or ','), 0 for none
 
     // "separator ';', decimal mark ','" and so on, for reports.
     QString describe() const;
@@ -24,11 +24,11 @@ struct NumberFormat {
 // separator other than blanks, cells left empty (or out at the end of a line) are missing
 // values, NaN; the first column, the frequency, is never missing.
 struct TextTable {
-    QString encoding;       // "UTF-8", "UTF-8 with byte-order mark", "UTF-16 LE with byte-order mark", ...
-    NumberFormat format;    // groupMark is 0 unless some number used it
+    QString encoding; // "UTF-8", "UTF-8 with byte-order mark", "UTF-16 LE with byte-order mark", ...
+    NumberFormat format; // groupMark is 0 unless some number used it
     int columns = 0;
     std::vector<double> values; // row by row, `columns` values per row
-    std::vector<int> lines;     // 1-based line number of each row
+    std::vector<int> lines; // 1-based line number of each row
     // Text lines before the first row (headers, comments, titles), as UTF-8 without the line end.
     std::vector<std::string> headerLines;
     // The fields of the last header line when it splits into `columns` fields under the

@@ -66,7 +66,8 @@ int curveSegments(std::vector<QLine>& lines, const int* columns, IndexRange rang
 // painted (see PaintBand), `wholeClip` is the clip that a paint of the whole image draws them
 // with; the painter comes clipped to its part within the band.
 void drawSegments(QPainter& p, const QLine* lines, int count, WideLines* wide, const QRect& wholeClip = QRect());
-inline void drawSegments(QPainter& p, const std::vector<QLine>& lines, WideLines* wide, const QRect& wholeClip = QRect())
+inline void drawSegments(QPainter& p, const std::vector<QLine>& lines, WideLines* wide,
+                         const QRect& wholeClip = QRect())
 {
     drawSegments(p, lines.data(), static_cast<int>(lines.size()), wide, wholeClip);
 }

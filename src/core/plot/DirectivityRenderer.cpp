@@ -46,22 +46,25 @@ void paintDirectivity(QPainter& p, const PlotState& s, const PlotScales& sc, con
         const auto all = [](int) { return true; };
         int count = 0;
         if (c.kind == CurveKind::DirectivityIndex) {
-            count = curveSegments(lines, sc.columns.data(), range,
-                                  [&](int i) { return pixel(sc.yOf(s.ampMin + pts[i].first)); }, all, span);
+            count = curveSegments(
+                lines, sc.columns.data(), range, [&](int i) { return pixel(sc.yOf(s.ampMin + pts[i].first)); }, all,
+                span);
         } else if (!s.dir.normalise) {
-            count = curveSegments(lines, sc.columns.data(), range, [&](int i) { return pixel(sc.yOf(pts[i].first)); },
-                                  all, span);
+            count = curveSegments(
+                lines, sc.columns.data(), range, [&](int i) { return pixel(sc.yOf(pts[i].first)); }, all, span);
         } else if (reference) {
             const DisplayPoint* ref = reference->points.data();
             range.end = std::min(range.end, static_cast<int>(reference->points.size()));
-            count = curveSegments(lines, sc.columns.data(), range,
-                                  [&](int i) { return pixel(sc.yOf(pts[i].first - ref[i].first)); }, all, span);
+            count = curveSegments(
+                lines, sc.columns.data(), range, [&](int i) { return pixel(sc.yOf(pts[i].first - ref[i].first)); }, all,
+                span);
         } else {
             unreferenced = true;
             continue;
         }
         p.setPen(QPen(QBrush(c.colour), c.lineWidth, Qt::SolidLine));
-        drawSegments(p, lines.data(), count, wide, wholeClip(band, QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight)));
+        drawSegments(p, lines.data(), count, wide,
+                     wholeClip(band, QRect(sc.left, sc.top, sc.plotWidth, sc.plotHeight)));
     }
     p.setRenderHint(QPainter::Antialiasing, false);
 

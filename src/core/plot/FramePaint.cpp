@@ -32,7 +32,8 @@ struct Part {
 QSize paintSize(const QImage& image)
 {
     const qreal ratio = image.devicePixelRatio();
-    return QSize(static_cast<int>(std::ceil(image.width() / ratio)), static_cast<int>(std::ceil(image.height() / ratio)));
+    return QSize(static_cast<int>(std::ceil(image.width() / ratio)),
+                 static_cast<int>(std::ceil(image.height() / ratio)));
 }
 
 } // namespace

@@ -20,7 +20,7 @@ class Workers;
 // took (none when it was painted whole).
 struct FrameCost {
     std::int64_t ns = 0;
-    std::vector<int> edges;           // band b spans the columns [edges[b], edges[b + 1])
+    std::vector<int> edges; // band b spans the columns [edges[b], edges[b + 1])
     std::vector<std::int64_t> bandNs; // by band
 };
 

@@ -12,7 +12,8 @@ std::vector<LegendSlot> layoutLegend(const std::vector<int>& widths, int lineHei
     int x = plotLeft + 10;
     int y = plotTop + 5;
     for (int w : widths) {
-        slots.push_back({QRect(QPoint(x - 2, y + 2), QPoint(x + w + 1, y + lineHeight + 1)), QPoint(x, y + lineHeight)});
+        slots.push_back(
+            {QRect(QPoint(x - 2, y + 2), QPoint(x + w + 1, y + lineHeight + 1)), QPoint(x, y + lineHeight)});
         x += w + 12;
         if (x > plotRight - 50) {
             x = plotLeft + 10;

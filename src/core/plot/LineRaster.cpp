@@ -51,8 +51,8 @@ std::uint32_t byteMul(std::uint32_t c, std::uint32_t a)
 // Source-over of a colour at coverages c0 and c1 of two different pixels, given the colour's
 // byteMul at every coverage (tinted): what the raster engine sets, two pixels side by side in
 // vector lanes where there are any.
-__attribute__((always_inline)) inline void blendTwo(const std::uint32_t* tinted, std::uint32_t& d0, int c0, std::uint32_t& d1,
-                                                  int c1)
+__attribute__((always_inline)) inline void blendTwo(const std::uint32_t* tinted, std::uint32_t& d0, int c0,
+                                                    std::uint32_t& d1, int c1)
 {
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
@@ -62,8 +62,9 @@ __attribute__((always_inline)) inline void blendTwo(const std::uint32_t* tinted,
         _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(255 - c0)), _mm_set1_epi16(static_cast<short>(255 - c1)));
     __m128i t = _mm_mullo_epi16(d, a); // byteMul's rounding in each channel
     t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
-    t = _mm_add_epi32(_mm_packus_epi16(t, zero), _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(tinted[c0])),
-                                                                    _mm_cvtsi32_si128(static_cast<int>(tinted[c1]))));
+    t = _mm_add_epi32(_mm_packus_epi16(t, zero),
+                      _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(tinted[c0])),
+                                         _mm_cvtsi32_si128(static_cast<int>(tinted[c1]))));
     d0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(t));
     d1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(t, 4)));
 #else
@@ -288,7 +289,7 @@ private:
         const int dx = x2 - x1, dy = y2 - y1;
         const bool steep = std::abs(dx) < std::abs(dy);
         int a1 = steep ? y1 : x1, a2 = steep ? y2 : x2; // along the line
-        int b1 = steep ? x1 : y1;                       // across
+        int b1 = steep ? x1 : y1; // across
         const int inc = steep ? fixedDiv(dx, dy) : fixedDiv(dy, dx);
         if (a1 > a2) {
             std::swap(a1, a2);
@@ -417,8 +418,7 @@ std::uint32_t placeOf(int lo, int hi, int at)
 std::optional<LineTarget> paintTarget(QPainter& p, bool wide)
 {
     QPaintEngine* engine = p.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !p.device()
-        || p.device()->devType() != QInternal::Image)
+    if (!engine || engine->type() != QPaintEngine::Raster || !p.device() || p.device()->devType() != QInternal::Image)
         return std::nullopt;
     auto* image = static_cast<QImage*>(p.device());
     if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
@@ -499,8 +499,9 @@ WideLines::Pen& WideLines::penFor(const QPen& pen, bool antialias)
 const WideLines::Cover& WideLines::coverOf(Pen& pen, QPainter& scratch, int x1, int y1, int dx, int dy,
                                            std::uint32_t placeX, std::uint32_t placeY)
 {
-    const std::uint64_t key = static_cast<std::uint64_t>(dx + MaxExtent) | static_cast<std::uint64_t>(dy + MaxExtent) << 8
-        | static_cast<std::uint64_t>(placeX) << 16 | static_cast<std::uint64_t>(placeY) << 40;
+    const std::uint64_t key = static_cast<std::uint64_t>(dx + MaxExtent)
+        | static_cast<std::uint64_t>(dy + MaxExtent) << 8 | static_cast<std::uint64_t>(placeX) << 16
+        | static_cast<std::uint64_t>(placeY) << 40;
     const auto known = pen.covers.find(key);
     if (known != pen.covers.end())
         return known->second;
@@ -549,7 +550,7 @@ void WideLines::blendCut(const Pen& pen, QPainter& scratch, const QRect& clip, c
     const QRect area = QRect(QPoint(std::min(line.x1(), line.x2()), std::min(line.y1(), line.y2())),
                              QPoint(std::max(line.x1(), line.x2()), std::max(line.y1(), line.y2())))
                            .adjusted(-pen.reach, -pen.reach, pen.reach, pen.reach)
-                       & clip;
+        & clip;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         auto* from = reinterpret_cast<std::uint32_t*>(m_scratch.scanLine(y));
         std::uint32_t* to = t.pixels + static_cast<std::ptrdiff_t>(y) * t.stride;

@@ -20,7 +20,7 @@ struct LineTarget {
     std::uint32_t* pixels = nullptr;
     int stride = 0; // pixels per image row
     int width = 0, height = 0;
-    QRect clip;     // in image pixels, inside the image
+    QRect clip; // in image pixels, inside the image
     int dx = 0, dy = 0;
     std::uint32_t colour = 0; // 0xAARRGGBB, alpha 255
     bool antialias = false;

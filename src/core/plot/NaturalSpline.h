@@ -27,8 +27,8 @@ public:
     struct Probe {
         std::size_t lo = 0;
         std::size_t hi = 0;
-        double a = 0.0;  // weight of y[lo]
-        double b = 0.0;  // weight of y[hi]
+        double a = 0.0; // weight of y[lo]
+        double b = 0.0; // weight of y[hi]
         double ca = 0.0; // weight of y2[lo]
         double cb = 0.0; // weight of y2[hi]
     };
@@ -54,8 +54,8 @@ public:
 private:
     std::vector<double> m_x;
     std::vector<double> m_y;
-    std::vector<double> m_y2;     // second derivatives
-    std::vector<double> m_work;   // right-hand side of the forward sweep
+    std::vector<double> m_y2; // second derivatives
+    std::vector<double> m_work; // right-hand side of the forward sweep
     std::vector<double> m_factor; // x-only factors of the sweep: (sig - 1) / p
     std::vector<double> m_sig;
     std::vector<double> m_invP;

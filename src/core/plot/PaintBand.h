@@ -20,7 +20,7 @@ struct PlotState;
 // paint of the whole image sets it: the bands together give the same image to the bit. Each
 // band keeps its own wide-line coverage (a WideLines serves one thread).
 struct PaintBand {
-    QRect rect;                     // in the painter's coordinates; null for the whole image
+    QRect rect; // in the painter's coordinates; null for the whole image
     WideLines* wideLines = nullptr; // the band's kept coverage, or null
 
     bool whole() const { return rect.isNull(); }

@@ -49,8 +49,8 @@ const std::vector<FrequencyTick>& frequencyTable()
     static const std::vector<FrequencyTick> table = [] {
         std::vector<FrequencyTick> t;
         const auto labelled = [](double f) {
-            for (double l : {10.0, 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0,
-                             25000.0, 30000.0})
+            for (double l :
+                 {10.0, 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0, 25000.0, 30000.0})
                 if (f == l)
                     return true;
             return false;

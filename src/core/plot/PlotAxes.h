@@ -9,11 +9,11 @@ class FrequencyGrid;
 
 // Tick steps, smallest first. Each axis takes the first step whose lines lie at least a
 // minimum distance apart on screen, or the last one when none does.
-const std::vector<double>& levelSteps();     // dB, ohm and phase degrees: 1 ... 90
+const std::vector<double>& levelSteps(); // dB, ohm and phase degrees: 1 ... 90
 const std::vector<double>& timeLevelSteps(); // raw amplitude of the time view: 0.0001 ... 0.5
-const std::vector<double>& timeSteps();      // ms: 0.05 ... 50
-constexpr double MinLevelSpacing = 15.0;     // px, vertical axes and phase
-constexpr double MinTimeSpacing = 30.0;      // px, time axis
+const std::vector<double>& timeSteps(); // ms: 0.05 ... 50
+constexpr double MinLevelSpacing = 15.0; // px, vertical axes and phase
+constexpr double MinTimeSpacing = 30.0; // px, time axis
 
 // The first step with step * |pixelsPerUnit| >= minSpacing, else the last step.
 double pickStep(const std::vector<double>& steps, double pixelsPerUnit, double minSpacing);

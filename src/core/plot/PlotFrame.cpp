@@ -113,10 +113,10 @@ bool BackdropCache::Key::operator==(const Key& o) const
     return width == o.width && height == o.height && pixelRatio == o.pixelRatio && format == o.format
         && hints == o.hints && background == o.background && font == o.font && freqMin == o.freqMin
         && freqMax == o.freqMax && ampMin == o.ampMin && ampMax == o.ampMax && phaseTicks == o.phaseTicks
-        && grid == o.grid && freqAxis == o.freqAxis && left == o.left && top == o.top
-        && plotWidth == o.plotWidth && plotHeight == o.plotHeight && logMin == o.logMin && logMax == o.logMax
-        && yScale == o.yScale && yOffset == o.yOffset && yStep == o.yStep && phaseScale == o.phaseScale
-        && phaseOffset == o.phaseOffset && phaseStep == o.phaseStep;
+        && grid == o.grid && freqAxis == o.freqAxis && left == o.left && top == o.top && plotWidth == o.plotWidth
+        && plotHeight == o.plotHeight && logMin == o.logMin && logMax == o.logMax && yScale == o.yScale
+        && yOffset == o.yOffset && yStep == o.yStep && phaseScale == o.phaseScale && phaseOffset == o.phaseOffset
+        && phaseStep == o.phaseStep;
 }
 
 void BackdropCache::paint(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, const PaintBand& band)
@@ -226,16 +226,17 @@ std::vector<int> TextWidths::of(const QPainter& p, const std::vector<LegendEntry
     // Everything of the font that moves glyphs, and the device's resolution.
     const QPaintDevice* device = p.device();
     const QFont& f = p.font();
-    const QString font = f.toString() + QStringLiteral("/%1/%2/%3/%4/%5/%6/%7/%8/%9")
-                                            .arg(f.letterSpacing())
-                                            .arg(static_cast<int>(f.letterSpacingType()))
-                                            .arg(f.wordSpacing())
-                                            .arg(static_cast<int>(f.capitalization()))
-                                            .arg(f.stretch())
-                                            .arg(static_cast<int>(f.hintingPreference()))
-                                            .arg(f.kerning() ? 1 : 0)
-                                            .arg(device ? device->logicalDpiX() : 0)
-                                            .arg(device ? device->logicalDpiY() : 0);
+    const QString font = f.toString()
+        + QStringLiteral("/%1/%2/%3/%4/%5/%6/%7/%8/%9")
+              .arg(f.letterSpacing())
+              .arg(static_cast<int>(f.letterSpacingType()))
+              .arg(f.wordSpacing())
+              .arg(static_cast<int>(f.capitalization()))
+              .arg(f.stretch())
+              .arg(static_cast<int>(f.hintingPreference()))
+              .arg(f.kerning() ? 1 : 0)
+              .arg(device ? device->logicalDpiX() : 0)
+              .arg(device ? device->logicalDpiY() : 0);
     const QFontMetrics fm = p.fontMetrics();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (font != m_font) {

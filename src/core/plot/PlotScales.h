@@ -36,10 +36,10 @@ struct PlotScales {
     int plotHeight = 0;
 
     bool freqAxis = false; // the logarithmic frequency transform is usable
-    double logMin = 0.0;   // log10 freqMin, log10 freqMax
+    double logMin = 0.0; // log10 freqMin, log10 freqMax
     double logMax = 0.0;
-    int freqFirst = 0;     // first grid index not below freqMin
-    int freqLast = 0;      // first grid index not below freqMax (the grid length when none)
+    int freqFirst = 0; // first grid index not below freqMin
+    int freqLast = 0; // first grid index not below freqMax (the grid length when none)
     std::vector<int> columns; // x pixel of every grid frequency; empty for the time view
 
     double yScale = 0.0;
@@ -49,9 +49,9 @@ struct PlotScales {
     double timeScale = 0.0;
     double timeOffset = 0.0;
 
-    double yStep = 1.0;     // vertical tick step
+    double yStep = 1.0; // vertical tick step
     double phaseStep = 1.0; // degrees
-    double timeStep = 1.0;  // ms
+    double timeStep = 1.0; // ms
 
     int right() const { return left + plotWidth; }
     int bottom() const { return top + plotHeight; }

@@ -19,19 +19,19 @@ struct DisplayBlock;
 
 // Which plot a view is.
 enum class ViewKind : int {
-    Response = 1,  // frequency response (chart or polar map)
+    Response = 1, // frequency response (chart or polar map)
     Impedance = 2,
     Gain = 3,
-    Time = 4,      // impulse responses over time
+    Time = 4, // impulse responses over time
     Directivity = 5, // the directivity curves and indices
 };
 
 // The options record a hosting dialog replaces as a whole.
 struct ViewOptions {
     bool showInactive = true; // paint the inactive-network notice after a failed solve
-    bool antialias = true;    // draw curves antialiased
-    bool polarFilter = true;  // frequency response views show only the selected angle
-    bool autoRefresh = true;  // a view with an empty curve list rebuilds it before painting
+    bool antialias = true; // draw curves antialiased
+    bool polarFilter = true; // frequency response views show only the selected angle
+    bool autoRefresh = true; // a view with an empty curve list rebuilds it before painting
 };
 
 // The options of a dialog's preview: every angle, no inactive-network notice.
@@ -55,29 +55,29 @@ struct PlotMargins {
 
 // Chart options of the frequency response view.
 struct FrOptions {
-    bool usePolColors = true;     // with all angles shown, colour curves by angle position
-    bool offsetPol = false;       // shift each angle's magnitude down by its position
-    double polOffset = 1.0;       // dB between neighbouring angles
-    bool hidePhase = true;        // leave out phase where the network gain is far below its peak
+    bool usePolColors = true; // with all angles shown, colour curves by angle position
+    bool offsetPol = false; // shift each angle's magnitude down by its position
+    double polOffset = 1.0; // dB between neighbouring angles
+    bool hidePhase = true; // leave out phase where the network gain is far below its peak
     double hidePhaseLevel = -30.0; // dB below the gain maximum down to which phase is drawn
-    bool totalPhase = true;       // also draw the phase of total curves
+    bool totalPhase = true; // also draw the phase of total curves
 };
 
 // The gate of the time view.
 struct TimeGate {
     double gateStart = 0.0; // ms
-    double gateEnd = 10.0;  // ms
-    int gateStartX = 0;     // pixel columns of the two edges
+    double gateEnd = 10.0; // ms
+    int gateStartX = 0; // pixel columns of the two edges
     int gateEndX = 0;
-    int dragState = 0;      // 0 none, 1 start marker, 2 end marker
+    int dragState = 0; // 0 none, 1 start marker, 2 end marker
 };
 
 // What the directivity view shows beyond its curves.
 struct DirectivityOptions {
-    bool bounces = false;                 // the five bounce curves too
-    bool normalise = false;               // every level relative to the on-axis response
+    bool bounces = false; // the five bounce curves too
+    bool normalise = false; // every level relative to the on-axis response
     const DisplayBlock* onAxis = nullptr; // the on-axis curve, null when it is not available
-    std::vector<QString> notes;           // lines at the bottom of the plot
+    std::vector<QString> notes; // lines at the bottom of the plot
 };
 
 // Everything a plot renderer needs to draw one view, apart from the scales derived from it.
@@ -100,14 +100,14 @@ struct PlotState {
     double timeMin = 0.0; // ms
     double timeMax = 0.0;
     PlotMargins margins;
-    QFont labelFont;   // tick labels, unit labels, notices
-    QFont legendFont;  // legends and the offset note
+    QFont labelFont; // tick labels, unit labels, notices
+    QFont legendFont; // legends and the offset note
     QColor background; // the widget outside the plot rectangle
 
     // Taken from the simulation and the store when the curves are collected or painted.
     bool networkActive = true;
     QString inactiveReason; // why the network is inactive, shown under the notice; may be empty
-    int selectedPolar = 0;                // 1-based angle position, 0 for all
+    int selectedPolar = 0; // 1-based angle position, 0 for all
     std::vector<std::string> angleLabels; // this plane's angle labels, in order
     std::vector<const DisplayBlock*> curves;
 

@@ -16,21 +16,21 @@ struct AngleSet;
 struct ResponseCurve;
 
 enum MapLayout : int {
-    MapLayoutTop = 0,    // lowest angle on top
+    MapLayoutTop = 0, // lowest angle on top
     MapLayoutBottom = 1, // lowest angle at the bottom
     MapLayoutMirror = 2, // lowest angle in the middle, the map mirrored about it
 };
 
 // Options of the polar map (levels in dB).
 struct MapOptions {
-    bool autoScale = true;    // 0 dB = the highest level of all totals; else fixed around refSPL
-    double autoRange = 30.0;  // span of the automatic scale
-    double refSPL = 80.0;     // reference of the fixed scale
-    double maxFixed = 3.0;    // top of the fixed scale relative to refSPL
-    double minFixed = -33.0;  // bottom of the fixed scale relative to refSPL
+    bool autoScale = true; // 0 dB = the highest level of all totals; else fixed around refSPL
+    double autoRange = 30.0; // span of the automatic scale
+    double refSPL = 80.0; // reference of the fixed scale
+    double maxFixed = 3.0; // top of the fixed scale relative to refSPL
+    double minFixed = -33.0; // bottom of the fixed scale relative to refSPL
     bool drawContours = true;
     double contourStep = 3.0; // between contour lines and colour-bar labels
-    bool drawGrid = true;     // angle grid lines across the map instead of short ticks
+    bool drawGrid = true; // angle grid lines across the map instead of short ticks
     int layout = MapLayoutBottom;
 
     // dB span of the colours: autoRange, or maxFixed - minFixed.

@@ -42,7 +42,8 @@ bool writeCurveFile(const QString& path, const std::string& key, const ResponseC
     // A plain write: an export of a few hundred curves must not wait for a disk sync per file.
     // A file that could not be written whole is removed, never left behind truncated.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) || file.write(out) != out.size()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+        || file.write(out) != out.size()) {
         if (error)
             *error = QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString());
         if (file.isOpen())

@@ -92,7 +92,8 @@ Result<> setUpFit(PartFit& fit, const OptimiseSetup& setup)
     std::vector<OptimiserVariable> bounds;
     for (const OptimisePart& p : setup.parts) {
         if (!fit.part(p.label))
-            result.error(QStringLiteral("No resistor, capacitor or inductor \"%1\" in the active network.").arg(p.label));
+            result.error(
+                QStringLiteral("No resistor, capacitor or inductor \"%1\" in the active network.").arg(p.label));
         labels << p.label;
         bounds.push_back({p.minimum, p.maximum});
     }

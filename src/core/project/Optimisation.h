@@ -37,7 +37,7 @@ QString valueUnit(const PartItem& part);
 Result<> setUpFit(PartFit& fit, const OptimiseSetup& setup);
 
 struct OptimiseOptions {
-    bool search = false;     // a global search from many starts before rounding, else one refinement
+    bool search = false; // a global search from many starts before rounding, else one refinement
     std::uint64_t seed = 1;
     ESeries series = ESeries::None;
 };
@@ -58,15 +58,14 @@ struct FitCurves {
 
 // The curves of `fit`'s targets with `values` set and solved (they stay set); `before` copied in.
 // Empty best and target levels for values that give no active network.
-FitCurves fitCurves(PartFit& fit, const std::vector<double>& values,
-                    const std::vector<std::vector<double>>& before);
+FitCurves fitCurves(PartFit& fit, const std::vector<double>& values, const std::vector<std::vector<double>>& before);
 
 // What a run reports while it works: a copy, so that it can travel to another thread.
 struct OptimiseProgress {
     double bestCost = 0.0;
     long evaluations = 0;
     std::vector<double> best; // the best values so far
-    FitCurves curves;         // at those values
+    FitCurves curves; // at those values
 };
 
 // A control for runOptimisation whose progress goes to `report` with the curves at the best values
@@ -78,16 +77,16 @@ OptimiserControl reportingControl(PartFit& fit, const std::atomic<bool>* cancel,
                                   std::function<void(OptimiseProgress)> report, int intervalMs = 100);
 
 struct OptimiseOutcome {
-    std::vector<double> before;  // the values the run started from
+    std::vector<double> before; // the values the run started from
     std::vector<double> optimum; // the refinement's or the search's best
     std::vector<double> rounded; // rounded to the series (the optimum for None)
     double beforeCost = 0.0;
     double optimumCost = 0.0;
     double roundedCost = 0.0;
     long evaluations = 0;
-    bool cancelled = false;      // stopped early: the best found so far
-    bool evaluable = false;      // false when the starting values give no active network
-    FitCurves curves;            // before the run and at the rounded values
+    bool cancelled = false; // stopped early: the best found so far
+    bool evaluable = false; // false when the starting values give no active network
+    FitCurves curves; // before the run and at the rounded values
 };
 
 // Refines (or searches) from the current values, then rounds. On return the elements hold the

@@ -61,14 +61,18 @@ QString pathFromFile(const std::string& text, const QString& projectDir)
 // locale whatever the process locale is. A failed read fails every later one.
 class Fields {
 public:
-    explicit Fields(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+    explicit Fields(std::string_view text)
+        : m_p(text.data())
+        , m_end(text.data() + text.size())
+    { }
 
     Fields& integer(int& out) { return read(out); }
     Fields& number(double& out) { return read(out); }
     bool ok() const { return m_ok; }
 
 private:
-    template <typename T> Fields& read(T& out)
+    template <typename T>
+    Fields& read(T& out)
     {
         while (m_ok && m_p < m_end && (*m_p == ' ' || *m_p == '\t'))
             ++m_p;
@@ -350,7 +354,8 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
     bool ended = !nextLine(in, line);
     if (!ended && !line.empty() && line[0] == '@') {
         int rgb[3];
-        if (line.size() > 2 && Fields(std::string_view(line).substr(2)).integer(rgb[0]).integer(rgb[1]).integer(rgb[2]).ok())
+        if (line.size() > 2
+            && Fields(std::string_view(line).substr(2)).integer(rgb[0]).integer(rgb[1]).integer(rgb[2]).ok())
             driver->setColor(QColor(qBound(0, rgb[0], 255), qBound(0, rgb[1], 255), qBound(0, rgb[2], 255)));
         ended = !nextLine(in, line);
     }
@@ -408,8 +413,9 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
         if (!vRead)
             missing << QStringLiteral("vertical response files");
         missing << QStringLiteral("impedance file");
-        dropped(ctx, QStringLiteral("The file ends inside the block of driver \"%1\"; incomplete: %2.")
-                         .arg(label, joinedList(missing)));
+        dropped(ctx,
+                QStringLiteral("The file ends inside the block of driver \"%1\"; incomplete: %2.")
+                    .arg(label, joinedList(missing)));
     } else if (importLost) {
         dropped(ctx,
                 QStringLiteral("The import settings of driver \"%1\" are incomplete and were not applied.").arg(label));
@@ -608,10 +614,7 @@ bool isCompleteItemLine(std::string_view line)
 }
 
 // Control characters other than tab and line ends never occur in a project's text.
-bool isBinaryByte(unsigned char c)
-{
-    return c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r';
-}
+bool isBinaryByte(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r'; }
 
 // Why the open file is not a project; empty when it is one (or could not be read: then
 // readError is set). The file is left at its start. The header alone does not decide: the
@@ -820,15 +823,9 @@ Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, ProjectSo
         case 'R':
         case 'C':
         case 'L':
-        case 'S':
-            model.addPart(std::make_unique<PartItem>(letterKind(letter), rest));
-            break;
-        case 'W':
-            model.addWire(std::make_unique<WireItem>(rest));
-            break;
-        case 'G':
-            model.addGround(std::make_unique<GroundItem>(rest));
-            break;
+        case 'S': model.addPart(std::make_unique<PartItem>(letterKind(letter), rest)); break;
+        case 'W': model.addWire(std::make_unique<WireItem>(rest)); break;
+        case 'G': model.addGround(std::make_unique<GroundItem>(rest)); break;
         case 'D':
             stop = !readDriverBlock(model, in, rest, ctx, anyImport); // false: the file ended inside it
             break;
@@ -836,8 +833,7 @@ Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, ProjectSo
             extensions.push_back({in.lineNumber(), line});
             readOptimiseLine(model.optimise, line, in.lineNumber(), ctx);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (in.failed())

@@ -13,7 +13,7 @@ constexpr int Unlabelled = std::numeric_limits<int>::max();
 
 // Connection data of one grid point.
 struct PointInfo {
-    int connections = 0;   // ground pins, part pins and wire ends on the point
+    int connections = 0; // ground pins, part pins and wire ends on the point
     int node = Unlabelled; // node label
 };
 

@@ -13,10 +13,7 @@ struct DriverPlacement {
 
     // All zero: the driver's response enters the sum exactly as measured.
     bool isZero() const { return x == 0.0 && y == 0.0 && z == 0.0 && delay == 0.0; }
-    bool operator==(const DriverPlacement& o) const
-    {
-        return x == o.x && y == o.y && z == o.z && delay == o.delay;
-    }
+    bool operator==(const DriverPlacement& o) const { return x == o.x && y == o.y && z == o.z && delay == o.delay; }
     bool operator!=(const DriverPlacement& o) const { return !(*this == o); }
 };
 

@@ -18,14 +18,14 @@ struct OptimisePart {
 };
 
 struct OptimiseTarget {
-    std::string key;      // a result curve: "@H0", "Woofer@NetResp@H0"
-    double fmin = 0.0;    // Hz
+    std::string key; // a result curve: "@H0", "Woofer@NetResp@H0"
+    double fmin = 0.0; // Hz
     double fmax = 0.0;
     double weight = 1.0;
     double deadBand = 0.0; // dB
-    bool slope = false;    // a straight line of slopeDb per octave, else the levels of `file`
+    bool slope = false; // a straight line of slopeDb per octave, else the levels of `file`
     double slopeDb = 0.0;
-    QString file;          // a response file; in the model a path that opens from the working directory
+    QString file; // a response file; in the model a path that opens from the working directory
 };
 
 struct OptimiseSetup {
@@ -33,7 +33,7 @@ struct OptimiseSetup {
     std::vector<OptimiseTarget> targets;
     double floorOhm = 0.0; // 0: no impedance floor
     double floorWeight = 1.0;
-    QString series;        // "none", "E6", "E12", "E24"; empty when the project names none
+    QString series; // "none", "E6", "E12", "E24"; empty when the project names none
 
     bool hasFloor() const { return floorOhm > 0.0; }
     bool empty() const { return parts.empty() && targets.empty() && !hasFloor() && series.isEmpty(); }

@@ -53,9 +53,9 @@ QString storedNumberText(const QString& text, const QLocale& locale)
 }
 
 PositiveNumberValidator::PositiveNumberValidator(QObject* parent, NumberRange range)
-    : QValidator(parent), m_range(range)
-{
-}
+    : QValidator(parent)
+    , m_range(range)
+{ }
 
 QValidator::State PositiveNumberValidator::validate(QString& input, int&) const
 {

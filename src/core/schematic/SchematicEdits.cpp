@@ -12,7 +12,8 @@ namespace qb {
 
 namespace {
 
-template <typename T> bool eraseOwned(std::vector<std::unique_ptr<T>>& list, const SchematicItem* item)
+template <typename T>
+bool eraseOwned(std::vector<std::unique_ptr<T>>& list, const SchematicItem* item)
 {
     auto it = std::find_if(list.begin(), list.end(), [item](const std::unique_ptr<T>& p) { return p.get() == item; });
     if (it == list.end())
@@ -21,7 +22,8 @@ template <typename T> bool eraseOwned(std::vector<std::unique_ptr<T>>& list, con
     return true;
 }
 
-template <typename T> std::unique_ptr<T> downcast(std::unique_ptr<SchematicItem> item)
+template <typename T>
+std::unique_ptr<T> downcast(std::unique_ptr<SchematicItem> item)
 {
     return std::unique_ptr<T>(static_cast<T*>(item.release()));
 }
@@ -63,9 +65,7 @@ OwnedItems createSection(const SectionTemplate& section, int row, int col, std::
         case ItemKind::Wire:
             item = std::make_unique<WireItem>(row + e.row, col + e.col, row + e.endRow, col + e.endCol);
             break;
-        case ItemKind::Ground:
-            item = std::make_unique<GroundItem>(row + e.row, col + e.col);
-            break;
+        case ItemKind::Ground: item = std::make_unique<GroundItem>(row + e.row, col + e.col); break;
         case ItemKind::Resistor:
         case ItemKind::Capacitor:
         case ItemKind::Inductor: {
@@ -84,8 +84,7 @@ OwnedItems createSection(const SectionTemplate& section, int row, int col, std::
             item = std::move(part);
             break;
         }
-        default:
-            continue;
+        default: continue;
         }
         selection.add(item.get(), e.row, e.col);
         items.push_back(std::move(item));
@@ -97,21 +96,14 @@ void commitItems(SchematicModel& model, OwnedItems& items)
 {
     for (auto& item : items) {
         switch (item->kind) {
-        case ItemKind::Wire:
-            model.addWire(downcast<WireItem>(std::move(item)));
-            break;
-        case ItemKind::Ground:
-            model.addGround(downcast<GroundItem>(std::move(item)));
-            break;
+        case ItemKind::Wire: model.addWire(downcast<WireItem>(std::move(item))); break;
+        case ItemKind::Ground: model.addGround(downcast<GroundItem>(std::move(item))); break;
         case ItemKind::Resistor:
         case ItemKind::Capacitor:
         case ItemKind::Inductor:
         case ItemKind::Driver:
-        case ItemKind::Source:
-            model.addPart(downcast<PartItem>(std::move(item)));
-            break;
-        default:
-            break; // junction markers are never placed
+        case ItemKind::Source: model.addPart(downcast<PartItem>(std::move(item))); break;
+        default: break; // junction markers are never placed
         }
     }
     items.clear();
@@ -121,14 +113,10 @@ bool deleteItem(SchematicModel& model, SchematicItem* item, std::string* orphane
 {
     model.drawList.erase(std::remove(model.drawList.begin(), model.drawList.end(), item), model.drawList.end());
     switch (item->kind) {
-    case ItemKind::Wire:
-        return eraseOwned(model.wires, item);
-    case ItemKind::Junction:
-        return eraseOwned(model.junctions, item);
-    case ItemKind::Ground:
-        return eraseOwned(model.grounds, item);
-    default:
-        break;
+    case ItemKind::Wire: return eraseOwned(model.wires, item);
+    case ItemKind::Junction: return eraseOwned(model.junctions, item);
+    case ItemKind::Ground: return eraseOwned(model.grounds, item);
+    default: break;
     }
     auto it = std::find_if(model.parts.begin(), model.parts.end(),
                            [item](const std::unique_ptr<PartItem>& p) { return p.get() == item; });

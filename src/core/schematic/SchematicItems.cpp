@@ -11,10 +11,7 @@ namespace qb {
 
 namespace {
 
-bool isBlank(char ch)
-{
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
-}
+bool isBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r'; }
 
 // Reads the fields of an item line the way formatted scanning does: every conversion skips
 // blanks first, texts are runs of non-blank characters of any length, integers an optional
@@ -22,7 +19,10 @@ bool isBlank(char ch)
 // conversion leaves its target untouched and fails every later one.
 class ItemLineReader {
 public:
-    explicit ItemLineReader(const char* text) : m_p(text), m_ok(text != nullptr) {}
+    explicit ItemLineReader(const char* text)
+        : m_p(text)
+        , m_ok(text != nullptr)
+    { }
 
     bool ok() const { return m_ok; }
 
@@ -149,7 +149,9 @@ bool isValidItemText(const QString& text)
 
 // ---- SchematicItem
 
-SchematicItem::SchematicItem(ItemKind kind) : kind(kind) {}
+SchematicItem::SchematicItem(ItemKind kind)
+    : kind(kind)
+{ }
 
 void SchematicItem::pinAt(int, int& r, int& c) const
 {
@@ -175,14 +177,11 @@ void SchematicItem::rotate(int centerRow, int centerCol)
     col = centerCol - (oldRow - centerRow);
 }
 
-void SchematicItem::scaleValue(double) {}
+void SchematicItem::scaleValue(double) { }
 
 std::string SchematicItem::toLine() const { return std::to_string(row) + ' ' + std::to_string(col); }
 
-int SchematicItem::fromLine(const char* text)
-{
-    return ItemLineReader(text).integer(row).integer(col).ok() ? 0 : -1;
-}
+int SchematicItem::fromLine(const char* text) { return ItemLineReader(text).integer(row).integer(col).ok() ? 0 : -1; }
 
 std::unique_ptr<SchematicItem> SchematicItem::clone(DriverRegistry*) const
 {
@@ -191,7 +190,8 @@ std::unique_ptr<SchematicItem> SchematicItem::clone(DriverRegistry*) const
 
 // ---- JunctionItem
 
-JunctionItem::JunctionItem(int r, int c) : SchematicItem(ItemKind::Junction)
+JunctionItem::JunctionItem(int r, int c)
+    : SchematicItem(ItemKind::Junction)
 {
     row = r;
     col = c;
@@ -204,13 +204,17 @@ std::unique_ptr<SchematicItem> JunctionItem::clone(DriverRegistry*) const
 
 // ---- WireItem
 
-WireItem::WireItem(int r0, int c0, int r1, int c1) : SchematicItem(ItemKind::Wire), dRow(r1 - r0), dCol(c1 - c0)
+WireItem::WireItem(int r0, int c0, int r1, int c1)
+    : SchematicItem(ItemKind::Wire)
+    , dRow(r1 - r0)
+    , dCol(c1 - c0)
 {
     row = r0;
     col = c0;
 }
 
-WireItem::WireItem(const char* line) : SchematicItem(ItemKind::Wire)
+WireItem::WireItem(const char* line)
+    : SchematicItem(ItemKind::Wire)
 {
     WireItem::fromLine(line);
 }
@@ -255,14 +259,16 @@ int WireItem::fromLine(const char* text)
 
 // ---- GroundItem
 
-GroundItem::GroundItem(int r, int c) : SchematicItem(ItemKind::Ground)
+GroundItem::GroundItem(int r, int c)
+    : SchematicItem(ItemKind::Ground)
 {
     row = r;
     col = c;
     rotatable = false;
 }
 
-GroundItem::GroundItem(const char* line) : GroundItem(0, 0)
+GroundItem::GroundItem(const char* line)
+    : GroundItem(0, 0)
 {
     SchematicItem::fromLine(line);
 }
@@ -280,7 +286,8 @@ std::unique_ptr<SchematicItem> GroundItem::clone(DriverRegistry*) const
 
 // ---- PartItem
 
-PartItem::PartItem(ItemKind kind) : SchematicItem(kind)
+PartItem::PartItem(ItemKind kind)
+    : SchematicItem(kind)
 {
     if (kind == ItemKind::Driver || kind == ItemKind::Source) {
         pins[0] = {1, 0};
@@ -292,7 +299,8 @@ PartItem::PartItem(ItemKind kind) : SchematicItem(kind)
     }
 }
 
-PartItem::PartItem(ItemKind kind, const char* line) : PartItem(kind)
+PartItem::PartItem(ItemKind kind, const char* line)
+    : PartItem(kind)
 {
     PartItem::fromLine(line);
 }
@@ -412,17 +420,19 @@ bool PartItem::setCapacitance(const QString& text) { return setValueText(capacit
 
 bool PartItem::setInductance(const QString& text) { return setValueText(inductance, text); }
 
-
 // ---- DriverItem
 
-DriverItem::DriverItem(DriverRegistry* registry) : PartItem(ItemKind::Driver), m_registry(registry)
+DriverItem::DriverItem(DriverRegistry* registry)
+    : PartItem(ItemKind::Driver)
+    , m_registry(registry)
 {
     setColor(registry ? registry->nextDriverColor() : DriverRegistry::palette().front());
     if (registry)
         registry->add(this);
 }
 
-DriverItem::DriverItem(const char* line, DriverRegistry* registry) : DriverItem(registry)
+DriverItem::DriverItem(const char* line, DriverRegistry* registry)
+    : DriverItem(registry)
 {
     DriverItem::fromLine(line);
 }
@@ -441,7 +451,6 @@ std::unique_ptr<SchematicItem> DriverItem::clone(DriverRegistry* registry) const
         registry->add(copy.get());
     return copy;
 }
-
 
 std::string DriverItem::toLine() const
 {

@@ -141,9 +141,9 @@ public:
     QString label = QStringLiteral("--");
     PinOffset pins[2];
     int orientation = 0; // quarter turns clockwise
-    QString resistance = QStringLiteral("0");  // ohm
+    QString resistance = QStringLiteral("0"); // ohm
     QString capacitance = QStringLiteral("0"); // microfarad
-    QString inductance = QStringLiteral("0");  // millihenry
+    QString inductance = QStringLiteral("0"); // millihenry
     QString valueText;
 
 protected:
@@ -164,8 +164,8 @@ public:
     void setColor(const QColor& c);
     std::string name8() const; // label as 8-bit text
 
-    int symbol = 0;       // 0 woofer, 1 midrange, 2 tweeter, 3 waveguide
-    char polarity = '+';  // '+' normal, '-' inverted
+    int symbol = 0; // 0 woofer, 1 midrange, 2 tweeter, 3 waveguide
+    char polarity = '+'; // '+' normal, '-' inverted
     QStringList hFiles;
     QStringList vFiles;
     QString impFile;

@@ -2,10 +2,7 @@
 
 namespace qb {
 
-SchematicModel::~SchematicModel()
-{
-    clear();
-}
+SchematicModel::~SchematicModel() { clear(); }
 
 void SchematicModel::clear()
 {

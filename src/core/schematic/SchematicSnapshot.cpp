@@ -8,7 +8,8 @@ namespace qb {
 
 namespace {
 
-template <class T> std::unique_ptr<T> cloneAs(const SchematicItem& item, DriverRegistry* registry)
+template <class T>
+std::unique_ptr<T> cloneAs(const SchematicItem& item, DriverRegistry* registry)
 {
     std::unique_ptr<SchematicItem> copy = item.clone(registry);
     copy->selected = false;
@@ -18,7 +19,9 @@ template <class T> std::unique_ptr<T> cloneAs(const SchematicItem& item, DriverR
 } // namespace
 
 SchematicSnapshot::SchematicSnapshot(const SchematicModel& model)
-    : m_labels(model.labels), m_listeningDistance(model.listeningDistance), m_optimise(model.optimise)
+    : m_labels(model.labels)
+    , m_listeningDistance(model.listeningDistance)
+    , m_optimise(model.optimise)
 {
     std::unordered_map<const SchematicItem*, DrawEntry> where;
     auto copy = [&where](const auto& from, std::vector<std::unique_ptr<SchematicItem>>& to, List list) {

@@ -80,7 +80,7 @@ private:
     Runs m_rows; // horizontal wires, by row
     Runs m_cols; // vertical wires, by column
     std::set<std::pair<std::int64_t, std::int64_t>> m_diagonals; // end point keys, ordered
-    std::set<std::int64_t> m_points;                              // wires whose ends coincide
+    std::set<std::int64_t> m_points; // wires whose ends coincide
     std::set<std::int64_t> m_junctions;
 };
 

@@ -58,9 +58,9 @@ void setFilterValue(TemplateEntry& e, double value)
 // capacitor k / (R * f) microfarad. Coefficients of entries beyond the count are 0.
 struct Alignment {
     int count;
-    double first;  // entry 0
+    double first; // entry 0
     double second; // entry 1
-    double third;  // entry 5
+    double third; // entry 5
     double fourth; // entry 7
 };
 
@@ -70,19 +70,12 @@ SectionTemplate ladder(bool highPass, int index, double R, double f)
 {
     static const Alignment lowPassTable[6] = {
         {1, 0.0, 0.0, 0.0, 0.0}, // first-order coefficient below
-        {5, 225.1, 112500, 0.0, 0.0},
-        {5, 318.3, 79600, 0.0, 0.0},
-        {7, 238.7, 212200, 79.6, 0.0},
-        {11, 243.7, 250900, 172.3, 60900},
-        {11, 300, 253300, 150, 56300},
+        {5, 225.1, 112500, 0.0, 0.0},      {5, 318.3, 79600, 0.0, 0.0},   {7, 238.7, 212200, 79.6, 0.0},
+        {11, 243.7, 250900, 172.3, 60900}, {11, 300, 253300, 150, 56300},
     };
     static const Alignment highPassTable[6] = {
-        {1, 159000, 0.0, 0.0, 0.0},
-        {5, 112500, 225.1, 0.0, 0.0},
-        {5, 79600, 318.3, 0.0, 0.0},
-        {7, 106100, 119.4, 318300, 0.0},
-        {11, 104000, 100.9, 147000, 415.9},
-        {11, 84400, 100, 168800, 450.1},
+        {1, 159000, 0.0, 0.0, 0.0},      {5, 112500, 225.1, 0.0, 0.0},       {5, 79600, 318.3, 0.0, 0.0},
+        {7, 106100, 119.4, 318300, 0.0}, {11, 104000, 100.9, 147000, 415.9}, {11, 84400, 100, 168800, 450.1},
     };
     if (index < 0 || index > 5)
         return {};
@@ -92,17 +85,10 @@ SectionTemplate ladder(bool highPass, int index, double R, double f)
     auto value = [&](ItemKind kind, double k) { return kind == ItemKind::Inductor ? k * R / f : k / (R * f); };
 
     SectionTemplate t = {
-        part(seriesKind, 0, 0, 0),
-        part(shuntKind, 1, 2, 2),
-        ground(4, 2),
-        wire(0, 1, 0, 2),
-        wire(0, 2, 1, 2),
-        part(seriesKind, 0, 0, 4),
-        wire(0, 2, 0, 3),
-        part(shuntKind, 1, 2, 6),
-        ground(4, 6),
-        wire(0, 5, 0, 6),
-        wire(0, 6, 1, 6),
+        part(seriesKind, 0, 0, 0), part(shuntKind, 1, 2, 2), ground(4, 2),
+        wire(0, 1, 0, 2),          wire(0, 2, 1, 2),         part(seriesKind, 0, 0, 4),
+        wire(0, 2, 0, 3),          part(shuntKind, 1, 2, 6), ground(4, 6),
+        wire(0, 5, 0, 6),          wire(0, 6, 1, 6),
     };
     const double first = !highPass && index == 0 ? 1000 * R / (6.28 * f) : value(seriesKind, a.first);
     setFilterValue(t[0], first);
@@ -122,7 +108,7 @@ SectionTemplate highPassTemplate(int index, double R, double f) { return ladder(
 SectionTemplate seriesRlcTemplate(double f0, double Q, double R)
 {
     const double w = TwoPi * f0;
-    const double L = Q * R / w;         // henry
+    const double L = Q * R / w; // henry
     const double C = 1.0 / (w * w * L); // farad
     SectionTemplate t = {
         part(ItemKind::Resistor, 1, -2, 0),
@@ -138,7 +124,7 @@ SectionTemplate seriesRlcTemplate(double f0, double Q, double R)
 SectionTemplate parallelRlcTemplate(double f0, double Q, double R)
 {
     const double w = TwoPi * f0;
-    const double L = R / (Q * w);       // henry
+    const double L = R / (Q * w); // henry
     const double C = 1.0 / (w * w * L); // farad
     SectionTemplate t = {
         part(ItemKind::Resistor, 0, -2, 0),

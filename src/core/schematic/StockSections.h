@@ -10,13 +10,13 @@ namespace qb {
 struct TemplateEntry {
     ItemKind kind = ItemKind::None; // wire, ground, resistor, capacitor or inductor; others are skipped
     int orientation = 0; // components: quarter turns the part must have
-    int row = 0;         // offset of the item (a wire's first end)
+    int row = 0; // offset of the item (a wire's first end)
     int col = 0;
-    int endRow = 0;      // wires: offset of the second end
+    int endRow = 0; // wires: offset of the second end
     int endCol = 0;
-    double r = 0.0;      // ohm (an inductor's DC resistance)
-    double l = 0.0;      // millihenry
-    double c = 0.0;      // microfarad
+    double r = 0.0; // ohm (an inductor's DC resistance)
+    double l = 0.0; // millihenry
+    double c = 0.0; // microfarad
 };
 
 using SectionTemplate = std::vector<TemplateEntry>;

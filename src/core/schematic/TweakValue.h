@@ -12,16 +12,14 @@ namespace qb {
 // values that are tried in octaves or decades.
 struct TweakRange {
     const char* text; // as offered in the dialog (UTF-8)
-    double step;      // linear spans
-    double end;       // logarithmic spans; 0 for linear ones
+    double step; // linear spans
+    double end; // logarithmic spans; 0 for linear ones
 };
 
 // The spans offered, narrowest first; DefaultTweakRange is the classic 0.2 ... 1.8.
 constexpr TweakRange TweakRanges[] = {
-    {"\u00d70.9 \u2026 \u00d71.1", 0.001, 0.0},
-    {"\u00d70.5 \u2026 \u00d71.5", 0.005, 0.0},
-    {"\u00d70.2 \u2026 \u00d71.8", 0.008, 0.0},
-    {"\u00d70.5 \u2026 \u00d72 (log)", 0.0, 2.0},
+    {"\u00d70.9 \u2026 \u00d71.1", 0.001, 0.0},     {"\u00d70.5 \u2026 \u00d71.5", 0.005, 0.0},
+    {"\u00d70.2 \u2026 \u00d71.8", 0.008, 0.0},     {"\u00d70.5 \u2026 \u00d72 (log)", 0.0, 2.0},
     {"\u00d70.1 \u2026 \u00d710 (log)", 0.0, 10.0},
 };
 constexpr int DefaultTweakRange = 2;

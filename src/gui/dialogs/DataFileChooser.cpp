@@ -30,10 +30,7 @@ DataFileChooser& dataFileChooser()
     return installed ? *installed : platform;
 }
 
-void setDataFileChooser(DataFileChooser* chooser)
-{
-    installed = chooser;
-}
+void setDataFileChooser(DataFileChooser* chooser) { installed = chooser; }
 
 QStringList relativeToWorkingDir(const QStringList& paths)
 {

@@ -76,7 +76,9 @@ bool askYesNo(QWidget* parent, const QString& title, const QString& text)
 } // namespace
 
 DriverDialog::DriverDialog(QWidget* parent, Simulation& sim)
-    : QDialog(parent), ui(std::make_unique<Ui::DriverDialog>()), m_sim(sim)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::DriverDialog>())
+    , m_sim(sim)
 {
     ui->setupUi(this);
 
@@ -415,7 +417,8 @@ void DriverDialog::convertFiles()
             const QString base = QFileInfo(written).completeBaseName();
             if (written.endsWith(QLatin1String(".zma"), Qt::CaseInsensitive))
                 impPath = written; // one impedance per driver: the last one wins, as with "Impedance..."
-            else if (base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1).startsWith(QLatin1Char(planeFileLetter(Plane::V))))
+            else if (base.midRef(base.lastIndexOf(QLatin1Char('_')) + 1)
+                         .startsWith(QLatin1Char(planeFileLetter(Plane::V))))
                 vPaths << written;
             else
                 hPaths << written;
@@ -454,7 +457,8 @@ void DriverDialog::removeFileSel()
         const QTableWidgetItem* type = t->item(row, 1);
         const QTableWidgetItem* pathItem = t->item(row, 2);
         const QTableWidgetItem* id = t->item(row, 0);
-        const bool selected = (id && id->isSelected()) || (type && type->isSelected()) || (pathItem && pathItem->isSelected());
+        const bool selected =
+            (id && id->isSelected()) || (type && type->isSelected()) || (pathItem && pathItem->isSelected());
         if (!type || !pathItem || !selected)
             continue;
         const QString path = pathItem->text();
@@ -525,7 +529,10 @@ void DriverDialog::applyToDriver()
     }
     m_driver->polarity = ui->polarity->isChecked() ? '-' : '+';
     m_placement->placement(m_driver->placement); // OK waits until the fields can be used
-    m_driver->symbol = ui->midrange->isChecked() ? 1 : ui->tweeter->isChecked() ? 2 : ui->waveguide->isChecked() ? 3 : 0;
+    m_driver->symbol = ui->midrange->isChecked() ? 1
+        : ui->tweeter->isChecked()               ? 2
+        : ui->waveguide->isChecked()             ? 3
+                                                 : 0;
     if (m_colorChanged) {
         m_driver->setColor(m_color);
         for (ResponseStore* s : {&m_sim.measurementStore, &m_sim.resultStore, &m_sim.impedanceStore})

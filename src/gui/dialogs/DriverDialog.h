@@ -114,7 +114,7 @@ private:
     bool m_dataChanged = false;
     bool m_colorChanged = false;
     QHash<QString, QString> m_problems; // path -> what went wrong reading it, for the table
-    QHash<QString, QString> m_notes;    // path -> what to know about a file that was read
+    QHash<QString, QString> m_notes; // path -> what to know about a file that was read
     ResponseView* m_viewH = nullptr;
     ResponseView* m_viewV = nullptr;
     ImpedanceView* m_impView = nullptr;
@@ -123,7 +123,6 @@ private:
 
 // Opens the one shared driver dialog (created on first use with parent, and again for another
 // simulation) for driver, and applies it when accepted. Returns whether it was; the caller then recalculates with rebuild.
-bool openDriverDialog(QWidget* parent, DriverItem& driver, Simulation& sim,
-                      const QString& projectDir = QString());
+bool openDriverDialog(QWidget* parent, DriverItem& driver, Simulation& sim, const QString& projectDir = QString());
 
 } // namespace qb

@@ -24,7 +24,10 @@ bool hasValue(int type) { return type == ColHorizontal || type == ColVertical ||
 } // namespace
 
 FormatDialog::FormatDialog(QWidget* parent, const std::vector<FormatEntry>& format, int separator)
-    : QDialog(parent), ui(std::make_unique<Ui::FormatDialog>()), m_format(format), m_separator(separator)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::FormatDialog>())
+    , m_format(format)
+    , m_separator(separator)
 {
     ui->setupUi(this);
     ui->table->setSortingEnabled(false);

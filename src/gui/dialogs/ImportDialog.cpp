@@ -39,7 +39,8 @@ void readImportSettings(IrImportParams& params)
     const int n = store.beginReadArray(QStringLiteral("Format"));
     for (int i = 0; i < n; ++i) {
         store.setArrayIndex(i);
-        params.format.push_back({store.value(QStringLiteral("Type")).toInt(), store.value(QStringLiteral("Val")).toDouble()});
+        params.format.push_back(
+            {store.value(QStringLiteral("Type")).toInt(), store.value(QStringLiteral("Val")).toDouble()});
     }
     store.endArray();
     if (params.format.empty())
@@ -58,7 +59,10 @@ RememberedGates& rememberedGates()
 }
 
 ImportDialog::ImportDialog(QWidget* parent, const IrImportParams& input, const Simulation& sim)
-    : QDialog(parent), ui(std::make_unique<Ui::ImportDialog>()), m_sim(sim), m_params(input)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::ImportDialog>())
+    , m_sim(sim)
+    , m_params(input)
 {
     ui->setupUi(this);
     setWindowTitle(m_params.batchFile);
@@ -140,9 +144,9 @@ ImportDialog::~ImportDialog()
 {
     // The base destructor hides a dialog still shown, which confirms a field that has the focus:
     // its slot would then work on members already destroyed.
-    for (QObject* field : {static_cast<QObject*>(ui->gateFrom), static_cast<QObject*>(ui->gateTo),
-                           static_cast<QObject*>(ui->timeFrom), static_cast<QObject*>(ui->timeTo),
-                           static_cast<QObject*>(ui->sampleFreq->lineEdit())})
+    for (QObject* field :
+         {static_cast<QObject*>(ui->gateFrom), static_cast<QObject*>(ui->gateTo), static_cast<QObject*>(ui->timeFrom),
+          static_cast<QObject*>(ui->timeTo), static_cast<QObject*>(ui->sampleFreq->lineEdit())})
         disconnect(field, nullptr, this, nullptr);
 }
 
@@ -232,10 +236,7 @@ void ImportDialog::updateFields()
     ui->timeTo->setText(QString::number(time->timeMax(), 'g', 4));
 }
 
-TimeView* ImportDialog::gateView() const
-{
-    return ui->tabWidget->currentIndex() == 0 ? m_timeH : m_timeV;
-}
+TimeView* ImportDialog::gateView() const { return ui->tabWidget->currentIndex() == 0 ? m_timeH : m_timeV; }
 
 void ImportDialog::changeTab() { updateFields(); }
 
@@ -272,7 +273,8 @@ void ImportDialog::updateGate()
         return;
     const RememberedGates& g = rememberedGates();
     const TimeView* time = t == 0 ? m_timeH : m_timeV;
-    applyGate(t == 0 ? Plane::H : Plane::V, time->gateStart(), time->gateEnd(), time->gateStart() != (t == 0 ? g.startH : g.startV));
+    applyGate(t == 0 ? Plane::H : Plane::V, time->gateStart(), time->gateEnd(),
+              time->gateStart() != (t == 0 ? g.startH : g.startV));
     reprocess();
 }
 
@@ -404,9 +406,6 @@ void ImportDialog::showPhase(bool on)
     update();
 }
 
-std::array<PlotView*, 5> ImportDialog::allViews() const
-{
-    return {m_viewH, m_viewV, m_timeH, m_timeV, m_impView};
-}
+std::array<PlotView*, 5> ImportDialog::allViews() const { return {m_viewH, m_viewV, m_timeH, m_timeV, m_impView}; }
 
 } // namespace qb

@@ -72,7 +72,10 @@ double partValue(const Simulation& sim, const PartItem& part)
 
 OptimiseDialog::OptimiseDialog(const SchematicModel& model, const Simulation& sim, const QStringList& selected,
                                ApplyFunction apply, QWidget* parent)
-    : QDialog(parent), m_model(model), m_sim(sim), m_apply(std::move(apply))
+    : QDialog(parent)
+    , m_model(model)
+    , m_sim(sim)
+    , m_apply(std::move(apply))
 {
     setWindowTitle(tr("Optimise"));
     const OptimiseSetup& stored = model.optimise;
@@ -361,17 +364,17 @@ void OptimiseDialog::start(bool search)
             out->error = ready.firstError()->text();
         if (out->error.isEmpty()) {
             // The report is a copy: it crosses to the window's thread by value.
-            const OptimiserControl control =
-                reportingControl(fit, cancelFlag.get(), [this](OptimiseProgress p) {
-                    QMetaObject::invokeMethod(
-                        this, [this, p = std::move(p)] { showProgress(p); }, Qt::QueuedConnection);
-                });
+            const OptimiserControl control = reportingControl(fit, cancelFlag.get(), [this](OptimiseProgress p) {
+                QMetaObject::invokeMethod(
+                    this, [this, p = std::move(p)] { showProgress(p); }, Qt::QueuedConnection);
+            });
             OptimiseOptions options;
             options.search = search;
             options.series = series;
             out->result = runOptimisation(fit, options, control);
         }
-        QMetaObject::invokeMethod(this, [this, out] { showOutcome(out); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, out] { showOutcome(out); }, Qt::QueuedConnection);
     });
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     m_thread->start();
@@ -418,8 +421,8 @@ void OptimiseDialog::showOutcome(const std::shared_ptr<Outcome>& out)
             m_preview->setItem(row, 1, new QTableWidgetItem(number(r.before[j])));
             m_preview->setItem(row, 2, new QTableWidgetItem(number(r.optimum[j])));
             m_preview->setItem(row, 3, new QTableWidgetItem(number(r.rounded[j])));
-            m_preview->setItem(row, 4,
-                               new QTableWidgetItem(QString::number((r.rounded[j] / r.before[j] - 1.0) * 100.0, 'f', 1)));
+            m_preview->setItem(
+                row, 4, new QTableWidgetItem(QString::number((r.rounded[j] / r.before[j] - 1.0) * 100.0, 'f', 1)));
         }
         m_status->setText(tr("%1cost %2 before, %3 at the optimum, %4 rounded")
                               .arg(r.cancelled ? tr("Cancelled, best kept: ") : QString(), number(r.beforeCost),
@@ -437,7 +440,9 @@ void OptimiseDialog::applyResult()
     m_apply(m_runSetup, m_labels, m_rounded);
     m_values = m_rounded;
     for (int r = 0; r < m_parts->rowCount() && std::size_t(r) < m_values.size(); ++r)
-        m_parts->item(r, 1)->setText(number(m_values[std::size_t(r)]) + m_parts->item(r, 1)->text().section(QLatin1Char(' '), 1).prepend(QLatin1Char(' ')));
+        m_parts->item(r, 1)->setText(
+            number(m_values[std::size_t(r)])
+            + m_parts->item(r, 1)->text().section(QLatin1Char(' '), 1).prepend(QLatin1Char(' ')));
     m_rounded.clear();
     updateButtons();
 }

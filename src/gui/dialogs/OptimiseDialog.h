@@ -85,7 +85,7 @@ private:
     QThread* m_thread = nullptr;
     std::shared_ptr<std::atomic<bool>> m_cancelFlag;
     std::vector<double> m_rounded; // the result to apply; empty before a run ended
-    OptimiseSetup m_runSetup;      // the set-up of that run
+    OptimiseSetup m_runSetup; // the set-up of that run
 };
 
 } // namespace qb

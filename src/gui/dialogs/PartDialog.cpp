@@ -74,7 +74,9 @@ void markRefused(QLineEdit& field, bool refused)
     field.setPalette(palette);
 }
 
-PartDialog::PartDialog(ItemKind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
+PartDialog::PartDialog(ItemKind kind, QWidget* parent)
+    : QDialog(parent)
+    , m_kind(kind)
 {
     if (kind == ItemKind::Inductor) {
         Ui::InductorDialog ui;
@@ -156,7 +158,7 @@ bool PartDialog::run(PartItem& part, bool isNew, const QString& proposedLabel)
     part.setLabel(m_name->text());
     if (m_value2)
         part.resistance = storedValue(*m_value2); // the inductor's DC resistance
-    part.setPrimaryValue(storedValue(*m_value));   // also refreshes the value text
+    part.setPrimaryValue(storedValue(*m_value)); // also refreshes the value text
     return true;
 }
 
@@ -189,9 +191,9 @@ QString askDriverName(QWidget* parent, const std::set<QString>& labels)
         const QString name = dialog.textValue();
         if (name.isEmpty() || isValidItemText(name))
             return name;
-        dialog.setLabelText(QStringLiteral("A driver name is one word of at most %1 characters, without blanks.\n")
-                                .arg(MaxItemText)
-                            + prompt);
+        dialog.setLabelText(
+            QStringLiteral("A driver name is one word of at most %1 characters, without blanks.\n").arg(MaxItemText)
+            + prompt);
     }
 }
 

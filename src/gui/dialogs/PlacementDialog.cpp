@@ -60,7 +60,8 @@ QString placementConventions()
         "horizontal angle moves the listener towards +x, a positive vertical angle moves it up.");
 }
 
-PlacementFields::PlacementFields(QWidget* parent) : QGroupBox(tr("Placement"), parent)
+PlacementFields::PlacementFields(QWidget* parent)
+    : QGroupBox(tr("Placement"), parent)
 {
     auto* form = new QFormLayout(this);
     const char* const labels[4] = {"x (mm):", "y (mm):", "z (mm):", "Delay (us):"};
@@ -125,7 +126,9 @@ void PlacementFields::check()
 }
 
 PlacementDialog::PlacementDialog(QWidget* parent, SchematicModel& model, std::function<void()> recalc)
-    : QDialog(parent), m_model(model), m_recalc(std::move(recalc))
+    : QDialog(parent)
+    , m_model(model)
+    , m_recalc(std::move(recalc))
 {
     setWindowTitle(tr("Driver Placement"));
     for (const auto& part : model.parts) {
@@ -140,8 +143,7 @@ PlacementDialog::PlacementDialog(QWidget* parent, SchematicModel& model, std::fu
     auto* layout = new QVBoxLayout(this);
     m_table = new QTableWidget(int(m_drivers.size()), 5, this);
     m_table->setObjectName(QStringLiteral("placementTable"));
-    m_table->setHorizontalHeaderLabels(
-        {tr("Driver"), tr("x (mm)"), tr("y (mm)"), tr("z (mm)"), tr("Delay (us)")});
+    m_table->setHorizontalHeaderLabels({tr("Driver"), tr("x (mm)"), tr("y (mm)"), tr("z (mm)"), tr("Delay (us)")});
     m_table->verticalHeader()->setVisible(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_filling = true;

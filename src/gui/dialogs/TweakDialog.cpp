@@ -43,7 +43,9 @@ void fitWidth(QLineEdit& field, int chars)
 } // namespace
 
 RecalcCoalescer::RecalcCoalescer(QObject* parent, std::function<void(bool live)> recalc)
-    : QObject(parent), m_recalc(std::move(recalc)), m_timer(new QTimer(this))
+    : QObject(parent)
+    , m_recalc(std::move(recalc))
+    , m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
     m_timer->setInterval(0);
@@ -78,8 +80,12 @@ void RecalcCoalescer::flush()
 void RecalcCoalescer::cancel() { m_timer->stop(); }
 
 TweakWidget::TweakWidget(QWidget* parent, TweakEntry* entry, const Netlist& netlist, RecalcCoalescer* recalc)
-    : QWidget(parent), m_entry(entry), m_netlist(netlist), m_ui(std::make_unique<Ui::TweakWidget>()),
-      m_recalc(recalc), m_range(DefaultTweakRange)
+    : QWidget(parent)
+    , m_entry(entry)
+    , m_netlist(netlist)
+    , m_ui(std::make_unique<Ui::TweakWidget>())
+    , m_recalc(recalc)
+    , m_range(DefaultTweakRange)
 {
     m_ui->setupUi(this);
     m_ui->name->setText(entry->part->label);
@@ -191,8 +197,9 @@ bool TweakWidget::eventFilter(QObject* watched, QEvent* event)
 }
 
 TweakDialog::TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
-                   const std::function<void(bool live)>& recalc)
-    : QDialog(parent), m_recalc(new RecalcCoalescer(this, recalc))
+                         const std::function<void(bool live)>& recalc)
+    : QDialog(parent)
+    , m_recalc(new RecalcCoalescer(this, recalc))
 {
     setWindowTitle(QStringLiteral("Tweak"));
     auto* layout = new QVBoxLayout(this);

@@ -33,9 +33,9 @@ void runTweak(QWidget* parent, const std::vector<PartItem*>& parts, const Netlis
 // an inductor.
 struct TweakEntry {
     PartItem* part = nullptr; // not owned; must outlive the dialog
-    QString initialText;        // the main value text when the dialog opened
-    double value = 0.0;         // current value
-    double reference = 0.0;     // the value slider position 0 stands for
+    QString initialText; // the main value text when the dialog opened
+    double value = 0.0; // current value
+    double reference = 0.0; // the value slider position 0 stands for
 };
 
 // Runs a recalculation now, or once the event loop has shown the previous one: while a slider
@@ -116,7 +116,7 @@ class TweakDialog : public QDialog {
     Q_OBJECT
 public:
     TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
-             const std::function<void(bool live)>& recalc);
+                const std::function<void(bool live)>& recalc);
 
     void done(int result) override;
 

@@ -15,7 +15,10 @@ namespace qb {
 // A schematic state: the copy that restores it and its saved text, which tells whether an edit
 // changed anything.
 struct EditHistory::State {
-    explicit State(const SchematicModel& model) : schematic(model), text(projectText(model)) {}
+    explicit State(const SchematicModel& model)
+        : schematic(model)
+        , text(projectText(model))
+    { }
     SchematicSnapshot schematic;
     QByteArray text;
 };
@@ -23,11 +26,15 @@ struct EditHistory::State {
 class EditHistory::Step : public QUndoCommand {
 public:
     Step(EditHistory& history, const QString& text, std::shared_ptr<const State> before,
-         std::shared_ptr<const State> after, std::vector<DriverCurves> curvesBefore, std::vector<DriverCurves> curvesAfter)
-        : QUndoCommand(text), m_history(history), m_before(std::move(before)), m_after(std::move(after)),
-          m_curvesBefore(std::move(curvesBefore)), m_curvesAfter(std::move(curvesAfter))
-    {
-    }
+         std::shared_ptr<const State> after, std::vector<DriverCurves> curvesBefore,
+         std::vector<DriverCurves> curvesAfter)
+        : QUndoCommand(text)
+        , m_history(history)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+        , m_curvesBefore(std::move(curvesBefore))
+        , m_curvesAfter(std::move(curvesAfter))
+    { }
 
     void undo() override { m_history.apply(m_before, m_curvesBefore); }
 
@@ -50,7 +57,10 @@ private:
     bool m_pushed = true;
 };
 
-EditHistory::EditHistory(SchematicModel& model, Simulation& sim) : m_model(model), m_sim(sim) {}
+EditHistory::EditHistory(SchematicModel& model, Simulation& sim)
+    : m_model(model)
+    , m_sim(sim)
+{ }
 
 EditHistory::~EditHistory() = default;
 
@@ -87,8 +97,8 @@ bool EditHistory::record(const QString& text, std::vector<DriverCurves> curvesBe
         return false;
     std::shared_ptr<const State> before = std::move(m_current);
     m_current = after;
-    m_stack->push(new Step(*this, text, std::move(before), std::move(after), std::move(curvesBefore),
-                           std::move(curvesAfter)));
+    m_stack->push(
+        new Step(*this, text, std::move(before), std::move(after), std::move(curvesBefore), std::move(curvesAfter)));
     return true;
 }
 

@@ -27,16 +27,16 @@ enum EditMode : int {
     ModePressed = 2, // dragging a selection that has not moved yet
     ModeMoving = 3,
     ModePlacing = 4, // new items follow the mouse until a click commits them
-    ModeWiring = 5,  // Ctrl held: press-drag-release draws wires
+    ModeWiring = 5, // Ctrl held: press-drag-release draws wires
 };
 
 // A mouse event as the tools see it.
 struct PointerEvent {
-    QPoint pos;            // widget pixels
-    GridPoint grid;        // grid point nearest to pos
-    bool onGrid = false;   // whether `grid` lies on the grid
+    QPoint pos; // widget pixels
+    GridPoint grid; // grid point nearest to pos
+    bool onGrid = false; // whether `grid` lies on the grid
     Qt::MouseButton button = Qt::NoButton; // the button pressed or released
-    Qt::MouseButtons buttons;              // the buttons held
+    Qt::MouseButtons buttons; // the buttons held
     Qt::KeyboardModifiers modifiers;
 };
 
@@ -70,20 +70,22 @@ protected:
 // when it lies on the grid.
 class EditorTool {
 public:
-    explicit EditorTool(EditorContext& ctx) : m_ctx(ctx) {}
+    explicit EditorTool(EditorContext& ctx)
+        : m_ctx(ctx)
+    { }
     virtual ~EditorTool() = default;
     EditorTool(const EditorTool&) = delete;
     EditorTool& operator=(const EditorTool&) = delete;
 
-    virtual void enter() {}
-    virtual void leave() {}
-    virtual void press(const PointerEvent&) {}
-    virtual void move(const PointerEvent&) {}
-    virtual void release(const PointerEvent&) {}
+    virtual void enter() { }
+    virtual void leave() { }
+    virtual void press(const PointerEvent&) { }
+    virtual void move(const PointerEvent&) { }
+    virtual void release(const PointerEvent&) { }
     // True when the key release was taken.
     virtual bool keyRelease(int key);
     // Paints what the tool shows on top of the schematic.
-    virtual void paint(QPainter&) const {}
+    virtual void paint(QPainter&) const { }
 
 protected:
     EditorContext& m_ctx;
@@ -182,8 +184,8 @@ private:
     std::optional<std::pair<GridPoint, GridPoint>> pendingWire() const;
 
     std::optional<GridPoint> m_lastEnd; // end of the previous wire, or the first clicked point
-    std::optional<GridPoint> m_press;   // where the left button went down, while it is held
-    GridPoint m_current;                // where the held button has been dragged to
+    std::optional<GridPoint> m_press; // where the left button went down, while it is held
+    GridPoint m_current; // where the held button has been dragged to
 };
 
 } // namespace qb

@@ -15,7 +15,12 @@ namespace {
 // caller's pen (used for the part labels) never depends on what was painted before.
 class PenScope {
 public:
-    PenScope(QPainter* p, const QPen& pen) : m_p(p), m_previous(p->pen()) { p->setPen(pen); }
+    PenScope(QPainter* p, const QPen& pen)
+        : m_p(p)
+        , m_previous(p->pen())
+    {
+        p->setPen(pen);
+    }
     ~PenScope() { m_p->setPen(m_previous); }
     PenScope(const PenScope&) = delete;
     PenScope& operator=(const PenScope&) = delete;
@@ -29,7 +34,8 @@ private:
 // the part's orientation; restores the painter's state when it goes out of scope.
 class SymbolFrame {
 public:
-    SymbolFrame(QPainter* p, int x, int y, int g, int orientation, const QPen& pen) : m_p(p)
+    SymbolFrame(QPainter* p, int x, int y, int g, int orientation, const QPen& pen)
+        : m_p(p)
     {
         const double s = 0.01 * g;
         p->save();
@@ -176,8 +182,7 @@ void ItemPainter::paintPart(const PartItem& part, int r, int c) const
             segment(m_p, 0, 40, 0, 100);
             m_p->fillRect(QRectF(-40, -85, 15, 15), pen(part).color());
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (part.kind < ItemKind::Resistor || part.kind > ItemKind::Inductor)

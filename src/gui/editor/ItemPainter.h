@@ -23,7 +23,10 @@ struct SchematicStyle {
 // and must outlive this; g is the grid pitch in pixels.
 class ItemPainter {
 public:
-    ItemPainter(QPainter& painter, int g) : m_p(&painter), m_g(g) {}
+    ItemPainter(QPainter& painter, int g)
+        : m_p(&painter)
+        , m_g(g)
+    { }
 
     // The pen of an item: the selected pen while it is selected.
     static const QPen& pen(const SchematicItem& item);

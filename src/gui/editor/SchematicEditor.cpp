@@ -34,7 +34,10 @@ constexpr double PlusKeyFactor = 1.1;
 } // namespace
 
 SchematicEditor::SchematicEditor(SchematicModel& model, Simulation& sim, QWidget* parent)
-    : QWidget(parent), m_model(model), m_sim(sim), m_history(model, sim)
+    : QWidget(parent)
+    , m_model(model)
+    , m_sim(sim)
+    , m_history(model, sim)
 {
     // Undo and redo end whatever the mouse was doing: items being placed are discarded.
     m_history.aboutToRestore = [this] {
@@ -62,9 +65,12 @@ void SchematicEditor::createActions()
         void (SchematicEditor::*slot)();
     };
     const ActionRow rows[] = {
-        {&SchematicEditor::actResistor, "Add &Resistor", ":/images/tbResistor.png", "Ctrl+R", &SchematicEditor::addResistor},
-        {&SchematicEditor::actCapacitor, "Add &Capacitor", ":/images/tbCapacitor.png", "Ctrl+C", &SchematicEditor::addCapacitor},
-        {&SchematicEditor::actInductor, "Add &Inductor", ":/images/tbInductor.png", "Ctrl+I", &SchematicEditor::addInductor},
+        {&SchematicEditor::actResistor, "Add &Resistor", ":/images/tbResistor.png", "Ctrl+R",
+         &SchematicEditor::addResistor},
+        {&SchematicEditor::actCapacitor, "Add &Capacitor", ":/images/tbCapacitor.png", "Ctrl+C",
+         &SchematicEditor::addCapacitor},
+        {&SchematicEditor::actInductor, "Add &Inductor", ":/images/tbInductor.png", "Ctrl+I",
+         &SchematicEditor::addInductor},
         {&SchematicEditor::actDriver, "Add &Driver", ":/images/tbDriver.png", "Ctrl+D", &SchematicEditor::addDriver},
         {&SchematicEditor::actSource, "Add &Source", ":/images/tbSource.png", nullptr, &SchematicEditor::addSource},
         {&SchematicEditor::actGround, "Add &Ground", ":/images/tbGround.png", nullptr, &SchematicEditor::addGround},
@@ -422,7 +428,8 @@ void SchematicEditor::tweak()
     std::vector<PartItem*> parts;
     std::vector<QString> before;
     for (const SelectionEntry& e : m_selection.entries()) {
-        if (e.item->kind == ItemKind::Resistor || e.item->kind == ItemKind::Capacitor || e.item->kind == ItemKind::Inductor) {
+        if (e.item->kind == ItemKind::Resistor || e.item->kind == ItemKind::Capacitor
+            || e.item->kind == ItemKind::Inductor) {
             auto* part = static_cast<PartItem*>(e.item);
             parts.push_back(part);
             before.push_back(primaryValue(*part));
@@ -520,18 +527,15 @@ void SchematicEditor::mouseDoubleClickEvent(QMouseEvent* event)
     bool accepted = false;
     bool rebuild = false;
     // Named as it was before the dialog.
-    const QString step = isPartKind(hit->kind) ? tr("Edit %1").arg(static_cast<const PartItem&>(*hit).label) : QString();
+    const QString step =
+        isPartKind(hit->kind) ? tr("Edit %1").arg(static_cast<const PartItem&>(*hit).label) : QString();
     std::vector<DriverCurves> curves;
     switch (hit->kind) {
-    case ItemKind::Resistor:
-        accepted = editResistor(this, static_cast<PartItem&>(*hit), false, m_model.labels);
-        break;
+    case ItemKind::Resistor: accepted = editResistor(this, static_cast<PartItem&>(*hit), false, m_model.labels); break;
     case ItemKind::Capacitor:
         accepted = editCapacitor(this, static_cast<PartItem&>(*hit), false, m_model.labels);
         break;
-    case ItemKind::Inductor:
-        accepted = editInductor(this, static_cast<PartItem&>(*hit), false, m_model.labels);
-        break;
+    case ItemKind::Inductor: accepted = editInductor(this, static_cast<PartItem&>(*hit), false, m_model.labels); break;
     case ItemKind::Driver:
         if (!m_driverDialog)
             return;
@@ -540,8 +544,7 @@ void SchematicEditor::mouseDoubleClickEvent(QMouseEvent* event)
         accepted = m_driverDialog(static_cast<DriverItem&>(*hit));
         rebuild = true;
         break;
-    default:
-        return;
+    default: return;
     }
     if (!accepted)
         return;
@@ -572,18 +575,13 @@ void SchematicEditor::keyPressEvent(QKeyEvent* event)
             schematicEdited(true, tr("Rotate"));
         return;
     }
-    case Qt::Key_Plus:
-        scaleSelectedValue();
-        return;
+    case Qt::Key_Plus: scaleSelectedValue(); return;
     case Qt::Key_Escape:
         if (m_editMode == ModePlacing)
             deleteSelection();
         return;
-    case Qt::Key_Delete:
-        deleteSelection();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
+    case Qt::Key_Delete: deleteSelection(); return;
+    default: QWidget::keyPressEvent(event);
     }
 }
 

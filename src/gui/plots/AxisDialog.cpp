@@ -14,10 +14,7 @@ namespace qb {
 namespace {
 
 // A magnitude limit for the spin boxes: the fraction dropped (toward zero).
-int wholeUnits(double v)
-{
-    return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1000.0, 1000.0));
-}
+int wholeUnits(double v) { return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1000.0, 1000.0)); }
 
 } // namespace
 

@@ -7,8 +7,7 @@ namespace qb {
 
 DirectivityView::DirectivityView(QWidget* parent, const Simulation& sim, const ResponseStore& store)
     : PlotView(parent, sim, store, ViewKind::Directivity)
-{
-}
+{ }
 
 int DirectivityView::updateCurves(bool repaint)
 {

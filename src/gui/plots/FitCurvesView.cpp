@@ -33,11 +33,11 @@ QColor blend(const QColor& c, const QColor& with, double share)
 
 FitCurvesView::FitCurvesView(QWidget* parent, const Simulation& sim)
     : FitCurvesView(parent, sim, std::make_unique<ResponseStore>())
-{
-}
+{ }
 
 FitCurvesView::FitCurvesView(QWidget* parent, const Simulation& sim, std::unique_ptr<ResponseStore> store)
-    : PlotView(parent, sim, *store, ViewKind::Gain), m_own(std::move(store))
+    : PlotView(parent, sim, *store, ViewKind::Gain)
+    , m_own(std::move(store))
 {
     m_state.options = previewOptions(true, false);
     m_state.showLabels = true; // the curves are told apart by their legend
@@ -65,7 +65,8 @@ void FitCurvesView::setCurves(const FitCurves& curves)
     double top = -std::numeric_limits<double>::infinity();
     for (std::size_t t = 0; t < curves.keys.size(); ++t) {
         // One target needs no key in its names (the dialog lists it); several do.
-        const QString key = curves.keys.size() > 1 ? QString::fromStdString(curves.keys[t]) + QLatin1Char(' ') : QString();
+        const QString key =
+            curves.keys.size() > 1 ? QString::fromStdString(curves.keys[t]) + QLatin1Char(' ') : QString();
         const QColor colour = targetColour(t);
         struct Line {
             const std::vector<std::vector<double>>* levels;

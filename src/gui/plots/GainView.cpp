@@ -7,8 +7,7 @@ namespace qb {
 
 GainView::GainView(QWidget* parent, const Simulation& sim, const ResponseStore& store)
     : PlotView(parent, sim, store, ViewKind::Gain)
-{
-}
+{ }
 
 bool GainView::acceptCurve(const ResponseCurve& c) const { return acceptGainCurve(m_state, c); }
 

@@ -7,8 +7,7 @@ namespace qb {
 
 ImpedanceView::ImpedanceView(QWidget* parent, const Simulation& sim, const ResponseStore& store)
     : PlotView(parent, sim, store, ViewKind::Impedance)
-{
-}
+{ }
 
 bool ImpedanceView::acceptCurve(const ResponseCurve& c) const { return acceptImpCurve(m_state, c); }
 

@@ -17,7 +17,8 @@
 
 namespace qb {
 
-PlotView::PlotView(QWidget* parent, const Simulation& sim, const ResponseStore& store, ViewKind viewKind, std::optional<Plane> plane)
+PlotView::PlotView(QWidget* parent, const Simulation& sim, const ResponseStore& store, ViewKind viewKind,
+                   std::optional<Plane> plane)
     : QWidget(parent)
     , m_sim(sim)
     , m_store(store)
@@ -270,8 +271,8 @@ void PlotView::syncState()
     m_state.networkActive = m_sim.solver.networkActive;
     m_state.inactiveReason = m_sim.solver.inactiveReason;
     m_state.selectedPolar = m_state.plane == Plane::H ? m_sim.selectedPolarH
-                          : m_state.plane == Plane::V ? m_sim.selectedPolarV
-                                                    : 0;
+        : m_state.plane == Plane::V                   ? m_sim.selectedPolarV
+                                                      : 0;
     const AngleSet& angles = m_state.plane == Plane::V ? m_store.anglesV : m_store.anglesH;
     if (m_state.angleLabels != angles.labels)
         m_state.angleLabels = angles.labels;

@@ -92,7 +92,7 @@ public Q_SLOTS:
 
 protected:
     // Brings what paintPlot reads up to date (curve lists, a map) before it paints.
-    virtual void preparePlot() {}
+    virtual void preparePlot() { }
     // Paints everything, or the band only (see PaintBand); the state's simulation values are
     // current and preparePlot() has run when this runs. Bands of one view may paint at once.
     virtual void paintPlot(QPainter& p, const PaintBand& band) = 0;

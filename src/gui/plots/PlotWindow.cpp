@@ -87,7 +87,6 @@ PlotWindow::PlotWindow(Simulation& sim, const QString& title)
     connect(m_actCopyImage, &QAction::triggered, this, &PlotWindow::copyImage);
 }
 
-
 PlotWindow::~PlotWindow() = default;
 
 void PlotWindow::setView(PlotView* view)
@@ -193,7 +192,8 @@ void PlotWindow::saveImage()
     if (path.isEmpty())
         return;
     // A name without either ending gets ".png": the file dialog may not have added one.
-    if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) && !path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+    if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)
+        && !path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
         path += QStringLiteral(".png");
     QString error;
     if (!writePlotImage(path, &error))

@@ -61,7 +61,10 @@ void ResponseView::applyMapOptions()
         m_mapRenderer->applyMapOptions(m_map.options);
 }
 
-void ResponseView::computeMapRows() { m_map.computeRows(m_state.plane == Plane::V ? m_store.anglesV : m_store.anglesH); }
+void ResponseView::computeMapRows()
+{
+    m_map.computeRows(m_state.plane == Plane::V ? m_store.anglesV : m_store.anglesH);
+}
 
 void ResponseView::preparePlot()
 {

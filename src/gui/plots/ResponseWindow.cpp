@@ -13,7 +13,7 @@
 namespace qb {
 
 ResponseWindow::ResponseWindow(Simulation& sim, const ResponseStore& store, Plane plane, const QString& title,
-                   std::function<void()> recalc)
+                               std::function<void()> recalc)
     : PlotWindow(sim, title)
     , m_store(store)
     , m_plane(plane)

@@ -22,7 +22,7 @@ class ResponseWindow : public PlotWindow {
 
 public:
     ResponseWindow(Simulation& sim, const ResponseStore& store, Plane plane, const QString& title,
-             std::function<void()> recalc);
+                   std::function<void()> recalc);
     ~ResponseWindow() override;
 
     ResponseView* viewFR() const { return m_viewFR; }

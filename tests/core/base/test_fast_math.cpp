@@ -44,10 +44,28 @@ double anyDouble(std::mt19937_64& rng)
 
 TEST(FastMath, Log10HardInputs)
 {
-    std::vector<double> xs = {DBL_TRUE_MIN, 3 * DBL_TRUE_MIN, DBL_MIN, std::nextafter(DBL_MIN, 0.0), 1e-300, 1e-20,
-                              0.1, 0.5, 0.7071067811865476, 0.7071067811865475, 1.0, std::nextafter(1.0, 2.0),
-                              std::nextafter(1.0, 0.0), 1.0 + 1e-9, 1.0 - 1e-9, 1.4142135623730951,
-                              1.4142135623730950, 2.0, 10.0, 1e10, 1e300, DBL_MAX};
+    std::vector<double> xs = {DBL_TRUE_MIN,
+                              3 * DBL_TRUE_MIN,
+                              DBL_MIN,
+                              std::nextafter(DBL_MIN, 0.0),
+                              1e-300,
+                              1e-20,
+                              0.1,
+                              0.5,
+                              0.7071067811865476,
+                              0.7071067811865475,
+                              1.0,
+                              std::nextafter(1.0, 2.0),
+                              std::nextafter(1.0, 0.0),
+                              1.0 + 1e-9,
+                              1.0 - 1e-9,
+                              1.4142135623730951,
+                              1.4142135623730950,
+                              2.0,
+                              10.0,
+                              1e10,
+                              1e300,
+                              DBL_MAX};
     for (int e = -1074; e <= 1023; ++e)
         xs.push_back(std::ldexp(1.0, e));
     for (double x : xs)
@@ -56,8 +74,9 @@ TEST(FastMath, Log10HardInputs)
 
 TEST(FastMath, Atan2HardInputs)
 {
-    const double magnitudes[] = {0.0, DBL_TRUE_MIN, 2 * DBL_TRUE_MIN, DBL_MIN, 1e-300, 1e-15, 0.41421356237309503,
-                                 0.5, 1.0, 2.414213562373095, 3.0, 1e15, 1e300, 0x1p1000, DBL_MAX};
+    const double magnitudes[] = {0.0,    DBL_TRUE_MIN, 2 * DBL_TRUE_MIN,  DBL_MIN, 1e-300, 1e-15, 0.41421356237309503,
+                                 0.5,    1.0,          2.414213562373095, 3.0,     1e15,   1e300, 0x1p1000,
+                                 DBL_MAX};
     // Every pair of magnitudes in all four quadrants, signed zeros (the axes) included.
     for (double a : magnitudes)
         for (double b : magnitudes)
@@ -97,10 +116,10 @@ TEST(FastMath, DenseRandomSweep)
 TEST(DisplayConversion, EveryLaneWidthAgreesWithStandardFunctions)
 {
     const double inf = INFINITY, nan = NAN;
-    std::vector<Complex> values = {{1.0, 0.0},    {0.0, 1.0},     {-1.0, 0.0},    {0.0, -1.0},   {-0.0, -0.0},
-                                   {1e-16, 0.0},  {1e-11, 0.0},   {1e-10, -1e-10}, {3.0, -4.0},   {-3.0, 4.0},
-                                   {1e200, 1e200}, {-1e300, 1e10}, {DBL_MAX, DBL_MAX}, {inf, 1.0}, {-inf, -inf},
-                                   {nan, 1.0},    {1.0, nan},     {1e-300, 1.0},  {2e-15, 0.0},  {-5.0, -1e-300}};
+    std::vector<Complex> values = {{1.0, 0.0},     {0.0, 1.0},     {-1.0, 0.0},        {0.0, -1.0},  {-0.0, -0.0},
+                                   {1e-16, 0.0},   {1e-11, 0.0},   {1e-10, -1e-10},    {3.0, -4.0},  {-3.0, 4.0},
+                                   {1e200, 1e200}, {-1e300, 1e10}, {DBL_MAX, DBL_MAX}, {inf, 1.0},   {-inf, -inf},
+                                   {nan, 1.0},     {1.0, nan},     {1e-300, 1.0},      {2e-15, 0.0}, {-5.0, -1e-300}};
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> part(-10.0, 10.0);
     for (int i = 0; i < 203; ++i) // an odd count leaves remainders for every width

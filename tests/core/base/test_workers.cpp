@@ -62,9 +62,8 @@ TEST(Workers, RunsDuringARunRunEveryPartOnce)
     Workers workers(3);
     for (std::size_t outer : {3, 20}) {
         std::vector<std::atomic<int>> inner(outer * 7);
-        workers.run(outer, [&](std::size_t k) {
-            workers.run(7, [&](std::size_t j) { inner[k * 7 + j].fetch_add(1); });
-        });
+        workers.run(outer,
+                    [&](std::size_t k) { workers.run(7, [&](std::size_t j) { inner[k * 7 + j].fetch_add(1); }); });
         for (std::size_t k = 0; k < inner.size(); ++k)
             ASSERT_EQ(inner[k].load(), 1) << outer << " outer parts, part " << k;
     }

@@ -38,13 +38,29 @@ Weighted equal(std::initializer_list<Direction> list)
     return w;
 }
 
-const Weighted listeningWindow = equal({{Plane::H, 0}, {Plane::H, 10}, {Plane::H, -10}, {Plane::H, 20}, {Plane::H, -20}, {Plane::H, 30}, {Plane::H, -30},
-                                        {Plane::V, 10}, {Plane::V, -10}});
+const Weighted listeningWindow = equal({{Plane::H, 0},
+                                        {Plane::H, 10},
+                                        {Plane::H, -10},
+                                        {Plane::H, 20},
+                                        {Plane::H, -20},
+                                        {Plane::H, 30},
+                                        {Plane::H, -30},
+                                        {Plane::V, 10},
+                                        {Plane::V, -10}});
 const Weighted floorBounce = equal({{Plane::V, -20}, {Plane::V, -30}, {Plane::V, -40}});
 const Weighted ceilingBounce = equal({{Plane::V, 40}, {Plane::V, 50}, {Plane::V, 60}});
-const Weighted frontWall = equal({{Plane::H, 0}, {Plane::H, 10}, {Plane::H, -10}, {Plane::H, 20}, {Plane::H, -20}, {Plane::H, 30}, {Plane::H, -30}});
-const Weighted sideWall = equal({{Plane::H, 40}, {Plane::H, -40}, {Plane::H, 50}, {Plane::H, -50}, {Plane::H, 60}, {Plane::H, -60}, {Plane::H, 70},
-                                 {Plane::H, -70}, {Plane::H, 80}, {Plane::H, -80}});
+const Weighted frontWall = equal(
+    {{Plane::H, 0}, {Plane::H, 10}, {Plane::H, -10}, {Plane::H, 20}, {Plane::H, -20}, {Plane::H, 30}, {Plane::H, -30}});
+const Weighted sideWall = equal({{Plane::H, 40},
+                                 {Plane::H, -40},
+                                 {Plane::H, 50},
+                                 {Plane::H, -50},
+                                 {Plane::H, 60},
+                                 {Plane::H, -60},
+                                 {Plane::H, 70},
+                                 {Plane::H, -70},
+                                 {Plane::H, 80},
+                                 {Plane::H, -80}});
 const Weighted rearWall = equal({{Plane::H, 90}, {Plane::H, -90}, {Plane::H, 180}});
 
 Weighted earlyReflections()
@@ -270,9 +286,11 @@ TEST(Directivity, OneDirectionRaisedMovesEachCurveByItsShare)
         set(C::ListeningWindow, SplRef + rise(c.lw));
         set(C::EarlyReflections, SplRef + rise(c.er));
         set(C::SoundPower, SplRef + rise(c.sp));
-        set(C::InRoom, SplRef
-                + 10.0 * std::log10(0.12 * (1 + (g - 1) * c.lw) + 0.44 * (1 + (g - 1) * c.er)
-                                    + 0.44 * (1 + (g - 1) * c.sp)));
+        set(C::InRoom,
+            SplRef
+                + 10.0
+                    * std::log10(0.12 * (1 + (g - 1) * c.lw) + 0.44 * (1 + (g - 1) * c.er)
+                                 + 0.44 * (1 + (g - 1) * c.sp)));
         set(C::EarlyReflectionsDI, rise(c.lw) - rise(c.er));
         set(C::SoundPowerDI, rise(c.lw) - rise(c.sp));
         set(C::Floor, SplRef + rise(c.floor));
@@ -345,8 +363,8 @@ TEST(Directivity, StraightBehind)
         const char* name;
         std::vector<double> h, v;
         double hMinus180, hPlus180; // |p|^2 of the horizontal measurements at -180 and 180
-        double rear;                // |p|^2 the rear direction takes, NaN when it has none
-        double spShare;             // share of the sound power that moves from 1 to `rear`
+        double rear; // |p|^2 the rear direction takes, NaN when it has none
+        double spShare; // share of the sound power that moves from 1 to `rear`
     } cases[] = {
         {"H180", with(withoutRear, 180), fullPlane, r, r, r, powerWeights[0] / w},
         {"H-180", with(withoutRear, -180), fullPlane, r, r, r, powerWeights[0] / w},
@@ -435,7 +453,8 @@ TEST(Directivity, ReportNamesMirroredPlanesAndMissingDirections)
           QStringLiteral("Sound power is partial: no data at H-170 to H180, V-170 to V-20, V20 to V170"),
           QStringLiteral("Estimated in-room response is not available: no data at H-170 to H180, V-170 to V-20, "
                          "V20 to V170"),
-          QStringLiteral("Early reflections DI is not available: no data at H-90 to H90, H180, V-40 to V-20, V40 to V60"),
+          QStringLiteral(
+              "Early reflections DI is not available: no data at H-90 to H90, H180, V-40 to V-20, V40 to V60"),
           QStringLiteral("Sound power DI is partial: no data at H-170 to H180, V-170 to V-20, V20 to V170"),
           QStringLiteral("Floor bounce is not available: no data at V-40 to V-20"),
           QStringLiteral("Ceiling bounce is not available: no data at V40 to V60"),
@@ -444,7 +463,10 @@ TEST(Directivity, ReportNamesMirroredPlanesAndMissingDirections)
           QStringLiteral("Rear wall bounce is not available: no data at H-90, H90, H180")},
          {C::OnAxis, C::EarlyReflections, C::InRoom, C::EarlyReflectionsDI, C::Floor, C::Ceiling, C::FrontWall,
           C::SideWall, C::RearWall}},
-        {"nothing", {}, {}, {QStringLiteral("There are no total responses to compute the directivity from")},
+        {"nothing",
+         {},
+         {},
+         {QStringLiteral("There are no total responses to compute the directivity from")},
          {C::OnAxis, C::ListeningWindow, C::EarlyReflections, C::SoundPower, C::InRoom, C::EarlyReflectionsDI,
           C::SoundPowerDI, C::Floor, C::Ceiling, C::FrontWall, C::SideWall, C::RearWall}},
     };
@@ -455,7 +477,8 @@ TEST(Directivity, ReportNamesMirroredPlanesAndMissingDirections)
         EXPECT_EQ(plan.report().notes, c.notes);
         for (C curve : allDirectivityCurves()) {
             SCOPED_TRACE(directivityKey(curve));
-            const bool unavailable = std::find(c.unavailable.begin(), c.unavailable.end(), curve) != c.unavailable.end();
+            const bool unavailable =
+                std::find(c.unavailable.begin(), c.unavailable.end(), curve) != c.unavailable.end();
             const DirectivityCoverage& coverage = plan.report().coverage(curve);
             EXPECT_EQ(coverage.available, !unavailable);
             EXPECT_EQ(levels[curve].size(), unavailable ? 0u : 4u);
@@ -519,9 +542,10 @@ TEST(Directivity, TwoPistonModelMatchesTheDefinitions)
     double largestDi = 0.0;
     for (std::size_t i = 0; i < grid.size(); ++i) {
         SCOPED_TRACE(i);
-        expectLevels(levels, i,
-                     reference([&](Direction d) { return std::norm(twoPistons(grid[i], d.plane, d.degrees)); }, everywhere),
-                     1e-9);
+        expectLevels(
+            levels, i,
+            reference([&](Direction d) { return std::norm(twoPistons(grid[i], d.plane, d.degrees)); }, everywhere),
+            1e-9);
         largestDi = std::max(largestDi, levels[C::SoundPowerDI][i]);
     }
     // The model beams at high frequencies: the set is no trivial one.
@@ -560,8 +584,8 @@ TEST(Directivity, TwoPistonModelThroughFilesAndRecalculation)
             for (std::size_t i = 0; i < grid.size(); ++i) {
                 const Complex p = twoPistons(grid[i], plane, a);
                 char line[96];
-                std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", grid[i], 20.0 * std::log10(std::abs(p)) + sim.SPLref(),
-                              std::arg(p) * 180.0 / Pi);
+                std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", grid[i],
+                              20.0 * std::log10(std::abs(p)) + sim.SPLref(), std::arg(p) * 180.0 / Pi);
                 text += line;
             }
             ASSERT_TRUE(write(name, text));

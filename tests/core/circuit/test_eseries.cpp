@@ -127,10 +127,10 @@ TEST(ESeries, Neighbours)
         double nearest;
     } cases[] = {
         {5.0, ESeries::E12, 4.7, 5.6, 4.7},
-        {5.2, ESeries::E12, 4.7, 5.6, 5.6},        // above the geometric middle 5.13
+        {5.2, ESeries::E12, 4.7, 5.6, 5.6}, // above the geometric middle 5.13
         {0.0047, ESeries::E12, 0.0047, 0.0047, 0.0047}, // on the series: exactly the decimal value
         {0.0047000000001, ESeries::E6, 0.0047, 0.0047, 0.0047},
-        {9.5, ESeries::E12, 8.2, 10.0, 10.0},      // across the decade
+        {9.5, ESeries::E12, 8.2, 10.0, 10.0}, // across the decade
         {0.95, ESeries::E6, 0.68, 1.0, 1.0},
         {99.0, ESeries::E6, 68.0, 100.0, 100.0},
         {1000.0, ESeries::E24, 1000.0, 1000.0, 1000.0},
@@ -223,9 +223,8 @@ TEST(ESeries, RoundingWithinBounds)
         std::vector<double> candidates;
         double rounded;
     } cases[] = {
-        {1.0, 10.0, {4.7, 5.6}, 4.7},
-        {4.0, 5.2, {4.7}, 4.7},
-        {4.9, 10.0, {5.6}, 5.6},   // the nearer neighbour lies below the minimum
+        {1.0, 10.0, {4.7, 5.6}, 4.7}, {4.0, 5.2, {4.7}, 4.7},
+        {4.9, 10.0, {5.6}, 5.6}, // the nearer neighbour lies below the minimum
         {4.8, 5.5, {4.7, 5.6}, 4.7}, // no series value within the bounds: both neighbours
         {4.7, 5.6, {4.7, 5.6}, 4.7}, // bounds on series values belong to them
     };

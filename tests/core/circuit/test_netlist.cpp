@@ -255,7 +255,9 @@ TEST(ItemElement, ValuesPerKind)
     const struct {
         ItemKind kind;
         ElementType type;
-    } kinds[] = {{ItemKind::Resistor, ElementType::Resistor}, {ItemKind::Capacitor, ElementType::Capacitor}, {ItemKind::Inductor, ElementType::Inductor}};
+    } kinds[] = {{ItemKind::Resistor, ElementType::Resistor},
+                 {ItemKind::Capacitor, ElementType::Capacitor},
+                 {ItemKind::Inductor, ElementType::Inductor}};
     for (const auto& k : kinds) {
         PartItem p(k.kind);
         p.label = "X1";
@@ -293,9 +295,8 @@ TEST(ItemElement, NumbersFromValueTexts)
         const char* text;
         double value;
     } cases[] = {
-        {"4.7", 4.7},   {"6.8ohm", 6.8}, {"1e3", 1000.0}, {"+2.2", 2.2}, {"-1.5", -1.5}, {".5", 0.5},
-        {"ten", 0.0},   {"", 0.0},       {"nan", 0.0},    {"inf", 0.0},  {"1e999", 0.0}, {"+-3", 0.0},
-        {"4,7", 4.0},   {"0x10", 0.0},
+        {"4.7", 4.7}, {"6.8ohm", 6.8}, {"1e3", 1000.0}, {"+2.2", 2.2},  {"-1.5", -1.5}, {".5", 0.5},  {"ten", 0.0},
+        {"", 0.0},    {"nan", 0.0},    {"inf", 0.0},    {"1e999", 0.0}, {"+-3", 0.0},   {"4,7", 4.0}, {"0x10", 0.0},
     };
     for (const auto& c : cases) {
         PartItem r(ItemKind::Resistor);

@@ -128,16 +128,15 @@ TEST(Optimiser, StaysWithinBounds)
     };
     for (const Case& c : cases) {
         int outside = 0;
-        const LeastSquaresProblem p =
-            problemOf(c.bounds, 3, [&](const std::vector<double>& x, std::vector<double>& r) {
-                std::vector<double> u(x.size());
-                for (std::size_t j = 0; j < x.size(); ++j) {
-                    outside += x[j] < c.bounds[j].minimum || x[j] > c.bounds[j].maximum;
-                    u[j] = std::log(x[j]);
-                }
-                c.residuals(u, r);
-                return true;
-            });
+        const LeastSquaresProblem p = problemOf(c.bounds, 3, [&](const std::vector<double>& x, std::vector<double>& r) {
+            std::vector<double> u(x.size());
+            for (std::size_t j = 0; j < x.size(); ++j) {
+                outside += x[j] < c.bounds[j].minimum || x[j] > c.bounds[j].maximum;
+                u[j] = std::log(x[j]);
+            }
+            c.residuals(u, r);
+            return true;
+        });
         const OptimiserResult res = refine(p, c.start);
         EXPECT_EQ(outside, 0) << c.what << ": every evaluation within the bounds, the Jacobian's too";
         EXPECT_TRUE(converged(res.stop) || res.stop == OptimiserStop::Stationary) << c.what;
@@ -282,8 +281,8 @@ TEST(OptimiserCost, LevelResidualsWithDeadBand)
         double weight;
         double residual;
     } cases[] = {
-        {3.0, 1.0, 4.0, 4.0},   {-0.5, 1.0, 4.0, 0.0}, {-2.0, 1.0, 4.0, -2.0},
-        {1.0, 1.0, 1.0, 0.0},   {-1.5, 0.0, 9.0, -4.5}, {0.25, 0.0, 1.0, 0.25},
+        {3.0, 1.0, 4.0, 4.0}, {-0.5, 1.0, 4.0, 0.0},  {-2.0, 1.0, 4.0, -2.0},
+        {1.0, 1.0, 1.0, 0.0}, {-1.5, 0.0, 9.0, -4.5}, {0.25, 0.0, 1.0, 0.25},
     };
     for (const Case& c : cases) {
         LevelTarget t;
@@ -344,12 +343,11 @@ TEST(OptimiserCost, FloatingOffset)
         double band;
         double offset;
     } cases[] = {
-        {{1.0, 2.0, 3.0}, 0.0, 2.0},       // no band: the mean
-        {{1.0, 2.0, 3.0}, 5.0, 2.0},       // all fit: the mean fits too
-        {{0.0, 0.0, 0.0, 1.8}, 1.0, 0.8},  // all fit for offsets in [0.8, 1]: the one nearest the mean 0.45
+        {{1.0, 2.0, 3.0}, 0.0, 2.0}, // no band: the mean
+        {{1.0, 2.0, 3.0}, 5.0, 2.0}, // all fit: the mean fits too
+        {{0.0, 0.0, 0.0, 1.8}, 1.0, 0.8}, // all fit for offsets in [0.8, 1]: the one nearest the mean 0.45
         {{0.0, 0.0, 0.0, 10.0}, 1.0, 3.0}, // -3 (c - 1) + (9 - c) = 0
-        {{-4.0, 4.0}, 1.0, 0.0},
-        {{}, 1.0, 0.0},
+        {{-4.0, 4.0}, 1.0, 0.0},           {{}, 1.0, 0.0},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(floatingOffset(c.errors, c.band), c.offset, 1e-12) << c.errors.size() << " errors, band " << c.band;

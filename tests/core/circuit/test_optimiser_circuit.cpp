@@ -35,8 +35,8 @@ TEST(OptimiserCircuit, TextbookLinkwitzRiley)
 {
     // A second-order Linkwitz-Riley low-pass into 8 ohm at 2 kHz: L = 2R / w0, C = 1 / (2 R w0).
     const double f0 = 2000.0, load = 8.0;
-    const double wantedL = 2.0 * load / (2.0 * Pi * f0) * 1e3;         // 1.2732 mH
-    const double wantedC = 1.0 / (2.0 * load * 2.0 * Pi * f0) * 1e6;   // 4.974 uF
+    const double wantedL = 2.0 * load / (2.0 * Pi * f0) * 1e3; // 1.2732 mH
+    const double wantedC = 1.0 / (2.0 * load * 2.0 * Pi * f0) * 1e6; // 4.974 uF
     Simulation sim;
     TestCircuit circuit(sim);
     Element& inductor = circuit.inductor(1, 2, 1e-3);

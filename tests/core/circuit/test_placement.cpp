@@ -135,9 +135,10 @@ TEST(Placement, FarFieldNullsFollowOffsetAndDelay)
     p.recalc(); // no rebuild: a placement is a value change
     EXPECT_NEAR(p.deepestBelow("@H0", 800.0), 500.0, 500.0 * (p.gridStep() - 1.0));
     const double f = p.sim.grid()[100];
-    EXPECT_NEAR(std::abs(p.values("@H0")[100] - (std::polar(1.0, -2.0 * Pi * f * 500e-6)
-                                                + std::polar(1.0, 2.0 * Pi * f * 0.1715 / SpeedOfSound))),
-                0.0, 1e-9);
+    EXPECT_NEAR(
+        std::abs(p.values("@H0")[100]
+                 - (std::polar(1.0, -2.0 * Pi * f * 500e-6) + std::polar(1.0, 2.0 * Pi * f * 0.1715 / SpeedOfSound))),
+        0.0, 1e-9);
 }
 
 // A listener who moves towards a driver's side hears it earlier: +x for a horizontal angle, +y
@@ -202,7 +203,8 @@ TEST(Placement, FiniteDistanceGeometryAndInterpolatedAngle)
     const std::vector<Complex>& net = p.values("T@NetResp@H30");
     for (std::size_t i : {0, 150, 399}) {
         const double f = p.sim.grid()[i];
-        const Complex expected = std::polar(std::pow(10.0, level / 20.0) / r, phase - 2.0 * Pi * f * (r - 1.0) / SpeedOfSound);
+        const Complex expected =
+            std::polar(std::pow(10.0, level / 20.0) / r, phase - 2.0 * Pi * f * (r - 1.0) / SpeedOfSound);
         EXPECT_NEAR(std::abs(net[i] - expected), 0.0, 1e-9) << f;
         EXPECT_NEAR(std::abs(p.values("@H30")[i] - expected), 0.0, 1e-9);
     }
@@ -228,13 +230,11 @@ TEST(Placement, InterpolationBetweenMeasuredAngles)
         double phase; // degrees
     };
     const Case cases[] = {
-        {&half, 0.0, 0.0, 0.0},
-        {&half, 90.0, -20.0, 90.0},
-        {&half, 45.0, -10.0, 45.0},
-        {&half, 135.0, -30.0, 140.0}, // 90 to -170 the short way: through 180
-        {&half, -10.0, 0.0, 0.0},     // below the measured angles: the lowest
+        {&half, 0.0, 0.0, 0.0},         {&half, 90.0, -20.0, 90.0},
+        {&half, 45.0, -10.0, 45.0},     {&half, 135.0, -30.0, 140.0}, // 90 to -170 the short way: through 180
+        {&half, -10.0, 0.0, 0.0}, // below the measured angles: the lowest
         {&half, 200.0, -40.0, -170.0}, // above: the highest
-        {&round, -45.0, 0.0, 0.0},    // 315 is outside too: the nearest end, 0
+        {&round, -45.0, 0.0, 0.0}, // 315 is outside too: the nearest end, 0
         {&round, -135.0, -30.0, -85.0}, // a turn away it is 225, halfway from 180 to 270
     };
     for (const Case& c : cases) {
@@ -278,8 +278,9 @@ TEST(Placement, FiniteDistanceConvergesToFarField)
             for (std::size_t i = 0; i < v.size(); ++i) {
                 // A total is compared where its drivers add up: where they partly cancel, the
                 // slightest change of phase is a large change in dB.
-                if (total && std::abs(v[i]) < 0.9 * (std::abs(p.values("W@NetResp" + key)[i])
-                                                     + std::abs(p.values("T@NetResp" + key)[i])))
+                if (total
+                    && std::abs(v[i])
+                        < 0.9 * (std::abs(p.values("W@NetResp" + key)[i]) + std::abs(p.values("T@NetResp" + key)[i])))
                     continue;
                 worst = std::max(worst, std::abs(dB(now[i]) - dB(v[i])));
             }
@@ -353,8 +354,8 @@ TEST(Placement, KeptFactorsFollowEveryMove)
     };
     struct Move {
         double z, delay, distance;
-    } const moves[] = {{12.5, 0.0, 0.0}, {12.5, 0.0, 0.0}, {30.0, 0.0, 0.0}, {30.0, 40.0, 0.0}, {30.0, 40.0, 2.0},
-                       {12.5, 0.0, 0.0}};
+    } const moves[] = {{12.5, 0.0, 0.0},  {12.5, 0.0, 0.0},  {30.0, 0.0, 0.0},
+                       {30.0, 40.0, 0.0}, {30.0, 40.0, 2.0}, {12.5, 0.0, 0.0}};
     for (const Move& m : moves) {
         SCOPED_TRACE(m.z + m.delay + m.distance);
         w.placement.z = m.z;

@@ -336,10 +336,10 @@ TEST(Recalc, NetResponsesAreComputedAgainOnlyWhenTheirSourcesChange)
              m.touch();
          },
          {"B@NetResp@H10"}},
-        {"a polarity", [](Bench& b, DriverItem& d) { b.sim.netlist.elementOf(d)->polarity = '-'; },
+        {"a polarity",
+         [](Bench& b, DriverItem& d) { b.sim.netlist.elementOf(d)->polarity = '-'; },
          {"B@NetResp@H0", "B@NetResp@H10"}},
-        {"a placement", [](Bench&, DriverItem& d) { d.placement.delay = 30.0; },
-         {"B@NetResp@H0", "B@NetResp@H10"}},
+        {"a placement", [](Bench&, DriverItem& d) { d.placement.delay = 30.0; }, {"B@NetResp@H0", "B@NetResp@H10"}},
     };
     struct Parts {
         DriverItem* b = nullptr;
@@ -448,10 +448,10 @@ void expectSameProduct(double got, double want)
 TEST(ResponseSum, ProductsAsTheLibraryMakesThem)
 {
     const double inf = INFINITY;
-    const std::vector<Complex> gain = {{0.5, -0.25}, {inf, inf}, {1e300, 1e300}, {0.0, 0.0}, {-2.0, 3.0},
-                                       {1.0, 1e-300}, {inf, 0.0}, {3.0, -1.0}, {0.1, 0.2}};
-    const std::vector<Complex> measured = {{2.0, 1.0}, {1.0, 0.0}, {1e10, -1e10}, {5.0, 5.0}, {0.5, 0.5},
-                                           {-1.0, 2.0}, {0.0, 1.0}, {1.0, 1.0}, {-0.3, 0.7}};
+    const std::vector<Complex> gain = {{0.5, -0.25},  {inf, inf}, {1e300, 1e300}, {0.0, 0.0}, {-2.0, 3.0},
+                                       {1.0, 1e-300}, {inf, 0.0}, {3.0, -1.0},    {0.1, 0.2}};
+    const std::vector<Complex> measured = {{2.0, 1.0},  {1.0, 0.0}, {1e10, -1e10}, {5.0, 5.0}, {0.5, 0.5},
+                                           {-1.0, 2.0}, {0.0, 1.0}, {1.0, 1.0},    {-0.3, 0.7}};
     const std::size_t n = gain.size(); // not a multiple of the lanes: a remainder too
     for (double sign : {1.0, -1.0}) {
         std::vector<Complex> net(n), total(n, Complex(1.0, -1.0));

@@ -48,7 +48,8 @@ void expectSameWithAndWithoutReduction(TestCircuit& c, const std::string& what)
     ASSERT_EQ(on.gains.size(), off.gains.size());
     for (std::size_t i = 0; i < on.imp.size(); ++i) {
         for (std::size_t d = 0; d < on.gains.size(); ++d)
-            ASSERT_TRUE(complexNear(on.gains[d][i], off.gains[d][i], 1e-12, 1e-15)) << what << " driver " << d << " point " << i;
+            ASSERT_TRUE(complexNear(on.gains[d][i], off.gains[d][i], 1e-12, 1e-15))
+                << what << " driver " << d << " point " << i;
         ASSERT_TRUE(complexNear(on.imp[i], off.imp[i], 1e-12, 1e-15)) << what << " point " << i;
     }
 }

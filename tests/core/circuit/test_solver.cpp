@@ -600,7 +600,8 @@ TEST_P(SolverTest, DragStepsFollowOneMovingPartAsFullSolvesDo)
                     pair.step();
                     const LiveBase& base = pair.liveSim.solver.live;
                     for (std::size_t d = 0; d < counts.size() && factor != 1.1; ++d) {
-                        const bool untouched = pair.liveSim.solver.solverDrivers[d]->gainCurve->changeCount == counts[d];
+                        const bool untouched =
+                            pair.liveSim.solver.solverDrivers[d]->gainCurve->changeCount == counts[d];
                         EXPECT_EQ(untouched, base.element >= 0 && base.fixed[d] != 0);
                         fixedGains += untouched;
                     }

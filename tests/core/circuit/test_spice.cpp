@@ -70,8 +70,7 @@ protected:
                 for (std::size_t i = 0; i < sim.gridSize(); ++i) {
                     const Complex spice = run.voltage(hi, i) - run.voltage(lo, i);
                     ASSERT_TRUE(complexNear(c.gain(p.element->name, i), spice, Tolerance, Floor))
-                        << "driver " << p.element->name << " at " << sim.grid()[i] << " Hz, reduction "
-                        << optimize;
+                        << "driver " << p.element->name << " at " << sim.grid()[i] << " Hz, reduction " << optimize;
                 }
             }
             for (std::size_t i = 0; i < sim.gridSize(); ++i) {

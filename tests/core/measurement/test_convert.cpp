@@ -35,10 +35,10 @@ QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files
 constexpr double CheckHz = 632.456;
 
 struct Output {
-    const char* name;  // file written
+    const char* name; // file written
     const char* angle; // what angleFromPath reads from its path; "" for impedances
-    double level;      // dB or ohm at CheckHz
-    double phase;      // degrees at CheckHz
+    double level; // dB or ohm at CheckHz
+    double phase; // degrees at CheckHz
 };
 
 struct ConvertCase {
@@ -85,23 +85,68 @@ const ConvertCase convertCases[] = {
     {"two_columns_ohm.txt", CommaDot, 2, 1, {}, 20000, {{"%s.zma", "", 6.5, 0.0}}},
     {"impedance.zma", Spaces, 3, 1, {}, 20000, {{"%s.zma", "", 6.5, -12.5}}},
     {"impedance_words.txt", SemicolonComma, 3, 1, {}, 20000, {{"%s.zma", "", 6.5, -12.5}}},
-    {"impedance_words.txt", SemicolonComma, 3, 1, {}, 20000, {{"%s_h0.frd", "0", 6.5, -12.5}}, "8-bit text",
+    {"impedance_words.txt",
+     SemicolonComma,
+     3,
+     1,
+     {},
+     20000,
+     {{"%s_h0.frd", "0", 6.5, -12.5}},
+     "8-bit text",
      DataKind::Response},
-    {"multi_angle.csv", SemicolonComma, 4, 1, {}, 20000,
+    {"multi_angle.csv",
+     SemicolonComma,
+     4,
+     1,
+     {},
+     20000,
      {{"%s_h0.frd", "0", 86.25, 0.0}, {"%s_h15.frd", "15", 85.25, 0.0}, {"%s_h30.frd", "30", 84.25, 0.0}}},
-    {"multi_angle_phase.csv", SemicolonComma, 5, 1, {}, 20000,
+    {"multi_angle_phase.csv",
+     SemicolonComma,
+     5,
+     1,
+     {},
+     20000,
      {{"%s_h0.frd", "0", 86.25, -12.5}, {"%s_h-15.frd", "-15", 85.25, -22.5}}},
-    {"multi_angle_degree_sign.csv", CommaDot, 4, 1, {}, 20000,
+    {"multi_angle_degree_sign.csv",
+     CommaDot,
+     4,
+     1,
+     {},
+     20000,
      {{"%s_h0.frd", "0", 86.25, 0.0}, {"%s_h-15.frd", "-15", 85.25, 0.0}, {"%s_h7.5.frd", "7.5", 84.25, 0.0}}},
-    {"multi_angle_vertical.txt", "separator tab, decimal mark '.'", 5, 1, {}, 20000,
+    {"multi_angle_vertical.txt",
+     "separator tab, decimal mark '.'",
+     5,
+     1,
+     {},
+     20000,
      {{"%s_v0.frd", "0", 86.25, -12.5}, {"%s_v30.frd", "30", 84.25, -32.5}}},
-    {"SB17_mid_15deg.txt", Spaces, 3, 0, {}, 20000, {{"%s_h15.frd", "15", 86.25, -12.5}}, "8-bit text",
-     std::nullopt, true},
+    {"SB17_mid_15deg.txt",
+     Spaces,
+     3,
+     0,
+     {},
+     20000,
+     {{"%s_h15.frd", "15", 86.25, -12.5}},
+     "8-bit text",
+     std::nullopt,
+     true},
     // A title, a line naming the curves above their (frequency, level) column pairs, quoted
     // column names, thousands separators.
-    {"side_by_side_angles.txt", "separator tab, decimal mark '.', thousands separator ','", 6, 3, {}, 20000,
+    {"side_by_side_angles.txt",
+     "separator tab, decimal mark '.', thousands separator ','",
+     6,
+     3,
+     {},
+     20000,
      {{"%s_h0.frd", "0", 86.25, 0.0}, {"%s_h10.frd", "10", 85.25, 0.0}, {"%s_h-10.frd", "-10", 84.25, 0.0}}},
-    {"side_by_side_named.txt", "separator tab, decimal mark '.', thousands separator ','", 10, 3, {}, 20000,
+    {"side_by_side_named.txt",
+     "separator tab, decimal mark '.', thousands separator ','",
+     10,
+     3,
+     {},
+     20000,
      {{"%s_On_Axis_h0.frd", "0", 86.25, 0.0},
       {"%s_Listening_Window_h0.frd", "0", 85.25, 0.0},
       {"%s_Early_Reflections_h0.frd", "0", 84.25, 0.0},
@@ -110,9 +155,19 @@ const ConvertCase convertCases[] = {
     // Empty cells are missing values of their column: the level keeps its own lines, the phase
     // is interpolated where only it is missing.
     {"empty_cells.csv", CommaDot, 3, 1, {}, 20000, {Flat0}},
-    {"angle_named_levels.csv", CommaDot, 4, 1, {}, 20000,
+    {"angle_named_levels.csv",
+     CommaDot,
+     4,
+     1,
+     {},
+     20000,
      {{"%s_h0.frd", "0", 86.25, 0.0}, {"%s_h30.frd", "30", 85.25, 0.0}, {"%s_h60.frd", "60", 84.25, 0.0}}},
-    {"named_columns.csv", CommaDot, 5, 1, {}, 20000,
+    {"named_columns.csv",
+     CommaDot,
+     5,
+     1,
+     {},
+     20000,
      {{"%s_Reference_angle_h0.frd", "0", 86.25, 0.0},
       {"%s_Listening_window_h0.frd", "0", 85.25, 0.0},
       {"%s_Early_reflections_h0.frd", "0", 84.25, 0.0},
@@ -135,8 +190,7 @@ std::string caseName(const ::testing::TestParamInfo<ConvertCase>& info)
     return name + "_" + std::to_string(info.index);
 }
 
-class Convert : public ::testing::TestWithParam<ConvertCase> {
-};
+class Convert : public ::testing::TestWithParam<ConvertCase> { };
 
 TEST_P(Convert, FixtureReadsBackThroughTheReaders)
 {
@@ -215,10 +269,10 @@ TEST(Convert, ReportsTheLayoutFound)
         int onAxis;
         const char* note; // part of a note; "" for none
     } cases[] = {
-        {"side_by_side_angles.txt", "side by side, each with its own frequencies, 3 angles (0, 10, -10)", false,
-         -1, ""},
-        {"side_by_side_named.txt", "named curves (On Axis, Listening Window, Early Reflections, Sound Power, Sound Power DI)",
-         true, 0, ""},
+        {"side_by_side_angles.txt", "side by side, each with its own frequencies, 3 angles (0, 10, -10)", false, -1,
+         ""},
+        {"side_by_side_named.txt",
+         "named curves (On Axis, Listening Window, Early Reflections, Sound Power, Sound Power DI)", true, 0, ""},
         {"named_columns.csv", "frequency, then 4 named curves (Reference angle,", true, 0, ""},
         {"angle_named_levels.csv", "frequency, then 3 angles (0, 30, 60)", false, -1, ""},
         {"empty_cells.csv", "frequency, level, phase", false, -1,
@@ -254,8 +308,8 @@ TEST(AngleHeader, NamesWithoutNumbersAndTurnsBelowMinus180)
         {{"freq_hz", "spl_db", "spl_30deg_db"}, AngleHeader::Angles, {"0", "30"}},
         {{"Hz", "-270deg", "0deg"}, AngleHeader::Angles, {"90", "0"}},
         {{"Hz", "-270deg", "90deg"}, AngleHeader::Inconsistent, {}},
-        {{"Freq", "SPL", "Phase"}, AngleHeader::None, {}},   // no angle anywhere: a plain table
-        {{"Freq", "On", "30deg"}, AngleHeader::None, {}},     // "on" alone says nothing
+        {{"Freq", "SPL", "Phase"}, AngleHeader::None, {}}, // no angle anywhere: a plain table
+        {{"Freq", "On", "30deg"}, AngleHeader::None, {}}, // "on" alone says nothing
         {{"Freq", "Listening window", "30deg"}, AngleHeader::None, {}},
     };
     for (const auto& c : cases) {
@@ -355,7 +409,7 @@ TEST(Convert, NamesCarryTheAngleLastWhateverDigitsTheStemHolds)
         Plane plane;
         const char* angle;
     } cases[] = {
-        {"woofer", Plane::H, "0"},      {"SB17NRX-8", Plane::H, "-15"}, {"tw 7.5", Plane::V, "7.5"},
+        {"woofer", Plane::H, "0"},     {"SB17NRX-8", Plane::H, "-15"}, {"tw 7.5", Plane::V, "7.5"},
         {"2way_30", Plane::H, "-7.5"}, {"mid-", Plane::H, "180"},      {"x.1.", Plane::V, "-90"},
     };
     for (const auto& c : cases) {
@@ -371,20 +425,23 @@ TEST(Convert, OutputNumbersAndHeaderLine)
     // Frequencies keep enough digits to stay ascending; other numbers have six.
     const QByteArray input = "999.9996 1 2\n999.9997 1 2\n1000.0001 86.1234567 -12.3456789\n"
                              "1000.0004 86 -12\n1000.0009 86 -12\n";
-    const std::vector<ConvertedFile> files = convertText(input, QStringLiteral("in/x.txt"), ConvertOptions()).value.files;
+    const std::vector<ConvertedFile> files =
+        convertText(input, QStringLiteral("in/x.txt"), ConvertOptions()).value.files;
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].fileName, QStringLiteral("x_h0.frd"));
-    EXPECT_EQ(files[0].text, QByteArray("* Converted from x.txt\n"
-                                        "999.9996 1 2\n" // "1000" would not stay below the next
-                                        "1000 1 2\n"
-                                        "1000.0001 86.1235 -12.3457\n"
-                                        "1000.0004 86 -12\n"
-                                        "1000.001 86 -12\n"));
+    EXPECT_EQ(files[0].text,
+              QByteArray("* Converted from x.txt\n"
+                         "999.9996 1 2\n" // "1000" would not stay below the next
+                         "1000 1 2\n"
+                         "1000.0001 86.1235 -12.3457\n"
+                         "1000.0004 86 -12\n"
+                         "1000.001 86 -12\n"));
 
     ConvertOptions options;
     options.tailLow = 6.0;
     options.tailHigh = 0.0;
-    const std::vector<ConvertedFile> two = convertText("20 80\n20000 80\n", QStringLiteral("y.txt"), options).value.files;
+    const std::vector<ConvertedFile> two =
+        convertText("20 80\n20000 80\n", QStringLiteral("y.txt"), options).value.files;
     ASSERT_EQ(two.size(), 1u);
     EXPECT_TRUE(two[0].text.startsWith("* Converted from y.txt. Minimum phase computed from the magnitude "
                                        "(tails 6 dB/oct low, 0 dB/oct high)\n"))
@@ -451,7 +508,8 @@ TEST(TextTable, DetectsSeparatorAndDecimalMark)
         // Three decimals are not thousands separators...
         {"20.000;85.300;-12.000\n", "separator ';', decimal mark '.'", {20, 85.3, -12}},
         // ...unless other lines need them to be.
-        {"2,000;85;-12\n19,999.5;85.5;-12\n", "separator ';', decimal mark '.', thousands separator ','",
+        {"2,000;85;-12\n19,999.5;85.5;-12\n",
+         "separator ';', decimal mark '.', thousands separator ','",
          {2000, 85, -12}},
         {"1.000,5\t85\t-12\n", "separator tab, decimal mark ',', thousands separator '.'", {1000.5, 85, -12}},
         // Some lines of a comma-decimal file hold no decimals at all.
@@ -480,7 +538,10 @@ TEST(TextTable, RefusesWhatItCannotRead)
     } cases[] = {
         {QByteArray(""), 0, "no line starts with a number"},
         {QByteArray("\xFF\xFE\x32\x00\x30", 5), 0, "odd number of bytes"},
-        {QByteArray("2\x00" "0 1 2\n", 7), 1, "NUL byte"},
+        {QByteArray("2\x00"
+                    "0 1 2\n",
+                    7),
+         1, "NUL byte"},
         {QByteArray("1\n2\n"), 1, "no line reads as two or more numbers"},
         {QByteArray("20 1 2\n30 1 2 3\n"), 2, "4 columns where line 1 has 3"},
         {QByteArray("20 1 2\n30 1e999 2\n"), 2, "does not read as numbers"},
@@ -507,7 +568,7 @@ std::complex<double> s(double f, double corner) { return {0.0, f / corner}; }
 struct PhaseCase {
     const char* name;
     Transfer h;
-    int lowOrder;  // slope order below the span (magnitude falling towards 0 Hz)
+    int lowOrder; // slope order below the span (magnitude falling towards 0 Hz)
     int highOrder; // slope order above the span
 };
 
@@ -518,8 +579,8 @@ const PhaseCase phaseCases[] = {
      [](double f) { return s(f, 100) * s(f, 100) / (s(f, 100) * s(f, 100) + std::sqrt(2.0) * s(f, 100) + 1.0); }, 2, 0},
     {"low-pass 2nd Butterworth 2 kHz",
      [](double f) { return 1.0 / (s(f, 2000) * s(f, 2000) + std::sqrt(2.0) * s(f, 2000) + 1.0); }, 0, 2},
-    {"band-pass 1st 300 Hz ... 3 kHz", [](double f) { return s(f, 300) / (s(f, 300) + 1.0) / (s(f, 3000) + 1.0); },
-     1, 1},
+    {"band-pass 1st 300 Hz ... 3 kHz", [](double f) { return s(f, 300) / (s(f, 300) + 1.0) / (s(f, 3000) + 1.0); }, 1,
+     1},
 };
 
 TEST(MinimumPhase, MatchesAnalyticFilters)

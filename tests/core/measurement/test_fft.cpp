@@ -19,7 +19,11 @@ constexpr int GuardCount = 16;
 
 // Output arrays with guard values past the n entries the transform may write.
 struct Output {
-    explicit Output(int n) : re(n + GuardCount, Guard), im(n + GuardCount, Guard), n(n) {}
+    explicit Output(int n)
+        : re(n + GuardCount, Guard)
+        , im(n + GuardCount, Guard)
+        , n(n)
+    { }
     bool guardsIntact() const
     {
         for (int k = n; k < n + GuardCount; ++k)
@@ -34,7 +38,9 @@ struct Output {
 
 // exp(-2 pi i e / n) for e = 0 .. n-1 in long double.
 struct Roots {
-    explicit Roots(std::size_t n) : c(n), s(n)
+    explicit Roots(std::size_t n)
+        : c(n)
+        , s(n)
     {
         const long double pi = 3.141592653589793238462643383279502884L;
         for (std::size_t e = 0; e < n; ++e) {

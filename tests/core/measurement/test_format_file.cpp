@@ -12,15 +12,10 @@ TEST(FormatFile, RefusesWhatDoesNotParse)
         const char* text;
         bool ok;
     } cases[] = {
-        {"0\n", true},
-        {"1\r\n1 7.5\r\n\r\n", true},
-        {"", false},
-        {"-1\n", false},
-        {"2\n1 0\n", false},        // stops early
-        {"1\n9 0\n", false},        // unknown type
-        {"1\n1 nan\n", false},
-        {"1\n1 0 extra\n", false},
-        {"1\n1 0\n2 0\n", false},   // more than announced
+        {"0\n", true},         {"1\r\n1 7.5\r\n\r\n", true}, {"", false},
+        {"-1\n", false},       {"2\n1 0\n", false}, // stops early
+        {"1\n9 0\n", false}, // unknown type
+        {"1\n1 nan\n", false}, {"1\n1 0 extra\n", false},    {"1\n1 0\n2 0\n", false}, // more than announced
     };
     for (const Case& c : cases) {
         std::vector<FormatEntry> f = {{ColImpMeasRef, 0.0}};

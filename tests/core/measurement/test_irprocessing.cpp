@@ -77,7 +77,7 @@ TEST(IrBatch, Syntax)
         const char* file;
         std::vector<FormatEntry> format;
         int result;
-        int errorLine;                         // 1-based, for result -1
+        int errorLine; // 1-based, for result -1
         std::vector<std::vector<double>> rows; // expected values of the non-ignored columns
     } cases[] = {
         {"commas.txt", {H0, H10, V0}, 0, 0, {{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}}},
@@ -115,8 +115,8 @@ TEST(IrBatch, Syntax)
         std::vector<const ResponseCurve*> series;
         for (const FormatEntry& e : p.format)
             if (e.type != ColNone)
-                series.push_back(store.find(keys::measured("drv", e.type == ColHorizontal ? Plane::H : Plane::V,
-                                                           keys::angleLabel(e.value))));
+                series.push_back(store.find(
+                    keys::measured("drv", e.type == ColHorizontal ? Plane::H : Plane::V, keys::angleLabel(e.value))));
         for (const ResponseCurve* s : series) {
             ASSERT_NE(s, nullptr);
             EXPECT_EQ(s->values.size(), 4801u);
@@ -236,7 +236,10 @@ TEST(IrProcessing, Gating)
     const struct {
         double g0, g1;
         int first, count;
-    } cases[] = {{0.0, 10.0, 0, 480}, {2.01, 10.0, 96, 384}, {12.0, 10.0, 0, 0}, {0.0, 200.0, 0, 4801},
+    } cases[] = {{0.0, 10.0, 0, 480},
+                 {2.01, 10.0, 96, 384},
+                 {12.0, 10.0, 0, 0},
+                 {0.0, 200.0, 0, 4801},
                  {0.0, 0.1, 0, 5}}; // 5 samples: a fade of one sample, which is 0
     for (const auto& c : cases) {
         FftWorkspace ws;
@@ -405,12 +408,12 @@ TEST(IrProcessing, CalibrationIdentity)
         const double a = std::exp(-j / 30.0) * std::cos(j / 3.0);
         const double b = std::exp(-j / 50.0) * std::sin(j / 7.0 + 0.3);
         return QByteArray::number(a, 'g', 17) + ',' + QByteArray::number(b, 'g', 17) + ','
-               + QByteArray::number(a, 'g', 17) + ',' + QByteArray::number(b, 'g', 17);
+            + QByteArray::number(a, 'g', 17) + ',' + QByteArray::number(b, 'g', 17);
     });
     FftWorkspace ws;
     ResponseStore ir, out;
-    const IrImportParams p = paramsFor(
-        path, {{ColImpMeasRef, 0.0}, {ColImpMeasLoad, 0.0}, {ColImpCalRef, 0.0}, {ColImpCalLoad, 4.0}});
+    const IrImportParams p =
+        paramsFor(path, {{ColImpMeasRef, 0.0}, {ColImpMeasLoad, 0.0}, {ColImpCalRef, 0.0}, {ColImpCalLoad, 4.0}});
     ASSERT_TRUE(readIrBatch(ws, p, ir).ok());
     ASSERT_TRUE(processImpulseResponses(ws, p, ir, out, out, defaultGrid()).ok());
     const ResponseCurve* z = out.find("drv@Imp");
@@ -513,10 +516,10 @@ TEST(IrProcessing, DetectGate)
         Plane plane;
         double start;
     } cases[] = {
-        {ir, Plane::H, 0.0},                     // loud first block
-        {ir, Plane::V, 100 * 1000.0 / 48000},    // the block ten times louder than the one before
-        {quiet, Plane::H, 20 * 1000.0 / 48000},  // quiet throughout: the first multiple of 10 not below n - 10
-        {quiet, Plane::V, 0.0},                  // no such series
+        {ir, Plane::H, 0.0}, // loud first block
+        {ir, Plane::V, 100 * 1000.0 / 48000}, // the block ten times louder than the one before
+        {quiet, Plane::H, 20 * 1000.0 / 48000}, // quiet throughout: the first multiple of 10 not below n - 10
+        {quiet, Plane::V, 0.0}, // no such series
     };
     for (const auto& c : cases) {
         const Result<Gate> g = detectGate(c.store, c.plane, 48000.0);

@@ -50,11 +50,11 @@ struct FileCase {
     const char* file;
     bool impedance;
     const char* reason; // how the one problem's reason starts; null when there is none
-    int problemLine;    // of that problem; 0 when not tied to a line
-    bool error;         // it is an error, not a warning
-    bool curve;         // a curve comes back
+    int problemLine; // of that problem; 0 when not tied to a line
+    bool error; // it is an error, not a warning
+    bool curve; // a curve comes back
     bool valid;
-    Levels levels;      // of the curve that comes back
+    Levels levels; // of the curve that comes back
 };
 
 const char* const FormatError = "Format error: ";
@@ -86,8 +86,7 @@ const FileCase fileCases[] = {
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file << (c.impedance ? " as impedance" : " as response"); }
 
-class ReadFile : public ::testing::TestWithParam<FileCase> {
-};
+class ReadFile : public ::testing::TestWithParam<FileCase> { };
 
 TEST_P(ReadFile, Quirk)
 {
@@ -147,7 +146,8 @@ TEST(ReadFile, LevelEqualToReferenceIsMagnitudeOne)
 {
     const FrequencyGrid grid(20.0, 20000.0, 400);
     ResponseStore store;
-    ResponseCurve* c = readResponseFile("W@Meas@V0", CurveKind::MeasV, dataFile("level_ref.frd"), {store, grid, SplRef}).value;
+    ResponseCurve* c =
+        readResponseFile("W@Meas@V0", CurveKind::MeasV, dataFile("level_ref.frd"), {store, grid, SplRef}).value;
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->plane, Plane::V);
     for (const Complex& v : c->values)
@@ -166,7 +166,7 @@ TEST(AngleFromPath, LastNumberInTheFileName)
         {"30.frd", "30"},
         {"12-5", "12"},
         {"set2/W_-7.5.txt", "-7.5"},
-        {"W_-7.5", "-7.5"},      // no extension: the decimals stay
+        {"W_-7.5", "-7.5"}, // no extension: the decimals stay
         {"C:\\data 2\\w_45.frd", "45"},
         // Folders never give the angle.
         {"C:/data/woofer.frd", ""},
@@ -291,7 +291,8 @@ TEST(LoadFiles, AngleFromTheFileNameOnly)
     for (std::size_t i = 0; i < problems.size(); ++i) {
         EXPECT_EQ(problems[i].file, expectedNotes[int(i)]);
         EXPECT_EQ(problems[i].severity, Problem::Severity::Note);
-        EXPECT_TRUE(problems[i].reason.contains(QStringLiteral("read as 0 degrees"))) << problems[i].text().toStdString();
+        EXPECT_TRUE(problems[i].reason.contains(QStringLiteral("read as 0 degrees")))
+            << problems[i].text().toStdString();
     }
 }
 
@@ -319,9 +320,11 @@ TEST(Problem, TextAndOutcome)
 {
     EXPECT_EQ((Problem{QStringLiteral("a.frd"), 3, QStringLiteral("fewer than three numbers")}).text(),
               QStringLiteral("a.frd:3: fewer than three numbers"));
-    EXPECT_EQ((Problem{QStringLiteral("a.frd"), 0, QStringLiteral("no data")}).text(), QStringLiteral("a.frd: no data"));
+    EXPECT_EQ((Problem{QStringLiteral("a.frd"), 0, QStringLiteral("no data")}).text(),
+              QStringLiteral("a.frd: no data"));
     EXPECT_EQ((Problem{QString(), 0, QStringLiteral("Same node number!")}).text(), QStringLiteral("Same node number!"));
-    EXPECT_EQ((Problem{QStringLiteral("100%1.frd"), 2, QStringLiteral("%2")}).text(), QStringLiteral("100%1.frd:2: %2"));
+    EXPECT_EQ((Problem{QStringLiteral("100%1.frd"), 2, QStringLiteral("%2")}).text(),
+              QStringLiteral("100%1.frd:2: %2"));
 
     // Only errors fail an outcome; its reason is the first error's.
     Result<int> r;

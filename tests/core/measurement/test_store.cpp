@@ -173,7 +173,7 @@ TEST(ResponseCurve, ACopyOrAMovedCurveOwnsItsDisplayAndCarriesNoLinks)
         c.gainLink = &gain.display;
         c.element = &element;
     };
-    using Make = std::function<void(ResponseCurve& source, std::optional<ResponseCurve>& made)>;
+    using Make = std::function<void(ResponseCurve & source, std::optional<ResponseCurve> & made)>;
     const struct Case {
         const char* what;
         Make make;
@@ -309,14 +309,14 @@ TEST(MergeOntoGrid, GridPointsOnTheFilesEndsTakeTheirValues)
     const struct {
         double f0, f1;
         int n;
-        double first, last;     // the file's first and last frequency
+        double first, last; // the file's first and last frequency
         double atFirst, atLast; // magnitude expected at grid[0] and grid[n - 1]
     } cases[] = {
         {20.0, 20000.0, 400, 20.0, 20000.0, 2.0, 3.0},
         {100.0, 1000.0, 10, 100.0, 2000.0, 2.0, 2.0 + (1000.0 - 100.0) / 1900.0},
         {20.0, 20000.0, 400, 20.0 * (1.0 - 5e-10), 20000.0 * (1.0 + 5e-10), 2.0, 3.0},
         {20.0, 20000.0, 400, 20.0 * (1.0 + 1e-8), 20000.0 * (1.0 - 1e-8), 0.0, 0.0}, // beyond the tolerance
-        {100.0, 1000.0, 10, 10.0, 100.0, 3.0, 0.0},    // the file ends on the grid's first point
+        {100.0, 1000.0, 10, 10.0, 100.0, 3.0, 0.0}, // the file ends on the grid's first point
         {100.0, 1000.0, 10, 1000.0, 5000.0, 0.0, 2.0}, // the file starts on the grid's last point
     };
     for (const auto& c : cases) {
@@ -339,8 +339,8 @@ TEST(MergeOntoGrid, MagnitudeAndPhaseLinearInFrequency)
     struct Case {
         double loFreq, hiFreq;
         double loPhase, hiPhase; // degrees
-        double magnitude;        // expected at 100 Hz
-        double phase;            // degrees, expected at 100 Hz
+        double magnitude; // expected at 100 Hz
+        double phase; // degrees, expected at 100 Hz
     } cases[] = {
         {50.0, 150.0, 10.0, 40.0, 2.0, 25.0},
         {60.0, 150.0, 10.0, 40.0, 1.0 + 2.0 * 40.0 / 90.0, 10.0 + 30.0 * 40.0 / 90.0},
@@ -405,11 +405,8 @@ TEST(Totals, PolarRowsAndIndices)
         int row;
         int index;
     } cases[] = {
-        {"@H-30", CurveKind::TotalH, 0, 1},
-        {"@H0", CurveKind::TotalH, 59, 2},
-        {"@H7.5", CurveKind::TotalH, 74, 3},
-        {"@H30", CurveKind::TotalH, 119, 4},
-        {"@V15", CurveKind::TotalV, 0, 1}, // a single angle has no range: row 0
+        {"@H-30", CurveKind::TotalH, 0, 1},  {"@H0", CurveKind::TotalH, 59, 2}, {"@H7.5", CurveKind::TotalH, 74, 3},
+        {"@H30", CurveKind::TotalH, 119, 4}, {"@V15", CurveKind::TotalV, 0, 1}, // a single angle has no range: row 0
     };
     EXPECT_EQ(sim.resultStore.size(), std::size(cases));
     for (const auto& c : cases) {

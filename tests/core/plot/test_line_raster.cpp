@@ -185,7 +185,8 @@ TEST(LineRaster, WideLinesSetThePixelsQPainterSets)
         for (int curve = 0; curve < 6; ++curve) {
             QPoint at(-10, anyY(rng));
             while (at.x() < size.width() + 10) {
-                const QPoint next(at.x() + stepX(rng), std::clamp(at.y() + stepY(rng) / (1 + curve), -30, size.height() + 30));
+                const QPoint next(at.x() + stepX(rng),
+                                  std::clamp(at.y() + stepY(rng) / (1 + curve), -30, size.height() + 30));
                 if (next != at)
                     lines.emplace_back(at, next);
                 at = next;

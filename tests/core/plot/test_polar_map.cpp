@@ -88,7 +88,7 @@ TEST(PolarMap, AutomaticScaleTopIsTheLoudestPoint)
     const PolarRaster& r = map.raster();
     ASSERT_TRUE(r.valid);
     EXPECT_EQ(r.at(0, 0), 65535); // the loudest point: red
-    EXPECT_EQ(r.at(9, 0), 0);     // 30 dB below it: dark blue
+    EXPECT_EQ(r.at(9, 0), 0); // 30 dB below it: dark blue
     EXPECT_NEAR(r.at(4, 0), 5.0 / 9.0 * 65535, 2.0); // a straight line over angle stays one
     EXPECT_EQ(column(r, 1), std::vector<std::uint16_t>(10, 0));
 }
@@ -184,7 +184,8 @@ TEST(PolarMap, EveryCellIsItsColumnsSpline)
 TEST(PolarMap, NodesAreTakenByAscendingAngleWhateverTheKeyOrder)
 {
     // The store orders "@H-30" before "@H-90" before "@H0": not by angle.
-    const std::vector<std::vector<double>> levels = {{60, 61}, {70, 62}, {75, 70}, {90, 80}, {72, 75}, {66, 69}, {61, 60}};
+    const std::vector<std::vector<double>> levels = {{60, 61}, {70, 62}, {75, 70}, {90, 80},
+                                                     {72, 75}, {66, 69}, {61, 60}};
     Totals symmetric(25, {-90, -60, -30, 0, 30, 60, 90}, levels);
     Totals positive(25, {0, 30, 60, 90, 120, 150, 180}, levels);
     EXPECT_EQ(symmetric.build().raster().values, positive.build().raster().values);

@@ -46,12 +46,11 @@ TEST(PlotAxes, VerticalStepIsTheFirstAtLeast15PixelsApart)
         int plotHeight;
         double step;
     } cases[] = {
-        {60, 120, 268, 5},   // 4.47 px per dB: 2 dB gives 8.9 px, 5 dB gives 22 px
-        {60, 120, 900, 1},   // 15 px per dB
-        {60, 120, 899, 2},   // just below 15 px per dB
-        {0, 50, 230, 5},
-        {-40, 5, 100, 10},
-        {0, 10000, 20, 90},  // even the largest step is too close: it is taken anyway
+        {60, 120, 268, 5}, // 4.47 px per dB: 2 dB gives 8.9 px, 5 dB gives 22 px
+        {60, 120, 900, 1}, // 15 px per dB
+        {60, 120, 899, 2}, // just below 15 px per dB
+        {0, 50, 230, 5},    {-40, 5, 100, 10},
+        {0, 10000, 20, 90}, // even the largest step is too close: it is taken anyway
     };
     for (const Case& c : cases) {
         const PlotScales sc = frScales(c.ampMin, c.ampMax, 700, c.plotHeight + 32);
@@ -89,7 +88,8 @@ TEST(PlotAxes, FrequencyTableAndLabels)
     for (const FrequencyTick& tick : t)
         if (tick.labelled)
             labelled << frequencyLabel(tick.freq);
-    EXPECT_EQ(labelled, QStringList({"10", "20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k", "25k", "30k"}));
+    EXPECT_EQ(labelled,
+              QStringList({"10", "20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k", "25k", "30k"}));
 }
 
 TEST(PlotAxes, OnlyTableFrequenciesInsideTheRangeAreDrawn)
@@ -259,7 +259,8 @@ TEST(CurveSelection, FrequencyResponseRules)
         s.selectedPolar = k.selected;
         s.options.polarFilter = k.polarFilter;
         c.kind = k.kind;
-        EXPECT_EQ(acceptFrCurve(s, c), k.accepted) << planeLetter(k.plane) << " kind " << static_cast<unsigned>(k.kind) << " sel " << k.selected;
+        EXPECT_EQ(acceptFrCurve(s, c), k.accepted)
+            << planeLetter(k.plane) << " kind " << static_cast<unsigned>(k.kind) << " sel " << k.selected;
     }
 }
 
@@ -367,14 +368,9 @@ TEST(DialogValues, AxisRangesThatCannotBeApplied)
         double freqMin, freqMax, ampMin, ampMax;
         bool ok;
     } cases[] = {
-        {20, 20000, 60, 120, true},
-        {20, 20000, 120, 60, true}, // upside down, but drawable
-        {0, 20000, 60, 120, false},
-        {-10, 20000, 60, 120, false},
-        {1000, 1000, 60, 120, false},
-        {2000, 1000, 60, 120, false},
-        {20, 20000, 80, 80, false},
-        {20, INFINITY, 60, 120, false},
+        {20, 20000, 60, 120, true},   {20, 20000, 120, 60, true}, // upside down, but drawable
+        {0, 20000, 60, 120, false},   {-10, 20000, 60, 120, false}, {1000, 1000, 60, 120, false},
+        {2000, 1000, 60, 120, false}, {20, 20000, 80, 80, false},   {20, INFINITY, 60, 120, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(axisRangeProblem(c.freqMin, c.freqMax, c.ampMin, c.ampMax).isEmpty(), c.ok)

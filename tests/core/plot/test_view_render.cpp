@@ -159,7 +159,7 @@ TEST(ChartRenderer, TotalPhaseCanBeLeftOut)
     scene.s.showAmp = false;
     scene.s.showPhase = true;
     scene.s.fr.usePolColors = false;
-    scene.add("@H0", CurveKind::TotalH, 90, 90, 1, QColor(0, 0, 255));        // phase row 70
+    scene.add("@H0", CurveKind::TotalH, 90, 90, 1, QColor(0, 0, 255)); // phase row 70
     scene.add("W@NetResp@H0", CurveKind::NetH, 90, -90, 1, QColor(0, 200, 0)); // phase row 190
     QImage img = scene.render(paintFrChart);
     EXPECT_GT(countRow(img, 70, 60, 640, QColor(0, 0, 255)).pixels, 500);
@@ -293,7 +293,9 @@ TEST(TimeRenderer, GateLinesOnlyWhileNoMarkerIsDragged)
     scene.s.margins.bottom = 30;
     scene.s.gate.gateStartX = 200;
     scene.s.gate.gateEndX = 400;
-    const auto gateDrawn = [](const QImage& img) { return at(img, 200, 60) == QColor(Qt::black) && at(img, 400, 60) == QColor(Qt::black); };
+    const auto gateDrawn = [](const QImage& img) {
+        return at(img, 200, 60) == QColor(Qt::black) && at(img, 400, 60) == QColor(Qt::black);
+    };
     EXPECT_TRUE(gateDrawn(scene.render(paintTime, 700, 280)));
     scene.s.gate.dragState = 2;
     EXPECT_FALSE(gateDrawn(scene.render(paintTime, 700, 280)));

@@ -65,8 +65,8 @@ void expectGeneratorOutput(const QString& generator, const QString& dataDir, int
             if (fresh[i].startsWith('*') || fresh[i].isEmpty())
                 EXPECT_EQ(fresh[i], committed[i]) << "line " << i + 1;
             else
-                EXPECT_TRUE(sameDataLine(fresh[i], committed[i])) << "line " << i + 1 << ": " << fresh[i].constData()
-                                                                  << " / " << committed[i].constData();
+                EXPECT_TRUE(sameDataLine(fresh[i], committed[i]))
+                    << "line " << i + 1 << ": " << fresh[i].constData() << " / " << committed[i].constData();
         }
     }
 }
@@ -95,7 +95,8 @@ TEST(Examples, ThreeWaySchematicIsTheTestNetwork)
 {
     qb::Simulation sim;
     qb::SchematicModel model;
-    const qb::Result<qb::LoadReport> loaded = qb::loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr"));
+    const qb::Result<qb::LoadReport> loaded =
+        qb::loadProject(model, sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr"));
     ASSERT_TRUE(loaded.problems.empty());
     ASSERT_TRUE(qb::recalculate(model, sim, true, {}).problems.empty());
     ASSERT_TRUE(sim.solver.networkActive);
@@ -148,7 +149,8 @@ TEST(Examples, TwoWayIrBatchMatchesTheGenerator)
     ASSERT_TRUE(out.isValid());
     ASSERT_EQ(QProcess::execute(QStringLiteral(QB_GEN_TWO_WAY_IR), {out.path()}), 0);
     const QList<QByteArray> fresh = fileLines(out.filePath(QStringLiteral("woofer_ir.csv")));
-    const QList<QByteArray> committed = fileLines(QStringLiteral(QB_EXAMPLES "/two-way-ir") + QStringLiteral("/data/woofer_ir.csv"));
+    const QList<QByteArray> committed =
+        fileLines(QStringLiteral(QB_EXAMPLES "/two-way-ir") + QStringLiteral("/data/woofer_ir.csv"));
     ASSERT_EQ(fresh.size(), 4802); // 4801 lines and the empty piece after the last line end
     ASSERT_EQ(fresh.size(), committed.size());
     for (int i = 0; i < fresh.size(); ++i) {
@@ -195,7 +197,8 @@ TEST(Examples, TwoWayIrImportFollowsTheModels)
         const qb::ResponseCurve* imported = sim.measurementStore.find(key);
         ASSERT_TRUE(imported && imported->valid);
         EXPECT_EQ(imported->kind, qb::CurveKind::MeasH);
-        const QString file = QStringLiteral(QB_EXAMPLES "/two-way/data") + QStringLiteral("/woofer_h%1.frd").arg(a.angle);
+        const QString file =
+            QStringLiteral(QB_EXAMPLES "/two-way/data") + QStringLiteral("/woofer_h%1.frd").arg(a.angle);
         const qb::ResponseCurve* model = qb::readResponseFile(key, qb::CurveKind::MeasH, file, target).value;
         ASSERT_TRUE(model && model->valid);
         double worstDb = 0.0, worstDegrees = 0.0;
@@ -217,7 +220,8 @@ TEST(Examples, TwoWayIrImportFollowsTheModels)
     const qb::ResponseCurve* z = sim.impedanceStore.find("Woofer@Imp");
     ASSERT_TRUE(z && z->valid);
     const qb::ResponseCurve* zModel =
-        qb::readImpedanceFile("Woofer@Imp", QStringLiteral(QB_EXAMPLES "/two-way/data") + QStringLiteral("/woofer.zma"), target)
+        qb::readImpedanceFile("Woofer@Imp", QStringLiteral(QB_EXAMPLES "/two-way/data") + QStringLiteral("/woofer.zma"),
+                              target)
             .value;
     ASSERT_TRUE(zModel && zModel->valid);
     // The processing takes the FFT bin at or above each grid frequency (0.96 Hz apart), which
@@ -270,8 +274,8 @@ TEST(Examples, ThreadsGiveTheSameCurvesAsOne)
                 if (c.valid)
                     curves[key] = std::string(reinterpret_cast<const char*>(c.values.data()),
                                               c.values.size() * sizeof(qb::Complex))
-                                + std::string(reinterpret_cast<const char*>(c.display.points.data()),
-                                              c.display.points.size() * sizeof(qb::DisplayPoint));
+                        + std::string(reinterpret_cast<const char*>(c.display.points.data()),
+                                      c.display.points.size() * sizeof(qb::DisplayPoint));
             });
         return curves;
     };

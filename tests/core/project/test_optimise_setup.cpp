@@ -22,15 +22,19 @@ using namespace qb;
 
 namespace {
 
+using qb::test::copyFolder;
 using qb::test::readAll;
 using qb::test::writeAll;
-using qb::test::copyFolder;
 
 const QString smallProject = QStringLiteral(QB_TEST_DATA "/project");
 
 class CwdGuard {
 public:
-    explicit CwdGuard(const QString& dir) : m_old(QDir::currentPath()) { QDir::setCurrent(dir); }
+    explicit CwdGuard(const QString& dir)
+        : m_old(QDir::currentPath())
+    {
+        QDir::setCurrent(dir);
+    }
     ~CwdGuard() { QDir::setCurrent(m_old); }
 
 private:
@@ -55,7 +59,8 @@ TEST(OptimiseSetupFile, RoundTrip)
     const QByteArray base = readAll(dir.filePath(QStringLiteral("small.xvr")));
     ASSERT_FALSE(base.isEmpty());
     ASSERT_TRUE(writeAll(dir.filePath(QStringLiteral("targets/my target.frd")), "100 80 0\n1000 80 0\n"));
-    ASSERT_TRUE(writeAll(dir.filePath(QStringLiteral("with.xvr")), base + "X a-later-keyword Woofer 0.1 0 0\n" + setupLines));
+    ASSERT_TRUE(
+        writeAll(dir.filePath(QStringLiteral("with.xvr")), base + "X a-later-keyword Woofer 0.1 0 0\n" + setupLines));
 
     QTemporaryDir elsewhere;
     CwdGuard cwd(elsewhere.path());
@@ -91,21 +96,21 @@ TEST(OptimiseSetupFile, RoundTrip)
 TEST(OptimiseSetupFile, MalformedLinesAreReportedAndLeftOut)
 {
     const char* const bad[] = {
-        "X optimise-part R1 2",                        // no maximum
-        "X optimise-part R1 4 2",                      // minimum above maximum
-        "X optimise-part R1 0 2",                      // not positive
-        "X optimise-part R1 1 2 3",                    // a word too many
-        "X optimise-part R1 1,5 2",                    // not a number in the C locale
-        "X optimise-target @H0 100 50 1 0 slope 0",    // fmax below fmin
-        "X optimise-target @H0 100 1000 1 0 slope",    // no slope
-        "X optimise-target @H0 100 1000 1 0 slope x",  // not a number
-        "X optimise-target @H0 100 1000 1 0 curve a",  // neither file nor slope
+        "X optimise-part R1 2", // no maximum
+        "X optimise-part R1 4 2", // minimum above maximum
+        "X optimise-part R1 0 2", // not positive
+        "X optimise-part R1 1 2 3", // a word too many
+        "X optimise-part R1 1,5 2", // not a number in the C locale
+        "X optimise-target @H0 100 50 1 0 slope 0", // fmax below fmin
+        "X optimise-target @H0 100 1000 1 0 slope", // no slope
+        "X optimise-target @H0 100 1000 1 0 slope x", // not a number
+        "X optimise-target @H0 100 1000 1 0 curve a", // neither file nor slope
         "X optimise-target @H0 100 1000 -1 0 slope 0", // negative weight
-        "X optimise-target @H0 100 1000 1 0 file",     // no path
-        "X optimise-impedance-floor 4",                // no weight
-        "X optimise-impedance-floor nan 1",            // not finite
-        "X optimise-series E48",                       // no such series
-        "X optimise-parts R1 1 2",                     // no such line
+        "X optimise-target @H0 100 1000 1 0 file", // no path
+        "X optimise-impedance-floor 4", // no weight
+        "X optimise-impedance-floor nan 1", // not finite
+        "X optimise-series E48", // no such series
+        "X optimise-parts R1 1 2", // no such line
     };
     QTemporaryDir dir;
     copyFolder(smallProject, dir.path());
@@ -140,10 +145,10 @@ struct TwoWay {
 
     TwoWay()
         : sim([] {
-              SimSettings s;
-              s.freqPoints = 300;
-              return s;
-          }())
+            SimSettings s;
+            s.freqPoints = 300;
+            return s;
+        }())
     {
         copyFolder(QStringLiteral(QB_EXAMPLES "/two-way"), dir.path());
     }
@@ -197,9 +202,10 @@ TEST(Optimisation, RecoversMovedValuesAndRoundsThem)
                              "X optimise-part C3 2 30\n"
                              "X optimise-target Woofer@NetResp@H0 100 5000 1 0 file woofer.frd\n"
                              "X optimise-target Tweeter@NetResp@H0 1000 20000 1 0 file tweeter.frd\n";
-    ASSERT_TRUE(w.load(lines, {{"C C1 5 10 1 0 -1 0 1 0 15 0", "C C1 5 10 1 0 -1 0 1 0 19 0"},
-                               {"R R1 5 16 1 0 -1 0 1 6.8 0 0", "R R1 5 16 1 0 -1 0 1 5.6 0 0"},
-                               {"C C3 19 7 0 -1 0 1 0 0 7.5 0", "C C3 19 7 0 -1 0 1 0 0 6 0"}}));
+    ASSERT_TRUE(w.load(lines,
+                       {{"C C1 5 10 1 0 -1 0 1 0 15 0", "C C1 5 10 1 0 -1 0 1 0 19 0"},
+                        {"R R1 5 16 1 0 -1 0 1 6.8 0 0", "R R1 5 16 1 0 -1 0 1 5.6 0 0"},
+                        {"C C3 19 7 0 -1 0 1 0 0 7.5 0", "C C3 19 7 0 -1 0 1 0 0 6 0"}}));
     const Result<> ready = setUpFit(*w.fit, w.model.optimise);
     ASSERT_TRUE(ready.ok()) << ready.errorReason().toStdString();
     // Values go through the elements in SI units: equal within rounding.
@@ -272,14 +278,15 @@ TEST(Optimisation, ReportsTheCurvesAtTheBestValuesSoFar)
                              "X optimise-part R1 2 20\n"
                              "X optimise-target Woofer@NetResp@H0 100 5000 1 0 file woofer.frd\n"
                              "X optimise-target @H0 2000 10000 0.01 0 slope -1\n";
-    ASSERT_TRUE(w.load(lines, {{"C C1 5 10 1 0 -1 0 1 0 15 0", "C C1 5 10 1 0 -1 0 1 0 19 0"},
-                               {"R R1 5 16 1 0 -1 0 1 6.8 0 0", "R R1 5 16 1 0 -1 0 1 5.6 0 0"}}));
+    ASSERT_TRUE(w.load(lines,
+                       {{"C C1 5 10 1 0 -1 0 1 0 15 0", "C C1 5 10 1 0 -1 0 1 0 19 0"},
+                        {"R R1 5 16 1 0 -1 0 1 6.8 0 0", "R R1 5 16 1 0 -1 0 1 5.6 0 0"}}));
     ASSERT_TRUE(setUpFit(*w.fit, w.model.optimise).ok());
     const std::vector<std::vector<double>> before = {w.fit->levels("Woofer@NetResp@H0"), w.fit->levels("@H0")};
 
     std::vector<OptimiseProgress> reports;
-    const OptimiserControl control =
-        reportingControl(*w.fit, nullptr, [&reports](OptimiseProgress p) { reports.push_back(std::move(p)); }, 0);
+    const OptimiserControl control = reportingControl(
+        *w.fit, nullptr, [&reports](OptimiseProgress p) { reports.push_back(std::move(p)); }, 0);
     const OptimiseOutcome out = runOptimisation(*w.fit, OptimiseOptions(), control);
     ASSERT_TRUE(out.evaluable);
 

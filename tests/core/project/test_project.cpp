@@ -28,7 +28,11 @@ const QString dataDir = QStringLiteral(QB_TEST_DATA "/project");
 // Runs with the working directory set to dir for the lifetime of the guard.
 class CwdGuard {
 public:
-    explicit CwdGuard(const QString& dir) : m_old(QDir::currentPath()) { QDir::setCurrent(dir); }
+    explicit CwdGuard(const QString& dir)
+        : m_old(QDir::currentPath())
+    {
+        QDir::setCurrent(dir);
+    }
     ~CwdGuard() { QDir::setCurrent(m_old); }
 
 private:
@@ -39,7 +43,8 @@ private:
 void copyFixture(const QString& dir)
 {
     for (const QString& name : QDir(dataDir).entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(dataDir + QLatin1Char('/') + name, dir + QLatin1Char('/') + name)) << name.toStdString();
+        ASSERT_TRUE(QFile::copy(dataDir + QLatin1Char('/') + name, dir + QLatin1Char('/') + name))
+            << name.toStdString();
 }
 
 // The problems of a load as the program shows them: the first error, what of the project was
@@ -76,7 +81,9 @@ struct Loaded {
     ShownProblems report;
     int status = -1;
     explicit Loaded(const QString& projectPath)
-        : path(projectPath), loaded(loadProject(model, sim, path)), report(loaded, path)
+        : path(projectPath)
+        , loaded(loadProject(model, sim, path))
+        , report(loaded, path)
     {
         status = loaded.ok() ? 0 : -1;
         if (loaded.ok())
@@ -179,8 +186,8 @@ TEST(ProjectFile, DriverBlockVariants)
         {"first line is anything", "\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n0\n0\n1\nw.zma\n", false, 0, true, nullptr},
         {"import block", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n" + block + "0\n0\n0\n", true, 0, false, nullptr},
         // A short import block: reading goes on from where it stopped, the block is not applied.
-        {"short import block", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\nrun.irb\n2\n1 0.000000\n0\n0\n0\n0\n", false, 0,
-         false, "The import settings of driver \"W\" are incomplete and were not applied."},
+        {"short import block", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\nrun.irb\n2\n1 0.000000\n0\n0\n0\n0\n", false,
+         0, false, "The import settings of driver \"W\" are incomplete and were not applied."},
         {"count that is no number", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\nmany\n0\n0\n", false, 0, false, nullptr},
         {"file ends after the item line", "#\nD W 5 8 1 0 -1 0 0 0 +\n", false, 0, false,
          "The file ends inside the block of driver \"W\"; incomplete: horizontal response files, vertical response "
@@ -188,8 +195,8 @@ TEST(ProjectFile, DriverBlockVariants)
         {"file ends after the colour line", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n", false, 0, false, "horizontal"},
         {"file ends inside the import block", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n" + block.left(30), false, 0, false,
          "incomplete: import settings (not applied), horizontal response files, vertical"},
-        {"file ends inside the response paths", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n3\na_h0.frd\na_h10.frd", false, 2,
-         false, "incomplete: horizontal response files, vertical"},
+        {"file ends inside the response paths", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n3\na_h0.frd\na_h10.frd",
+         false, 2, false, "incomplete: horizontal response files, vertical"},
         {"file ends before the impedance path", "#\nD W 5 8 1 0 -1 0 0 0 +\n$ 0\n1\na_h0.frd\n0\n1\n", false, 1, false,
          "incomplete: impedance file."},
         {"huge count", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n2147483647\nx1.frd\n", false, 1, false, "horizontal"},
@@ -234,7 +241,8 @@ TEST(ProjectFile, FilesThatAreNotProjectsAreRefused)
         {"garbage text", "Dear reader,\nthis is a letter.\nWith regards\n",
          "not a project: it has neither a project header nor a schematic item line."},
         {"only blank lines", "\n\n\n", "neither a project header nor"},
-        {"binary bytes", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a project: it holds binary data (line 2)."},
+        {"binary bytes", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         "not a project: it holds binary data (line 2)."},
         {"a project with a zeroed tail", header + driver + QByteArray(64, '\0'), "binary data (line 8)"},
         {"text in two bytes per character", QByteArray("#\0 \0v\0", 6), "binary data"},
         {"header only: an empty schematic", header, nullptr},
@@ -361,8 +369,9 @@ TEST(ProjectFile, RepeatedImportsUseTheDriversNameAndKeepTheImpedanceFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), "#\nD " + c.label + " 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\ntiny.irb\n"
-                                                       + c.format + "0 10 0 10\n48000 0 0\n0\n0\n1\nw.zma\n"));
+        ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"),
+                             "#\nD " + c.label + " 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\ntiny.irb\n" + c.format
+                                 + "0 10 0 10\n48000 0 0\n0\n0\n1\nw.zma\n"));
         Loaded p(QStringLiteral("p.xvr"));
         ASSERT_EQ(p.status, 0);
         const DriverItem* d = firstDriver(p.model);
@@ -431,8 +440,8 @@ TEST(ProjectFile, DataPathsAreWrittenRelativeToTheProjectFolder)
         ASSERT_TRUE(top.mkpath(QLatin1String(dir)));
     const QString start = root.filePath(QStringLiteral("start"));
     for (const char* name : {"woofer_h0.frd", "woofer_h30.frd", "woofer.zma", "tiny.irb"})
-        ASSERT_TRUE(QFile::copy(dataDir + QLatin1Char('/') + QLatin1String(name), start + QStringLiteral("/meas/")
-                                    + QLatin1String(name)));
+        ASSERT_TRUE(QFile::copy(dataDir + QLatin1Char('/') + QLatin1String(name),
+                                start + QStringLiteral("/meas/") + QLatin1String(name)));
     ASSERT_TRUE(QFile::copy(dataDir + QStringLiteral("/woofer_h0.frd"),
                             root.filePath(QStringLiteral("projects/p1/data/woofer_v0.frd"))));
 
@@ -441,7 +450,8 @@ TEST(ProjectFile, DataPathsAreWrittenRelativeToTheProjectFolder)
         CwdGuard cwd(start);
         auto driver = std::make_unique<DriverItem>("Wf 5 8 1 0 -1 0 0 0 +");
         // As the file dialogs give them: relative to the working directory, or absolute.
-        driver->hFiles = QStringList{QStringLiteral("meas/woofer_h0.frd"), start + QStringLiteral("/meas/woofer_h30.frd")};
+        driver->hFiles =
+            QStringList{QStringLiteral("meas/woofer_h0.frd"), start + QStringLiteral("/meas/woofer_h30.frd")};
         driver->vFiles = QStringList{QStringLiteral("../projects/p1/data/woofer_v0.frd")};
         driver->impFile = QStringLiteral("./meas/woofer.zma");
         driver->params.imported = true;
@@ -455,8 +465,9 @@ TEST(ProjectFile, DataPathsAreWrittenRelativeToTheProjectFolder)
     ASSERT_GE(lines.size(), 20);
     EXPECT_EQ(lines[4], "../../start/meas/tiny.irb");
     const QList<QByteArray> files = lines.mid(13, 7);
-    EXPECT_EQ(files, (QList<QByteArray>{"2", "../../start/meas/woofer_h0.frd", "../../start/meas/woofer_h30.frd", "1",
-                                        "data/woofer_v0.frd", "1", "../../start/meas/woofer.zma"}));
+    EXPECT_EQ(files,
+              (QList<QByteArray>{"2", "../../start/meas/woofer_h0.frd", "../../start/meas/woofer_h30.frd", "1",
+                                 "data/woofer_v0.frd", "1", "../../start/meas/woofer.zma"}));
 
     CwdGuard cwd(root.filePath(QStringLiteral("third")));
     Loaded p(path);
@@ -520,7 +531,8 @@ TEST(ProjectFile, RelativeDataPathsAreLookedForBesideTheProjectFirst)
         // Saved in place, the line stays as it was unless the file was found in the working directory.
         ASSERT_TRUE(saveProject(p.model, project.filePath(QStringLiteral("p.xvr"))).ok());
         EXPECT_EQ(readAll(project.filePath(QStringLiteral("p.xvr"))).split('\n').value(5),
-                  c.fromProject ? name.toLatin1() : QDir(project.path()).relativeFilePath(QFileInfo(name).absoluteFilePath()).toLatin1());
+                  c.fromProject ? name.toLatin1()
+                                : QDir(project.path()).relativeFilePath(QFileInfo(name).absoluteFilePath()).toLatin1());
     }
 }
 
@@ -563,7 +575,7 @@ TEST(ProjectFile, InterruptedSaveKeepsThePreviousFile)
         m.addWire(std::make_unique<WireItem>(i % 30, 0, i % 30, 5));
 
     // A file-size limit makes the write fail part-way, as a full disk would.
-    struct rlimit old {};
+    struct rlimit old { };
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;
@@ -601,7 +613,8 @@ TEST(ProjectFile, ExamplesSaveBackByteIdentical)
         const QString to = copy.filePath(QLatin1String(c.folder));
         ASSERT_TRUE(QDir().mkpath(to));
         ASSERT_TRUE(QFile::link(from + QStringLiteral("/data"), to + QStringLiteral("/data")));
-        ASSERT_TRUE(QFile::copy(from + QLatin1Char('/') + QLatin1String(c.file), to + QLatin1Char('/') + QLatin1String(c.file)));
+        ASSERT_TRUE(QFile::copy(from + QLatin1Char('/') + QLatin1String(c.file),
+                                to + QLatin1Char('/') + QLatin1String(c.file)));
     }
     QTemporaryDir elsewhere;
     CwdGuard cwd(elsewhere.path());
@@ -638,7 +651,8 @@ TEST(ProjectFile, MeasurementFileQuirksRoundTrip)
     for (const char* dir : {"data", "kit 378 big", "mk3"})
         ASSERT_TRUE(QDir().mkpath(QString::fromLatin1(dir)));
     ASSERT_TRUE(writeAll(QStringLiteral("data/edges_h0.frd"), "20 85 10\n1000 86 20\n20000 87 30\n"));
-    ASSERT_TRUE(writeAll(QStringLiteral("kit 378 big/coarse_h15.frd"), "10 80 0\n100 80 170\n200 80 -170\n30000 80 0\n"));
+    ASSERT_TRUE(
+        writeAll(QStringLiteral("kit 378 big/coarse_h15.frd"), "10 80 0\n100 80 170\n200 80 -170\n30000 80 0\n"));
     ASSERT_TRUE(writeAll(QStringLiteral("mk3/Woofer.frd"), "10 75 0\n30000 75 0\n"));
     const QByteArray project = "# v2.0.2 Quillborne File\nD Woofer 5 8 1 0 -1 0 0 0 +\n@ 40 40 160\n$ 0\n2\n"
                                "data/edges_h0.frd\nkit 378 big/coarse_h15.frd\n1\nmk3/Woofer.frd\n0\n";
@@ -695,8 +709,9 @@ TEST(ProjectFile, FilesInAnotherLayoutComeWithTheirConversion)
     ASSERT_TRUE(writeAll(QStringLiteral("meas/w 30.csv"), "Freq,SPL\n20,86\n20000,86\n"));
     ASSERT_TRUE(writeAll(QStringLiteral("meas/w.zma"), "Hz;Ohm;deg\n20;6,5;10\n20000;6,5;10\n"));
     ASSERT_TRUE(writeAll(QStringLiteral("meas/bad_h15.frd"), "20 86 0\n30 x\n"));
-    ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n2\nmeas/w 30.csv\n"
-                                                  "meas/bad_h15.frd\n0\n1\nmeas/w.zma\n"));
+    ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"),
+                         "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n2\nmeas/w 30.csv\n"
+                         "meas/bad_h15.frd\n0\n1\nmeas/w.zma\n"));
     Loaded p(QStringLiteral("p.xvr"));
     ASSERT_EQ(p.status, 0);
     ASSERT_EQ(p.report.dataFiles.size(), 3u);
@@ -739,7 +754,8 @@ TEST(ProjectFile, PlacementLinesRoundTrip)
     ASSERT_TRUE(saveProject(first.model, QStringLiteral("placed.xvr")).ok());
 
     const QByteArray text = readAll(QStringLiteral("placed.xvr"));
-    EXPECT_TRUE(text.contains("woofer.zma\nX placement Woofer 12.5 -171.5 0.1234567891 500\nW 3 2 0 2\n")) << text.constData();
+    EXPECT_TRUE(text.contains("woofer.zma\nX placement Woofer 12.5 -171.5 0.1234567891 500\nW 3 2 0 2\n"))
+        << text.constData();
     EXPECT_TRUE(text.endsWith("G 7 8\nX listening-distance 2.5\n")) << text.constData();
     QByteArray withoutExtensions;
     for (const QByteArray& line : text.split('\n'))
@@ -772,7 +788,7 @@ TEST(ProjectFile, ExtensionLinesThatCannotBeUsed)
         const char* line;
         bool atStart;
         const char* reported; // part of the report's sentence; empty: nothing reported
-        double x;             // the woofer's x afterwards
+        double x; // the woofer's x afterwards
         double distance;
     };
     const Case cases[] = {

@@ -8,8 +8,8 @@ using namespace qb;
 
 TEST(ScreenPlacement, StoredRectanglesAreKeptOrBroughtBack)
 {
-    const QRect left(0, 0, 1920, 1040);      // a primary screen, the task bar below
-    const QRect right(1920, 0, 1280, 1024);  // a second one to its right
+    const QRect left(0, 0, 1920, 1040); // a primary screen, the task bar below
+    const QRect right(1920, 0, 1280, 1024); // a second one to its right
     const struct {
         const char* name;
         QRect stored;

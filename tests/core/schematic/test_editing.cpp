@@ -29,7 +29,8 @@ namespace {
 
 PartItem* addPart(SchematicModel& m, ItemKind kind, const QString& label, int row, int col)
 {
-    auto p = kind == ItemKind::Driver ? std::make_unique<DriverItem>(&m.driverRegistry) : std::make_unique<PartItem>(kind);
+    auto p =
+        kind == ItemKind::Driver ? std::make_unique<DriverItem>(&m.driverRegistry) : std::make_unique<PartItem>(kind);
     p->label = label;
     p->row = row;
     p->col = col;
@@ -65,7 +66,8 @@ TEST(AutoLabel, LowestFreeNumberIgnoringCase)
         {{}, ItemKind::Wire, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(nextLabel(c.labels, c.kind), QString::fromLatin1(c.expected)) << static_cast<int>(c.kind) << ' ' << c.expected;
+        EXPECT_EQ(nextLabel(c.labels, c.kind), QString::fromLatin1(c.expected))
+            << static_cast<int>(c.kind) << ' ' << c.expected;
 }
 
 TEST(EditorGrid, PixelToGridPoint)
@@ -75,8 +77,8 @@ TEST(EditorGrid, PixelToGridPoint)
         bool on;
         int row, col;
     } cases[] = {
-        {25, 25, true, 0, 0},     {36, 36, true, 0, 0},     {37, 37, true, 1, 1},  {150, 100, true, 3, 5},
-        {0, 0, true, 0, 0},       {761, 761, true, 29, 29}, {762, 40, false, 1, 30}, {40, -40, false, -2, 1},
+        {25, 25, true, 0, 0}, {36, 36, true, 0, 0},     {37, 37, true, 1, 1},    {150, 100, true, 3, 5},
+        {0, 0, true, 0, 0},   {761, 761, true, 29, 29}, {762, 40, false, 1, 30}, {40, -40, false, -2, 1},
     };
     for (const auto& c : cases) {
         GridPoint g;
@@ -123,19 +125,18 @@ TEST(HitTest, PartsWiresAndGrounds)
         int x, y;
         SchematicItem* expected;
     } cases[] = {
-        {150, 100, r},     // the resistor's centre
-        {140, 90, r},      // still its grid point
+        {150, 100, r}, // the resistor's centre
+        {140, 90, r}, // still its grid point
         {175, 100, nullptr}, // its pin: components are hit at the centre only
-        {112, 75, h},      // on the horizontal wire between columns 3 and 4
-        {112, 82, h},      // 7 pixels off: within a third of the pitch
+        {112, 75, h}, // on the horizontal wire between columns 3 and 4
+        {112, 82, h}, // 7 pixels off: within a third of the pitch
         {112, 84, nullptr}, // 9 pixels off
         {62, 75, nullptr}, // the step from column 1 to 2 under it is not the wire's
-        {88, 75, h},       // the step from column 2 to 3 is
-        {225, 162, v},     // on the vertical wire (given bottom to top)
+        {88, 75, h}, // the step from column 2 to 3 is
+        {225, 162, v}, // on the vertical wire (given bottom to top)
         {225, 237, nullptr}, // below its lower end
         {287, 287, nullptr}, // on the diagonal wire
-        {75, 175, g},
-        {-100, -100, nullptr},
+        {75, 175, g},        {-100, -100, nullptr},
     };
     for (const auto& c : cases)
         EXPECT_EQ(itemAt(m, 25, c.x, c.y), c.expected) << c.x << ',' << c.y;
@@ -253,7 +254,8 @@ TEST(Selection, WiresAreFoundAgainByPlaceAfterTheWireCleanUp)
 TEST(Selection, JunctionMarkersAreFoundAgainByPlace)
 {
     SchematicModel m;
-    for (const auto& w : {std::array<int, 4>{5, 2, 5, 6}, {5, 6, 5, 10}, {5, 6, 9, 6}, {2, 2, 2, 6}, {2, 6, 2, 9}, {2, 6, 0, 6}})
+    for (const auto& w :
+         {std::array<int, 4>{5, 2, 5, 6}, {5, 6, 5, 10}, {5, 6, 9, 6}, {2, 2, 2, 6}, {2, 6, 2, 9}, {2, 6, 0, 6}})
         m.addWire(std::make_unique<WireItem>(w[0], w[1], w[2], w[3]));
     cleanUpWires(m);
     ASSERT_EQ(m.junctions.size(), 2u);

@@ -47,8 +47,9 @@ TEST(ItemKinds, LettersBothWays)
     const struct {
         ItemKind kind;
         char letter;
-    } cases[] = {{ItemKind::Wire, 'W'}, {ItemKind::Ground, 'G'},  {ItemKind::Resistor, 'R'}, {ItemKind::Capacitor, 'C'},
-                 {ItemKind::Inductor, 'L'}, {ItemKind::Driver, 'D'}, {ItemKind::Source, 'S'}};
+    } cases[] = {{ItemKind::Wire, 'W'},      {ItemKind::Ground, 'G'},   {ItemKind::Resistor, 'R'},
+                 {ItemKind::Capacitor, 'C'}, {ItemKind::Inductor, 'L'}, {ItemKind::Driver, 'D'},
+                 {ItemKind::Source, 'S'}};
     for (const auto& c : cases)
         EXPECT_EQ(kindLetter(c.kind), c.letter) << c.letter;
     for (int kind : {int(ItemKind::Junction), 0, 9, -1})
@@ -131,9 +132,7 @@ TEST(ItemGeometry, WireRotation)
         int centerRow, centerCol;
         Pin start, end;
     } cases[] = {
-        {2, 2, {2, 2}, {5, 2}},
-        {0, 0, {2, -2}, {5, -2}},
-        {-1, -1, {2, 2}, {5, 2}}, // -1: about the wire's own start
+        {2, 2, {2, 2}, {5, 2}}, {0, 0, {2, -2}, {5, -2}}, {-1, -1, {2, 2}, {5, 2}}, // -1: about the wire's own start
     };
     for (const auto& c : cases) {
         WireItem w(2, 2, 2, 5);
@@ -214,7 +213,10 @@ TEST(ItemValues, ValueTextByKind)
     const struct {
         ItemKind kind;
         const char* text;
-    } cases[] = {{ItemKind::Resistor, "0.3ohm"}, {ItemKind::Capacitor, "0.56uF"}, {ItemKind::Inductor, "0.56mH/0.3ohm"}, {ItemKind::Source, ""}};
+    } cases[] = {{ItemKind::Resistor, "0.3ohm"},
+                 {ItemKind::Capacitor, "0.56uF"},
+                 {ItemKind::Inductor, "0.56mH/0.3ohm"},
+                 {ItemKind::Source, ""}};
     for (const auto& c : cases) {
         PartItem p(c.kind);
         p.resistance = "0.3";
@@ -278,8 +280,8 @@ TEST(ItemLine, ShortOrBrokenLinesKeepWhatWasRead)
     } cases[] = {
         {'W', "4 2 0", "4 2 0 0"},
         {'W', "", "0 0 0 0"},
-        {'W', "3x 4 5 6", "3 0 0 0"},               // scanning stops at the first character that is no digit
-        {'W', "4 2 99999999999 3", "4 2 0 0"},     // a number that does not fit an int is not read
+        {'W', "3x 4 5 6", "3 0 0 0"}, // scanning stops at the first character that is no digit
+        {'W', "4 2 99999999999 3", "4 2 0 0"}, // a number that does not fit an int is not read
         {'G', "6", "6 0"},
         {'G', "- 6", "0 0"},
         {'R', "R1 3 5", "R1 3 5 0 -1 0 1 0 0 0 0"},

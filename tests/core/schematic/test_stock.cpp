@@ -85,13 +85,19 @@ TEST(StockSections, ValuesAsTheSchematicShowsThem)
     } cases[] = {
         {"LP 2nd Butterworth", lowPassTemplate(1, 8, 3000), 5, {{0, "0.6mH/0.1ohm"}, {1, "4.7uF"}}},
         {"LP 1st Butterworth", lowPassTemplate(0, 8, 3000), 1, {{0, "0.42mH/0.1ohm"}}},
-        {"LP 3rd Butterworth", lowPassTemplate(3, 8, 3000), 7,
+        {"LP 3rd Butterworth",
+         lowPassTemplate(3, 8, 3000),
+         7,
          {{0, "0.64mH/0.1ohm"}, {1, "8.8uF"}, {5, "0.21mH/0.1ohm"}}},
         // 250900 / 800 = 313.6 uF: two digits switch to exponent form.
-        {"LP 4th Butterworth", lowPassTemplate(4, 8, 100), 11,
+        {"LP 4th Butterworth",
+         lowPassTemplate(4, 8, 100),
+         11,
          {{0, "19mH/0.1ohm"}, {1, "3.1e+02uF"}, {5, "14mH/0.1ohm"}, {7, "76uF"}}},
         {"HP 1st Butterworth", highPassTemplate(0, 8, 3000), 1, {{0, "6.6uF"}}},
-        {"HP 4th Linkwitz-Riley", highPassTemplate(5, 8, 3000), 11,
+        {"HP 4th Linkwitz-Riley",
+         highPassTemplate(5, 8, 3000),
+         11,
          {{0, "3.5uF"}, {1, "0.27mH/0.1ohm"}, {5, "7uF"}, {7, "1.2mH/0.1ohm"}}},
         {"series RLC", seriesRlcTemplate(1000, 1, 8), 3, {{0, "8ohm"}, {1, "1.3mH/0ohm"}, {2, "20uF"}}},
         {"parallel RLC", parallelRlcTemplate(1000, 2, 8), 11, {{0, "8ohm"}, {1, "0.64mH/0.1ohm"}, {2, "40uF"}}},
@@ -119,8 +125,9 @@ TEST(StockSections, CountsPerAlignment)
 
 TEST(StockSections, FilterLaddersSwapComponentsBetweenLowAndHighPass)
 {
-    const std::vector<ItemKind> lp = {ItemKind::Inductor, ItemKind::Capacitor, ItemKind::Ground, ItemKind::Wire, ItemKind::Wire, ItemKind::Inductor,
-                                 ItemKind::Wire,     ItemKind::Capacitor, ItemKind::Ground, ItemKind::Wire, ItemKind::Wire};
+    const std::vector<ItemKind> lp = {ItemKind::Inductor, ItemKind::Capacitor, ItemKind::Ground, ItemKind::Wire,
+                                      ItemKind::Wire,     ItemKind::Inductor,  ItemKind::Wire,   ItemKind::Capacitor,
+                                      ItemKind::Ground,   ItemKind::Wire,      ItemKind::Wire};
     std::vector<ItemKind> hp = lp;
     for (ItemKind& k : hp)
         k = k == ItemKind::Inductor ? ItemKind::Capacitor : k == ItemKind::Capacitor ? ItemKind::Inductor : k;
@@ -164,9 +171,9 @@ TEST(StockSections, ZeroInputsGiveNoFiniteSection)
     EXPECT_TRUE(hasFiniteValues(parallelRlcTemplate(1000, 2, 8)));
     EXPECT_TRUE(hasFiniteValues({}));
     const SectionTemplate broken[] = {
-        lowPassTemplate(1, 0, 3000),   highPassTemplate(0, 8, 0),     lowPassTemplate(0, 8, 0),
-        seriesRlcTemplate(0, 1, 8),    seriesRlcTemplate(1000, 0, 8), seriesRlcTemplate(1000, 1, 0),
-        parallelRlcTemplate(0, 2, 8),  parallelRlcTemplate(1000, 0, 8), parallelRlcTemplate(1000, 2, 0),
+        lowPassTemplate(1, 0, 3000),  highPassTemplate(0, 8, 0),       lowPassTemplate(0, 8, 0),
+        seriesRlcTemplate(0, 1, 8),   seriesRlcTemplate(1000, 0, 8),   seriesRlcTemplate(1000, 1, 0),
+        parallelRlcTemplate(0, 2, 8), parallelRlcTemplate(1000, 0, 8), parallelRlcTemplate(1000, 2, 0),
     };
     for (const SectionTemplate& t : broken)
         EXPECT_FALSE(hasFiniteValues(t));
