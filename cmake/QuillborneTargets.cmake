@@ -4,7 +4,7 @@ option(QB_WERROR "Treat compiler warnings as errors" OFF)
 
 # Warnings for one target; errors too when QB_WERROR is on (CI turns it on).
 function(qb_target_settings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wmissing-declarations)
   if(QB_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -30,6 +30,7 @@ using namespace qb;
 
 // render runs on Qt's offscreen platform, whose plugin leaks a little at exit; keep
 // LeakSanitizer builds from failing on it.
+extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 
 namespace {

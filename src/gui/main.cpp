@@ -20,6 +20,7 @@ using namespace qb;
 
 // Qt 5.15's offscreen platform plugin leaks a little at exit; keep LeakSanitizer builds that
 // run the program headless from failing on it.
+extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 
 namespace {

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the converter of measurement exports, with options taken from the
 // first byte, and checks what it makes: a header line, then rows of three numbers in strictly
 // ascending frequency, and file names whose angle the readers find.
+#include "FuzzEntry.h"
 #include "MeasurementFiles.h"
 #include "Converter.h"
 #include "TextTable.h"

@@ -2,6 +2,7 @@
 // The first bytes choose the sample rate, the separator and the column format, so that the
 // fuzzer varies them too; the rest is the file.
 
+#include "FuzzEntry.h"
 #include "FrequencyGrid.h"
 #include "ResponseStore.h"
 #include "IrBatch.h"

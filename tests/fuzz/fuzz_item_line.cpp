@@ -1,5 +1,6 @@
 // Feeds one input as the text of a project-file item line to every item kind. Any input must
 // read without harm, and what an item writes must read back to the same line.
+#include "FuzzEntry.h"
 #include "SchematicItems.h"
 
 #include <cstddef>

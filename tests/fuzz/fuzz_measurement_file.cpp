@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the measurement file readers, as a response and as an impedance
 // file, and to the angle-from-file-name parser.
+#include "FuzzEntry.h"
 #include "FrequencyGrid.h"
 #include "MeasurementFiles.h"
 #include "ResponseStore.h"

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the project reader, extracts the netlist and solves it as the
 // programs do after a load, and writes the result back out.
+#include "FuzzEntry.h"
 #include "ProjectFile.h"
 #include "Recalc.h"
 #include "Simulation.h"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 // Qt 5.15's offscreen plugin leaks a little at exit; keep LeakSanitizer quiet about it.
+extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 
 int main(int argc, char** argv)

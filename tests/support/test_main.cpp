@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 // Qt 5.15's offscreen plugin leaks a little at exit; keep LeakSanitizer quiet about it.
+extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 
 int main(int argc, char** argv)

@@ -12,6 +12,7 @@ using TestApplication = QGuiApplication;
 #endif
 
 // Qt 5.15's offscreen plugin leaks a little at exit; keep LeakSanitizer quiet about it.
+extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 
 int main(int argc, char** argv)

@@ -114,9 +114,9 @@ void appendImportBlock(QByteArray& out, const IrImportParams& params, const QStr
 
 // The optimiser's set-up, in extension lines that readers without it skip. Numbers as "%.10g"
 // writes them in the C locale; a target file relative to the project's folder.
-QByteArray optimiseNumber(double v) { return QByteArray::number(v, 'g', 10); }
+static QByteArray optimiseNumber(double v) { return QByteArray::number(v, 'g', 10); }
 
-void appendOptimiseLines(QByteArray& out, const OptimiseSetup& setup, const QString& projectDir)
+static void appendOptimiseLines(QByteArray& out, const OptimiseSetup& setup, const QString& projectDir)
 {
     for (const OptimisePart& p : setup.parts)
         out += "X optimise-part " + p.label.toLatin1() + ' ' + optimiseNumber(p.minimum) + ' '
@@ -172,9 +172,9 @@ QByteArray projectText(const SchematicModel& model, const QString& projectDir)
         else
             out += "1\n" + pathForFile(d.impFile, projectDir) + '\n';
         if (!d.placement.isZero()) {
-            const DriverPlacement& p = d.placement;
-            out += "X placement " + QByteArray::fromStdString(d.name8()) + ' ' + extensionNumber(p.x) + ' '
-                + extensionNumber(p.y) + ' ' + extensionNumber(p.z) + ' ' + extensionNumber(p.delay) + '\n';
+            const DriverPlacement& at = d.placement;
+            out += "X placement " + QByteArray::fromStdString(d.name8()) + ' ' + extensionNumber(at.x) + ' '
+                + extensionNumber(at.y) + ' ' + extensionNumber(at.z) + ' ' + extensionNumber(at.delay) + '\n';
         }
     }
     for (const auto& w : model.wires)
@@ -554,10 +554,10 @@ void repeatImports(const SchematicModel& model, Simulation& sim, ProblemList& pr
         const Result<> read = readIrBatch(workspace, params, series);
         // A file that cannot be read is left out: for the project that is a warning. One
         // shorter than 100 ms is read with the rest counting as 0, with a note.
-        for (Problem p : read.problems) {
-            if (p.isError())
-                p.severity = Problem::Severity::Warning;
-            problems.add(std::move(p));
+        for (Problem problem : read.problems) {
+            if (problem.isError())
+                problem.severity = Problem::Severity::Warning;
+            problems.add(std::move(problem));
         }
         if (!read.ok())
             continue;

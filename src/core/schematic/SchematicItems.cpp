@@ -149,8 +149,8 @@ bool isValidItemText(const QString& text)
 
 // ---- SchematicItem
 
-SchematicItem::SchematicItem(ItemKind kind)
-    : kind(kind)
+SchematicItem::SchematicItem(ItemKind itemKind)
+    : kind(itemKind)
 { }
 
 void SchematicItem::pinAt(int, int& r, int& c) const
@@ -286,10 +286,10 @@ std::unique_ptr<SchematicItem> GroundItem::clone(DriverRegistry*) const
 
 // ---- PartItem
 
-PartItem::PartItem(ItemKind kind)
-    : SchematicItem(kind)
+PartItem::PartItem(ItemKind itemKind)
+    : SchematicItem(itemKind)
 {
-    if (kind == ItemKind::Driver || kind == ItemKind::Source) {
+    if (itemKind == ItemKind::Driver || itemKind == ItemKind::Source) {
         pins[0] = {1, 0};
         pins[1] = {-1, 0};
         rotatable = false;
@@ -299,8 +299,8 @@ PartItem::PartItem(ItemKind kind)
     }
 }
 
-PartItem::PartItem(ItemKind kind, const char* line)
-    : PartItem(kind)
+PartItem::PartItem(ItemKind itemKind, const char* line)
+    : PartItem(itemKind)
 {
     PartItem::fromLine(line);
 }

@@ -189,7 +189,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Reduction, SolverTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "On" : "Off"; });
 
 TEST_P(SolverTest, ResistorAcrossSource)
 {

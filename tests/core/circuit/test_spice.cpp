@@ -54,10 +54,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         const qb::test::SpiceRun run = qb::test::runNgspice(c, dir.path(), Sweep, tieOhm);
         ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
-        const Simulation& sim = c.sim();
-        ASSERT_EQ(run.frequencies.size(), sim.gridSize());
-        for (std::size_t i = 0; i < sim.gridSize(); ++i)
-            ASSERT_NEAR(run.frequencies[i] / sim.grid()[i], 1.0, 1e-9) << "point " << i;
+        const Simulation& solved = c.sim();
+        ASSERT_EQ(run.frequencies.size(), solved.gridSize());
+        for (std::size_t i = 0; i < solved.gridSize(); ++i)
+            ASSERT_NEAR(run.frequencies[i] / solved.grid()[i], 1.0, 1e-9) << "point " << i;
 
         for (bool optimize : {false, true}) {
             ASSERT_TRUE(c.solve(optimize).ok());
@@ -67,17 +67,17 @@ protected:
                 // The gain runs from the lower node number to the higher.
                 const int lo = std::min(p.a, p.b);
                 const int hi = std::max(p.a, p.b);
-                for (std::size_t i = 0; i < sim.gridSize(); ++i) {
+                for (std::size_t i = 0; i < solved.gridSize(); ++i) {
                     const Complex spice = run.voltage(hi, i) - run.voltage(lo, i);
                     ASSERT_TRUE(complexNear(c.gain(p.element->name, i), spice, Tolerance, Floor))
-                        << "driver " << p.element->name << " at " << sim.grid()[i] << " Hz, reduction " << optimize;
+                        << "driver " << p.element->name << " at " << solved.grid()[i] << " Hz, reduction " << optimize;
                 }
             }
-            for (std::size_t i = 0; i < sim.gridSize(); ++i) {
+            for (std::size_t i = 0; i < solved.gridSize(); ++i) {
                 const Complex current = -run.sourceCurrent[i]; // ngspice counts it into the source
                 const Complex spice = current == Complex() ? Complex(OpenInputImpedance, 0.0) : 1.0 / current;
                 ASSERT_TRUE(complexNear(c.inputImpedance(i), spice, Tolerance, Floor))
-                    << "input impedance at " << sim.grid()[i] << " Hz, reduction " << optimize;
+                    << "input impedance at " << solved.grid()[i] << " Hz, reduction " << optimize;
             }
         }
     }

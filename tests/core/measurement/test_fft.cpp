@@ -19,10 +19,10 @@ constexpr int GuardCount = 16;
 
 // Output arrays with guard values past the n entries the transform may write.
 struct Output {
-    explicit Output(int n)
-        : re(n + GuardCount, Guard)
-        , im(n + GuardCount, Guard)
-        , n(n)
+    explicit Output(int count)
+        : re(count + GuardCount, Guard)
+        , im(count + GuardCount, Guard)
+        , n(count)
     { }
     bool guardsIntact() const
     {
@@ -268,4 +268,4 @@ TEST_P(FftPaths, LengthOneAndEmpty)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lanes, FftPaths, ::testing::Values(8, 4, 2),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Up" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& p) { return "Up" + std::to_string(p.param); });

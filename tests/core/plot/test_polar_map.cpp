@@ -20,8 +20,8 @@ struct Totals {
     AngleSet set;
     int rows;
 
-    Totals(int rows, const std::vector<double>& angles, const std::vector<std::vector<double>>& levels)
-        : rows(rows)
+    Totals(int rowCount, const std::vector<double>& angles, const std::vector<std::vector<double>>& levels)
+        : rows(rowCount)
     {
         set.minimum = *std::min_element(angles.begin(), angles.end());
         set.maximum = *std::max_element(angles.begin(), angles.end());
@@ -31,7 +31,7 @@ struct Totals {
             c.kind = CurveKind::TotalH;
             c.plane = Plane::H;
             c.valid = true;
-            c.polarRow = mapRow(angles[a], set, rows);
+            c.polarRow = mapRow(angles[a], set, rowCount);
             c.display.curve = &c;
             for (double level : levels[a]) {
                 c.display.points.push_back({level, 0.0});

@@ -199,14 +199,14 @@ TEST(Examples, TwoWayIrImportFollowsTheModels)
         EXPECT_EQ(imported->kind, qb::CurveKind::MeasH);
         const QString file =
             QStringLiteral(QB_EXAMPLES "/two-way/data") + QStringLiteral("/woofer_h%1.frd").arg(a.angle);
-        const qb::ResponseCurve* model = qb::readResponseFile(key, qb::CurveKind::MeasH, file, target).value;
-        ASSERT_TRUE(model && model->valid);
+        const qb::ResponseCurve* fromText = qb::readResponseFile(key, qb::CurveKind::MeasH, file, target).value;
+        ASSERT_TRUE(fromText && fromText->valid);
         double worstDb = 0.0, worstDegrees = 0.0;
         for (std::size_t i = 0; i < grid.size(); ++i) {
             if (grid[i] < 40.0 || grid[i] > a.lastHz)
                 continue;
-            worstDb = std::max(worstDb, std::fabs(dB(imported->values[i]) - dB(model->values[i])));
-            const double turn = std::arg(imported->values[i] / model->values[i]) * 180.0 / 3.14159265358979;
+            worstDb = std::max(worstDb, std::fabs(dB(imported->values[i]) - dB(fromText->values[i])));
+            const double turn = std::arg(imported->values[i] / fromText->values[i]) * 180.0 / 3.14159265358979;
             worstDegrees = std::max(worstDegrees, std::fabs(turn));
         }
         EXPECT_LT(worstDb, 1.0);
