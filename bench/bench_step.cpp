@@ -170,7 +170,7 @@ struct StepScene {
         hfr = window(ViewKind::Response, Plane::H, sim.resultStore);
         hfr.state.showPhase = true;
         vmap = window(ViewKind::Response, Plane::V, sim.resultStore);
-        vmap.state.mode = 1;
+        vmap.state.mode = ViewMode::PolarMap;
         impedance = window(ViewKind::Impedance, std::nullopt, sim.impedanceStore);
         gain = window(ViewKind::Gain, std::nullopt, sim.resultStore);
         directivity = window(ViewKind::Directivity, std::nullopt, sim.resultStore);
@@ -216,7 +216,7 @@ struct StepScene {
         for (Window* w : {&hfr, &vmap, &gain, &impedance, &directivity}) {
             FrameJob job;
             job.image = &w->image;
-            job.banded = w->state.mode != 1;
+            job.banded = w->state.mode != ViewMode::PolarMap;
             job.prepare = [this, w] { prepare(*w); };
             job.paint = [this, w](QPainter& p, const PaintBand& band) { paint(*w, p, band); };
             job.bandLines = w->state.wideLines ? &w->bandLines : nullptr; // none without kept coverage
@@ -236,7 +236,6 @@ struct StepScene {
     {
         PlotState& s = w.state;
         s.networkActive = sim.solver.networkActive;
-        s.selectedPolar = s.plane == Plane::H ? sim.selectedPolarH : s.plane == Plane::V ? sim.selectedPolarV : 0;
         const std::vector<std::string>& labels = (s.plane == Plane::V ? w.store->anglesV : w.store->anglesH).labels;
         if (s.angleLabels != labels)
             s.angleLabels = labels;
@@ -262,7 +261,7 @@ struct StepScene {
         case ViewKind::Gain: paintGain(p, s, w.scales, band); break;
         case ViewKind::Directivity: paintDirectivity(p, s, w.scales, band); break;
         default:
-            if (s.mode == 1)
+            if (s.mode == ViewMode::PolarMap)
                 mapRenderer->paint(p, s, w.scales, sim.grid());
             else
                 paintFrChart(p, s, w.scales, band);

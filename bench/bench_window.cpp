@@ -5,6 +5,7 @@
 // shows every result window before it returns. One iteration is the time a drag's step takes
 // from the new value to the windows showing it (on the offscreen platform).
 
+#include "Document.h"
 #include "MainWindow.h"
 #include "PlotView.h"
 #include "PlotWindow.h"
@@ -47,9 +48,10 @@ SimSettings settings2000()
 
 void BM_WindowStep2000AllWindows(benchmark::State& state)
 {
-    Simulation sim(settings2000());
-    SchematicModel model;
-    auto window = std::make_unique<MainWindow>(model, sim, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr"));
+    Document doc(settings2000());
+    const SchematicModel& model = doc.model();
+    const Simulation& sim = doc.simulation();
+    auto window = std::make_unique<MainWindow>(doc, QStringLiteral(QB_EXAMPLES "/three-way/three-way.xvr"));
     window->show();
     window->viewHFR();
     window->viewVFR();
@@ -85,10 +87,8 @@ void BM_WindowStep2000AllWindows(benchmark::State& state)
     const QString values[2] = {tweakText(tweakedValue(base, 1)), tweakText(tweakedValue(base, -1))};
     int k = 0;
     for (auto _ : state) {
-        capacitor->setPrimaryValue(values[k]);
-        updateElementValues(sim.netlist, *capacitor);
+        doc.setPartValue(*capacitor, values[k], Solve::DragStep); // a drag's step, as the tweak dialog asks
         k ^= 1;
-        window->canvas().recalculate(false, true); // a drag's step, as the tweak dialog asks
         QCoreApplication::processEvents(); // repaints still queued, as the event loop would run them
     }
     state.counters["windows"] = open;

@@ -26,15 +26,15 @@ int renderViews(const Simulation& sim, QSettings& settings, const QString& dir, 
         const ResponseStore& store;
         ViewKind kind;
         std::optional<Plane> plane;
-        int mode;
+        ViewMode mode;
     } pictures[] = {
-        {"hfr", hfrWindowTitle(), sim.resultStore, ViewKind::Response, Plane::H, 0},
-        {"vfr", vfrWindowTitle(), sim.resultStore, ViewKind::Response, Plane::V, 0},
-        {"hmap", hfrWindowTitle(), sim.resultStore, ViewKind::Response, Plane::H, 1},
-        {"vmap", vfrWindowTitle(), sim.resultStore, ViewKind::Response, Plane::V, 1},
-        {"gain", gainWindowTitle(), sim.resultStore, ViewKind::Gain, std::nullopt, 0},
-        {"impedance", impWindowTitle(), sim.impedanceStore, ViewKind::Impedance, std::nullopt, 0},
-        {"directivity", dirWindowTitle(), sim.resultStore, ViewKind::Directivity, std::nullopt, 0},
+        {"hfr", hfrWindowTitle(), sim.resultStore, ViewKind::Response, Plane::H, ViewMode::Chart},
+        {"vfr", vfrWindowTitle(), sim.resultStore, ViewKind::Response, Plane::V, ViewMode::Chart},
+        {"hmap", hfrWindowTitle(), sim.resultStore, ViewKind::Response, Plane::H, ViewMode::PolarMap},
+        {"vmap", vfrWindowTitle(), sim.resultStore, ViewKind::Response, Plane::V, ViewMode::PolarMap},
+        {"gain", gainWindowTitle(), sim.resultStore, ViewKind::Gain, std::nullopt, ViewMode::Chart},
+        {"impedance", impWindowTitle(), sim.impedanceStore, ViewKind::Impedance, std::nullopt, ViewMode::Chart},
+        {"directivity", dirWindowTitle(), sim.resultStore, ViewKind::Directivity, std::nullopt, ViewMode::Chart},
     };
     int written = 0;
     for (const Picture& pic : pictures) {

@@ -1,9 +1,10 @@
 #include "MainWindow.h"
 
+#include "Document.h"
 #include "Export.h"
 #include "FileChooser.h"
+#include "FileCommands.h"
 #include "MainWindowSettings.h"
-#include "ProjectDocument.h"
 #include "ScreenPlacement.h"
 #include "WindowTitle.h"
 #include "SimSettings.h"
@@ -21,10 +22,7 @@
 #include "ResponseView.h"
 #include "ViewSettings.h"
 #include "OptimiseDialog.h"
-#include "Optimisation.h"
-#include "Netlist.h"
 #include "SchematicItems.h"
-#include "SchematicModel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -79,33 +77,31 @@ QVector<QRect> availableScreenAreas()
 
 } // namespace
 
-MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& projectPath)
-    : m_sim(sim)
-    , m_model(model)
+MainWindow::MainWindow(Document& document, const QString& projectPath)
+    : m_document(document)
     , m_workers(std::make_unique<Workers>(liveThreads()))
 {
     createActions();
 
     auto* scrollArea = new QScrollArea(this);
     scrollArea->setBackgroundRole(QPalette::Window);
-    m_canvas = new SchematicEditor(model, sim, this);
+    m_editor = new SchematicEditor(document, this);
     // The schematic fills a window larger than its grid (never smaller than the grid: scroll
     // bars then), on the schematic's own paper.
     scrollArea->setWidgetResizable(true);
-    m_canvas->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    m_editor->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     QPalette paper = scrollArea->viewport()->palette();
     paper.setColor(QPalette::Window, SchematicStyle::standard().backgroundColor);
     scrollArea->viewport()->setPalette(paper);
     // Maps are built where they are painted, beside the other windows (see refreshViews).
-    const auto buildMap = [this](Plane plane) {
+    connect(&m_document, &Document::mapStale, this, [this](Plane plane) {
         if (ResponseWindow* w = (plane == Plane::V ? vfrWindow : hfrWindow).get())
             w->viewFR()->markMapStale();
-    };
-    m_canvas->setRecalcHooks(
-        RecalcHooks{[this](bool active, bool rebuild) { refreshViews(active, rebuild); }, buildMap});
-    m_canvas->setRecalcRequestSource([this] { return recalcRequest(); });
-    m_canvas->setScrollArea(scrollArea);
-    scrollArea->setWidget(m_canvas);
+    });
+    connect(&m_document, &Document::recalculated, this, &MainWindow::refreshViews);
+    syncViewRequest();
+    m_editor->setScrollArea(scrollArea);
+    scrollArea->setWidget(m_editor);
     setCentralWidget(scrollArea);
     statusBar();
 
@@ -115,20 +111,20 @@ MainWindow::MainWindow(SchematicModel& model, Simulation& sim, const QString& pr
     createHelpMenu();
     restoreGeometryFromSettings();
 
-    m_document = std::make_unique<ProjectDocument>(model, sim, *m_canvas, *this);
+    m_files = std::make_unique<FileCommands>(document, *this);
     createUndoActions();
     // Converted measurement files go next to the project (the working directory when untitled).
-    m_canvas->setDriverDialogHook([this](DriverItem& driver) {
-        const QString& project = m_document->path();
-        return openDriverDialog(m_canvas, driver, m_sim,
+    m_editor->setDriverDialogHook([this](const DriverItem& driver) {
+        const QString& project = m_document.path();
+        return openDriverDialog(m_editor, driver, m_document.simulation(),
                                 project.isEmpty() ? QString() : QFileInfo(project).absolutePath());
     });
     if (!projectPath.isEmpty()) {
-        m_document->openAtStart(projectPath);
+        m_files->openAtStart(projectPath);
         rememberProject();
     }
-    connect(m_canvas, &SchematicEditor::modified, this, &MainWindow::updateModifiedMark);
-    connect(m_canvas, &SchematicEditor::notice, this,
+    connect(&m_document, &Document::modifiedChanged, this, &MainWindow::updateModifiedMark);
+    connect(m_editor, &SchematicEditor::notice, this,
             [this](const QString& text) { statusBar()->showMessage(text, 5000); });
     setAcceptDrops(true); // a project dropped from a file manager is opened
     updateTitle();
@@ -308,7 +304,7 @@ void MainWindow::fillRecentMenu()
 
 void MainWindow::rememberProject()
 {
-    const QString& path = m_document->path();
+    const QString& path = m_document.path();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     QSettings store = settingsStore();
@@ -326,7 +322,7 @@ bool MainWindow::openProject(const QString& path)
             tr("No longer found, removed from the recent projects: %1").arg(QDir::toNativeSeparators(path)), 5000);
         return false;
     }
-    if (!m_document->openFile(path))
+    if (!m_files->openFile(path))
         return false;
     updateTitle();
     rememberProject();
@@ -339,7 +335,7 @@ void MainWindow::createToolBars()
     fileToolBar->setObjectName(QStringLiteral("fileToolbar"));
     fileToolBar->addActions({openAct, saveAct});
 
-    const SchematicEditor& c = *m_canvas;
+    const SchematicEditor& c = *m_editor;
     editToolBar = addToolBar(tr("Edit"));
     editToolBar->setObjectName(QStringLiteral("editToolbar"));
     editToolBar->addActions({c.actResistor, c.actCapacitor, c.actInductor, c.actDriver, c.actSource, c.actGround});
@@ -364,17 +360,13 @@ void MainWindow::createPlacementMenu()
 
 void MainWindow::editPlacement()
 {
-    // The whole table session is one step, as a tweak session is.
-    if (runPlacement(this, m_model, [this] { m_canvas->recalculate(false); })) {
-        m_model.markModified();
-        m_canvas->recordEdit(tr("Placement"));
-    }
+    runPlacement(this, m_document);
     updateTitle();
 }
 
 void MainWindow::createUndoActions()
 {
-    QUndoStack& stack = m_document->undoStack();
+    QUndoStack& stack = m_document.undoStack();
     // The texts name the step: "Undo Move", "Redo Delete 3 items".
     undoAct = stack.createUndoAction(this, tr("&Undo"));
     undoAct->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Z"))});
@@ -419,8 +411,8 @@ void MainWindow::saveGeometryToSettings()
     open.gain = shown(gainWindow.get());
     open.impedance = shown(impWindow.get());
     open.directivity = shown(dirWindow.get());
-    open.modeH = hfrWindow ? hfrWindow->viewFR()->mode() : 0;
-    open.modeV = vfrWindow ? vfrWindow->viewFR()->mode() : 0;
+    open.modeH = hfrWindow ? int(hfrWindow->viewFR()->mode()) : 0;
+    open.modeV = vfrWindow ? int(vfrWindow->viewFR()->mode()) : 0;
     settings::writeOpenResultWindows(store, open);
 }
 
@@ -430,11 +422,11 @@ void MainWindow::reopenResultWindows()
     const OpenResultWindows open = settings::readOpenResultWindows(store);
     if (open.responseH) {
         viewHFR();
-        hfrWindow->setMode(open.modeH);
+        hfrWindow->setMode(open.modeH == 1 ? ViewMode::PolarMap : ViewMode::Chart);
     }
     if (open.responseV) {
         viewVFR();
-        vfrWindow->setMode(open.modeV);
+        vfrWindow->setMode(open.modeV == 1 ? ViewMode::PolarMap : ViewMode::Chart);
     }
     if (open.gain)
         viewGain();
@@ -453,14 +445,14 @@ void MainWindow::updateTitle()
 {
     // Qt shows "[*]" as "*" while the window is marked modified; a "[*]" in the path itself is
     // doubled so that it shows as typed.
-    QString title = mainWindowTitle(m_document->path());
+    QString title = mainWindowTitle(m_document.path());
     title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     title.insert(title.size() - 1, QStringLiteral("[*]")); // after the file name, inside "[...]"
     setWindowTitle(title);
     updateModifiedMark();
 }
 
-void MainWindow::updateModifiedMark() { setWindowModified(m_document->isModified()); }
+void MainWindow::updateModifiedMark() { setWindowModified(m_document.isModified()); }
 
 RecalcRequest MainWindow::recalcRequest() const
 {
@@ -468,22 +460,26 @@ RecalcRequest MainWindow::recalcRequest() const
     const auto shown = [](const PlotWindow* w) { return w && w->isVisible(); };
     r.sumH = shown(hfrWindow.get());
     r.sumV = shown(vfrWindow.get());
-    r.mapH = r.sumH && hfrWindow->viewFR()->mode() == 1;
-    r.mapV = r.sumV && vfrWindow->viewFR()->mode() == 1;
+    r.mapH = r.sumH && hfrWindow->viewFR()->mode() == ViewMode::PolarMap;
+    r.mapV = r.sumV && vfrWindow->viewFR()->mode() == ViewMode::PolarMap;
     r.netsH = !r.mapH;
     r.netsV = !r.mapV;
     r.workers = m_workers.get();
     r.impedance = shown(impWindow.get());
     r.directivity = shown(dirWindow.get());
-    if (m_exportingAll) {
-        const RecalcRequest all = RecalcRequest::allCurves();
-        r.sumH = all.sumH;
-        r.sumV = all.sumV;
-        r.impedance = all.impedance;
-        r.directivity = all.directivity;
-        r.netsH = r.netsV = true;
-    }
     return r;
+}
+
+void MainWindow::syncViewRequest() { m_document.setViewRequest(recalcRequest()); }
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        for (PlotWindow* w : plotWindows())
+            if (w == watched)
+                syncViewRequest();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::refreshViews(bool active, bool rebuild)
@@ -502,7 +498,7 @@ void MainWindow::refreshViews(bool active, bool rebuild)
     }
     const QString inactive = tr("NETWORK INACTIVE");
     if (!active) {
-        const QString& reason = m_sim.solver.inactiveReason;
+        const QString& reason = m_document.simulation().solver.inactiveReason;
         statusBar()->showMessage(reason.isEmpty() ? inactive : inactive + QStringLiteral(": ") + reason, 3000);
     } else if (statusBar()->currentMessage().startsWith(inactive)) {
         statusBar()->clearMessage(); // the network works (again): the notice no longer holds
@@ -511,13 +507,13 @@ void MainWindow::refreshViews(bool active, bool rebuild)
 
 void MainWindow::fileNew()
 {
-    if (m_document->newProject())
+    if (m_files->newProject())
         updateTitle();
 }
 
 void MainWindow::fileOpen()
 {
-    if (m_document->open()) {
+    if (m_files->open()) {
         updateTitle();
         rememberProject();
     }
@@ -525,14 +521,14 @@ void MainWindow::fileOpen()
 
 void MainWindow::fileSave()
 {
-    if (m_document->save())
+    if (m_files->save())
         rememberProject(); // also a first save under a name
     updateTitle();
 }
 
 void MainWindow::fileSaveAs()
 {
-    if (m_document->saveAs())
+    if (m_files->saveAs())
         rememberProject();
     updateTitle();
 }
@@ -554,22 +550,24 @@ void MainWindow::adoptPlotWindow(PlotWindow& window, int slot)
     window.view()->setWorkers(m_workers.get());
     // Pictures are saved through the same file dialogs as the project.
     window.setSaveNameChooser([this](QWidget* parent, const QString& caption, const QString& filter) {
-        return m_document->fileChooser().saveFileName(parent, caption, filter);
+        return m_files->fileChooser().saveFileName(parent, caption, filter);
     });
+    window.installEventFilter(this);
 }
 
 int MainWindow::fileExportCurves()
 {
-    const QString folder = m_document->fileChooser().directoryName(this, tr("Export Curves"));
+    const QString folder = m_files->fileChooser().directoryName(this, tr("Export Curves"));
     if (folder.isEmpty())
         return -1;
     // Every curve the command line writes, also those of windows that are not open: the
     // recalculation fills them only while asked to.
-    m_exportingAll = true;
-    m_canvas->recalculate(false);
-    m_exportingAll = false;
+    RecalcRequest all = m_document.viewRequest();
+    all.sumH = all.sumV = all.impedance = all.directivity = true;
+    all.netsH = all.netsV = true;
+    m_document.recalculate(all);
     QString error;
-    const int written = exportCurves(m_sim, folder, &error);
+    const int written = exportCurves(m_document.simulation(), folder, &error);
     if (written < 0) {
         QMessageBox::warning(this, tr("Export Curves"), error);
         return -1;
@@ -582,13 +580,15 @@ int MainWindow::fileExportCurves()
 void MainWindow::showResponseWindow(std::unique_ptr<ResponseWindow>& window, Plane plane, const QString& title)
 {
     if (!window) {
-        window = std::make_unique<ResponseWindow>(m_sim, m_sim.resultStore, plane, title,
-                                                  [this] { m_canvas->recalculate(false); });
+        window = std::make_unique<ResponseWindow>(m_document.simulation(), plane, title, [this] {
+            syncViewRequest(); // the window changed between its chart and its polar map
+            m_document.refresh();
+        });
         adoptPlotWindow(*window, plane == Plane::V ? SlotV : SlotH);
     }
     window->show();
     window->raise();
-    m_canvas->recalculate(false); // the window is visible: the recalculation fills it
+    m_document.refresh(); // the window is visible: the recalculation fills it
     window->view()->updateCurves(false);
 }
 
@@ -600,24 +600,24 @@ void MainWindow::viewGain()
 {
     // Gains are converted whatever is asked for.
     if (!gainWindow) {
-        gainWindow = std::make_unique<GainWindow>(m_sim, m_sim.resultStore, gainWindowTitle());
+        gainWindow = std::make_unique<GainWindow>(m_document.simulation(), gainWindowTitle());
         adoptPlotWindow(*gainWindow, SlotGain);
     }
     gainWindow->show();
     gainWindow->raise();
-    m_canvas->recalculate(false);
+    m_document.refresh();
     gainWindow->view()->updateCurves(false);
 }
 
 void MainWindow::viewImp()
 {
     if (!impWindow) {
-        impWindow = std::make_unique<ImpedanceWindow>(m_sim, m_sim.impedanceStore, impWindowTitle());
+        impWindow = std::make_unique<ImpedanceWindow>(m_document.simulation(), impWindowTitle());
         adoptPlotWindow(*impWindow, SlotImp);
     }
     impWindow->show();
     impWindow->raise();
-    m_canvas->recalculate(false);
+    m_document.refresh();
     impWindow->view()->updateCurves(false);
 }
 
@@ -639,34 +639,20 @@ void MainWindow::createOptimiseAction()
 void MainWindow::optimise()
 {
     QStringList selected;
-    for (const SelectionEntry& e : m_canvas->selection().entries()) {
-        const ItemKind k = e.item->kind;
-        if (k == ItemKind::Resistor || k == ItemKind::Capacitor || k == ItemKind::Inductor)
+    for (const SelectionEntry& e : m_editor->selection().entries()) {
+        if (isTweakable(e.item->kind))
             selected << static_cast<const PartItem*>(e.item)->label;
     }
     // The network must be built for the parts' values to be read.
-    m_canvas->recalculate(false);
+    m_document.refresh();
     OptimiseDialog dialog(
-        m_model, m_sim, selected,
+        m_document.model(), m_document.simulation(), selected,
         [this](const OptimiseSetup& setup, const QStringList& labels, const std::vector<double>& values) {
-            applyOptimisedValues(setup, labels, values);
+            m_document.applyOptimised(setup, labels, values, tr("Optimise"));
+            updateTitle();
         },
         this);
     dialog.exec();
-}
-
-void MainWindow::applyOptimisedValues(const OptimiseSetup& setup, const QStringList& labels,
-                                      const std::vector<double>& values)
-{
-    m_model.optimise = setup;
-    for (PartItem* part : applyPartValues(m_model, labels, values))
-        updateElementValues(m_sim.netlist, *part);
-    m_model.markModified();
-    m_canvas->recalculate(false);
-    // The values and the set-up they came from are one step.
-    m_canvas->recordEdit(tr("Optimise"));
-    m_canvas->update();
-    updateTitle();
 }
 
 namespace {
@@ -702,18 +688,18 @@ void MainWindow::dropEvent(QDropEvent* event)
 void MainWindow::viewDirectivity()
 {
     if (!dirWindow) {
-        dirWindow = std::make_unique<DirectivityWindow>(m_sim, m_sim.resultStore, dirWindowTitle());
+        dirWindow = std::make_unique<DirectivityWindow>(m_document.simulation(), dirWindowTitle());
         adoptPlotWindow(*dirWindow, SlotDir);
     }
     dirWindow->show();
     dirWindow->raise();
-    m_canvas->recalculate(false);
+    m_document.refresh();
     dirWindow->refresh(true);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_document->maybeSave()) {
+    if (!m_files->maybeSave()) {
         event->ignore();
         return;
     }

@@ -17,26 +17,26 @@ class ResponseWindow;
 class GainWindow;
 class ImpedanceWindow;
 class DirectivityWindow;
+class Document;
+class FileCommands;
 class SchematicEditor;
-class ProjectDocument;
-class SchematicModel;
-class Simulation;
 class Workers;
 class PlotWindow;
-struct OptimiseSetup;
 
-// The application's main window: the schematic editor in a scroll area, the File menu, the
-// File, Edit and PlotView toolbars, the project in the title and the status bar messages. Model
-// and simulation are not owned and must outlive the window.
+// The application's main window over one document: the schematic editor in a scroll area, the
+// File menu, the File, Edit and PlotView toolbars, the project in the title and the status bar
+// messages. It tells the document what its open windows show (Document::setViewRequest) and
+// repaints them after every recalculation. The document is not owned and must outlive the window.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Restores the stored geometry and loads projectPath when it is not empty.
-    MainWindow(SchematicModel& model, Simulation& sim, const QString& projectPath = QString());
+    explicit MainWindow(Document& document, const QString& projectPath = QString());
     ~MainWindow() override;
 
-    SchematicEditor& canvas() const { return *m_canvas; }
-    ProjectDocument& document() const { return *m_document; }
+    SchematicEditor& editor() const { return *m_editor; }
+    Document& document() const { return m_document; }
+    FileCommands& files() const { return *m_files; }
 
     // What the visible plot windows need from a recalculation: the sums of each response
     // window's plane, the polar map of one in map mode, the impedances for the impedance window.
@@ -83,6 +83,8 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A plot window shown or hidden changes what the document computes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -109,19 +111,17 @@ private:
     // (absent ones null).
     std::vector<PlotWindow*> plotWindows() const;
 
-    // The optimiser's menu entry, and where its result enters the project: the set-up is kept
-    // and each named part gets the value text of its value, solved again without a rebuild.
+    // The optimiser's menu entry.
     void createOptimiseAction();
-    void applyOptimisedValues(const OptimiseSetup& setup, const QStringList& labels, const std::vector<double>& values);
+    // Tells the document what the open windows show, from now on.
+    void syncViewRequest();
 
-    Simulation& m_sim;
-    SchematicModel& m_model;
+    Document& m_document;
     // The threads that a recalculation and the repaint of the result windows share.
     std::unique_ptr<Workers> m_workers;
     QAction* optimiseAct = nullptr;
     QMenu* fileMenu = nullptr;
     QMenu* recentMenu = nullptr;
-    bool m_exportingAll = false; // the recalculation for Export Curves asks for every curve
     QAction* exitAct = nullptr;
     QAction* newAct = nullptr;
     QAction* openAct = nullptr;
@@ -142,8 +142,8 @@ private:
     QToolBar* fileToolBar = nullptr;
     QToolBar* editToolBar = nullptr;
     QToolBar* viewToolBar = nullptr;
-    SchematicEditor* m_canvas = nullptr;
-    std::unique_ptr<ProjectDocument> m_document;
+    SchematicEditor* m_editor = nullptr;
+    std::unique_ptr<FileCommands> m_files;
     // The plot windows: created on first use, parentless, hidden (not destroyed) when closed.
     std::unique_ptr<ResponseWindow> hfrWindow;
     std::unique_ptr<ResponseWindow> vfrWindow;

@@ -1,12 +1,11 @@
 // The desktop program: the main window over one schematic and one simulation.
 
+#include "Document.h"
 #include "MainWindow.h"
 #include "ProgramInfo.h"
 #include "StartupOptions.h"
 #include "SimSettings.h"
-#include "Simulation.h"
 #include "Solver.h"
-#include "SchematicModel.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -74,18 +73,14 @@ int main(int argc, char** argv)
     }
     const QString projectPath = request.project;
 
-    Simulation sim(readStartupSettings());
-    sim.ensureTotals();
-    SchematicModel model;
-
-    auto window = std::make_unique<MainWindow>(model, sim, projectPath);
+    auto document = std::make_unique<Document>(readStartupSettings());
+    auto window = std::make_unique<MainWindow>(*document, projectPath);
     window->show();
     window->reopenResultWindows();
     app->exec();
 
-    sim.clearAllStores(true);
-    releaseSolverBuffers(sim);
     window.reset();
+    document.reset();
     app.reset();
     return 0;
 }

@@ -53,9 +53,6 @@ void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, P
 {
     state.networkActive = sim.solver.networkActive;
     state.inactiveReason = sim.solver.inactiveReason;
-    state.selectedPolar = state.plane == Plane::H ? sim.selectedPolarH
-        : state.plane == Plane::V                 ? sim.selectedPolarV
-                                                  : 0;
     const AngleSet& angles = state.plane == Plane::V ? store.anglesV : store.anglesH;
     state.angleLabels = angles.labels;
     if (state.viewKind == ViewKind::Directivity)
@@ -70,7 +67,7 @@ void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, P
     case ViewKind::Time: paintTime(p, state, scales, band); break;
     case ViewKind::Directivity: paintDirectivity(p, state, scales, band); break;
     default:
-        if (state.mode == 1 && state.plane) {
+        if (state.mode == ViewMode::PolarMap && state.plane) {
             PolarMap map(sim.polarMapAnglePoints(), static_cast<int>(sim.gridSize()));
             map.computeRows(angles);
             map.build(store, *state.plane, workers);

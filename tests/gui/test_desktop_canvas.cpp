@@ -1,5 +1,6 @@
 // The schematic editor driven with real mouse and key events.
 
+#include "Document.h"
 #include "desktop_support.h"
 
 #include "ProjectFile.h"
@@ -53,7 +54,7 @@ protected:
     // Creates and shows the editor; the model gets the initial schematic when still empty.
     SchematicEditor& open()
     {
-        canvas = std::make_unique<SchematicEditor>(model, sim);
+        canvas = std::make_unique<SchematicEditor>(doc);
         canvas->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
         return *canvas;
@@ -114,8 +115,9 @@ protected:
     // Saves what the editor shows, to look at.
     void saveShot(const QString& name) const { canvas->grab().save(QStringLiteral(QB_SCREENSHOT_DIR "/") + name); }
 
-    Simulation sim;
-    SchematicModel model;
+    Document doc;
+    SchematicModel& model = doc.itemsInHand();
+    const Simulation& sim = doc.simulation();
     std::unique_ptr<SchematicEditor> canvas;
 };
 
@@ -467,14 +469,13 @@ TEST_F(Editor, PlusKeyScalesOnlyAResistor)
 
 TEST_F(Editor, PlusKeyResultsFollow)
 {
-    ASSERT_TRUE(loadProject(model, sim, QStringLiteral(QB_TEST_DATA "/project/small.xvr")).ok());
+    ProjectSource source;
+    ASSERT_TRUE(source.open(QStringLiteral(QB_TEST_DATA "/project/small.xvr")).ok());
+    ASSERT_TRUE(doc.load(source).ok());
     open();
-    ASSERT_TRUE(canvas->recalculate(true).ok());
     PartItem* r1 = model.parts[1].get();
     ASSERT_EQ(r1->label, "R1");
-    r1->setPrimaryValue("10");
-    updateElementValues(sim.netlist, *r1);
-    canvas->recalculate(false);
+    doc.setPartValue(*r1, "10", Solve::Now);
 
     click(3, 5);
     QTest::keyClick(canvas.get(), Qt::Key_Plus);

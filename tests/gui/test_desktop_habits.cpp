@@ -2,6 +2,7 @@
 // windows side by side on first start, stored places brought back onto the screen, and the
 // result windows of the last session opened again.
 
+#include "Document.h"
 #include "desktop_support.h"
 
 #include "EditorGrid.h"
@@ -70,7 +71,7 @@ protected:
     // A program start on the settings as they are.
     void start()
     {
-        window = std::make_unique<MainWindow>(model, sim, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
+        window = std::make_unique<MainWindow>(doc, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
         window->show();
         window->reopenResultWindows();
     }
@@ -90,8 +91,9 @@ protected:
         window->viewDirectivity();
     }
 
-    Simulation sim;
-    SchematicModel model;
+    Document doc;
+    SchematicModel& model = doc.itemsInHand();
+    const Simulation& sim = doc.simulation();
     std::unique_ptr<MainWindow> window;
 };
 
@@ -100,7 +102,7 @@ protected:
 TEST_F(Habits, CtrlWheelZoomsTheSchematicAboutThePointerAndThePlainWheelScrolls)
 {
     window->resize(520, 420);
-    SchematicEditor& canvas = window->canvas();
+    SchematicEditor& canvas = window->editor();
     auto* area = qobject_cast<QScrollArea*>(window->centralWidget());
     ASSERT_NE(area, nullptr);
     QScrollBar* vertical = area->verticalScrollBar();
@@ -163,9 +165,9 @@ TEST_F(Habits, CtrlWheelZoomsThePlotFrequencyAxisAndADoubleClickResetsIt)
     view->grab().save(QStringLiteral(QB_SCREENSHOT_DIR "/zoomed-chart.png"));
 
     // The polar map shares the axis.
-    hfr->setMode(1);
+    hfr->setMode(ViewMode::PolarMap);
     view->grab().save(QStringLiteral(QB_SCREENSHOT_DIR "/zoomed-map.png"));
-    hfr->setMode(0);
+    hfr->setMode(ViewMode::Chart);
 
     // The stored ranges stay those set, not the zoom.
     hfr->close();
@@ -264,11 +266,11 @@ TEST_F(Habits, ResultWindowsOpenAgainInTheirModeAtTheNextStart)
         const bool open[] = {c.h, c.v, c.gain, c.imp, c.dir};
         if (c.h) {
             window->viewHFR();
-            topLevel<ResponseWindow>(HorizontalTitle)->setMode(c.modeH);
+            topLevel<ResponseWindow>(HorizontalTitle)->setMode(ViewMode(c.modeH));
         }
         if (c.v) {
             window->viewVFR();
-            topLevel<ResponseWindow>(VerticalTitle)->setMode(c.modeV);
+            topLevel<ResponseWindow>(VerticalTitle)->setMode(ViewMode(c.modeV));
         }
         if (c.gain)
             window->viewGain();

@@ -2,11 +2,12 @@
 // mouse and key events, then undone and redone with the shortcuts, and the unsaved-changes
 // question following the undo stack's clean state.
 
+#include "Document.h"
 #include "desktop_support.h"
 
 #include "MainWindow.h"
 #include "MainWindowSettings.h"
-#include "ProjectDocument.h"
+#include "FileCommands.h"
 #include "ProjectFile.h"
 #include "SchematicEditor.h"
 #include "SchematicItems.h"
@@ -94,17 +95,17 @@ public:
     // The main window on the two-way example, shown and active.
     void open(const QString& path = TwoWay)
     {
-        window = std::make_unique<MainWindow>(model, sim, path);
+        window = std::make_unique<MainWindow>(doc, path);
         auto chooser = std::make_unique<qbtest::ScriptedChooser>();
         files = chooser.get();
-        window->document().setFileChooser(std::move(chooser));
+        window->files().setFileChooser(std::move(chooser));
         window->resize(820, 760);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         projectDir = QFileInfo(path).absolutePath();
     }
 
-    SchematicEditor& canvas() const { return window->canvas(); }
+    SchematicEditor& canvas() const { return window->editor(); }
     // Undo and Redo of the Edit menu.
     QAction* undoAction() const { return window->menuBar()->actions().value(1)->menu()->actions().value(0); }
     QAction* redoAction() const { return window->menuBar()->actions().value(1)->menu()->actions().value(1); }
@@ -143,8 +144,9 @@ public:
     void key(int k) { QTest::keyClick(&canvas(), Qt::Key(k)); }
 
     QTemporaryDir dir;
-    Simulation sim;
-    SchematicModel model;
+    Document doc;
+    SchematicModel& model = doc.itemsInHand();
+    const Simulation& sim = doc.simulation();
     std::unique_ptr<MainWindow> window;
     qbtest::ScriptedChooser* files = nullptr;
     QString projectDir;
@@ -395,7 +397,7 @@ TEST_F(Undo, TheUnsavedChangesQuestionFollowsTheCleanState)
     EXPECT_EQ(undoAction()->text(), "&Undo Move");
     {
         ModalAnswer unexpected([](QWidget* w) { static_cast<QMessageBox*>(w)->button(QMessageBox::Cancel)->click(); });
-        ASSERT_TRUE(window->document().maybeSave());
+        ASSERT_TRUE(window->files().maybeSave());
         QTest::qWait(20);
         EXPECT_FALSE(unexpected.answered());
     }

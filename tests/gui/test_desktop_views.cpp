@@ -1,9 +1,10 @@
 // The plot windows as the main window opens, refreshes and closes them.
 
+#include "Document.h"
 #include "desktop_support.h"
 
 #include "MainWindow.h"
-#include "ProjectDocument.h"
+#include "FileCommands.h"
 #include "SimSettings.h"
 #include "Simulation.h"
 #include "SchematicEditor.h"
@@ -57,13 +58,14 @@ protected:
     void SetUp() override
     {
         appSettings().clear();
-        window = std::make_unique<MainWindow>(model, sim, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
+        window = std::make_unique<MainWindow>(doc, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
         window->show();
     }
     void TearDown() override { window.reset(); }
 
-    Simulation sim;
-    SchematicModel model;
+    Document doc;
+    SchematicModel& model = doc.itemsInHand();
+    const Simulation& sim = doc.simulation();
     std::unique_ptr<MainWindow> window;
 };
 
@@ -152,7 +154,7 @@ TEST_F(PlotWindows, ARecalculationShowsEveryWindowPaintedAsOnItsOwn)
     open[1]->findChild<QAction*>(QStringLiteral("actMap"))->trigger();
     open[0]->findChild<QAction*>(QStringLiteral("actPhase"))->trigger();
     for (int step = 0; step < 3; ++step)
-        window->canvas().recalculate(false);
+        doc.refresh();
     for (PlotWindow* w : open) {
         SCOPED_TRACE(w->windowTitle().toStdString());
         const QImage shown = w->view()->frame().convertToFormat(QImage::Format_RGB32);
@@ -178,7 +180,7 @@ TEST_F(PlotWindows, ClosedImpedanceWindowStopsItsConversions)
 
     imp->close();
     EXPECT_FALSE(window->recalcRequest().impedance);
-    window->canvas().recalculate(false);
+    doc.refresh();
     EXPECT_NE(input->displayedCount, input->changeCount); // solved, not converted
 
     window->viewImp();
@@ -237,7 +239,7 @@ TEST_F(PlotWindows, SaveAndCopyImageShowWhatTheWindowShows)
     QTemporaryDir dir;
     auto chooser = std::make_unique<qbtest::ScriptedChooser>();
     qbtest::ScriptedChooser& names = *chooser;
-    window->document().setFileChooser(std::move(chooser));
+    window->files().setFileChooser(std::move(chooser));
 
     const struct {
         const char* title;
@@ -348,9 +350,8 @@ TEST_F(PlotWindows, DirectivityWindowShowsFollowsAndSwitches)
         if (part->label == "R2")
             r2 = part.get();
     ASSERT_TRUE(r2);
-    r2->setPrimaryValue("20");
-    ASSERT_TRUE(updateElementValues(sim.netlist, *r2));
-    window->canvas().recalculate(false);
+    ASSERT_TRUE(sim.netlist.elementOf(*r2));
+    doc.setPartValue(*r2, "20", Solve::Now);
     EXPECT_LT(on->display.points[treble].first, before - 3.0);
     EXPECT_EQ(view.curves()[0], &on->display);
 
@@ -400,9 +401,8 @@ TEST_F(PlotWindows, DirectivityWindowStoresItsRanges)
         EXPECT_EQ(store.value("Directivity/norm_amp_max").toDouble(), 10.0);
     }
 
-    Simulation sim2;
-    SchematicModel model2;
-    MainWindow again(model2, sim2, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
+    Document doc2;
+    MainWindow again(doc2, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
     again.viewDirectivity();
     dir = plotWindow<DirectivityWindow>("Directivity");
     ASSERT_NE(dir, nullptr);

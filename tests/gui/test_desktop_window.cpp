@@ -1,11 +1,12 @@
 // The main window: first start, title, toolbars, settings, the unsaved-changes question and
 // the file commands, and a screenshot of the example project.
 
+#include "Document.h"
 #include "desktop_support.h"
 
 #include "MainWindow.h"
 #include "MainWindowSettings.h"
-#include "ProjectDocument.h"
+#include "FileCommands.h"
 #include "SimSettings.h"
 #include "Simulation.h"
 #include "SchematicItems.h"
@@ -106,10 +107,10 @@ protected:
 
     MainWindow& open(const QString& path = QString())
     {
-        window = std::make_unique<MainWindow>(model, sim, path);
+        window = std::make_unique<MainWindow>(doc, path);
         auto c = std::make_unique<ScriptedChooser>();
         chooser = c.get();
-        window->document().setFileChooser(std::move(c));
+        window->files().setFileChooser(std::move(c));
         return *window;
     }
 
@@ -127,13 +128,15 @@ protected:
     void edit()
     {
         model.addWire(std::make_unique<WireItem>(1, 1, 1, 4));
-        model.markModified();
-        window->canvas().recordEdit("Draw Wire");
+        SchematicEdit step;
+        step.step = "Draw Wire";
+        doc.applyEdit(step);
     }
 
     QTemporaryDir dir;
-    Simulation sim;
-    SchematicModel model;
+    Document doc;
+    SchematicModel& model = doc.itemsInHand();
+    const Simulation& sim = doc.simulation();
     std::unique_ptr<MainWindow> window;
     ScriptedChooser* chooser = nullptr;
 };
@@ -226,7 +229,7 @@ TEST_F(Window, StartPathThatCannotBeOpened)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        model.clear();
+        doc.newProject();
         const QString path = dir.filePath(c.name);
         if (c.content) {
             ASSERT_TRUE(writeFile(path, c.content));
@@ -267,7 +270,7 @@ TEST_F(Window, UnsavedChangesAreNotDiscardedWithoutAQuestion)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        model.clear();
+        doc.newProject();
         open();
         const QString target = dir.filePath(QString("saved%1.xvr").arg(c.answer));
         chooser->saveName = target;
@@ -332,7 +335,7 @@ TEST_F(Window, AFailedOpenLeavesTheOpenProjectAndItsFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        model.clear();
+        doc.newProject();
         open(project);
         ASSERT_EQ(model.parts.size(), 3u);
 
@@ -507,7 +510,7 @@ TEST_F(Window, SaveAsAddsTheExtension)
             EXPECT_EQ(readFile(dir.filePath("taken.xvr")), "kept\n");
         }
         window.reset();
-        model.clear();
+        doc.newProject();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("plain")));
     EXPECT_FALSE(QFile::exists(dir.filePath("upper.XVR.xvr")));
@@ -592,7 +595,7 @@ TEST_F(Window, InactiveNetworkShowsItsReason)
     EXPECT_TRUE(noticeLines(gain->view()->grab().toImage(), lineSpacing).empty());
 
     // A wire drawn from one pin of R1 to the other, (3, 4) to (3, 6), puts both on one node.
-    SchematicEditor& canvas = window->canvas();
+    SchematicEditor& canvas = window->editor();
     QTest::mousePress(&canvas, Qt::LeftButton, Qt::ControlModifier, px(3, 4));
     QTest::mouseMove(&canvas, px(3, 4) + QPoint(2, 2));
     QTest::mouseMove(&canvas, px(3, 6));
@@ -615,7 +618,7 @@ TEST_F(Window, InactiveNetworkShowsItsReason)
     chooser->openName = QStringLiteral(QB_TEST_DATA "/project/small.xvr");
     {
         ModalAnswer discard(pressButton(QMessageBox::Discard));
-        ASSERT_TRUE(window->document().open());
+        ASSERT_TRUE(window->files().open());
     }
     EXPECT_TRUE(sim.solver.networkActive);
     EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
@@ -641,7 +644,7 @@ TEST_F(Window, ScreenshotOfTheTwoWayExample)
     const QImage shot = window->grab().toImage();
     ASSERT_TRUE(shot.save(QStringLiteral(QB_SCREENSHOT_DIR "/main-window.png")));
     // The schematic's background shows where no grid dot or item lies.
-    const QPoint onCanvas = window->canvas().mapTo(window.get(), QPoint(37, 37));
+    const QPoint onCanvas = window->editor().mapTo(window.get(), QPoint(37, 37));
     EXPECT_EQ(shot.pixelColor(onCanvas), QColor("#f0eae5"));
 }
 
@@ -688,8 +691,8 @@ TEST_F(Window, ExportCurvesWritesWhatTheCommandLineWrites)
               (QStringList{"|", "Export Curves...", "|", "Exit"}));
 
     // An unsaved edit: R1 selected and "+" pressed.
-    QTest::mouseClick(&window->canvas(), Qt::LeftButton, Qt::NoModifier, qbtest::px(3, 5));
-    QTest::keyClick(&window->canvas(), Qt::Key_Plus);
+    QTest::mouseClick(&window->editor(), Qt::LeftButton, Qt::NoModifier, qbtest::px(3, 5));
+    QTest::keyClick(&window->editor(), Qt::Key_Plus);
     ASSERT_TRUE(window->document().isModified());
 
     const QString gui = dir.filePath("gui");
@@ -777,7 +780,7 @@ TEST_F(Window, TitleMarksUnsavedChanges)
     EXPECT_EQ(window->windowHandle()->title(), titleOf(project));
 
     // Select R1 with a click and press "+": the resistance changes.
-    SchematicEditor& canvas = window->canvas();
+    SchematicEditor& canvas = window->editor();
     QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, qbtest::px(3, 5));
     ASSERT_EQ(canvas.selection().size(), 1u);
     QTest::keyClick(&canvas, Qt::Key_Plus);
@@ -825,7 +828,7 @@ TEST_F(Window, DroppedProjectIsOpened)
     open();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    SchematicEditor* canvas = &window->canvas();
+    SchematicEditor* canvas = &window->editor();
     EXPECT_FALSE(dropFiles(canvas, {dir.filePath("woofer.zma")}, qbtest::px(2, 2)));
     EXPECT_FALSE(dropFiles(canvas, {project, project}, qbtest::px(2, 2)));
 
@@ -896,9 +899,9 @@ TEST_F(Window, TweakWithNothingTweakableSelectedSaysSo)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("editToolbar"));
     ASSERT_NE(toolbar, nullptr);
-    QWidget* tweak = toolbar->widgetForAction(window->canvas().actTweak);
+    QWidget* tweak = toolbar->widgetForAction(window->editor().actTweak);
     ASSERT_NE(tweak, nullptr);
-    ASSERT_TRUE(window->canvas().selection().entries().empty());
+    ASSERT_TRUE(window->editor().selection().entries().empty());
     QTest::mouseClick(tweak, Qt::LeftButton);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(window->statusBar()->currentMessage(),
@@ -914,7 +917,7 @@ TEST_F(Window, TheSchematicFillsAnEnlargedWindow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     auto* area = qobject_cast<QScrollArea*>(window->centralWidget());
     ASSERT_NE(area, nullptr);
-    SchematicEditor& canvas = window->canvas();
+    SchematicEditor& canvas = window->editor();
     const QSize grid = canvas.sizeHint();
     window->resize(grid + QSize(400, 300));
     QCoreApplication::processEvents();

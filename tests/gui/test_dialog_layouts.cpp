@@ -7,7 +7,7 @@
 #include "ImportDialog.h"
 #include "OptimiseDialog.h"
 #include "IrImportParams.h"
-#include "Netlist.h"
+#include "Document.h"
 #include "PartDialog.h"
 #include "PlotState.h"
 #include "PolarMap.h"
@@ -132,7 +132,7 @@ void checkForm(QDialog& dialog, const QString& name, int pointSize)
 struct Tweaked {
     PartItem resistor{ItemKind::Resistor};
     PartItem inductor{ItemKind::Inductor};
-    Netlist netlist;
+    Document doc;
     std::vector<TweakEntry> entries;
     Tweaked()
     {
@@ -160,8 +160,7 @@ TEST(DialogLayouts, NoTextIsClippedAtLargeFonts)
         {"resistor", [](QWidget* p) { return std::make_unique<PartDialog>(ItemKind::Resistor, p); }},
         {"capacitor", [](QWidget* p) { return std::make_unique<PartDialog>(ItemKind::Capacitor, p); }},
         {"inductor", [](QWidget* p) { return std::make_unique<PartDialog>(ItemKind::Inductor, p); }},
-        {"tweak",
-         [&](QWidget* p) { return std::make_unique<TweakDialog>(p, tweaked.entries, tweaked.netlist, nullptr); }},
+        {"tweak", [&](QWidget* p) { return std::make_unique<TweakDialog>(p, tweaked.entries, tweaked.doc); }},
         {"driver", [&](QWidget* p) { return std::make_unique<DriverDialog>(p, sim); }},
         {"format", [](QWidget* p) { return std::make_unique<FormatDialog>(p, std::vector<FormatEntry>{}, 0); }},
         {"import", [&](QWidget* p) { return std::make_unique<ImportDialog>(p, importParams, sim); }},

@@ -1,3 +1,4 @@
+#include "Document.h"
 #include "Netlist.h"
 #include "SchematicItems.h"
 #include "StockDialogs.h"
@@ -195,40 +196,55 @@ TEST(StockDialogs, AcceptsTheLocaleDecimalComma)
 
 namespace {
 
-// A resistor, capacitor and inductor (and a driver that is passed over), linked to elements
-// the way the recalculation links them.
+// A resistor, capacitor and inductor (and a driver that is passed over) in a document, linked
+// to the elements its netlist made of them. Every recalculation the document runs is counted,
+// with whether it was a drag's step.
 struct Parts {
-    std::unique_ptr<PartItem> resistor = std::make_unique<PartItem>(ItemKind::Resistor);
-    std::unique_ptr<PartItem> capacitor = std::make_unique<PartItem>(ItemKind::Capacitor);
-    std::unique_ptr<PartItem> inductor = std::make_unique<PartItem>(ItemKind::Inductor);
-    std::unique_ptr<DriverItem> driver = std::make_unique<DriverItem>();
-    Element resistorElement, capacitorElement, inductorElement;
-    Netlist netlist; // maps the parts to the elements above
+    Document doc;
+    PartItem* resistor = addPart(ItemKind::Resistor, "R1");
+    PartItem* capacitor = addPart(ItemKind::Capacitor, "C1");
+    PartItem* inductor = addPart(ItemKind::Inductor, "L1");
+    PartItem* driver = addPart(ItemKind::Driver, "Woofer");
+    bool built = build();
+    const Element& resistorElement = *doc.simulation().netlist.elementOf(*resistor);
+    const Element& capacitorElement = *doc.simulation().netlist.elementOf(*capacitor);
+    const Element& inductorElement = *doc.simulation().netlist.elementOf(*inductor);
     int recalcs = 0;
     std::vector<bool> live; // of every recalculation
-    std::function<void(bool)> recalc = [this](bool isLive) {
-        ++recalcs;
-        live.push_back(isLive);
-    };
 
     Parts()
     {
-        resistor->label = "R1";
-        resistor->resistance = "10";
-        capacitor->label = "C1";
-        capacitor->capacitance = "4.7";
-        inductor->label = "L1";
-        inductor->inductance = "0.56";
-        inductor->resistance = "0.3";
-        driver->label = "Woofer";
-        for (PartItem* p : {resistor.get(), capacitor.get(), inductor.get()})
-            p->updateValueText();
-        netlist.partElements[resistor.get()] = &resistorElement;
-        netlist.partElements[capacitor.get()] = &capacitorElement;
-        netlist.partElements[inductor.get()] = &inductorElement;
+        QObject::connect(&doc, &Document::recalculated, [this] {
+            ++recalcs;
+            live.push_back(doc.lastRequest().live);
+        });
     }
 
-    std::vector<PartItem*> all() const { return {driver.get(), resistor.get(), capacitor.get(), inductor.get()}; }
+    PartItem* addPart(ItemKind kind, const char* label)
+    {
+        std::unique_ptr<PartItem> p =
+            kind == ItemKind::Driver ? std::make_unique<DriverItem>() : std::make_unique<PartItem>(kind);
+        p->label = QString::fromLatin1(label);
+        p->row = 20;
+        p->col = 4 + 5 * int(doc.model().parts.size());
+        return doc.itemsInHand().addPart(std::move(p));
+    }
+    // The values, then the netlist made of them.
+    bool build()
+    {
+        resistor->resistance = "10";
+        capacitor->capacitance = "4.7";
+        inductor->inductance = "0.56";
+        inductor->resistance = "0.3";
+        for (PartItem* p : {resistor, capacitor, inductor})
+            p->updateValueText();
+        SchematicEdit edit;
+        edit.modified = false;
+        doc.applyEdit(edit);
+        return true;
+    }
+
+    std::vector<PartItem*> all() const { return {driver, resistor, capacitor, inductor}; }
 };
 
 QSlider* sliderOfRow(QDialog& dlg, int row)
@@ -282,7 +298,7 @@ TEST(TweakDialog, RowsForResistorsCapacitorsAndInductors)
         EXPECT_EQ(names, QStringList({"R1", "C1", "L1"}));
         EXPECT_EQ(values, QStringList({"10", "4.7", "0.56"}));
     });
-    runTweak(&window, parts.all(), parts.netlist, parts.recalc);
+    runTweak(&window, parts.doc, parts.all());
     EXPECT_EQ(parts.recalcs, 1) << "Cancel recalculates once";
 }
 
@@ -322,7 +338,7 @@ TEST(TweakDialog, SliderMovesWriteRoundedValues)
 
         QTest::mouseClick(button(dlg, QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
+    runTweak(nullptr, parts.doc, parts.all());
     EXPECT_EQ(parts.recalcs, 7 + 2 + 1 + 1) << "OK adds no recalculation";
     EXPECT_EQ(parts.resistor->resistance.toStdString(), "18");
     EXPECT_EQ(parts.capacitor->capacitance.toStdString(), "4.74");
@@ -391,7 +407,7 @@ TEST(TweakDialog, DragStepsBeforeTheLastIsShownReplaceIt)
         EXPECT_EQ(parts.recalcs, 4);
         QTest::mouseClick(button(dlg, QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
+    runTweak(nullptr, parts.doc, parts.all());
     EXPECT_EQ(parts.recalcs, 5);
     EXPECT_FALSE(parts.live.back());
     EXPECT_DOUBLE_EQ(parts.capacitorElement.C, valueNumber(parts.capacitor->capacitance) * 1e-6);
@@ -421,7 +437,7 @@ TEST(TweakDialog, ResetMakesTheCurrentValueTheReference)
         EXPECT_EQ(parts.recalcs, atZero);
         QTest::mouseClick(button(dlg, QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
+    runTweak(nullptr, parts.doc, parts.all());
     EXPECT_EQ(parts.resistor->resistance.toStdString(), "12");
 }
 
@@ -440,7 +456,7 @@ TEST(TweakDialog, CancelRestoresTheExactTexts)
         EXPECT_EQ(parts.inductor->inductance.toStdString(), "0.739");
         QTest::mouseClick(button(dlg, QDialogButtonBox::Cancel), Qt::LeftButton);
     });
-    runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
+    runTweak(nullptr, parts.doc, parts.all());
     EXPECT_EQ(parts.recalcs, 3 + 1);
     EXPECT_EQ(parts.resistor->resistance.toStdString(), "10.00");
     EXPECT_EQ(parts.capacitor->capacitance.toStdString(), "n/a");
@@ -461,8 +477,8 @@ TEST(TweakDialog, NoDialogWithoutTweakableParts)
             dlg->reject();
         }
     });
-    runTweak(nullptr, {parts.driver.get()}, parts.netlist, parts.recalc);
-    runTweak(nullptr, {}, parts.netlist, parts.recalc);
+    runTweak(nullptr, parts.doc, {parts.driver});
+    runTweak(nullptr, parts.doc, {});
     QCoreApplication::processEvents();
     EXPECT_FALSE(opened);
     EXPECT_EQ(parts.recalcs, 0);
@@ -505,7 +521,7 @@ TEST(TweakDialog, TypedValuesMoveTheSlider)
         EXPECT_EQ(valueOfRow(dlg, 0).toStdString(), "21.6");
         QTest::mouseClick(button(dlg, QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
+    runTweak(nullptr, parts.doc, parts.all());
     EXPECT_EQ(parts.resistor->resistance.toStdString(), "21.6");
 }
 
@@ -547,7 +563,7 @@ TEST(TweakDialog, InvalidTypedValuesAreRefused)
         EXPECT_TRUE(ok->isEnabled());
         EXPECT_TRUE(problem->text().isEmpty());
     });
-    runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
+    runTweak(nullptr, parts.doc, parts.all());
     EXPECT_EQ(parts.capacitor->capacitance.toStdString(), "4.7") << "cancelled";
 }
 
@@ -584,6 +600,6 @@ TEST(TweakDialog, ChangingTheRangeKeepsTheValue)
         }
         QTest::mouseClick(button(dlg, QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    runTweak(nullptr, parts.all(), parts.netlist, parts.recalc);
+    runTweak(nullptr, parts.doc, parts.all());
     EXPECT_EQ(parts.resistor->resistance.toStdString(), "12");
 }

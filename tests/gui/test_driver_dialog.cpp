@@ -1,3 +1,4 @@
+#include "Document.h"
 #include "MainWindow.h"
 #include "ProjectFile.h"
 #include "Simulation.h"
@@ -102,7 +103,7 @@ void dragMarker(TimeView* time, int fromX, int toX)
 {
     const int y = time->height() / 2;
     moveMouse(time, QPoint(fromX, y), Qt::NoButton);
-    EXPECT_NE(time->dragState(), 0) << "no marker at column " << fromX;
+    EXPECT_NE(time->gateDrag(), GateDrag::None) << "no marker at column " << fromX;
     QTest::mousePress(time, Qt::LeftButton, {}, QPoint(fromX, y));
     moveMouse(time, QPoint(toX, y), Qt::LeftButton);
     QTest::mouseRelease(time, Qt::LeftButton, {}, QPoint(toX, y));
@@ -293,7 +294,7 @@ TEST_F(DriverDialogTest, CancelChangesNothingAndOkCopiesTheCurves)
         click(dlg, "btnLoadHFR");
         dlg.reject();
     });
-    EXPECT_FALSE(openDriverDialog(nullptr, driver, sim));
+    EXPECT_FALSE(openDriverDialog(nullptr, driver, sim).has_value());
     EXPECT_FALSE(sim.measurementStore.contains("woofer@Meas@H0"));
     EXPECT_TRUE(driver.hFiles.isEmpty());
 
@@ -306,7 +307,9 @@ TEST_F(DriverDialogTest, CancelChangesNothingAndOkCopiesTheCurves)
         child<QRadioButton>(dlg, "tweeter")->setChecked(true);
         dlg.accept();
     });
-    EXPECT_TRUE(openDriverDialog(nullptr, driver, sim));
+    const std::optional<DriverEdit> edit = openDriverDialog(nullptr, driver, sim);
+    ASSERT_TRUE(edit.has_value());
+    applyDriverEdit(driver, sim, *edit);
     EXPECT_TRUE(sim.measurementStore.contains("woofer@Meas@H0"));
     EXPECT_TRUE(sim.measurementStore.contains("woofer@Meas@H30"));
     EXPECT_TRUE(sim.impedanceStore.contains("woofer@Imp"));
@@ -334,7 +337,9 @@ TEST_F(DriverDialogTest, AChosenColourRecoloursTheDriversCurves)
         EXPECT_EQ(child<QLabel>(dlg, "colorLabel")->palette().color(QPalette::Window), picked);
         dlg.accept();
     });
-    ASSERT_TRUE(openDriverDialog(nullptr, driver, sim));
+    const std::optional<DriverEdit> edit = openDriverDialog(nullptr, driver, sim);
+    ASSERT_TRUE(edit.has_value());
+    applyDriverEdit(driver, sim, *edit);
     EXPECT_EQ(driver.color, picked);
     EXPECT_EQ(sim.measurementStore.find("woofer@Meas@H0")->colour, picked);
     EXPECT_EQ(sim.resultStore.find("woofer@NetGain")->colour, picked);
@@ -548,7 +553,9 @@ TEST_F(DriverDialogTest, AnImportKeepsTheDriversWholeName)
             click(dlg, "btnLoadIRB");
             dlg.accept();
         });
-        ASSERT_TRUE(openDriverDialog(nullptr, driver, sim));
+        const std::optional<DriverEdit> edit = openDriverDialog(nullptr, driver, sim);
+        ASSERT_TRUE(edit.has_value());
+        applyDriverEdit(driver, sim, *edit);
         EXPECT_EQ(shownName, label) << "the name in the import's previews and legends";
         EXPECT_EQ(driver.params.driverName, driver.name8());
         const ResponseCurve* h0 = sim.measurementStore.find(keys::measured(driver.name8(), Plane::H, "0"));
@@ -609,14 +616,16 @@ TEST_F(DriverDialogTest, RowsPickedByAClickRemoveTheirOwnCurvesAfterALoad)
 
 TEST_F(DriverDialogTest, DoubleClickingADriverInTheEditorOpensTheDialog)
 {
-    SchematicModel model;
+    Document doc;
+    SchematicModel& model = doc.itemsInHand();
+    const Simulation& docSim = doc.simulation();
     auto part = std::make_unique<DriverItem>(&model.driverRegistry);
     part->label = QStringLiteral("woofer");
     part->row = 4;
     part->col = 6;
     DriverItem* woofer = part.get();
     model.addPart(std::move(part));
-    MainWindow window(model, sim);
+    MainWindow window(doc);
     auto* canvas = window.findChild<SchematicEditor*>();
     ASSERT_NE(canvas, nullptr);
     window.show();
@@ -632,23 +641,25 @@ TEST_F(DriverDialogTest, DoubleClickingADriverInTheEditorOpensTheDialog)
     QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint((6 + 1) * 25, (4 + 1) * 25));
     EXPECT_EQ(title, QStringLiteral("Edit Driver - woofer"));
     EXPECT_EQ(woofer->hFiles, QStringList({"woofer_h0.frd"}));
-    EXPECT_TRUE(sim.measurementStore.contains("woofer@Meas@H0"));
+    EXPECT_TRUE(docSim.measurementStore.contains("woofer@Meas@H0"));
 }
 
 // The whole way on the example: double-click the woofer, import its impulse responses, drag a
 // gate, accept both dialogs, and the network results follow.
 TEST_F(DriverDialogTest, AnImportWithADraggedGateChangesTheNetworkResults)
 {
-    SchematicModel model;
+    Document doc;
+    SchematicModel& model = doc.itemsInHand();
+    const Simulation& docSim = doc.simulation();
     rememberedGates() = RememberedGates();
-    MainWindow window(model, sim, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
+    MainWindow window(doc, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
     auto* canvas = window.findChild<SchematicEditor*>();
     ASSERT_NE(canvas, nullptr);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const auto netCurves = [this] {
+    const auto netCurves = [&] {
         std::vector<std::vector<Complex>> out;
-        sim.resultStore.forPrefix("Woofer@", [&out](const std::string&, const ResponseCurve& c) {
+        docSim.resultStore.forPrefix("Woofer@", [&out](const std::string&, const ResponseCurve& c) {
             if (c.kind == CurveKind::NetH)
                 out.push_back(c.values);
         });
@@ -760,7 +771,7 @@ TEST_F(DriverDialogTest, PlacementFieldsAreCheckedAsTypedAndWrittenOnOk)
     saveScreenshot(dlg, "driver_dialog_placement.png");
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    dlg.applyToDriver();
+    applyDriverEdit(driver, sim, dlg.edit());
     const DriverPlacement expected{0.0, 0.0, 20.0, -1e5}; // y was refused and typed back to 0
     EXPECT_EQ(driver.placement, expected);
 }
@@ -770,12 +781,14 @@ TEST_F(DriverDialogTest, PlacementFieldsAreCheckedAsTypedAndWrittenOnOk)
 // everything back, OK keeps it and marks the project changed.
 TEST_F(DriverDialogTest, PlacementTableRecalculatesAtEveryChange)
 {
-    SchematicModel model;
-    MainWindow window(model, sim, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
+    Document doc;
+    SchematicModel& model = doc.itemsInHand();
+    const Simulation& docSim = doc.simulation();
+    MainWindow window(doc, QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.viewHFR();
-    const auto total = [this] { return sim.resultStore.find("@H30")->values; };
+    const auto total = [&] { return docSim.resultStore.find("@H30")->values; };
     const std::vector<Complex> before = total();
     DriverItem* tweeter = nullptr;
     for (const auto& part : model.parts)
@@ -877,8 +890,10 @@ std::vector<std::string> foreignDisplays(const ResponseStore& store)
 TEST_F(DriverDialogTest, CurvesCopiedThroughTheImportAndTheDriverDialogPaintTheirOwnData)
 {
     QDir::setCurrent(QStringLiteral(QB_EXAMPLES "/two-way-ir")); // the example's data paths
-    SchematicModel model;
-    MainWindow window(model, sim, QStringLiteral("two-way-ir.xvr"));
+    Document doc;
+    SchematicModel& model = doc.itemsInHand();
+    const Simulation& docSim = doc.simulation();
+    MainWindow window(doc, QStringLiteral("two-way-ir.xvr"));
     auto* canvas = window.findChild<SchematicEditor*>();
     ASSERT_NE(canvas, nullptr);
     window.show();
@@ -908,13 +923,13 @@ TEST_F(DriverDialogTest, CurvesCopiedThroughTheImportAndTheDriverDialogPaintThei
     });
     QTest::mouseDClick(canvas, Qt::LeftButton, {}, at);
     EXPECT_TRUE(imported);
-    for (const ResponseStore* store : {&sim.measurementStore, &sim.impedanceStore, &sim.resultStore})
+    for (const ResponseStore* store : {&docSim.measurementStore, &docSim.impedanceStore, &docSim.resultStore})
         EXPECT_EQ(foreignDisplays(*store), std::vector<std::string>());
     // The copies are linked to the network gain the recalculation made, not to the one erased.
-    const ResponseCurve* gain = sim.resultStore.find("Woofer@NetGain");
+    const ResponseCurve* gain = docSim.resultStore.find("Woofer@NetGain");
     ASSERT_NE(gain, nullptr);
     int linked = 0;
-    sim.measurementStore.forPrefix("Woofer@", [&](const std::string& key, const ResponseCurve& c) {
+    docSim.measurementStore.forPrefix("Woofer@", [&](const std::string& key, const ResponseCurve& c) {
         if (!(CurveKind::MeasH | CurveKind::MeasV).contains(c.kind))
             return;
         EXPECT_EQ(c.gainLink, &gain->display) << key;

@@ -6,7 +6,8 @@
 #include "MainWindow.h"
 #include "OptimiseDialog.h"
 #include "Optimisation.h"
-#include "ProjectDocument.h"
+#include "Document.h"
+#include "FileCommands.h"
 #include "ProjectFile.h"
 #include "Recalc.h"
 #include "ResponseStore.h"
@@ -262,9 +263,10 @@ TEST(OptimiseDialog, UnusableSetUpsAreExplained)
 TEST(OptimiseDialog, MainWindowAppliesTheResultToTheParts)
 {
     MovedTwoWay w;
-    SchematicModel model;
-    Simulation sim;
-    MainWindow window(model, sim, w.project);
+    Document doc;
+    SchematicModel& model = doc.itemsInHand();
+    const Simulation& sim = doc.simulation();
+    MainWindow window(doc, w.project);
     QAction* action = window.findChild<QAction*>(QStringLiteral("optimiseAction"));
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), QStringLiteral("Optimise..."));
@@ -273,7 +275,7 @@ TEST(OptimiseDialog, MainWindowAppliesTheResultToTheParts)
         if (p->label == QStringLiteral("C1"))
             c1 = p.get();
     ASSERT_NE(c1, nullptr);
-    window.canvas().selection().add(c1);
+    window.editor().selection().add(c1);
     qbtest::whenShown<OptimiseDialog>([](OptimiseDialog& dialog) {
         auto* parts = qbtest::child<QTableWidget>(dialog, "parts");
         ASSERT_EQ(parts->rowCount(), 1);
@@ -345,11 +347,12 @@ TEST(OptimiseDialog, ChartFollowsTheBestSoFarAndKeepsItOnCancel)
 TEST(OptimiseDialog, UndoRestoresThePartsBeforeApply)
 {
     MovedTwoWay w;
-    SchematicModel model;
-    Simulation sim;
-    MainWindow window(model, sim, w.project);
-    window.canvas().selection().add(partNamed(model, "C1"));
-    window.canvas().selection().add(partNamed(model, "R1"));
+    Document doc;
+    SchematicModel& model = doc.itemsInHand();
+    const Simulation& sim = doc.simulation();
+    MainWindow window(doc, w.project);
+    window.editor().selection().add(partNamed(model, "C1"));
+    window.editor().selection().add(partNamed(model, "R1"));
     qbtest::whenShown<OptimiseDialog>([](OptimiseDialog& dialog) {
         QTest::mouseClick(qbtest::child<QPushButton>(dialog, "refine"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.running(), 60000);
@@ -380,10 +383,11 @@ TEST(OptimiseDialog, UndoRestoresThePartsBeforeApply)
 TEST(OptimiseDialog, InductorKeepsItsResistance)
 {
     MovedTwoWay w(Replacements{{"L L1 4 7 0 -1 0 1 0 0.3 0 0.68", "L L1 4 7 0 -1 0 1 0 0.3 0 0.82"}});
-    SchematicModel model;
-    Simulation sim;
-    MainWindow window(model, sim, w.project);
-    window.canvas().selection().add(partNamed(model, "L1"));
+    Document doc;
+    SchematicModel& model = doc.itemsInHand();
+    const Simulation& sim = doc.simulation();
+    MainWindow window(doc, w.project);
+    window.editor().selection().add(partNamed(model, "L1"));
     qbtest::whenShown<OptimiseDialog>([](OptimiseDialog& dialog) {
         auto* parts = qbtest::child<QTableWidget>(dialog, "parts");
         EXPECT_EQ(cell(*parts, 0, 1), QStringLiteral("0.82 mH"));

@@ -36,7 +36,7 @@ struct Desk {
 
     Desk()
     {
-        hooks.buildMap = [this](Plane plane) { (plane == Plane::H ? hfr : vfr)->viewFR()->buildMap(); };
+        hooks.markMapStale = [this](Plane plane) { (plane == Plane::H ? hfr : vfr)->viewFR()->buildMap(); };
         hooks.refreshViews = [this](bool, bool rebuild) {
             for (ResponseWindow* w : {hfr.get(), vfr.get()}) {
                 if (!w || !w->isVisible())
@@ -63,8 +63,8 @@ struct Desk {
         RecalcRequest r;
         r.sumH = hfr && hfr->isVisible();
         r.sumV = vfr && vfr->isVisible();
-        r.mapH = r.sumH && hfr->viewFR()->mode() == 1;
-        r.mapV = r.sumV && vfr->viewFR()->mode() == 1;
+        r.mapH = r.sumH && hfr->viewFR()->mode() == ViewMode::PolarMap;
+        r.mapV = r.sumV && vfr->viewFR()->mode() == ViewMode::PolarMap;
         r.impedance = imp && imp->isVisible();
         return r;
     }
@@ -124,9 +124,8 @@ TEST(ExampleProject, ResultsInEveryWindow)
     ASSERT_TRUE(d.recalc(true).ok());
     ASSERT_TRUE(d.sim.solver.networkActive);
 
-    d.open<ResponseWindow>(d.hfr, [&] {
-        return new ResponseWindow(d.sim, d.sim.resultStore, Plane::H, hfrWindowTitle(), [&] { d.recalc(false); });
-    });
+    d.open<ResponseWindow>(
+        d.hfr, [&] { return new ResponseWindow(d.sim, Plane::H, hfrWindowTitle(), [&] { d.recalc(false); }); });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d.hfr.get()));
     d.hfr->rebuildPolarList();
     EXPECT_EQ(d.hfr->polarSelector()->count(), 8); // ALL and seven angles
@@ -144,12 +143,11 @@ TEST(ExampleProject, ResultsInEveryWindow)
     EXPECT_EQ(d.hfr->viewFR()->polarMap().mapTotals().size(), 7u);
     save(d.hfr.get(), "hmap.png");
 
-    d.open<ResponseWindow>(d.vfr, [&] {
-        return new ResponseWindow(d.sim, d.sim.resultStore, Plane::V, vfrWindowTitle(), [&] { d.recalc(false); });
-    });
+    d.open<ResponseWindow>(
+        d.vfr, [&] { return new ResponseWindow(d.sim, Plane::V, vfrWindowTitle(), [&] { d.recalc(false); }); });
     d.vfr->rebuildPolarList();
     d.vfr->polarSelector()->setCurrentText(QStringLiteral("0"));
-    EXPECT_EQ(d.sim.selectedPolarV, 3);
+    EXPECT_EQ(d.vfr->view()->selectedPolar(), 3);
     EXPECT_EQ(d.vfr->view()->curves().size(), 3u);
     press(d.vfr.get(), "actPhase");
     press(d.vfr.get(), "actLabels");
@@ -158,12 +156,12 @@ TEST(ExampleProject, ResultsInEveryWindow)
     EXPECT_TRUE(d.vfr->viewFR()->polarMap().raster().valid);
     save(d.vfr.get(), "vmap.png");
 
-    d.open<GainWindow>(d.gain, [&] { return new GainWindow(d.sim, d.sim.resultStore, gainWindowTitle()); });
+    d.open<GainWindow>(d.gain, [&] { return new GainWindow(d.sim, gainWindowTitle()); });
     EXPECT_EQ(d.gain->view()->curves().size(), 2u);
     press(d.gain.get(), "actLabels");
     save(d.gain.get(), "gain.png");
 
-    d.open<ImpedanceWindow>(d.imp, [&] { return new ImpedanceWindow(d.sim, d.sim.impedanceStore, impWindowTitle()); });
+    d.open<ImpedanceWindow>(d.imp, [&] { return new ImpedanceWindow(d.sim, impWindowTitle()); });
     EXPECT_EQ(d.sim.impedanceStore.find(keys::inputImpedance())->display.points.size(), d.sim.gridSize());
     EXPECT_EQ(d.imp->view()->curves().size(), 3u); // two drivers and the input impedance
     press(d.imp.get(), "actLabels");

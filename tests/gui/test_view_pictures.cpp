@@ -98,7 +98,7 @@ TEST(ViewPictures, ThreeWayAsDrawnBefore)
     const QString writeTo = qEnvironmentVariable("QB_WRITE_PICTURES");
     for (const Case& c : cases) {
         PlotState s = makePlotState(c.kind, c.plane);
-        s.mode = c.mode;
+        s.mode = ViewMode(c.mode);
         s.showPhase = c.phase;
         const ResponseStore& store = c.kind == ViewKind::Impedance ? sim.impedanceStore : sim.resultStore;
         const QImage image = renderViewImage(sim, store, s, size);
@@ -171,7 +171,7 @@ TEST(ViewPictures, MapKeptBetweenStepsIsTheMapPaintedAnew)
 
     const QSize size(1000, 500);
     PlotState s = makePlotState(ViewKind::Response, Plane::V);
-    s.mode = 1;
+    s.mode = ViewMode::PolarMap;
     s.angleLabels = sim.resultStore.anglesV.labels;
     s.curves = collectCurves(sim.resultStore, [&s](const ResponseCurve& c) { return acceptCurveOfKind(s, c); });
     const PlotScales scales = computeScales(s, size.width(), size.height(), &sim.grid());

@@ -105,7 +105,7 @@ W* child(QObject* parent, const char* name)
 TEST_F(Windows, FirstRunDefaultsThenRestoredAfterARestart)
 {
     {
-        ResponseWindow w(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
+        ResponseWindow w(sim, Plane::H, hfrWindowTitle(), noRecalc());
         EXPECT_EQ(w.windowTitle(), "Horizontal Frequency Response");
         EXPECT_EQ(w.size(), QSize(600, 250));
         EXPECT_EQ(w.pos(), QPoint(20, 20));
@@ -123,7 +123,7 @@ TEST_F(Windows, FirstRunDefaultsThenRestoredAfterARestart)
         w.close();
         EXPECT_FALSE(w.isVisible());
     }
-    ResponseWindow again(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
+    ResponseWindow again(sim, Plane::H, hfrWindowTitle(), noRecalc());
     EXPECT_EQ(again.size(), QSize(640, 320));
     EXPECT_EQ(again.pos(), QPoint(70, 80));
     const PlotState& s = again.view()->state();
@@ -132,14 +132,14 @@ TEST_F(Windows, FirstRunDefaultsThenRestoredAfterARestart)
     EXPECT_EQ(s.ampMin, 40);
     EXPECT_EQ(s.ampMax, 100);
     // Each window has its own group.
-    GainWindow gain(sim, sim.resultStore, gainWindowTitle());
+    GainWindow gain(sim, gainWindowTitle());
     EXPECT_EQ(gain.view()->state().ampMax, 10);
     EXPECT_EQ(gain.view()->state().freqMin, 50);
 }
 
 TEST_F(Windows, ModesAndTheRecalculationTheMapAsksFor)
 {
-    ImpedanceWindow imp(sim, sim.impedanceStore, impWindowTitle());
+    ImpedanceWindow imp(sim, impWindowTitle());
     EXPECT_TRUE(imp.view()->state().showPhase);
     EXPECT_TRUE(child<QAction>(&imp, "actPhase")->isChecked());
 
@@ -149,18 +149,18 @@ TEST_F(Windows, ModesAndTheRecalculationTheMapAsksFor)
     int recalcs = 0;
     int modeAtRecalc = -1;
     ResponseWindow* frp = nullptr;
-    ResponseWindow fr(sim, sim.resultStore, Plane::V, vfrWindowTitle(), [&] {
+    ResponseWindow fr(sim, Plane::V, vfrWindowTitle(), [&] {
         ++recalcs;
-        modeAtRecalc = frp->viewFR()->mode();
+        modeAtRecalc = int(frp->viewFR()->mode());
     });
     frp = &fr;
     fr.show();
     child<QAction>(&fr, "actMap")->trigger();
-    EXPECT_EQ(fr.viewFR()->mode(), 1);
+    EXPECT_EQ(fr.viewFR()->mode(), ViewMode::PolarMap);
     EXPECT_EQ(recalcs, 1);
     EXPECT_EQ(modeAtRecalc, 1);
     child<QAction>(&fr, "actChart")->trigger();
-    EXPECT_EQ(fr.viewFR()->mode(), 0);
+    EXPECT_EQ(fr.viewFR()->mode(), ViewMode::Chart);
     EXPECT_EQ(recalcs, 2);
     EXPECT_EQ(modeAtRecalc, 0);
 }
@@ -168,33 +168,33 @@ TEST_F(Windows, ModesAndTheRecalculationTheMapAsksFor)
 TEST_F(Windows, PolarSelectorKeepsTheAngleByLabel)
 {
     setAngles({0, 15, 30});
-    ResponseWindow w(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, Plane::H, hfrWindowTitle(), noRecalc());
     QComboBox* sel = w.polarSelector();
     ASSERT_EQ(sel->count(), 4);
     EXPECT_EQ(sel->itemText(0), "ALL");
     EXPECT_EQ(w.viewFR()->curves().size(), 6u);
     sel->setCurrentIndex(3);
-    EXPECT_EQ(sim.selectedPolarH, 3);
+    EXPECT_EQ(w.view()->selectedPolar(), 3);
     EXPECT_EQ(w.viewFR()->curves().size(), 2u); // net and total at 30 degrees
 
     setAngles({-15, 0, 15, 30, 45}); // 30 is now the fourth angle
     w.rebuildPolarList();
     EXPECT_EQ(sel->currentText(), "30");
-    EXPECT_EQ(sim.selectedPolarH, 4);
+    EXPECT_EQ(w.view()->selectedPolar(), 4);
     for (const DisplayBlock* b : w.viewFR()->curves())
         EXPECT_EQ(b->curve->angleIndex, 4);
 
     setAngles({0, 15}); // 30 is gone
     w.rebuildPolarList();
     EXPECT_EQ(sel->currentText(), "ALL");
-    EXPECT_EQ(sim.selectedPolarH, 0);
+    EXPECT_EQ(w.view()->selectedPolar(), 0);
     EXPECT_EQ(w.viewFR()->curves().size(), 4u);
 }
 
 TEST_F(Windows, DriversTwiceShowsTheSameCurves)
 {
     setAngles({0, 15, 30});
-    ResponseWindow w(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, Plane::H, hfrWindowTitle(), noRecalc());
     const std::vector<const DisplayBlock*> before = w.viewFR()->curves();
     QAction* drivers = child<QAction>(&w, "actDrivers");
     drivers->trigger();
@@ -206,7 +206,7 @@ TEST_F(Windows, DriversTwiceShowsTheSameCurves)
 
 TEST_F(Windows, OptionsDialogFieldsFollowTheirSwitches)
 {
-    ResponseWindow w(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, Plane::H, hfrWindowTitle(), noRecalc());
     w.viewFR()->frOptions().hidePhase = false;
     w.viewFR()->mapOptions().refSPL = 105;
     bool checked = false;
@@ -265,7 +265,7 @@ TEST_F(Windows, OptionsDialogFieldsFollowTheirSwitches)
 
 TEST_F(Windows, AxisDialogRefusesRangesThatCannotBeDrawn)
 {
-    GainWindow w(sim, sim.resultStore, gainWindowTitle());
+    GainWindow w(sim, gainWindowTitle());
     PlotView* view = w.view();
     onDialog<AxisDialog>([](AxisDialog* dlg) {
         EXPECT_EQ(dlg->windowTitle(), "Axis Ranges");
@@ -318,9 +318,9 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
         store.setValue("Horizontal Frequency Response/amp_min", 40);
         store.setValue("Impedance/amp_max", 20);
     }
-    ResponseWindow fr(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
-    GainWindow gain(sim, sim.resultStore, gainWindowTitle());
-    ImpedanceWindow impWindow(sim, sim.impedanceStore, impWindowTitle());
+    ResponseWindow fr(sim, Plane::H, hfrWindowTitle(), noRecalc());
+    GainWindow gain(sim, gainWindowTitle());
+    ImpedanceWindow impWindow(sim, impWindowTitle());
     struct Case {
         PlotWindow* window;
         const ResponseStore& store;
@@ -344,7 +344,7 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
             makePlotState(c.kind, c.kind == ViewKind::Response ? std::optional<Plane>(Plane::H) : std::nullopt);
         QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
         loadRanges(store, c.window->title(), s);
-        s.mode = c.mode;
+        s.mode = ViewMode(c.mode);
         EXPECT_EQ(renderViewImage(sim, c.store, s, view->size()), shown)
             << c.window->title().toStdString() << " " << c.mode;
     }
@@ -353,7 +353,7 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
 TEST_F(Windows, MapNeedsFourTotals)
 {
     setAngles({0, 30, 60});
-    ResponseWindow w(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, Plane::H, hfrWindowTitle(), noRecalc());
     w.resize(700, 340);
     w.viewMap();
     EXPECT_FALSE(w.viewFR()->polarMap().raster().valid);
@@ -374,7 +374,7 @@ TEST_F(Windows, MapNeedsFourTotals)
 TEST_F(Windows, ClearedStoreIsNotPaintedFromStaleCurves)
 {
     setAngles({0, 15, 30, 45});
-    ResponseWindow w(sim, sim.resultStore, Plane::H, hfrWindowTitle(), noRecalc());
+    ResponseWindow w(sim, Plane::H, hfrWindowTitle(), noRecalc());
     w.viewMap();
     sim.clearAllStores(false); // as File New does before any refresh
     w.viewFR()->buildMap();
@@ -401,13 +401,13 @@ TEST(TimeView, HoverReachAndReleaseSignals)
     const int y = 100;
 
     QTest::mouseMove(view, QPoint(startX + 5, y));
-    EXPECT_EQ(view->dragState(), 1);
+    EXPECT_EQ(view->gateDrag(), GateDrag::Start);
     EXPECT_EQ(view->cursor().shape(), Qt::SplitHCursor);
     QTest::mouseMove(view, QPoint(startX + 6, y));
-    EXPECT_EQ(view->dragState(), 0);
+    EXPECT_EQ(view->gateDrag(), GateDrag::None);
     EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
     QTest::mouseMove(view, QPoint(endX - 5, y));
-    EXPECT_EQ(view->dragState(), 2);
+    EXPECT_EQ(view->gateDrag(), GateDrag::End);
 
     QSignalSpy left(view, &TimeView::updateLeftGate);
     QSignalSpy right(view, &TimeView::updateRightGate);
@@ -419,5 +419,5 @@ TEST(TimeView, HoverReachAndReleaseSignals)
     const PlotScales& sc = view->scales();
     EXPECT_NEAR(view->gateEnd(), (endX + 40 - sc.timeOffset) / sc.timeScale, 1e-9);
     EXPECT_EQ(view->gateStart(), 2);
-    EXPECT_EQ(view->dragState(), 2); // still over the marker it dropped
+    EXPECT_EQ(view->gateDrag(), GateDrag::End); // still over the marker it dropped
 }

@@ -1,5 +1,6 @@
 #include "DriverCurves.h"
 
+#include "SchematicItems.h"
 #include "Simulation.h"
 
 #include <vector>
@@ -71,6 +72,35 @@ void restoreDriverCurves(Simulation& sim, const DriverCurves& curves)
 bool sameCurves(const DriverCurves& a, const DriverCurves& b)
 {
     return a.name == b.name && sameMaps(a.measured, b.measured) && sameMaps(a.impedance, b.impedance);
+}
+
+void applyDriverEdit(DriverItem& driver, Simulation& sim, const DriverEdit& edit)
+{
+    const std::string prefix = driver.name8() + '@';
+    if (edit.data) {
+        const DriverEdit::Data& d = *edit.data;
+        erasePrefix(sim.measurementStore, prefix);
+        erasePrefix(sim.resultStore, prefix);
+        erasePrefix(sim.impedanceStore, prefix);
+        for (const auto& [key, curve] : d.measured)
+            sim.measurementStore.curves()[key] = curve;
+        for (const auto& [key, curve] : d.impedance)
+            sim.impedanceStore.curves()[key] = curve;
+        rebuildAngleSets(sim.measurementStore);
+        driver.params = d.params;
+        driver.hFiles = d.hFiles;
+        driver.vFiles = d.vFiles;
+        driver.impFile = d.impFile;
+    }
+    driver.polarity = edit.polarity;
+    driver.placement = edit.placement;
+    driver.symbol = edit.symbol;
+    if (edit.colour) {
+        const QColor colour = *edit.colour;
+        driver.setColor(colour);
+        for (ResponseStore* s : {&sim.measurementStore, &sim.resultStore, &sim.impedanceStore})
+            s->forPrefix(prefix, [colour](const std::string&, ResponseCurve& c) { c.colour = colour; });
+    }
 }
 
 } // namespace qb

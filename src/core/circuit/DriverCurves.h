@@ -1,11 +1,17 @@
 #pragma once
 
+#include "DriverPlacement.h"
+#include "IrImportParams.h"
 #include "ResponseStore.h"
 
+#include <QColor>
+#include <QStringList>
+#include <optional>
 #include <string>
 
 namespace qb {
 
+class DriverItem;
 class Simulation;
 
 // Copies of one driver's measured curves ("name@..." keys of the measurement and impedance
@@ -25,5 +31,27 @@ void restoreDriverCurves(Simulation& sim, const DriverCurves& curves);
 
 // Whether two sets hold the same curves: keys, kinds, values, colours and source files.
 bool sameCurves(const DriverCurves& a, const DriverCurves& b);
+
+// What the driver dialog makes of a driver: its settings, and when its data changed, the files
+// and the curves read from them (keys of the driver's name).
+struct DriverEdit {
+    char polarity = '+';
+    int symbol = 0;
+    DriverPlacement placement;
+    std::optional<QColor> colour; // a new colour, for the driver and all its curves
+    struct Data {
+        IrImportParams params;
+        QStringList hFiles;
+        QStringList vFiles;
+        QString impFile;
+        ResponseStore::Map measured;
+        ResponseStore::Map impedance;
+    };
+    std::optional<Data> data; // the driver's measured curves replaced by these
+};
+
+// The edit into the driver and, for its data, the simulation's stores: the driver's earlier
+// curves (results too) leave them. The next recalculation with rebuild links the new ones.
+void applyDriverEdit(DriverItem& driver, Simulation& sim, const DriverEdit& edit);
 
 } // namespace qb

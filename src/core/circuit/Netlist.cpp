@@ -1,5 +1,7 @@
 #include "Netlist.h"
 
+#include "PartUnits.h"
+
 #include "SchematicModel.h"
 
 #include <algorithm>
@@ -49,7 +51,13 @@ int nodeAt(const PointMap& map, const PartItem& part, int pin)
 
 } // namespace
 
-Element* Netlist::elementOf(const PartItem& part) const
+Element* Netlist::elementOf(const PartItem& part)
+{
+    const auto it = partElements.find(&part);
+    return it == partElements.end() ? nullptr : it->second;
+}
+
+const Element* Netlist::elementOf(const PartItem& part) const
 {
     const auto it = partElements.find(&part);
     return it == partElements.end() ? nullptr : it->second;
@@ -107,11 +115,31 @@ bool describeElement(const PartItem& part, Element& e)
 void setElementValues(Element& e, const PartItem& part)
 {
     e.R = valueNumber(part.resistance);
-    e.C = valueNumber(part.capacitance) * 1e-6;
-    e.L = valueNumber(part.inductance) * 0.001;
+    e.C = valueNumber(part.capacitance) * mainValueUnit(ItemKind::Capacitor).toSi;
+    e.L = valueNumber(part.inductance) * mainValueUnit(ItemKind::Inductor).toSi;
 }
 
-bool updateElementValues(const Netlist& netlist, const PartItem& part)
+double mainValue(const Element& e, ItemKind kind)
+{
+    const double fromSi = mainValueUnit(kind).fromSi;
+    switch (kind) {
+    case ItemKind::Capacitor: return e.C * fromSi;
+    case ItemKind::Inductor: return e.L * fromSi;
+    default: return e.R;
+    }
+}
+
+void setMainValue(Element& e, ItemKind kind, double value)
+{
+    const double toSi = mainValueUnit(kind).toSi;
+    switch (kind) {
+    case ItemKind::Capacitor: e.C = value * toSi; break;
+    case ItemKind::Inductor: e.L = value * toSi; break;
+    default: e.R = value; break;
+    }
+}
+
+bool updateElementValues(Netlist& netlist, const PartItem& part)
 {
     Element* e = netlist.elementOf(part);
     if (!e)

@@ -2,6 +2,7 @@
 
 #include "Connectivity.h"
 #include "Element.h"
+#include "ItemKind.h"
 
 #include <map>
 #include <memory>
@@ -27,7 +28,8 @@ struct Netlist {
     // Metres to the listener, 0 for the far field (the schematic's listeningDistance).
     double listeningDistance = 0.0;
 
-    Element* elementOf(const PartItem& part) const;
+    Element* elementOf(const PartItem& part);
+    const Element* elementOf(const PartItem& part) const;
     std::vector<Element*> elementList() const;
 };
 
@@ -45,7 +47,12 @@ void setElementValues(Element& e, const PartItem& part);
 
 // A value of part changed: writes its numbers into the element the netlist made from it, so
 // that the network is solved again without a new netlist. False when it made none.
-bool updateElementValues(const Netlist& netlist, const PartItem& part);
+bool updateElementValues(Netlist& netlist, const PartItem& part);
+
+// The main value of the element made from a part of the kind, in the part's unit
+// (mainValueUnit), and the same written into the element.
+double mainValue(const Element& e, ItemKind kind);
+void setMainValue(Element& e, ItemKind kind, double value);
 
 // The drivers' placements and the listening distance of the schematic into the netlist, so that
 // a change of them is solved again without a new netlist.

@@ -20,31 +20,17 @@ PartFit::PartFit(const SchematicModel& model, Simulation& sim, const RecalcReque
 const PartItem* PartFit::part(const QString& label) const
 {
     for (const auto& p : m_model.parts) {
-        if (p->label == label
-            && (p->kind == ItemKind::Resistor || p->kind == ItemKind::Capacitor || p->kind == ItemKind::Inductor))
+        if (p->label == label && isTweakable(p->kind))
             return m_sim.netlist.elementOf(*p) ? p.get() : nullptr;
     }
     return nullptr;
 }
 
-double PartFit::value(const PartItem& part) const
-{
-    const Element& e = *m_sim.netlist.elementOf(part);
-    switch (part.kind) {
-    case ItemKind::Capacitor: return e.C * 1e6;
-    case ItemKind::Inductor: return e.L * 1e3;
-    default: return e.R;
-    }
-}
+double PartFit::value(const PartItem& part) const { return mainValue(*m_sim.netlist.elementOf(part), part.kind); }
 
 void PartFit::setValue(const PartItem& part, double value)
 {
-    Element& e = *m_sim.netlist.elementOf(part);
-    switch (part.kind) {
-    case ItemKind::Capacitor: e.C = value * 1e-6; break;
-    case ItemKind::Inductor: e.L = value * 1e-3; break;
-    default: e.R = value; break;
-    }
+    setMainValue(*m_sim.netlist.elementOf(part), part.kind, value);
 }
 
 bool PartFit::solve() { return recalculate(m_model, m_sim, false, m_request).ok() && m_sim.solver.networkActive; }

@@ -363,10 +363,10 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
     if (request.sumV)
         mask |= request.netsV ? CurveKind::NetV | CurveKind::TotalV : CurveKinds(CurveKind::TotalV);
     updateDisplay(sim.resultStore, sim.SPLref(), std::string(), mask, request.workers);
-    if (hooks.buildMap) {
+    if (hooks.markMapStale) {
         for (Plane plane : BothPlanes) {
             if (request.map(plane))
-                hooks.buildMap(plane);
+                hooks.markMapStale(plane);
         }
     }
     if (request.impedance)

@@ -17,8 +17,9 @@ struct Element;
 struct RecalcHooks {
     // Repaint the result views; active false shows the inactive notice ("NETWORK INACTIVE").
     std::function<void(bool active, bool rebuild)> refreshViews;
-    // Rebuild the polar map of the plane (called only when the request asks for it).
-    std::function<void(Plane plane)> buildMap;
+    // The polar map of the plane must be made again (called only when the request asks for
+    // it): the views build it where they paint it.
+    std::function<void(Plane plane)> markMapStale;
 };
 
 // Turns the schematic and the driver data into the gains, the input impedance and whatever

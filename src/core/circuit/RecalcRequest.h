@@ -13,7 +13,7 @@ class Workers;
 struct RecalcRequest {
     bool sumH = false; // horizontal net responses and totals, with their display forms
     bool sumV = false; // the same for the vertical plane
-    bool mapH = false; // rebuild the horizontal polar map (through RecalcHooks::buildMap)
+    bool mapH = false; // rebuild the horizontal polar map (through RecalcHooks::markMapStale)
     bool mapV = false; // the same for the vertical plane
     bool impedance = false; // display forms of the measured and the input impedance
     bool directivity = false; // the directivity curves, from the totals of both planes

@@ -78,8 +78,6 @@ public:
     PlacementFactors placementFactors;
     // The last sums' plan of each plane (H, V).
     SumPlan sumPlans[2];
-    int selectedPolarH = 0; // 1-based angle position chosen in a response window, 0 for all
-    int selectedPolarV = 0;
 
 private:
     void ensureTotalsFor(Plane plane, const AngleSet& set);

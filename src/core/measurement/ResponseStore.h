@@ -227,6 +227,15 @@ public:
             f(it->first, it->second);
         }
     }
+    template <typename F>
+    void forPrefix(const std::string& prefix, F&& f) const
+    {
+        for (auto it = m_curves.lower_bound(prefix); it != m_curves.end(); ++it) {
+            if (it->first.compare(0, prefix.size(), prefix) != 0)
+                break;
+            f(it->first, it->second);
+        }
+    }
 
     AngleSet anglesH;
     AngleSet anglesV;

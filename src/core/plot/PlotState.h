@@ -63,13 +63,16 @@ struct FrOptions {
     bool totalPhase = true; // also draw the phase of total curves
 };
 
+// Which marker of the time view's gate the mouse holds or is over.
+enum class GateDrag { None, Start, End };
+
 // The gate of the time view.
 struct TimeGate {
     double gateStart = 0.0; // ms
     double gateEnd = 10.0; // ms
     int gateStartX = 0; // pixel columns of the two edges
     int gateEndX = 0;
-    int dragState = 0; // 0 none, 1 start marker, 2 end marker
+    GateDrag drag = GateDrag::None;
 };
 
 // What the directivity view shows beyond its curves.
@@ -79,6 +82,9 @@ struct DirectivityOptions {
     const DisplayBlock* onAxis = nullptr; // the on-axis curve, null when it is not available
     std::vector<QString> notes; // lines at the bottom of the plot
 };
+
+// What a frequency response view shows: the chart of its curves or the polar map of its totals.
+enum class ViewMode { Chart = 0, PolarMap = 1 };
 
 // Everything a plot renderer needs to draw one view, apart from the scales derived from it.
 // Curves are not owned: they point into a response store and must be refreshed whenever the
@@ -104,10 +110,11 @@ struct PlotState {
     QFont legendFont; // legends and the offset note
     QColor background; // the widget outside the plot rectangle
 
+    // The angle the view shows alone: its 1-based position in angleLabels, 0 for all.
+    int selectedPolar = 0;
     // Taken from the simulation and the store when the curves are collected or painted.
     bool networkActive = true;
     QString inactiveReason; // why the network is inactive, shown under the notice; may be empty
-    int selectedPolar = 0; // 1-based angle position, 0 for all
     std::vector<std::string> angleLabels; // this plane's angle labels, in order
     std::vector<const DisplayBlock*> curves;
 
@@ -120,7 +127,7 @@ struct PlotState {
     // The legend's text widths, kept the same way; null measures them at every paint.
     std::shared_ptr<TextWidths> textWidths;
 
-    int mode = 0; // frequency response view: 0 chart, 1 polar map
+    ViewMode mode = ViewMode::Chart; // frequency response view
     FrOptions fr;
     TimeGate gate;
     DirectivityOptions dir;

@@ -88,7 +88,7 @@ void paintTime(QPainter& p, const PlotState& s, const PlotScales& sc, const Pain
                      wholeClip(band, QRect(L, top, sc.plotWidth, sc.plotHeight)));
     }
     const TimeGate& g = s.gate;
-    if (g.dragState == 0 && g.gateEnd > g.gateStart) {
+    if (g.drag == GateDrag::None && g.gateEnd > g.gateStart) {
         p.setPen(QPen(QBrush(Qt::black), 3, Qt::SolidLine));
         p.drawLine(g.gateStartX, top, g.gateStartX, bottom);
         p.drawLine(g.gateEndX, top, g.gateEndX, bottom);

@@ -53,7 +53,7 @@ bool writeCurveFile(const QString& path, const std::string& key, const ResponseC
     return true;
 }
 
-int exportCurves(Simulation& sim, const QString& dir, QString* error)
+int exportCurves(const Simulation& sim, const QString& dir, QString* error)
 {
     if (!QDir().mkpath(dir)) {
         if (error)
@@ -67,13 +67,18 @@ int exportCurves(Simulation& sim, const QString& dir, QString* error)
         freqTexts[i] += ' ';
     }
     int written = 0;
-    for (ResponseStore* store : {&sim.measurementStore, &sim.resultStore, &sim.impedanceStore}) {
-        for (auto& [key, c] : store->curves()) {
+    ResponseCurve converted;
+    for (const ResponseStore* store : {&sim.measurementStore, &sim.resultStore, &sim.impedanceStore}) {
+        for (const auto& [key, c] : store->curves()) {
             if (!c.valid)
                 continue;
-            if (c.changeCount != c.displayedCount || c.display.points.size() != c.values.size())
-                convertToDisplay(c, sim.SPLref());
-            if (!writeCurveFile(QDir(dir).filePath(exportFileName(key, c.kind)), key, c, freqTexts, error))
+            const ResponseCurve* shown = &c;
+            if (c.changeCount != c.displayedCount || c.display.points.size() != c.values.size()) {
+                converted = c;
+                convertToDisplay(converted, sim.SPLref());
+                shown = &converted;
+            }
+            if (!writeCurveFile(QDir(dir).filePath(exportFileName(key, c.kind)), key, *shown, freqTexts, error))
                 return -1;
             ++written;
         }

@@ -21,8 +21,9 @@ QString exportFileName(const std::string& key, CurveKind kind);
 bool writeCurveFile(const QString& path, const std::string& key, const ResponseCurve& c,
                     const std::vector<QByteArray>& freqTexts, QString* error);
 
-// Writes every valid curve of the three stores into dir; returns the number written, -1 on
+// Writes every valid curve of the three stores into dir, each in its current display form
+// (converted here when the recalculation left it stale); returns the number written, -1 on
 // the first file that cannot be written (error set).
-int exportCurves(Simulation& sim, const QString& dir, QString* error);
+int exportCurves(const Simulation& sim, const QString& dir, QString* error);
 
 } // namespace qb

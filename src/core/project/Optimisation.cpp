@@ -1,5 +1,7 @@
 #include "Optimisation.h"
 
+#include "PartUnits.h"
+
 #include "MeasurementFiles.h"
 #include "ResponseStore.h"
 #include "SchematicItems.h"
@@ -40,14 +42,7 @@ QString seriesText(ESeries series)
     }
 }
 
-QString valueUnit(const PartItem& part)
-{
-    switch (part.kind) {
-    case ItemKind::Capacitor: return QStringLiteral("uF");
-    case ItemKind::Inductor: return QStringLiteral("mH");
-    default: return QStringLiteral("ohm");
-    }
-}
+QString valueUnit(const PartItem& part) { return QString::fromLatin1(mainValueUnit(part.kind).symbol); }
 
 namespace {
 
@@ -250,8 +245,7 @@ std::vector<PartItem*> applyPartValues(SchematicModel& model, const QStringList&
     std::vector<PartItem*> changed;
     for (int j = 0; j < labels.size() && std::size_t(j) < values.size(); ++j) {
         for (const auto& p : model.parts) {
-            if (p->label != labels[j]
-                || !(p->kind == ItemKind::Resistor || p->kind == ItemKind::Capacitor || p->kind == ItemKind::Inductor))
+            if (p->label != labels[j] || !isTweakable(p->kind))
                 continue;
             p->setPrimaryValue(optimisedValueText(values[std::size_t(j)]));
             changed.push_back(p.get());

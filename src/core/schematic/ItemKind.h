@@ -15,4 +15,11 @@ enum class ItemKind : int {
     Source = 8,
 };
 
+// Resistors, capacitors and inductors: the parts whose values a tweak, the optimiser and a
+// tolerance vary.
+inline bool isTweakable(ItemKind kind)
+{
+    return kind == ItemKind::Resistor || kind == ItemKind::Capacitor || kind == ItemKind::Inductor;
+}
+
 } // namespace qb

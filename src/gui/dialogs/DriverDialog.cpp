@@ -42,7 +42,7 @@ const char* const ExportFilter = "Measurement Export (*.txt *.csv *.frd *.zma *.
 std::string to8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 // Copies every curve of from whose key begins with prefix and whose kind has a bit of mask.
-void copyCurves(ResponseStore& from, ResponseStore& to, const std::string& prefix, CurveKinds mask)
+void copyCurves(const ResponseStore& from, ResponseStore& to, const std::string& prefix, CurveKinds mask)
 {
     from.forPrefix(prefix, [&](const std::string& key, const ResponseCurve& c) {
         if (mask.contains(c.kind))
@@ -50,15 +50,15 @@ void copyCurves(ResponseStore& from, ResponseStore& to, const std::string& prefi
     });
 }
 
-void eraseCurves(ResponseStore& store, const std::string& prefix)
+// The curves of from whose key begins with prefix and whose kind has a bit of mask.
+ResponseStore::Map curvesOf(const ResponseStore& from, const std::string& prefix, CurveKinds mask)
 {
-    std::vector<std::string> doomed;
-    store.forPrefix(prefix, [&](const std::string& key, const ResponseCurve& c) {
-        if (c.kind != CurveKind::None)
-            doomed.push_back(key);
+    ResponseStore::Map out;
+    from.forPrefix(prefix, [&](const std::string& key, const ResponseCurve& c) {
+        if (mask.contains(c.kind))
+            out[key] = c;
     });
-    for (const std::string& key : doomed)
-        store.erase(key);
+    return out;
 }
 
 void eraseBySource(ResponseStore& store, const std::string& path)
@@ -75,7 +75,7 @@ bool askYesNo(QWidget* parent, const QString& title, const QString& text)
 
 } // namespace
 
-DriverDialog::DriverDialog(QWidget* parent, Simulation& sim)
+DriverDialog::DriverDialog(QWidget* parent, const Simulation& sim)
     : QDialog(parent)
     , ui(std::make_unique<Ui::DriverDialog>())
     , m_sim(sim)
@@ -127,7 +127,7 @@ std::string DriverDialog::prefix() const
     return m_driver ? m_driver->name8() + '@' : std::string();
 }
 
-void DriverDialog::setDriver(DriverItem& driver, const QString& projectDir)
+void DriverDialog::setDriver(const DriverItem& driver, const QString& projectDir)
 {
     m_driver = &driver;
     m_projectDir = projectDir;
@@ -508,36 +508,29 @@ void DriverDialog::selectColor()
     m_colorChanged = true;
 }
 
-void DriverDialog::applyToDriver()
+DriverEdit DriverDialog::edit() const
 {
+    DriverEdit out;
     if (!m_driver)
-        return;
-    const std::string pre = prefix();
+        return out;
     if (m_dataChanged) {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        eraseCurves(m_sim.measurementStore, pre);
-        eraseCurves(m_sim.resultStore, pre);
-        eraseCurves(m_sim.impedanceStore, pre);
-        copyCurves(m_frStore, m_sim.measurementStore, pre, AllKinds);
-        copyCurves(m_impStore, m_sim.impedanceStore, pre, AllKinds);
-        rebuildAngleSets(m_sim.measurementStore);
-        m_driver->params = m_params;
-        m_driver->hFiles = m_hFiles;
-        m_driver->vFiles = m_vFiles;
-        m_driver->impFile = m_impFile;
-        QApplication::restoreOverrideCursor();
+        const std::string pre = prefix();
+        DriverEdit::Data data;
+        data.params = m_params;
+        data.hFiles = m_hFiles;
+        data.vFiles = m_vFiles;
+        data.impFile = m_impFile;
+        data.measured = curvesOf(m_frStore, pre, AllKinds);
+        data.impedance = curvesOf(m_impStore, pre, AllKinds);
+        out.data = std::move(data);
     }
-    m_driver->polarity = ui->polarity->isChecked() ? '-' : '+';
-    m_placement->placement(m_driver->placement); // OK waits until the fields can be used
-    m_driver->symbol = ui->midrange->isChecked() ? 1
-        : ui->tweeter->isChecked()               ? 2
-        : ui->waveguide->isChecked()             ? 3
-                                                 : 0;
-    if (m_colorChanged) {
-        m_driver->setColor(m_color);
-        for (ResponseStore* s : {&m_sim.measurementStore, &m_sim.resultStore, &m_sim.impedanceStore})
-            s->forPrefix(pre, [this](const std::string&, ResponseCurve& c) { c.colour = m_color; });
-    }
+    out.polarity = ui->polarity->isChecked() ? '-' : '+';
+    out.placement = m_driver->placement;
+    m_placement->placement(out.placement); // OK waits until the fields can be used
+    out.symbol = ui->midrange->isChecked() ? 1 : ui->tweeter->isChecked() ? 2 : ui->waveguide->isChecked() ? 3 : 0;
+    if (m_colorChanged)
+        out.colour = m_color;
+    return out;
 }
 
 void DriverDialog::updatePreviews()
@@ -609,7 +602,8 @@ void DriverDialog::paintColorLabel()
     ui->colorLabel->setAutoFillBackground(true);
 }
 
-bool openDriverDialog(QWidget* parent, DriverItem& driver, Simulation& sim, const QString& projectDir)
+std::optional<DriverEdit> openDriverDialog(QWidget* parent, const DriverItem& driver, const Simulation& sim,
+                                           const QString& projectDir)
 {
     static QPointer<DriverDialog> shared;
     if (shared && &shared->simulation() != &sim)
@@ -618,9 +612,8 @@ bool openDriverDialog(QWidget* parent, DriverItem& driver, Simulation& sim, cons
         shared = new DriverDialog(parent, sim);
     shared->setDriver(driver, projectDir);
     if (shared->exec() != QDialog::Accepted)
-        return false;
-    shared->applyToDriver();
-    return true;
+        return std::nullopt;
+    return shared->edit();
 }
 
 } // namespace qb

@@ -1,14 +1,16 @@
 #pragma once
 
-#include "ResponseStore.h"
-#include "IrImportParams.h"
 #include "ConversionReport.h"
+#include "DriverCurves.h"
+#include "IrImportParams.h"
+#include "ResponseStore.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QHash>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QDragEnterEvent;
@@ -28,25 +30,24 @@ class ImpedanceView;
 class PlacementFields;
 
 // Edits one driver: polarity, symbol, colour and the measurement files attached to it. Works on
-// private copies of the driver's curves; nothing in the Simulation changes before applyToDriver().
+// private copies of the driver's curves and changes nothing: edit() says what the dialog made of
+// the driver, for the document to apply (Document::setDriverData).
 class DriverDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // sim gives the grid and SPLref and receives the curves on applyToDriver(); not owned, it
-    // must outlive the dialog.
-    DriverDialog(QWidget* parent, Simulation& sim);
+    // sim gives the grid, SPLref and the driver's curves; not owned, it must outlive the dialog.
+    DriverDialog(QWidget* parent, const Simulation& sim);
     ~DriverDialog() override;
 
-    Simulation& simulation() const { return m_sim; }
+    const Simulation& simulation() const { return m_sim; }
 
     // Reinitialises the dialog from driver, whose curves are read from the simulation. The
-    // driver is not owned and must outlive the dialog's run and applyToDriver().
-    // projectDir receives converted files; empty means the working directory.
-    void setDriver(DriverItem& driver, const QString& projectDir = QString());
-    // Writes the dialog's state back into the driver and, when data changed, its curves into
-    // the Simulation's stores.
-    void applyToDriver();
+    // driver is not owned and must outlive the dialog's run. projectDir receives converted files; empty means the working directory.
+    void setDriver(const DriverItem& driver, const QString& projectDir = QString());
+    // The driver's settings as the dialog shows them and, when its data changed, the files and
+    // curves that replace it.
+    DriverEdit edit() const;
 
     // The files chosen with the given filter, relative to the working directory.
     QStringList chooseDataFiles(const QString& filter, bool multiple);
@@ -101,8 +102,8 @@ private:
     std::string prefix() const; // "<name>@": the keys of this driver's curves
 
     std::unique_ptr<Ui::DriverDialog> ui;
-    DriverItem* m_driver = nullptr;
-    Simulation& m_sim;
+    const DriverItem* m_driver = nullptr; // not owned; outlives the dialog's run
+    const Simulation& m_sim;
     QString m_projectDir;
     ResponseStore m_frStore;
     ResponseStore m_impStore;
@@ -122,7 +123,8 @@ private:
 };
 
 // Opens the one shared driver dialog (created on first use with parent, and again for another
-// simulation) for driver, and applies it when accepted. Returns whether it was; the caller then recalculates with rebuild.
-bool openDriverDialog(QWidget* parent, DriverItem& driver, Simulation& sim, const QString& projectDir = QString());
+// simulation) for driver. What it made of the driver when it was accepted, else nothing.
+std::optional<DriverEdit> openDriverDialog(QWidget* parent, const DriverItem& driver, const Simulation& sim,
+                                           const QString& projectDir = QString());
 
 } // namespace qb

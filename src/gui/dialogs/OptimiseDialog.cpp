@@ -59,13 +59,7 @@ bool readNumber(const QTableWidget& table, int row, int column, double& out)
 double partValue(const Simulation& sim, const PartItem& part)
 {
     const Element* e = sim.netlist.elementOf(part);
-    if (!e)
-        return 0.0;
-    switch (part.kind) {
-    case ItemKind::Capacitor: return e->C * 1e6;
-    case ItemKind::Inductor: return e->L * 1e3;
-    default: return e->R;
-    }
+    return e ? mainValue(*e, part.kind) : 0.0;
 }
 
 } // namespace
@@ -91,8 +85,7 @@ OptimiseDialog::OptimiseDialog(const SchematicModel& model, const Simulation& si
     for (const QString& label : labels) {
         const PartItem* part = nullptr;
         for (const auto& p : model.parts) {
-            if (p->label == label
-                && (p->kind == ItemKind::Resistor || p->kind == ItemKind::Capacitor || p->kind == ItemKind::Inductor))
+            if (p->label == label && isTweakable(p->kind))
                 part = p.get();
         }
         const double value = part ? partValue(sim, *part) : 0.0;

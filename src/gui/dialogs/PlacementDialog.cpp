@@ -1,5 +1,7 @@
 #include "PlacementDialog.h"
 
+#include "Document.h"
+
 #include "Placement.h"
 #include "SchematicModel.h"
 
@@ -125,11 +127,11 @@ void PlacementFields::check()
     }
 }
 
-PlacementDialog::PlacementDialog(QWidget* parent, SchematicModel& model, std::function<void()> recalc)
+PlacementDialog::PlacementDialog(QWidget* parent, Document& document)
     : QDialog(parent)
-    , m_model(model)
-    , m_recalc(std::move(recalc))
+    , m_document(document)
 {
+    const SchematicModel& model = document.model();
     setWindowTitle(tr("Driver Placement"));
     for (const auto& part : model.parts) {
         if (part->kind != ItemKind::Driver)
@@ -187,7 +189,7 @@ PlacementDialog::PlacementDialog(QWidget* parent, SchematicModel& model, std::fu
 
 bool PlacementDialog::changed() const
 {
-    if (m_model.listeningDistance != m_initialDistance)
+    if (m_document.model().listeningDistance != m_initialDistance)
         return true;
     for (std::size_t i = 0; i < m_drivers.size(); ++i)
         if (m_drivers[i]->placement != m_initial[i])
@@ -207,13 +209,10 @@ void PlacementDialog::cellChanged(int row, int column)
     item->setToolTip(why);
     m_filling = false;
     if (why.isEmpty()) {
-        DriverPlacement& p = m_drivers[row]->placement;
+        DriverPlacement p = m_drivers[row]->placement;
         double* field[4] = {&p.x, &p.y, &p.z, &p.delay};
-        if (*field[column - 1] != v) {
-            *field[column - 1] = v;
-            if (m_recalc)
-                m_recalc();
-        }
+        *field[column - 1] = v;
+        m_document.setPlacement(*m_drivers[row], p);
     }
     showProblems();
 }
@@ -225,11 +224,8 @@ void PlacementDialog::distanceEdited()
     QPalette p = m_distance->palette();
     p.setColor(QPalette::Base, why.isEmpty() ? palette().color(QPalette::Base) : RefusedCell);
     m_distance->setPalette(p);
-    if (why.isEmpty() && v != m_model.listeningDistance) {
-        m_model.listeningDistance = v;
-        if (m_recalc)
-            m_recalc();
-    }
+    if (why.isEmpty())
+        m_document.setListeningDistance(v);
     showProblems();
 }
 
@@ -256,18 +252,22 @@ void PlacementDialog::reject()
 {
     const bool any = changed();
     for (std::size_t i = 0; i < m_drivers.size(); ++i)
-        m_drivers[i]->placement = m_initial[i];
-    m_model.listeningDistance = m_initialDistance;
-    if (any && m_recalc)
-        m_recalc();
+        m_document.setPlacement(*m_drivers[i], m_initial[i], Solve::Later);
+    m_document.setListeningDistance(m_initialDistance, Solve::Later);
+    if (any)
+        m_document.refresh();
     QDialog::reject();
 }
 
-bool runPlacement(QWidget* parent, SchematicModel& model, const std::function<void()>& recalc)
+bool runPlacement(QWidget* parent, Document& document)
 {
-    PlacementDialog dlg(parent, model, recalc);
+    PlacementDialog dlg(parent, document);
     dlg.setWindowModality(Qt::WindowModal);
-    return dlg.exec() == QDialog::Accepted && dlg.changed();
+    if (dlg.exec() != QDialog::Accepted || !dlg.changed())
+        return false;
+    // The whole table session is one step, as a tweak session is.
+    document.recordStep(dlg.tr("Placement"));
+    return true;
 }
 
 } // namespace qb

@@ -14,8 +14,8 @@ class QTableWidget;
 
 namespace qb {
 
+class Document;
 class DriverItem;
-class SchematicModel;
 
 // How the placement numbers are meant, for the dialogs that take them.
 QString placementConventions();
@@ -47,14 +47,13 @@ private:
 };
 
 // One table of every driver's placement (label, x, y, z, delay) and the listening distance.
-// Every change that can be used goes into the drivers or the schematic at once and recalc runs,
-// as a tweak does; a cell that cannot be used shows why and keeps its driver's last value, and
+// Every change that can be used goes to the document at once and is solved, as a tweak is; a cell that cannot be used shows why and keeps its driver's last value, and
 // OK waits until every cell can be used. Cancel restores what the dialog opened with.
 class PlacementDialog : public QDialog {
     Q_OBJECT
 public:
-    // model is not owned and must outlive the dialog.
-    PlacementDialog(QWidget* parent, SchematicModel& model, std::function<void()> recalc);
+    // document is not owned and must outlive the dialog.
+    PlacementDialog(QWidget* parent, Document& document);
 
     QTableWidget* table() const { return m_table; }
     QLineEdit* distanceField() const { return m_distance; }
@@ -70,8 +69,7 @@ private:
     void distanceEdited();
     void showProblems();
 
-    SchematicModel& m_model;
-    std::function<void()> m_recalc;
+    Document& m_document;
     std::vector<DriverItem*> m_drivers;
     std::vector<DriverPlacement> m_initial;
     double m_initialDistance = 0.0;
@@ -82,7 +80,8 @@ private:
     bool m_filling = false;
 };
 
-// Runs the placement dialog for the drivers of model; true when it was accepted with a change.
-bool runPlacement(QWidget* parent, SchematicModel& model, const std::function<void()>& recalc);
+// Runs the placement dialog for the drivers of the document; an accepted change is one undo
+// step, "Placement". True when it was accepted with a change.
+bool runPlacement(QWidget* parent, Document& document);
 
 } // namespace qb

@@ -1,13 +1,14 @@
 #include "TweakDialog.h"
 
-#include "Netlist.h"
-
+#include "Document.h"
 #include "PartDialog.h"
+#include "SchematicEdits.h"
 #include "PositiveNumber.h"
 #include "SchematicItems.h"
 #include "TweakValue.h"
 #include "ui_TweakWidget.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,17 +20,6 @@
 namespace qb {
 
 namespace {
-
-// The text of the value a tweak changes; null for kinds that are not tweaked.
-const QString* mainValue(const PartItem& part)
-{
-    switch (part.kind) {
-    case ItemKind::Resistor: return &part.resistance;
-    case ItemKind::Capacitor: return &part.capacitance;
-    case ItemKind::Inductor: return &part.inductance;
-    default: return nullptr;
-    }
-}
 
 // Wide enough for `chars` digits in the field's font, so that rows stay compact and still grow
 // with larger fonts.
@@ -79,10 +69,10 @@ void RecalcCoalescer::flush()
 
 void RecalcCoalescer::cancel() { m_timer->stop(); }
 
-TweakWidget::TweakWidget(QWidget* parent, TweakEntry* entry, const Netlist& netlist, RecalcCoalescer* recalc)
+TweakWidget::TweakWidget(QWidget* parent, TweakEntry* entry, Document& document, RecalcCoalescer* recalc)
     : QWidget(parent)
     , m_entry(entry)
-    , m_netlist(netlist)
+    , m_document(document)
     , m_ui(std::make_unique<Ui::TweakWidget>())
     , m_recalc(recalc)
     , m_range(DefaultTweakRange)
@@ -125,8 +115,7 @@ void TweakWidget::checkTyped()
 
 void TweakWidget::writeValue(const QString& text)
 {
-    m_entry->part->setPrimaryValue(text);
-    updateElementValues(m_netlist, *m_entry->part);
+    m_document.setPartValue(*m_entry->part, text, Solve::Later);
     if (m_ui->slider->isSliderDown())
         m_recalc->later();
     else
@@ -196,16 +185,16 @@ bool TweakWidget::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-TweakDialog::TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
-                         const std::function<void(bool live)>& recalc)
+TweakDialog::TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, Document& document)
     : QDialog(parent)
-    , m_recalc(new RecalcCoalescer(this, recalc))
+    , m_recalc(
+          new RecalcCoalescer(this, [&document](bool live) { document.refresh(live ? Solve::DragStep : Solve::Now); }))
 {
     setWindowTitle(QStringLiteral("Tweak"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     for (TweakEntry& entry : entries) {
-        auto* row = new TweakWidget(this, &entry, netlist, m_recalc);
+        auto* row = new TweakWidget(this, &entry, document, m_recalc);
         m_rows.push_back(row);
         layout->addWidget(row);
         connect(row, &TweakWidget::problemChanged, this, &TweakDialog::updateOk);
@@ -245,33 +234,30 @@ void TweakDialog::updateOk()
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(ok);
 }
 
-void runTweak(QWidget* parent, const std::vector<PartItem*>& parts, const Netlist& netlist,
-              const std::function<void(bool live)>& recalc)
+void runTweak(QWidget* parent, Document& document, const std::vector<PartItem*>& parts)
 {
     std::vector<TweakEntry> entries;
     for (PartItem* part : parts) {
-        const QString* text = part ? mainValue(*part) : nullptr;
-        if (!text)
+        if (!part || !isTweakable(part->kind))
             continue;
         TweakEntry e;
         e.part = part;
-        e.initialText = *text;
-        e.value = e.reference = valueNumber(*text);
+        e.initialText = primaryValue(*part);
+        e.value = e.reference = valueNumber(e.initialText);
         entries.push_back(e);
     }
     if (entries.empty())
         return;
 
-    TweakDialog dlg(parent, entries, netlist, recalc);
+    TweakDialog dlg(parent, entries, document);
     dlg.setWindowModality(Qt::WindowModal);
-    if (dlg.exec() == QDialog::Accepted)
-        return;
-    for (const TweakEntry& e : entries) {
-        e.part->setPrimaryValue(e.initialText);
-        updateElementValues(netlist, *e.part);
+    if (dlg.exec() != QDialog::Accepted) {
+        for (const TweakEntry& e : entries)
+            document.setPartValue(*e.part, e.initialText, Solve::Later);
+        document.refresh();
     }
-    if (recalc)
-        recalc(false);
+    // The whole session is one step; after Cancel nothing changed and nothing is recorded.
+    document.recordStep(QCoreApplication::translate("SchematicEditor", "Tweak"));
 }
 
 } // namespace qb

@@ -17,16 +17,14 @@ class TweakWidget;
 
 namespace qb {
 
+class Document;
 class PartItem;
-struct Netlist;
 
 // Runs the tweak dialog for the resistors, capacitors and inductors among parts (others are
-// passed over; with none, no dialog opens). Every value change goes into the part's text and
-// into the element that netlist made from the part, then recalc runs (no netlist is rebuilt
-// while a slider moves); Cancel restores the texts the parts had and recalculates once more.
-// recalc(live) is told whether it computes a step of a drag (see RecalcRequest::live).
-void runTweak(QWidget* parent, const std::vector<PartItem*>& parts, const Netlist& netlist,
-              const std::function<void(bool live)>& recalc);
+// passed over; with none, no dialog opens). Every value change goes to the document
+// (Document::setPartValue), which solves it without a new netlist; Cancel restores the texts
+// the parts had and solves once more. The whole session is one undo step, "Tweak".
+void runTweak(QWidget* parent, Document& document, const std::vector<PartItem*>& parts);
 
 // One tweaked component. The value is the part's main one: resistance (ohm) of a resistor,
 // capacitance (microfarad) of a capacitor, inductance (millihenry, not the DC resistance) of
@@ -66,8 +64,8 @@ private:
 };
 
 // One row: label, slider, the value (shown and typed), the slider's span and a button that makes
-// the current value the reference. Every slider move or typed value writes the value into the
-// part and its element and asks for a recalculation: at once from the keyboard or a typed value,
+// the current value the reference. Every slider move or typed value gives the value to the
+// document and asks for a recalculation: at once from the keyboard or a typed value,
 // coalesced while the slider is dragged, and the last one run when the slider is released. A
 // typed value is checked as the part dialogs check theirs and moves the slider to it; one beyond
 // the slider's span becomes its middle. Choosing another span keeps the value and makes it the
@@ -75,8 +73,8 @@ private:
 class TweakWidget : public QWidget {
     Q_OBJECT
 public:
-    // entry, netlist and recalc are not owned and must outlive the row.
-    TweakWidget(QWidget* parent, TweakEntry* entry, const Netlist& netlist, RecalcCoalescer* recalc);
+    // entry, document and recalc are not owned and must outlive the row.
+    TweakWidget(QWidget* parent, TweakEntry* entry, Document& document, RecalcCoalescer* recalc);
     ~TweakWidget() override;
 
     // Why the typed text cannot be taken (empty when it can, or when the field is empty).
@@ -102,7 +100,7 @@ private:
     void writeValue(const QString& text);
 
     TweakEntry* m_entry;
-    const Netlist& m_netlist;
+    Document& m_document;
     std::unique_ptr<Ui::TweakWidget> m_ui;
     RecalcCoalescer* m_recalc;
     int m_range;
@@ -115,8 +113,7 @@ private:
 class TweakDialog : public QDialog {
     Q_OBJECT
 public:
-    TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, const Netlist& netlist,
-                const std::function<void(bool live)>& recalc);
+    TweakDialog(QWidget* parent, std::vector<TweakEntry>& entries, Document& document);
 
     void done(int result) override;
 

@@ -87,7 +87,7 @@ void BandTool::release(const PointerEvent& e)
     const GridRange r = bandRange(QRect(bandStart, e.pos), m_ctx.gridPitch());
     Selection& selection = m_ctx.selection();
     selection.clear();
-    for (SchematicItem* item : m_ctx.model().drawList) {
+    for (SchematicItem* item : m_ctx.itemsInHand().drawList) {
         if (item->isInside(r.row0, r.col0, r.row1, r.col1))
             selection.add(item);
     }
@@ -168,7 +168,7 @@ std::unique_ptr<SchematicItem> PlaceTool::take(const SchematicItem* item)
 void PlaceTool::discard()
 {
     m_ctx.selection().removeIf([this](const SchematicItem& item) { return owns(&item); });
-    discardItems(m_ctx.model(), m_pending);
+    discardItems(m_ctx.itemsInHand(), m_pending);
 }
 
 void PlaceTool::press(const PointerEvent& e)
@@ -189,7 +189,7 @@ void PlaceTool::release(const PointerEvent& e)
 {
     if (e.button != Qt::LeftButton)
         return;
-    commitItems(m_ctx.model(), m_pending);
+    commitItems(m_ctx.itemsInHand(), m_pending);
     m_ctx.selection().clear();
     m_ctx.setMode(ModeIdle, false);
     m_ctx.schematicEdited(true, m_step);
@@ -253,7 +253,7 @@ void WireTool::release(const PointerEvent& e)
     if (const auto wire = pendingWire()) {
         const GridPoint a = wire->first;
         const GridPoint b = wire->second;
-        m_ctx.model().addWire(std::make_unique<WireItem>(a.row, a.col, b.row, b.col));
+        m_ctx.itemsInHand().addWire(std::make_unique<WireItem>(a.row, a.col, b.row, b.col));
         m_ctx.schematicEdited(true, tr("Draw Wire"));
     }
     // The next click continues from where this wire, or this click, ended.

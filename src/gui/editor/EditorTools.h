@@ -43,7 +43,8 @@ struct PointerEvent {
 // What the editor widget offers its tools.
 class EditorContext {
 public:
-    virtual SchematicModel& model() = 0;
+    // The document's items, changed as a gesture goes (Document::itemsInHand).
+    virtual SchematicModel& itemsInHand() = 0;
     virtual Selection& selection() = 0;
     virtual QWidget* widget() = 0;
     virtual int editMode() const = 0;
@@ -55,8 +56,7 @@ public:
     virtual void ensureVisible(const QPoint& pos) = 0;
     // Quarter turn of the selection about point; false when nothing turned.
     virtual bool rotateSelection(GridPoint point, bool repaint) = 0;
-    // After an edit of the schematic: counts it as unsaved, recalculates and records it as
-    // the undo step called step.
+    // A gesture ended: the document solves the edit and records it as the undo step called step.
     virtual void schematicEdited(bool rebuild, const QString& step) = 0;
     // Hand-overs from idle mode.
     virtual void startBand(const QPoint& pos) = 0;

@@ -1,6 +1,7 @@
 #include "SchematicEditor.h"
 
 #include "SchematicItems.h"
+#include "Document.h"
 #include "DriverCurves.h"
 #include "HitTest.h"
 #include "ItemPainter.h"
@@ -8,8 +9,7 @@
 #include "SchematicModel.h"
 #include "StockDialogs.h"
 #include "TweakDialog.h"
-#include "Simulation.h"
-#include "WireCleanup.h"
+#include "TweakValue.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -33,27 +33,24 @@ constexpr double PlusKeyFactor = 1.1;
 
 } // namespace
 
-SchematicEditor::SchematicEditor(SchematicModel& model, Simulation& sim, QWidget* parent)
+SchematicEditor::SchematicEditor(Document& document, QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
-    , m_sim(sim)
-    , m_history(model, sim)
+    , m_document(document)
 {
-    // Undo and redo end whatever the mouse was doing: items being placed are discarded.
-    m_history.aboutToRestore = [this] {
-        dropSelection();
-        setMode(ModeIdle, false);
-    };
-    m_history.restored = [this] { historyRestored(); };
+    m_document.keepSelected(&m_selection);
+    connect(&m_document, &Document::aboutToReplaceItems, this, &SchematicEditor::letGoOfItems);
+    connect(&m_document, &Document::schematicChanged, this, QOverload<>::of(&QWidget::update));
     createActions();
     setFocusPolicy(Qt::StrongFocus);
     setMode(ModeIdle, false);
     resize(sizeHint());
-    if (m_model.empty())
-        createInitialSchematic(m_model);
+    if (m_document.model().empty())
+        m_document.newProject(); // the initial source and ground
 }
 
-SchematicEditor::~SchematicEditor() = default;
+SchematicEditor::~SchematicEditor() { m_document.keepSelected(nullptr); }
+
+SchematicModel& SchematicEditor::itemsInHand() { return m_document.itemsInHand(); }
 
 void SchematicEditor::createActions()
 {
@@ -76,8 +73,8 @@ void SchematicEditor::createActions()
         {&SchematicEditor::actGround, "Add &Ground", ":/images/tbGround.png", nullptr, &SchematicEditor::addGround},
         {&SchematicEditor::actLP, "Add &LP Filter...", nullptr, nullptr, &SchematicEditor::addLP},
         {&SchematicEditor::actHP, "Add &HP Filter...", nullptr, nullptr, &SchematicEditor::addHP},
-        {&SchematicEditor::actSRLC, "Add Series RLC...", nullptr, nullptr, &SchematicEditor::addSRLC},
-        {&SchematicEditor::actPRLC, "Add Paralel RLC...", nullptr, nullptr, &SchematicEditor::addPRLC},
+        {&SchematicEditor::actSeriesRlc, "Add Series RLC...", nullptr, nullptr, &SchematicEditor::addSeriesRlc},
+        {&SchematicEditor::actParallelRlc, "Add Paralel RLC...", nullptr, nullptr, &SchematicEditor::addParallelRlc},
         {&SchematicEditor::actZoomIn, "[+]", nullptr, nullptr, &SchematicEditor::zoomIn},
         {&SchematicEditor::actZoomOut, "[-]", nullptr, nullptr, &SchematicEditor::zoomOut},
         {&SchematicEditor::actTweak, "Tweak", nullptr, nullptr, &SchematicEditor::tweak},
@@ -99,7 +96,7 @@ void SchematicEditor::createActions()
     contextMenu->addSeparator();
     contextMenu->addActions({actSource, actGround});
     contextMenu->addSeparator();
-    contextMenu->addActions({actLP, actHP, actSRLC, actPRLC});
+    contextMenu->addActions({actLP, actHP, actSeriesRlc, actParallelRlc});
 }
 
 // ---- state
@@ -148,48 +145,22 @@ bool SchematicEditor::cursorGrid(int& row, int& col) const
     return toGrid(p.x(), p.y(), row, col);
 }
 
-SchematicItem* SchematicEditor::itemAt(int x, int y) const { return qb::itemAt(m_model, m_gridPitch, x, y); }
+SchematicItem* SchematicEditor::itemAt(int x, int y) const { return qb::itemAt(m_document.model(), m_gridPitch, x, y); }
 
 QSize SchematicEditor::sizeHint() const { return gridCanvasSize(m_gridPitch); }
 
-Result<> SchematicEditor::recalculate(bool rebuild, bool live)
-{
-    if (rebuild)
-        cleanUpWires();
-    RecalcRequest request = recalcRequest();
-    request.live = live && !rebuild;
-    return qb::recalculate(m_model, m_sim, rebuild, request, m_hooks);
-}
-
-void SchematicEditor::cleanUpWires()
-{
-    // The clean-up replaces split and joined wires and the junction markers: those selected are
-    // selected again by where they lie. Items being placed are not in the schematic.
-    SelectedWires selected;
-    selected.takeFrom(m_selection, [this](const SchematicItem& item) { return !m_placeTool.owns(&item); });
-    qb::cleanUpWires(m_model);
-    selected.restoreTo(m_model, m_selection);
-}
-
-void SchematicEditor::markModified()
-{
-    m_model.markModified();
-    Q_EMIT modified();
-}
-
 void SchematicEditor::schematicEdited(bool rebuild, const QString& step)
 {
-    markModified();
-    recalculate(rebuild);
-    m_history.record(step);
+    SchematicEdit edit;
+    edit.step = step;
+    edit.scope = rebuild ? EditScope::Shape : EditScope::Values;
+    m_document.applyEdit(std::move(edit));
 }
 
-void SchematicEditor::historyRestored()
+void SchematicEditor::letGoOfItems()
 {
-    // The restored schematic is as the clean-up left it: the netlist is extracted anew, no
-    // wire changes.
-    qb::recalculate(m_model, m_sim, true, recalcRequest(), m_hooks);
-    update();
+    dropSelection();
+    setMode(ModeIdle, false);
 }
 
 void SchematicEditor::ensureVisible(const QPoint& pos)
@@ -253,7 +224,7 @@ void SchematicEditor::placeItem(std::unique_ptr<PartItem> part)
     moveToCursor(*this, *part);
     dropSelection();
     m_selection.add(part.get());
-    m_model.labels.insert(part->label);
+    itemsInHand().labels.insert(part->label); // taken while it is placed, given back when discarded
     const QString step = tr("Place %1").arg(part->label);
     OwnedItems items;
     items.push_back(std::move(part));
@@ -267,7 +238,7 @@ void SchematicEditor::placeGroup(const SectionTemplate& section, const QString& 
     if (!cursorGrid(at.row, at.col))
         at = GridPoint{10, 10};
     dropSelection();
-    OwnedItems items = createSection(section, at.row, at.col, m_model.labels, m_selection);
+    OwnedItems items = createSection(section, at.row, at.col, itemsInHand().labels, m_selection);
     if (items.empty())
         return;
     startPlacing(std::move(items), step);
@@ -278,47 +249,19 @@ void SchematicEditor::deleteSelection()
     if (m_selection.empty())
         return;
     const std::vector<SelectionEntry> entries = m_selection.entries();
-    // The data of deleted drivers leaves the stores: the step keeps it.
-    std::vector<DriverCurves> curves;
-    for (const SelectionEntry& e : entries) {
-        if (e.item->kind == ItemKind::Driver && !m_placeTool.owns(e.item))
-            curves.push_back(copyDriverCurves(m_sim, static_cast<const DriverItem&>(*e.item).name8()));
-    }
     m_selection.forget();
-    int deleted = 0;
+    std::vector<SchematicItem*> held;
     for (const SelectionEntry& e : entries) {
         if (std::unique_ptr<SchematicItem> placing = m_placeTool.take(e.item)) {
             OwnedItems discarded;
             discarded.push_back(std::move(placing));
-            discardItems(m_model, discarded);
+            discardItems(itemsInHand(), discarded);
         } else {
-            std::string orphanedDriver;
-            if (!deleteItem(m_model, e.item, &orphanedDriver))
-                continue;
-            if (!orphanedDriver.empty())
-                removeDriverCurves(m_sim, orphanedDriver);
-            ++deleted;
+            held.push_back(e.item);
         }
     }
     setMode(ModeIdle, false);
-    if (deleted)
-        markModified();
-    recalculate(true);
-    if (deleted)
-        m_history.record(deleted == 1 ? tr("Delete 1 item") : tr("Delete %1 items").arg(deleted), std::move(curves));
-    update();
-}
-
-void SchematicEditor::clearSchematic(bool createInitial)
-{
-    m_sim.clearAllStores(false);
-    dropSelection();
-    setMode(ModeIdle, false);
-    m_model.clear();
-    if (createInitial)
-        createInitialSchematic(m_model);
-    if (m_hooks.refreshViews)
-        m_hooks.refreshViews(false, true);
+    m_document.deleteItems(held);
     update();
 }
 
@@ -349,30 +292,30 @@ void SchematicEditor::addGround()
 void SchematicEditor::addResistor()
 {
     auto part = std::make_unique<PartItem>(ItemKind::Resistor);
-    if (editResistor(this, *part, true, m_model.labels))
+    if (editResistor(this, *part, true, m_document.model().labels))
         placeItem(std::move(part));
 }
 
 void SchematicEditor::addCapacitor()
 {
     auto part = std::make_unique<PartItem>(ItemKind::Capacitor);
-    if (editCapacitor(this, *part, true, m_model.labels))
+    if (editCapacitor(this, *part, true, m_document.model().labels))
         placeItem(std::move(part));
 }
 
 void SchematicEditor::addInductor()
 {
     auto part = std::make_unique<PartItem>(ItemKind::Inductor);
-    if (editInductor(this, *part, true, m_model.labels))
+    if (editInductor(this, *part, true, m_document.model().labels))
         placeItem(std::move(part));
 }
 
 void SchematicEditor::addDriver()
 {
-    const QString name = askDriverName(this, m_model.labels);
+    const QString name = askDriverName(this, m_document.model().labels);
     if (name.isEmpty())
         return;
-    auto driver = std::make_unique<DriverItem>(&m_model.driverRegistry);
+    auto driver = std::make_unique<DriverItem>(&itemsInHand().driverRegistry);
     driver->label = name;
     driver->symbol = 0;
     placeItem(std::move(driver));
@@ -426,31 +369,15 @@ void SchematicEditor::wheelEvent(QWheelEvent* event)
 void SchematicEditor::tweak()
 {
     std::vector<PartItem*> parts;
-    std::vector<QString> before;
     for (const SelectionEntry& e : m_selection.entries()) {
-        if (e.item->kind == ItemKind::Resistor || e.item->kind == ItemKind::Capacitor
-            || e.item->kind == ItemKind::Inductor) {
-            auto* part = static_cast<PartItem*>(e.item);
-            parts.push_back(part);
-            before.push_back(primaryValue(*part));
-        }
+        if (isTweakable(e.item->kind))
+            parts.push_back(static_cast<PartItem*>(e.item));
     }
     if (parts.empty()) {
         Q_EMIT notice(tr("Nothing to tweak: select resistors, capacitors or inductors first."));
         return;
     }
-    runTweak(this, parts, m_sim.netlist, [this](bool live) {
-        recalculate(false, live);
-        update();
-    });
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (primaryValue(*parts[i]) != before[i]) {
-            markModified();
-            break;
-        }
-    }
-    // The whole session is one step; after Cancel nothing changed and nothing is recorded.
-    m_history.record(tr("Tweak"));
+    runTweak(this, m_document, parts);
     update();
 }
 
@@ -458,24 +385,19 @@ void SchematicEditor::addLP() { placeGroup(askFilterSection(this, false), tr("Pl
 
 void SchematicEditor::addHP() { placeGroup(askFilterSection(this, true), tr("Place High-Pass Filter")); }
 
-void SchematicEditor::addSRLC() { placeGroup(askSeriesRlc(this), tr("Place Series RLC")); }
+void SchematicEditor::addSeriesRlc() { placeGroup(askSeriesRlc(this), tr("Place Series RLC")); }
 
-void SchematicEditor::addPRLC() { placeGroup(askParallelRlc(this), tr("Place Parallel RLC")); }
+void SchematicEditor::addParallelRlc() { placeGroup(askParallelRlc(this), tr("Place Parallel RLC")); }
 
 void SchematicEditor::scaleSelectedValue()
 {
     if (m_selection.size() != 1)
         return;
     SchematicItem* item = m_selection.entries().front().item;
-    item->scaleValue(PlusKeyFactor);
-    if (isPartKind(item->kind))
-        updateElementValues(m_sim.netlist, static_cast<const PartItem&>(*item));
-    if (item->kind == ItemKind::Resistor)
-        markModified();
-    recalculate(false);
-    if (isPartKind(item->kind))
-        m_history.record(tr("Increase %1").arg(static_cast<const PartItem&>(*item).label));
-    update();
+    if (!isPartKind(item->kind))
+        return;
+    auto& part = static_cast<PartItem&>(*item);
+    m_document.scalePartValue(part, PlusKeyFactor, tr("Increase %1").arg(part.label));
 }
 
 // ---- events
@@ -492,7 +414,7 @@ void SchematicEditor::paintEvent(QPaintEvent*)
     }
     p.setRenderHint(QPainter::Antialiasing);
     const ItemPainter items(p, m_gridPitch);
-    for (const SchematicItem* item : m_model.drawList)
+    for (const SchematicItem* item : m_document.model().drawList)
         items.paint(*item);
     tool().paint(p);
 }
@@ -524,37 +446,27 @@ void SchematicEditor::mouseDoubleClickEvent(QMouseEvent* event)
     SchematicItem* hit = itemAt(event->pos().x(), event->pos().y());
     if (!hit)
         return;
-    bool accepted = false;
-    bool rebuild = false;
-    // Named as it was before the dialog.
-    const QString step =
-        isPartKind(hit->kind) ? tr("Edit %1").arg(static_cast<const PartItem&>(*hit).label) : QString();
-    std::vector<DriverCurves> curves;
-    switch (hit->kind) {
-    case ItemKind::Resistor: accepted = editResistor(this, static_cast<PartItem&>(*hit), false, m_model.labels); break;
-    case ItemKind::Capacitor:
-        accepted = editCapacitor(this, static_cast<PartItem&>(*hit), false, m_model.labels);
-        break;
-    case ItemKind::Inductor: accepted = editInductor(this, static_cast<PartItem&>(*hit), false, m_model.labels); break;
-    case ItemKind::Driver:
+    if (hit->kind == ItemKind::Driver) {
         if (!m_driverDialog)
             return;
-        // The step holds the driver's data before and after the dialog.
-        curves.push_back(copyDriverCurves(m_sim, static_cast<const DriverItem&>(*hit).name8()));
-        accepted = m_driverDialog(static_cast<DriverItem&>(*hit));
-        rebuild = true;
-        break;
-    default: return;
-    }
-    if (!accepted)
+        auto& driver = static_cast<DriverItem&>(*hit);
+        const QString step = tr("Edit %1").arg(driver.label); // named as it was before the dialog
+        if (const std::optional<DriverEdit> edit = m_driverDialog(driver))
+            m_document.setDriverData(driver, *edit, step);
         return;
-    // A new value is solved at once; a new label reaches the netlist with the next rebuild.
-    if (!rebuild)
-        updateElementValues(m_sim.netlist, static_cast<const PartItem&>(*hit));
-    markModified();
-    recalculate(rebuild);
-    m_history.record(step, std::move(curves));
-    update();
+    }
+    if (!isTweakable(hit->kind))
+        return;
+    auto& part = static_cast<PartItem&>(*hit);
+    // The dialog edits a copy, which the document takes when it is accepted.
+    const std::unique_ptr<SchematicItem> copy = part.clone();
+    auto& edited = static_cast<PartItem&>(*copy);
+    const std::set<QString>& labels = m_document.model().labels;
+    const bool accepted = hit->kind == ItemKind::Resistor ? editResistor(this, edited, false, labels)
+        : hit->kind == ItemKind::Capacitor                ? editCapacitor(this, edited, false, labels)
+                                                          : editInductor(this, edited, false, labels);
+    if (accepted)
+        m_document.setPartTexts(part, edited, tr("Edit %1").arg(part.label));
 }
 
 void SchematicEditor::contextMenuEvent(QContextMenuEvent* event)

@@ -27,13 +27,13 @@ const QString NormMaxKey = QStringLiteral("norm_amp_max");
 
 } // namespace
 
-DirectivityWindow::DirectivityWindow(Simulation& sim, const ResponseStore& store, const QString& title)
+DirectivityWindow::DirectivityWindow(const Simulation& sim, const QString& title)
     : PlotWindow(sim, title)
     , m_actBounces(new QAction(QStringLiteral("Bounces"), this))
     , m_actNormalise(new QAction(QStringLiteral("Normalise"), this))
     , m_notes(new QPlainTextEdit(this))
 {
-    auto* view = new DirectivityView(this, sim, store);
+    auto* view = new DirectivityView(this, sim, sim.resultStore);
     loadRanges(view, title);
     {
         QSettings s = settingsStore();

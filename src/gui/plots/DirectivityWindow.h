@@ -7,7 +7,6 @@ class QPlainTextEdit;
 namespace qb {
 
 class DirectivityView;
-class ResponseStore;
 
 // How the whole speaker radiates: on axis, listening window, early reflections, sound power
 // and the in-room estimate in dB, the two directivity indices on the right axis, the bounces
@@ -17,7 +16,8 @@ class DirectivityWindow : public PlotWindow {
     Q_OBJECT
 
 public:
-    DirectivityWindow(Simulation& sim, const ResponseStore& store, const QString& title);
+    // The curves are read from the simulation's result store.
+    DirectivityWindow(const Simulation& sim, const QString& title);
 
     DirectivityView* directivityView() const;
     // Size, position, the ranges of the absolute levels (amp_min, amp_max, freq_min,

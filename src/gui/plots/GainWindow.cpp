@@ -1,16 +1,17 @@
 #include "GainWindow.h"
 
 #include "GainView.h"
+#include "Simulation.h"
 
 #include <QAction>
 #include <QToolBar>
 
 namespace qb {
 
-GainWindow::GainWindow(Simulation& sim, const ResponseStore& store, const QString& title)
+GainWindow::GainWindow(const Simulation& sim, const QString& title)
     : PlotWindow(sim, title)
 {
-    auto* view = new GainView(this, sim, store);
+    auto* view = new GainView(this, sim, sim.resultStore);
     loadRanges(view, title);
     m_toolbar->addAction(m_actAmp);
     m_toolbar->addAction(m_actPhase);

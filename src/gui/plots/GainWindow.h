@@ -4,14 +4,13 @@
 
 namespace qb {
 
-class ResponseStore;
-
 // The network gain of every driver.
 class GainWindow : public PlotWindow {
     Q_OBJECT
 
 public:
-    GainWindow(Simulation& sim, const ResponseStore& store, const QString& title);
+    // The gains are read from the simulation's result store.
+    GainWindow(const Simulation& sim, const QString& title);
 };
 
 } // namespace qb

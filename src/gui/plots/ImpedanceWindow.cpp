@@ -8,10 +8,10 @@
 
 namespace qb {
 
-ImpedanceWindow::ImpedanceWindow(Simulation& sim, const ResponseStore& store, const QString& title)
+ImpedanceWindow::ImpedanceWindow(const Simulation& sim, const QString& title)
     : PlotWindow(sim, title)
 {
-    auto* view = new ImpedanceView(this, sim, store);
+    auto* view = new ImpedanceView(this, sim, sim.impedanceStore);
     loadRanges(view, title);
     m_toolbar->addAction(m_actDrivers);
     m_toolbar->addAction(m_actTotal);

@@ -4,14 +4,13 @@
 
 namespace qb {
 
-class ResponseStore;
-
 // The impedances of the drivers and of the whole network.
 class ImpedanceWindow : public PlotWindow {
     Q_OBJECT
 
 public:
-    ImpedanceWindow(Simulation& sim, const ResponseStore& store, const QString& title);
+    // The impedances are read from the simulation's impedance store.
+    ImpedanceWindow(const Simulation& sim, const QString& title);
 };
 
 } // namespace qb

@@ -270,9 +270,6 @@ void PlotView::syncState()
 {
     m_state.networkActive = m_sim.solver.networkActive;
     m_state.inactiveReason = m_sim.solver.inactiveReason;
-    m_state.selectedPolar = m_state.plane == Plane::H ? m_sim.selectedPolarH
-        : m_state.plane == Plane::V                   ? m_sim.selectedPolarV
-                                                      : 0;
     const AngleSet& angles = m_state.plane == Plane::V ? m_store.anglesV : m_store.anglesH;
     if (m_state.angleLabels != angles.labels)
         m_state.angleLabels = angles.labels;

@@ -37,6 +37,10 @@ public:
     // Rebuilds the curve list from the store's valid curves that acceptCurve takes, in key
     // order, and returns its length; schedules a repaint when asked.
     virtual int updateCurves(bool repaint);
+    // The angle shown alone: its 1-based position among the plane's angles, 0 for all. The
+    // choice of the window's selector; updateCurves applies it.
+    int selectedPolar() const { return m_state.selectedPolar; }
+    void selectPolar(int index) { m_state.selectedPolar = index; }
 
     void setFreqRange(double fmin, double fmax, bool apply);
     void setAmpRange(double min, double max, bool apply);

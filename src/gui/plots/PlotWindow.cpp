@@ -39,7 +39,7 @@ QAction* makeAction(QObject* parent, const QString& text, const QString& objectN
 
 } // namespace
 
-PlotWindow::PlotWindow(Simulation& sim, const QString& title)
+PlotWindow::PlotWindow(const Simulation& sim, const QString& title)
     : QWidget(nullptr)
     , m_sim(sim)
     , m_title(title)

@@ -21,7 +21,7 @@ class PlotWindow : public QWidget {
 
 public:
     // Reads size and position from the title's group; the subclass creates the view.
-    PlotWindow(Simulation& sim, const QString& title);
+    PlotWindow(const Simulation& sim, const QString& title);
     ~PlotWindow() override;
 
     PlotView* view() const { return m_view; }
@@ -69,7 +69,7 @@ protected:
     // called once the subclass filled the toolbar.
     void setView(PlotView* view);
 
-    Simulation& m_sim;
+    const Simulation& m_sim;
     QString m_title;
     PlotView* m_view = nullptr; // child of this window
     QVBoxLayout* m_layout;

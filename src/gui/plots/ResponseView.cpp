@@ -35,10 +35,10 @@ int ResponseView::updateCurves(bool repaint)
     return n;
 }
 
-void ResponseView::setMode(int mode)
+void ResponseView::setMode(ViewMode mode)
 {
     m_state.mode = mode;
-    if (mode != 1)
+    if (mode != ViewMode::PolarMap)
         return;
     if (!m_mapRenderer) {
         m_mapRenderer = std::make_unique<PolarMapRenderer>(m_map);
@@ -70,7 +70,7 @@ void ResponseView::preparePlot()
 {
     if (m_state.curves.empty() && m_state.options.autoRefresh)
         updateCurves(false);
-    if (m_state.mode == 1 && m_mapStale) {
+    if (m_state.mode == ViewMode::PolarMap && m_mapStale) {
         buildMap();
         if (m_mapRenderer)
             m_mapRenderer->prepare();
@@ -79,7 +79,7 @@ void ResponseView::preparePlot()
 
 void ResponseView::paintPlot(QPainter& p, const PaintBand& band)
 {
-    if (m_state.mode == 1) {
+    if (m_state.mode == ViewMode::PolarMap) {
         if (m_mapRenderer)
             m_mapRenderer->paint(p, m_state, m_scales, m_sim.grid(), band);
         return;
@@ -87,6 +87,6 @@ void ResponseView::paintPlot(QPainter& p, const PaintBand& band)
     paintFrChart(p, m_state, m_scales, band);
 }
 
-bool ResponseView::paintsInBands() const { return m_state.mode != 1; }
+bool ResponseView::paintsInBands() const { return m_state.mode != ViewMode::PolarMap; }
 
 } // namespace qb

@@ -24,10 +24,10 @@ public:
     // Also gathers the map's totals once the map has been shown.
     int updateCurves(bool repaint) override;
 
-    int mode() const { return m_state.mode; }
+    ViewMode mode() const { return m_state.mode; }
     // 0 chart, 1 polar map. Switching to the map creates its renderer on first use, applies
     // the map options, gathers the totals and builds the map.
-    void setMode(int mode);
+    void setMode(ViewMode mode);
     // Fills the map from the totals.
     void buildMap();
     // After a recalculation: the map is built again when the view paints next (on whichever

@@ -12,13 +12,13 @@
 
 namespace qb {
 
-ResponseWindow::ResponseWindow(Simulation& sim, const ResponseStore& store, Plane plane, const QString& title,
-                               std::function<void()> recalc)
+ResponseWindow::ResponseWindow(const Simulation& sim, Plane plane, const QString& title,
+                               std::function<void()> modeChanged)
     : PlotWindow(sim, title)
-    , m_store(store)
+    , m_store(sim.resultStore)
     , m_plane(plane)
-    , m_recalc(std::move(recalc))
-    , m_viewFR(new ResponseView(this, sim, store, plane))
+    , m_modeChanged(std::move(modeChanged))
+    , m_viewFR(new ResponseView(this, sim, sim.resultStore, plane))
     , m_actChart(new QAction(QStringLiteral("Chart"), this))
     , m_actMap(new QAction(QStringLiteral("Polar Map"), this))
     , m_modeGroup(new QActionGroup(this))
@@ -39,7 +39,7 @@ ResponseWindow::ResponseWindow(Simulation& sim, const ResponseStore& store, Plan
 
     m_selector->setObjectName(QStringLiteral("polarSelector"));
     m_selector->setFixedWidth(80);
-    connect(m_selector, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ResponseWindow::selPol);
+    connect(m_selector, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ResponseWindow::selectPolar);
 
     m_toolbar->addAction(m_actChart);
     m_toolbar->addWidget(m_selector);
@@ -61,8 +61,6 @@ ResponseWindow::ResponseWindow(Simulation& sim, const ResponseStore& store, Plan
 }
 
 ResponseWindow::~ResponseWindow() = default;
-
-int& ResponseWindow::selectedPolar() { return m_plane == Plane::V ? m_sim.selectedPolarV : m_sim.selectedPolarH; }
 
 void ResponseWindow::refresh(bool rebuild)
 {
@@ -88,27 +86,27 @@ void ResponseWindow::rebuildPolarList()
         m_selector->setCurrentIndex(index);
     }
     m_viewFR->computeMapRows();
-    selPol(index);
+    selectPolar(index);
 }
 
-void ResponseWindow::selPol(int index)
+void ResponseWindow::selectPolar(int index)
 {
-    selectedPolar() = index;
+    m_viewFR->selectPolar(index);
     m_viewFR->updateCurves(true);
 }
 
 void ResponseWindow::viewMap()
 {
-    m_viewFR->setMode(1);
-    if (m_recalc)
-        m_recalc();
+    m_viewFR->setMode(ViewMode::PolarMap);
+    if (m_modeChanged)
+        m_modeChanged();
     m_viewFR->update();
 }
 
-void ResponseWindow::setMode(int mode)
+void ResponseWindow::setMode(ViewMode mode)
 {
-    (mode == 1 ? m_actMap : m_actChart)->setChecked(true);
-    if (mode == 1)
+    (mode == ViewMode::PolarMap ? m_actMap : m_actChart)->setChecked(true);
+    if (mode == ViewMode::PolarMap)
         viewMap();
     else
         viewMulti();
@@ -116,9 +114,9 @@ void ResponseWindow::setMode(int mode)
 
 void ResponseWindow::viewMulti()
 {
-    m_viewFR->setMode(0);
-    if (m_recalc)
-        m_recalc(); // the drivers' curves, which the map left unconverted
+    m_viewFR->setMode(ViewMode::Chart);
+    if (m_modeChanged)
+        m_modeChanged(); // the drivers' curves, which the map left unconverted
     m_viewFR->update();
 }
 
@@ -130,7 +128,7 @@ void ResponseWindow::showOptions()
     m_viewFR->frOptions() = dlg.chartOptions();
     m_viewFR->mapOptions() = dlg.mapOptions();
     m_viewFR->applyMapOptions();
-    if (m_viewFR->mode() == 1)
+    if (m_viewFR->mode() == ViewMode::PolarMap)
         m_viewFR->buildMap();
     m_viewFR->update();
 }

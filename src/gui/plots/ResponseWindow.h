@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Plane.h"
+#include "PlotState.h"
 #include "PlotWindow.h"
 
 #include <functional>
@@ -13,23 +14,22 @@ namespace qb {
 class ResponseStore;
 class ResponseView;
 
-// The frequency response window of one plane: chart or polar map, the polar angle selector
-// and the options dialog. recalc runs a recalculation without netlist rebuild (it fills the
-// map when the map is switched on: whoever asks for recalculations asks for the map of a
-// visible window in map mode).
+// The frequency response window of one plane (curves of the simulation's result store): chart
+// or polar map, the polar angle selector and the options dialog. modeChanged runs when the
+// window switches between chart and map: what is computed for it changes (a map needs its
+// totals built, a chart its drivers' curves converted).
 class ResponseWindow : public PlotWindow {
     Q_OBJECT
 
 public:
-    ResponseWindow(Simulation& sim, const ResponseStore& store, Plane plane, const QString& title,
-                   std::function<void()> recalc);
+    ResponseWindow(const Simulation& sim, Plane plane, const QString& title, std::function<void()> modeChanged);
     ~ResponseWindow() override;
 
     ResponseView* viewFR() const { return m_viewFR; }
     QComboBox* polarSelector() const { return m_selector; }
 
-    // 0 chart, 1 polar map, as the toolbar's Chart and Polar Map switch it.
-    void setMode(int mode);
+    // As the toolbar's Chart and Polar Map switch it.
+    void setMode(ViewMode mode);
 
     // With rebuild also refills the polar selector.
     void refresh(bool rebuild) override;
@@ -39,17 +39,15 @@ public:
 
 public Q_SLOTS:
     // Shows the angle at position index of the selector (0 for all).
-    void selPol(int index);
+    void selectPolar(int index);
     void viewMap();
     void viewMulti();
     void showOptions();
 
 private:
-    int& selectedPolar();
-
     const ResponseStore& m_store;
     Plane m_plane;
-    std::function<void()> m_recalc;
+    std::function<void()> m_modeChanged;
     ResponseView* m_viewFR;
     QAction* m_actChart;
     QAction* m_actMap;

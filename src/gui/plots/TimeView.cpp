@@ -65,15 +65,15 @@ void TimeView::resizeEvent(QResizeEvent* event)
 void TimeView::hover(int x)
 {
     const TimeGate& g = m_state.gate;
-    int state = 0;
+    GateDrag drag = GateDrag::None;
     if (std::abs(x - g.gateStartX) <= MarkerReach)
-        state = 1;
+        drag = GateDrag::Start;
     else if (std::abs(x - g.gateEndX) <= MarkerReach)
-        state = 2;
-    if (state == g.dragState)
+        drag = GateDrag::End;
+    if (drag == g.drag)
         return;
-    m_state.gate.dragState = state;
-    setCursor(state == 0 ? Qt::ArrowCursor : Qt::SplitHCursor);
+    m_state.gate.drag = drag;
+    setCursor(drag == GateDrag::None ? Qt::ArrowCursor : Qt::SplitHCursor);
 }
 
 void TimeView::mouseMoveEvent(QMouseEvent* event)
@@ -86,10 +86,10 @@ void TimeView::mouseMoveEvent(QMouseEvent* event)
     if (x <= m_scales.left)
         return;
     TimeGate& g = m_state.gate;
-    if (g.dragState == 1) {
+    if (g.drag == GateDrag::Start) {
         g.gateStartX = x;
         m_startMarker->move(x, m_startMarker->y());
-    } else if (g.dragState == 2) {
+    } else if (g.drag == GateDrag::End) {
         g.gateEndX = x;
         m_endMarker->move(x, m_endMarker->y());
     }
@@ -101,10 +101,10 @@ void TimeView::mouseReleaseEvent(QMouseEvent* event)
     const auto timeAt = [this](int x) {
         return m_scales.timeScale != 0.0 ? (x - m_scales.timeOffset) / m_scales.timeScale : m_state.timeMin;
     };
-    if (g.dragState == 1 || g.dragState == 2) {
+    if (g.drag != GateDrag::None) {
         // The host recomputes the responses for the new gate; show that it is busy.
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        if (g.dragState == 1) {
+        if (g.drag == GateDrag::Start) {
             g.gateStart = timeAt(g.gateStartX);
             Q_EMIT updateLeftGate();
         } else {
@@ -113,7 +113,7 @@ void TimeView::mouseReleaseEvent(QMouseEvent* event)
         }
         QGuiApplication::restoreOverrideCursor();
     }
-    m_state.gate.dragState = 0;
+    m_state.gate.drag = GateDrag::None;
     repaint();
     hover(event->pos().x());
 }

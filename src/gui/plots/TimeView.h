@@ -28,7 +28,7 @@ public:
     double timeMin() const { return m_state.timeMin; }
     double timeMax() const { return m_state.timeMax; }
     // 0 none, 1 over or dragging the start marker, 2 the end marker.
-    int dragState() const { return m_state.gate.dragState; }
+    GateDrag gateDrag() const { return m_state.gate.drag; }
 
     // Pixels on either side of a marker within which the pointer takes it.
     static constexpr int MarkerReach = 5;

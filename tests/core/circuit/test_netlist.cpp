@@ -216,7 +216,7 @@ TEST(Netlist, ValuesComeFromThePartsTexts)
     r->label = "R1";
     r->setPrimaryValue("6.8");
     cleanUpWires(m);
-    const Netlist n = extractNetlist(m);
+    Netlist n = extractNetlist(m);
     Element* e = n.elementOf(*r);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->name, "R1");

@@ -297,9 +297,9 @@ TEST(TimeRenderer, GateLinesOnlyWhileNoMarkerIsDragged)
         return at(img, 200, 60) == QColor(Qt::black) && at(img, 400, 60) == QColor(Qt::black);
     };
     EXPECT_TRUE(gateDrawn(scene.render(paintTime, 700, 280)));
-    scene.s.gate.dragState = 2;
+    scene.s.gate.drag = qb::GateDrag::End;
     EXPECT_FALSE(gateDrawn(scene.render(paintTime, 700, 280)));
-    scene.s.gate.dragState = 0;
+    scene.s.gate.drag = qb::GateDrag::None;
     scene.s.gate.gateEnd = scene.s.gate.gateStart; // an empty gate is not drawn
     EXPECT_FALSE(gateDrawn(scene.render(paintTime, 700, 280)));
 }

@@ -1,10 +1,9 @@
-#include "ProjectDocument.h"
+#include "FileCommands.h"
 
+#include "Document.h"
 #include "FileChooser.h"
 #include "ProjectFile.h"
 #include "WindowTitle.h"
-#include "SchematicEditor.h"
-#include "SchematicModel.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -37,65 +36,48 @@ public:
 
 } // namespace
 
-ProjectDocument::ProjectDocument(SchematicModel& model, Simulation& sim, SchematicEditor& canvas, QMainWindow& window)
-    : m_model(model)
-    , m_sim(sim)
-    , m_canvas(canvas)
+FileCommands::FileCommands(Document& document, QMainWindow& window)
+    : m_document(document)
     , m_window(window)
     , m_chooser(std::make_unique<PlatformFileChooser>())
-{
-    m_canvas.setUndoStack(&m_undoStack);
-}
+{ }
 
-ProjectDocument::~ProjectDocument() { m_canvas.setUndoStack(nullptr); }
+FileCommands::~FileCommands() = default;
 
-void ProjectDocument::setFileChooser(std::unique_ptr<FileChooser> chooser) { m_chooser = std::move(chooser); }
+void FileCommands::setFileChooser(std::unique_ptr<FileChooser> chooser) { m_chooser = std::move(chooser); }
 
-bool ProjectDocument::isModified() const { return !m_undoStack.isClean(); }
-
-void ProjectDocument::markClean() { m_undoStack.setClean(); }
-
-void ProjectDocument::openAtStart(const QString& path)
+void FileCommands::openAtStart(const QString& path)
 {
     // A name that does not exist yet is the file of the new project; an existing file that
     // could not be read is never saved over.
-    if (load(path, true) || !QFileInfo::exists(path))
-        m_path = path;
+    if (!load(path, true) && !QFileInfo::exists(path))
+        m_document.setPath(path);
 }
 
-bool ProjectDocument::newProject()
+bool FileCommands::newProject()
 {
     if (!maybeSave())
         return false;
-    m_path.clear();
-    m_canvas.clearSchematic(true);
-    m_canvas.resetHistory();
-    markClean();
+    m_document.newProject();
     return true;
 }
 
-bool ProjectDocument::open()
+bool FileCommands::open()
 {
     const QString name = m_chooser->openFileName(&m_window, tr("Open File"), fileFilter());
     return !name.isEmpty() && openFile(name);
 }
 
-bool ProjectDocument::openFile(const QString& name)
-{
-    if (!maybeSave() || !load(name, false))
-        return false;
-    m_path = name;
-    return true;
-}
+bool FileCommands::openFile(const QString& name) { return maybeSave() && load(name, false); }
 
-bool ProjectDocument::save()
+bool FileCommands::save()
 {
-    if (m_path.isEmpty())
+    if (m_document.path().isEmpty())
         return saveAs();
-    return saveTo(m_path);
+    return saveTo(m_document.path());
 }
 
-bool ProjectDocument::saveAs()
+bool FileCommands::saveAs()
 {
     const QString chosen = m_chooser->saveFileName(&m_window, tr("Save File As..."), fileFilter());
     if (chosen.isEmpty())
@@ -112,32 +94,29 @@ bool ProjectDocument::saveAs()
                 != QMessageBox::Yes)
             return false;
     }
-    if (!saveTo(name))
-        return false; // the project keeps its previous name
-    m_path = name;
-    return true;
+    return saveTo(name); // a failure keeps the project's previous name
 }
 
-bool ProjectDocument::saveTo(const QString& path)
+bool FileCommands::saveTo(const QString& path)
 {
-    const Result<> saved = saveProject(m_model, path);
+    const Result<> saved = m_document.save(path);
     if (!saved.ok()) {
         report(tr("Save File"), saved.firstError()->text(), false);
         return false;
     }
-    markClean();
     m_window.statusBar()->showMessage(tr("File saved."), 3000);
     return true;
 }
 
-bool ProjectDocument::maybeSave()
+bool FileCommands::maybeSave()
 {
-    if (!isModified())
+    if (!m_document.isModified())
         return true;
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(productString()), tr("Save changes?"),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &m_window);
-    box.setInformativeText(m_path.isEmpty() ? tr("The new project has changes that were not saved.")
-                                            : tr("The project %1 has changes that were not saved.").arg(m_path));
+    const QString& path = m_document.path();
+    box.setInformativeText(path.isEmpty() ? tr("The new project has changes that were not saved.")
+                                          : tr("The project %1 has changes that were not saved.").arg(path));
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
     case QMessageBox::Save: return save();
@@ -146,7 +125,7 @@ bool ProjectDocument::maybeSave()
     }
 }
 
-bool ProjectDocument::load(const QString& path, bool deferReport)
+bool FileCommands::load(const QString& path, bool deferReport)
 {
     // Checked before anything is cleared: a file that cannot be read, or is not a project,
     // leaves the open document as it was.
@@ -156,17 +135,11 @@ bool ProjectDocument::load(const QString& path, bool deferReport)
         report(tr("Open File"), opened.firstError()->text(), deferReport);
         return false;
     }
-    m_canvas.clearSchematic(false);
     Result<LoadReport> loaded;
     {
         const BusyCursor busy;
-        loaded = loadProject(m_model, m_sim, source);
-        // An inactive network shows in the status bar and the plots, not here.
-        m_canvas.recalculate(true);
+        loaded = m_document.load(source);
     }
-    // The schematic now shows what the file gave: nothing to save, nothing to undo.
-    m_canvas.resetHistory();
-    markClean();
     // Problems on the project's own file say what of it was dropped; the others name the
     // measurement files.
     QStringList dropped;
@@ -185,7 +158,7 @@ bool ProjectDocument::load(const QString& path, bool deferReport)
     return true;
 }
 
-void ProjectDocument::report(const QString& title, const QString& text, bool defer)
+void FileCommands::report(const QString& title, const QString& text, bool defer)
 {
     if (!defer) {
         QMessageBox::warning(&m_window, title, text);

@@ -1,41 +1,28 @@
 #pragma once
 
 #include <QString>
-#include <QUndoStack>
 #include <memory>
 
 class QMainWindow;
 
 namespace qb {
 
+class Document;
 class FileChooser;
-class SchematicEditor;
-class SchematicModel;
-class Simulation;
 
-// The project behind the main window: its file, its undo stack (whose clean state tells
-// whether the schematic has changed since it was last loaded or saved), and the New / Open /
-// Save / Save As commands. Nothing the user made is discarded without the question "Save
-// changes?"; files that cannot be read or written are reported in a message box. Owns nothing
-// but its file chooser and the undo stack, which it hands to the canvas; model, simulation,
-// canvas and window must outlive it.
-class ProjectDocument {
+// The File menu's New, Open, Save and Save As over one document: the questions they ask and
+// the file dialogs. Nothing the user made is discarded without the question "Save changes?";
+// files that cannot be read or written are reported in a message box. Owns its file chooser;
+// the document and the window must outlive it.
+class FileCommands {
 public:
-    ProjectDocument(SchematicModel& model, Simulation& sim, SchematicEditor& canvas, QMainWindow& window);
-    ~ProjectDocument();
+    FileCommands(Document& document, QMainWindow& window);
+    ~FileCommands();
 
     // Replaces the file dialogs (tests answer through it).
     void setFileChooser(std::unique_ptr<FileChooser> chooser);
     // The file dialogs the window's other commands ask through too.
     FileChooser& fileChooser() const { return *m_chooser; }
-
-    // The project's file; empty for a project never saved.
-    const QString& path() const { return m_path; }
-    // Whether the project differs from the file: undoing back to the saved state counts as
-    // unmodified.
-    bool isModified() const;
-    // Every edit of the schematic is one step here. New and Open empty it.
-    QUndoStack& undoStack() { return m_undoStack; }
 
     // Loads the project named on the command line; problems are reported once the window is
     // shown. A path that does not exist is kept as the new project's file.
@@ -56,21 +43,16 @@ public:
     bool maybeSave();
 
 private:
-    // Reads path into the schematic, replacing it only when the file is a project; the
+    // Reads path into the document, replacing it only when the file is a project; the
     // problems are reported later when `deferReport`. True when the project was loaded.
     bool load(const QString& path, bool deferReport);
     // Writes the project to path; reports a failure.
     bool saveTo(const QString& path);
-    void markClean();
     void report(const QString& title, const QString& text, bool defer);
 
-    SchematicModel& m_model;
-    Simulation& m_sim;
-    SchematicEditor& m_canvas;
+    Document& m_document;
     QMainWindow& m_window;
     std::unique_ptr<FileChooser> m_chooser;
-    QString m_path;
-    QUndoStack m_undoStack;
 };
 
 } // namespace qb
