@@ -515,14 +515,14 @@ DriverEdit DriverDialog::edit() const
         return out;
     if (m_dataChanged) {
         const std::string pre = prefix();
-        DriverEdit::Data data;
-        data.params = m_params;
-        data.hFiles = m_hFiles;
-        data.vFiles = m_vFiles;
-        data.impFile = m_impFile;
-        data.measured = curvesOf(m_frStore, pre, AllKinds);
-        data.impedance = curvesOf(m_impStore, pre, AllKinds);
-        out.data = std::move(data);
+        DriverEdit::Data changed;
+        changed.params = m_params;
+        changed.hFiles = m_hFiles;
+        changed.vFiles = m_vFiles;
+        changed.impFile = m_impFile;
+        changed.measured = curvesOf(m_frStore, pre, AllKinds);
+        changed.impedance = curvesOf(m_impStore, pre, AllKinds);
+        out.data = std::move(changed);
     }
     out.polarity = ui->polarity->isChecked() ? '-' : '+';
     out.placement = m_driver->placement;
