@@ -3,6 +3,7 @@
 #include "Simulation.h"
 #include "PlotState.h"
 #include "ViewImage.h"
+#include "Settings.h"
 #include "ViewSettings.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@
 
 namespace qb {
 
-int renderViews(const Simulation& sim, QSettings& settings, const QString& dir, QSize size, QString* error,
+int renderViews(const Simulation& sim, QSettings& store, const QString& dir, QSize size, QString* error,
                 PictureFormat format)
 {
     if (!QDir().mkpath(dir)) {
@@ -39,7 +40,7 @@ int renderViews(const Simulation& sim, QSettings& settings, const QString& dir, 
     int written = 0;
     for (const Picture& pic : pictures) {
         PlotState s = makePlotState(pic.kind, pic.plane);
-        loadRanges(settings, pic.title, s);
+        settings::readRanges(store, pic.title, s);
         s.mode = pic.mode;
         const bool svg = format == PictureFormat::Svg;
         const QString path =

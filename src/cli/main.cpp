@@ -8,7 +8,7 @@
 #include "Render.h"
 
 #include "ProjectFile.h"
-#include "SimSettings.h"
+#include "Settings.h"
 #include "Simulation.h"
 #include "Converter.h"
 #include "SchematicModel.h"
@@ -105,7 +105,7 @@ CliOption listeningDistanceOption(std::optional<double>& target)
 // Parses the export arguments; the settings store gives the defaults that options override.
 bool parseExport(const QStringList& args, ExportArgs& a, QString& problem)
 {
-    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+    QSettings store = settings::store();
     // Overrides are adjusted together with the stored values.
     SimSettings s = settings::readRawSimSettings(store);
     const std::vector<CliOption> options = {
@@ -339,7 +339,7 @@ bool parseRender(const QStringList& args, RenderArgs& a, QString& problem)
 // The simulation settings the user stored; a note on standard output when one was unusable.
 SimSettings storedSimSettings()
 {
-    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+    QSettings store = settings::store();
     QString note;
     SimSettings values = settings::readSimSettings(store, &note);
     if (!note.isEmpty())
@@ -362,7 +362,7 @@ int runRender(const QStringList& args)
 
     QString error;
     // The plots are drawn with the view settings the user stored.
-    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+    QSettings store = settings::store();
     const int written = renderViews(sim, store, a.out, a.size, &error, a.format);
     if (written < 0) {
         std::fprintf(stderr, "quillborne-cli: %s\n", error.toLocal8Bit().constData());

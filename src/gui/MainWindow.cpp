@@ -4,7 +4,7 @@
 #include "Export.h"
 #include "FileChooser.h"
 #include "FileCommands.h"
-#include "MainWindowSettings.h"
+#include "Settings.h"
 #include "ScreenPlacement.h"
 #include "WindowTitle.h"
 #include "SimSettings.h"
@@ -55,10 +55,7 @@ namespace qb {
 
 namespace {
 
-QSettings settingsStore()
-{
-    return QSettings(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
-}
+QSettings settingsStore() { return settings::store(); }
 
 // The result windows' places when they first open side by side: horizontal and vertical
 // responses, gain, impedance, directivity.

@@ -4,7 +4,7 @@
 #include "MainWindow.h"
 #include "ProgramInfo.h"
 #include "StartupOptions.h"
-#include "SimSettings.h"
+#include "Settings.h"
 #include "Solver.h"
 
 #include <QApplication>
@@ -26,7 +26,7 @@ namespace {
 
 SimSettings readStartupSettings()
 {
-    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+    QSettings store = settings::store();
     QString note;
     const SimSettings s = settings::readSimSettings(store, &note);
     if (!note.isEmpty())

@@ -12,6 +12,7 @@
 #include "SchematicEditor.h"
 #include "SchematicModel.h"
 #include "SimSettings.h"
+#include "Settings.h"
 #include "Simulation.h"
 
 #include <QAction>
@@ -30,10 +31,7 @@ using namespace qb;
 
 namespace {
 
-QSettings appSettings()
-{
-    return QSettings(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
-}
+QSettings appSettings() { return settings::store(); }
 
 template <typename W>
 W* topLevel(const QString& title)

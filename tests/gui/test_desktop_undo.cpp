@@ -6,7 +6,7 @@
 #include "desktop_support.h"
 
 #include "MainWindow.h"
-#include "MainWindowSettings.h"
+#include "Settings.h"
 #include "FileCommands.h"
 #include "ProjectFile.h"
 #include "SchematicEditor.h"
@@ -87,10 +87,7 @@ void PrintTo(const Curves& c, std::ostream* os)
 // The edit sequences below drive the window through the fixture's helpers.
 class Undo : public ::testing::Test {
 public:
-    void SetUp() override
-    {
-        QSettings(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application())).clear();
-    }
+    void SetUp() override { settings::store().clear(); }
 
     // The main window on the two-way example, shown and active.
     void open(const QString& path = TwoWay)

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "FileCommands.h"
 #include "SimSettings.h"
+#include "Settings.h"
 #include "Simulation.h"
 #include "SchematicEditor.h"
 #include "SchematicModel.h"
@@ -38,10 +39,7 @@ using namespace qb;
 
 namespace {
 
-QSettings appSettings()
-{
-    return QSettings(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
-}
+QSettings appSettings() { return settings::store(); }
 
 // The plot window of that title, when it exists.
 template <typename W>

@@ -5,7 +5,7 @@
 #include "desktop_support.h"
 
 #include "MainWindow.h"
-#include "MainWindowSettings.h"
+#include "Settings.h"
 #include "FileCommands.h"
 #include "SimSettings.h"
 #include "Simulation.h"
@@ -48,10 +48,7 @@ using qbtest::ScriptedChooser;
 
 namespace {
 
-QSettings appSettings()
-{
-    return QSettings(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
-}
+QSettings appSettings() { return settings::store(); }
 
 QStringList actionTexts(const QList<QAction*>& actions)
 {

@@ -9,6 +9,7 @@
 #include "ResponseView.h"
 #include "ImpedanceView.h"
 #include "PlacementDialog.h"
+#include "Settings.h"
 #include "TimeView.h"
 #include "dialog_helpers.h"
 #include "SchematicItems.h"
@@ -1237,7 +1238,7 @@ TEST(ImportDialog, OkNeedsAReadableFile)
     setDataFileChooser(nullptr);
 }
 
-QSettings appSettings() { return QSettings(QStringLiteral("Orrindale"), QStringLiteral("Vexmere")); }
+QSettings appSettings() { return settings::store(); }
 
 TEST(ImportDialog, AFirstImportTakesTheStoredSettingsAndDetectsGatesTheNextOneReuses)
 {

@@ -2,6 +2,7 @@
 // polar selector, the toolbar switches, the options and axis dialogs, the time view's gate
 // markers, and that a view paints exactly what its renderer paints into an image.
 #include "SimSettings.h"
+#include "Settings.h"
 #include "Simulation.h"
 #include "AxisDialog.h"
 #include "ResponseOptionsDialog.h"
@@ -314,7 +315,7 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
     imp.touch();
     updateDisplay(sim.impedanceStore, sim.SPLref());
     {
-        QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
+        QSettings store = settings::store();
         store.setValue("Horizontal Frequency Response/amp_min", 40);
         store.setValue("Impedance/amp_max", 20);
     }
@@ -342,8 +343,8 @@ TEST_F(Windows, ImagesShowWhatTheWindowsShow)
 
         PlotState s =
             makePlotState(c.kind, c.kind == ViewKind::Response ? std::optional<Plane>(Plane::H) : std::nullopt);
-        QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
-        loadRanges(store, c.window->title(), s);
+        QSettings store = settings::store();
+        settings::readRanges(store, c.window->title(), s);
         s.mode = ViewMode(c.mode);
         EXPECT_EQ(renderViewImage(sim, c.store, s, view->size()), shown)
             << c.window->title().toStdString() << " " << c.mode;

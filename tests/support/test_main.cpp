@@ -1,3 +1,6 @@
+#include "SettingsAside.h"
+
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,6 +15,9 @@ int main(int argc, char** argv)
     // Discovery runs the binary outside CTest's environment: never touch the real settings.
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // No test reads or writes the user's settings: a file of their own, gone at the end.
+    QTemporaryDir settingsDir;
+    qbtest::keepSettingsIn(settingsDir.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,5 @@
 #include "SimSettings.h"
 
-#include <QSettings>
-
 namespace qb {
 
 QString SimSettings::adjust()
@@ -27,28 +25,4 @@ QString SimSettings::adjust()
     return QString();
 }
 
-namespace settings {
-
-SimSettings readSimSettings(QSettings& store, QString* note)
-{
-    SimSettings s = readRawSimSettings(store);
-    const QString n = s.adjust();
-    if (note)
-        *note = n;
-    return s;
-}
-
-SimSettings readRawSimSettings(QSettings& store)
-{
-    SimSettings s;
-    s.freq0 = store.value(QStringLiteral("Freq0"), 20).toDouble();
-    s.freq1 = store.value(QStringLiteral("Freq1"), 20000).toDouble();
-    s.freqPoints = store.value(QStringLiteral("FreqPoints"), 400).toInt();
-    s.splRef = store.value(QStringLiteral("SPLref"), 80.0).toDouble();
-    s.optimizeCircuit = store.value(QStringLiteral("OptimizeCircuit"), true).toBool();
-    s.polarMapAnglePoints = store.value(QStringLiteral("PolarMapAnglePoints"), 120).toInt();
-    return s;
-}
-
-} // namespace settings
 } // namespace qb

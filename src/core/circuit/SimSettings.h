@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QSettings;
-
 namespace qb {
 
 // The simulation values read once at start-up from the settings store, after their adjustments.
@@ -20,18 +18,4 @@ struct SimSettings {
     QString adjust();
 };
 
-// Typed access to the settings store (organisation "Orrindale", application "Vexmere").
-namespace settings {
-
-inline const char* organisation() { return "Orrindale"; }
-inline const char* application() { return "Vexmere"; }
-
-// Reads Freq0, Freq1, FreqPoints, SPLref, OptimizeCircuit and PolarMapAnglePoints with their
-// defaults and adjustments. A value that does not convert reads as 0 (or false).
-// `note` receives the adjustment note of SimSettings::adjust().
-SimSettings readSimSettings(QSettings& store, QString* note = nullptr);
-// The same values before their adjustments, for callers that override some of them first.
-SimSettings readRawSimSettings(QSettings& store);
-
-} // namespace settings
 } // namespace qb

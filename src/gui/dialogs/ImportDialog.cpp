@@ -2,7 +2,7 @@
 
 #include "ui_ImportDialog.h"
 
-#include "SimSettings.h"
+#include "Settings.h"
 #include "Simulation.h"
 #include "DataFileChooser.h"
 #include "FormatDialog.h"
@@ -27,27 +27,6 @@ Gate detectedGate(const ResponseStore& irStore, Plane plane, double sampleRate)
 {
     const Result<Gate> gate = detectGate(irStore, plane, sampleRate);
     return gate.ok() ? gate.value : Gate{0.0, 4.0};
-}
-
-// The import settings of a driver that has not been imported yet.
-void readImportSettings(IrImportParams& params)
-{
-    QSettings store(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
-    store.beginGroup(QStringLiteral("DriverFileImport"));
-    params.sampleRate = store.value(QStringLiteral("SamplingFreq"), QStringLiteral("48000")).toDouble();
-    params.format.clear();
-    const int n = store.beginReadArray(QStringLiteral("Format"));
-    for (int i = 0; i < n; ++i) {
-        store.setArrayIndex(i);
-        params.format.push_back(
-            {store.value(QStringLiteral("Type")).toInt(), store.value(QStringLiteral("Val")).toDouble()});
-    }
-    store.endArray();
-    if (params.format.empty())
-        params.format = defaultFormat();
-    params.smoothingH = store.value(QStringLiteral("hSmoothing"), QStringLiteral("2")).toInt();
-    params.smoothingV = store.value(QStringLiteral("vSmoothing"), QStringLiteral("2")).toInt();
-    store.endGroup();
 }
 
 } // namespace
@@ -94,8 +73,10 @@ ImportDialog::ImportDialog(QWidget* parent, const IrImportParams& input, const S
     connect(ui->btnZoomGate, &QPushButton::clicked, this, &ImportDialog::zoomGate);
     connect(ui->chkShowPhase, &QCheckBox::toggled, this, &ImportDialog::showPhase);
 
-    if (!m_params.imported)
-        readImportSettings(m_params);
+    if (!m_params.imported) {
+        QSettings store = settings::store();
+        settings::readImportDefaults(store, m_params);
+    }
     // A stored rate that is not usable would read nothing; the default keeps the dialog working.
     if (!isUsableSampleRate(m_params.sampleRate))
         m_params.sampleRate = 48000.0;

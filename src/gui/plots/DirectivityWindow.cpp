@@ -2,6 +2,7 @@
 
 #include "DirectivityView.h"
 #include "SimSettings.h"
+#include "Settings.h"
 #include "Simulation.h"
 #include "ViewSettings.h"
 
@@ -17,10 +18,7 @@ namespace qb {
 
 namespace {
 
-QSettings settingsStore()
-{
-    return QSettings(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
-}
+QSettings settingsStore() { return settings::store(); }
 
 const QString NormMinKey = QStringLiteral("norm_amp_min");
 const QString NormMaxKey = QStringLiteral("norm_amp_max");
@@ -80,7 +78,7 @@ DirectivityView* DirectivityWindow::directivityView() const { return static_cast
 void DirectivityWindow::saveState()
 {
     QSettings s = settingsStore();
-    savePlacement(s, m_title, {size(), pos()});
+    settings::writePlacement(s, m_title, {size(), pos()});
     PlotState absolute = m_view->unzoomedState();
     double normMin = m_otherMin;
     double normMax = m_otherMax;
@@ -88,7 +86,7 @@ void DirectivityWindow::saveState()
         std::swap(normMin, absolute.ampMin);
         std::swap(normMax, absolute.ampMax);
     }
-    qb::saveRanges(s, m_title, absolute);
+    settings::writeRanges(s, m_title, absolute);
     s.beginGroup(m_title);
     s.setValue(NormMinKey, normMin);
     s.setValue(NormMaxKey, normMax);

@@ -4,6 +4,7 @@
 #include "ScreenPlacement.h"
 #include "ViewImage.h"
 #include "ViewSettings.h"
+#include "Settings.h"
 #include "SimSettings.h"
 
 #include <QAction>
@@ -23,10 +24,7 @@ namespace qb {
 
 namespace {
 
-QSettings settingsStore()
-{
-    return QSettings(QString::fromLatin1(settings::organisation()), QString::fromLatin1(settings::application()));
-}
+QSettings settingsStore() { return settings::store(); }
 
 QAction* makeAction(QObject* parent, const QString& text, const QString& objectName, bool checkable, bool checked)
 {
@@ -63,7 +61,7 @@ PlotWindow::PlotWindow(const Simulation& sim, const QString& title)
     m_layout->addWidget(m_toolbar);
 
     QSettings store = settingsStore();
-    const WindowPlacement placement = loadPlacement(store, title);
+    const WindowPlacement placement = settings::readPlacement(store, title);
     m_placementStored = store.contains(title + QStringLiteral("/pos"));
     // A place stored on a screen that is gone (or smaller now) is brought back onto one.
     QVector<QRect> screens;
@@ -102,9 +100,9 @@ void PlotWindow::setView(PlotView* view)
 void PlotWindow::saveState()
 {
     QSettings store = settingsStore();
-    savePlacement(store, m_title, {size(), pos()});
+    settings::writePlacement(store, m_title, {size(), pos()});
     if (m_view)
-        qb::saveRanges(store, m_title, m_view->unzoomedState());
+        settings::writeRanges(store, m_title, m_view->unzoomedState());
 }
 
 void PlotWindow::refresh(bool rebuild)
@@ -118,14 +116,14 @@ void PlotWindow::loadRanges(PlotView* view, const QString& group)
 {
     QSettings store = settingsStore();
     PlotState& s = view->state();
-    qb::loadRanges(store, group, s);
+    settings::readRanges(store, group, s);
     view->calcScales();
 }
 
 void PlotWindow::saveRanges(PlotView* view, const QString& group)
 {
     QSettings store = settingsStore();
-    qb::saveRanges(store, group, view->unzoomedState());
+    settings::writeRanges(store, group, view->unzoomedState());
 }
 
 void PlotWindow::viewAmp()

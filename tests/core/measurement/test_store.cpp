@@ -1,6 +1,6 @@
 #include "FrequencyGrid.h"
 #include "ResponseStore.h"
-#include "SimSettings.h"
+#include "Settings.h"
 #include "Simulation.h"
 #include "Element.h"
 

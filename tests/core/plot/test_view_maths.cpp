@@ -10,6 +10,7 @@
 #include "PlotState.h"
 #include "TimeRenderer.h"
 #include "ViewSettings.h"
+#include "Settings.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -308,12 +309,12 @@ TEST(ViewSettings, RangesAndPlacementRoundTrip)
     {
         QSettings ini(path, QSettings::IniFormat);
         PlotState s = makePlotState(ViewKind::Response, Plane::H);
-        loadRanges(ini, hfrWindowTitle(), s);
+        settings::readRanges(ini, hfrWindowTitle(), s);
         EXPECT_EQ(s.ampMin, 60);
         EXPECT_EQ(s.ampMax, 120);
         EXPECT_EQ(s.freqMin, 50);
         EXPECT_EQ(s.freqMax, 20000);
-        const WindowPlacement p = loadPlacement(ini, hfrWindowTitle());
+        const WindowPlacement p = settings::readPlacement(ini, hfrWindowTitle());
         EXPECT_EQ(p.size, QSize(600, 250));
         EXPECT_EQ(p.pos, QPoint(20, 20));
 
@@ -321,17 +322,17 @@ TEST(ViewSettings, RangesAndPlacementRoundTrip)
         s.ampMax = 100;
         s.freqMin = 100;
         s.freqMax = 10000;
-        saveRanges(ini, hfrWindowTitle(), s);
-        savePlacement(ini, hfrWindowTitle(), {QSize(640, 300), QPoint(33, 44)});
+        settings::writeRanges(ini, hfrWindowTitle(), s);
+        settings::writePlacement(ini, hfrWindowTitle(), {QSize(640, 300), QPoint(33, 44)});
     }
     QSettings ini(path, QSettings::IniFormat);
     PlotState s = makePlotState(ViewKind::Response, Plane::H);
-    loadRanges(ini, hfrWindowTitle(), s);
+    settings::readRanges(ini, hfrWindowTitle(), s);
     EXPECT_EQ(s.ampMin, 40);
     EXPECT_EQ(s.ampMax, 100);
     EXPECT_EQ(s.freqMin, 100);
     EXPECT_EQ(s.freqMax, 10000);
-    EXPECT_EQ(loadPlacement(ini, hfrWindowTitle()).size, QSize(640, 300));
+    EXPECT_EQ(settings::readPlacement(ini, hfrWindowTitle()).size, QSize(640, 300));
     EXPECT_EQ(ini.value("Horizontal Frequency Response/time_max").toDouble(), 0.0);
 
     // Defaults by kind; a time view keeps its frequency range.
@@ -342,7 +343,7 @@ TEST(ViewSettings, RangesAndPlacementRoundTrip)
     for (const Case& c : cases) {
         PlotState t = makePlotState(c.kind, Plane::H);
         const double freqMin = t.freqMin;
-        loadRanges(ini, "Unused", t);
+        settings::readRanges(ini, "Unused", t);
         EXPECT_EQ(t.ampMin, c.ampMin);
         EXPECT_EQ(t.ampMax, c.ampMax);
         EXPECT_EQ(t.freqMin, c.kind == ViewKind::Time ? freqMin : 50.0);

@@ -1,7 +1,7 @@
 // The computing parts of the schematic editor and the main window: automatic labels, grid
 // arithmetic, hit test, selection, sections, deletion, the title and the window settings.
 
-#include "MainWindowSettings.h"
+#include "Settings.h"
 #include "WindowTitle.h"
 #include "Netlist.h"
 #include "Simulation.h"
