@@ -29,7 +29,6 @@ QSettings store()
 
 void useFile(const QString& path) { settingsFile() = path; }
 
-
 SimSettings readSimSettings(QSettings& store, QString* note)
 {
     SimSettings s = readRawSimSettings(store);
@@ -50,8 +49,6 @@ SimSettings readRawSimSettings(QSettings& store)
     s.polarMapAnglePoints = store.value(QStringLiteral("PolarMapAnglePoints"), 120).toInt();
     return s;
 }
-
-
 
 namespace {
 
@@ -127,7 +124,6 @@ void writeRecentProjects(QSettings& store, const QStringList& paths)
     store.setValue(mainWindowGroup() + QStringLiteral("/recentProjects"), QStringList(paths.mid(0, MaxRecentProjects)));
 }
 
-
 void readRanges(QSettings& store, const QString& group, PlotState& s)
 {
     store.beginGroup(group);
@@ -169,7 +165,6 @@ void writePlacement(QSettings& store, const QString& group, const WindowPlacemen
     store.setValue(QStringLiteral("pos"), placement.pos);
     store.endGroup();
 }
-
 
 void readImportDefaults(QSettings& store, IrImportParams& params)
 {

@@ -1,191 +1,26 @@
+// Reading a project: the item lines, each driver's block with the files it names, the import
+// blocks (whose impulse responses are imported again) and the extension lines.
 #include "ProjectFile.h"
 
-#include "DriverFiles.h"
-#include "DriverName.h"
-#include "WireCleanup.h"
-
 #include "Converter.h"
+#include "DriverFiles.h"
+#include "ExtensionLines.h"
 #include "IrBatch.h"
 #include "IrImportParams.h"
 #include "IrProcessing.h"
 #include "LineScanner.h"
-#include "Placement.h"
+#include "ProjectText.h"
 #include "SchematicModel.h"
 #include "Simulation.h"
+#include "WireCleanup.h"
 
-#include <QByteArray>
-#include <QDir>
-#include <QFileInfo>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <cctype>
-#include <cmath>
-#include <charconv>
 #include <memory>
 #include <string_view>
 
 namespace qb {
-
-namespace {
-
-// Numbers in project files are written the way "%f" writes them in the C locale, whatever the
-// process locale is.
-QByteArray fixed6(double v) { return QByteArray::number(v, 'f', 6); }
-// Extension lines ("X ...") write numbers as "%.10g" does in the C locale.
-QByteArray extensionNumber(double v) { return QByteArray::number(v, 'g', 10); }
-
-// In the model a data path opens from the working directory, as the file dialogs give it; in
-// the file it is relative to the project's folder, so that the project moves with its data.
-QByteArray pathForFile(const QString& path, const QString& projectDir)
-{
-    if (path.isEmpty() || projectDir.isEmpty())
-        return path.toLocal8Bit();
-    return QDir(projectDir).relativeFilePath(QDir::current().absoluteFilePath(path)).toLocal8Bit();
-}
-
-// The model's path for a stored one: found in the project's folder first, in the working
-// directory second (older versions wrote paths relative to it); a file found in neither
-// place is taken to belong in the project's folder.
-QString pathFromFile(const std::string& text, const QString& projectDir)
-{
-    const QString stored = QString::fromLocal8Bit(text.c_str(), int(text.size()));
-    if (stored.isEmpty() || projectDir.isEmpty() || QDir::isAbsolutePath(stored))
-        return stored;
-    const QString inProject = QDir(projectDir).absoluteFilePath(stored);
-    if (!QFileInfo::exists(inProject) && QFileInfo::exists(stored))
-        return stored;
-    return QDir::current().relativeFilePath(inProject);
-}
-
-// Reads numbers one after the other from a line, skipping blanks before each, in the C
-// locale whatever the process locale is. A failed read fails every later one.
-class Fields {
-public:
-    explicit Fields(std::string_view text)
-        : m_p(text.data())
-        , m_end(text.data() + text.size())
-    { }
-
-    Fields& integer(int& out) { return read(out); }
-    Fields& number(double& out) { return read(out); }
-    bool ok() const { return m_ok; }
-
-private:
-    template <typename T>
-    Fields& read(T& out)
-    {
-        while (m_ok && m_p < m_end && (*m_p == ' ' || *m_p == '\t'))
-            ++m_p;
-        if (m_ok && m_p < m_end && *m_p == '+')
-            ++m_p;
-        T v{};
-        const auto r = m_ok ? std::from_chars(m_p, m_end, v) : std::from_chars_result{m_p, std::errc::invalid_argument};
-        if (r.ec != std::errc()) {
-            m_ok = false;
-            return *this;
-        }
-        out = v;
-        m_p = r.ptr;
-        return *this;
-    }
-
-    const char* m_p;
-    const char* m_end;
-    bool m_ok = true;
-};
-
-bool leadingInt(std::string_view text, int& out) { return Fields(text).integer(out).ok(); }
-
-void appendImportBlock(QByteArray& out, const IrImportParams& params, const QString& projectDir)
-{
-    out += pathForFile(params.batchFile, projectDir);
-    out += '\n';
-    out += QByteArray::number(static_cast<qulonglong>(params.format.size()));
-    out += '\n';
-    for (const FormatEntry& e : params.format)
-        out += QByteArray::number(e.type) + ' ' + fixed6(e.value) + '\n';
-    out += fixed6(params.gateStartH) + ' ' + fixed6(params.gateEndH) + ' ' + fixed6(params.gateStartV) + ' '
-        + fixed6(params.gateEndV) + '\n';
-    out += fixed6(params.sampleRate) + ' ' + QByteArray::number(params.smoothingH) + ' '
-        + QByteArray::number(params.smoothingV) + '\n';
-}
-
-} // namespace
-
-// The optimiser's set-up, in extension lines that readers without it skip. Numbers as "%.10g"
-// writes them in the C locale; a target file relative to the project's folder.
-static QByteArray optimiseNumber(double v) { return QByteArray::number(v, 'g', 10); }
-
-static void appendOptimiseLines(QByteArray& out, const OptimiseSetup& setup, const QString& projectDir)
-{
-    for (const OptimisePart& p : setup.parts)
-        out += "X optimise-part " + p.label.toLatin1() + ' ' + optimiseNumber(p.minimum) + ' '
-            + optimiseNumber(p.maximum) + '\n';
-    for (const OptimiseTarget& t : setup.targets) {
-        out += "X optimise-target " + QByteArray::fromStdString(t.key) + ' ' + optimiseNumber(t.fmin) + ' '
-            + optimiseNumber(t.fmax) + ' ' + optimiseNumber(t.weight) + ' ' + optimiseNumber(t.deadBand);
-        if (t.slope)
-            out += " slope " + optimiseNumber(t.slopeDb) + '\n';
-        else
-            out += " file " + pathForFile(t.file, projectDir) + '\n';
-    }
-    if (setup.hasFloor())
-        out += "X optimise-impedance-floor " + optimiseNumber(setup.floorOhm) + ' ' + optimiseNumber(setup.floorWeight)
-            + '\n';
-    if (!setup.series.isEmpty())
-        out += "X optimise-series " + setup.series.toLatin1() + '\n';
-}
-
-QByteArray projectText(const SchematicModel& model, const QString& projectDir)
-{
-    QByteArray out(projectHeaderLine());
-    auto item = [&out](const SchematicItem& o) {
-        const char letter = kindLetter(o.kind);
-        if (!letter)
-            return false;
-        out += letter;
-        out += ' ';
-        out += QByteArray::fromStdString(o.toLine());
-        out += '\n';
-        return true;
-    };
-    // Draw-list order: parts, wires, grounds (junction markers are never written).
-    for (const auto& p : model.parts) {
-        if (!item(*p) || p->kind != ItemKind::Driver)
-            continue;
-        const auto& d = static_cast<const DriverItem&>(*p);
-        out += "@ " + QByteArray::number(d.color.red()) + ' ' + QByteArray::number(d.color.green()) + ' '
-            + QByteArray::number(d.color.blue()) + '\n';
-        if (d.params.imported) {
-            out += "$ 1\n";
-            appendImportBlock(out, d.params, projectDir);
-        } else {
-            out += "$ 0\n";
-        }
-        for (const QStringList* files : {&d.hFiles, &d.vFiles}) {
-            out += QByteArray::number(files->size()) + '\n';
-            for (const QString& f : *files)
-                out += pathForFile(f, projectDir) + '\n';
-        }
-        if (d.impFile.isEmpty())
-            out += "0\n";
-        else
-            out += "1\n" + pathForFile(d.impFile, projectDir) + '\n';
-        if (!d.placement.isZero()) {
-            const DriverPlacement& at = d.placement;
-            out += "X placement " + QByteArray::fromStdString(d.name8()) + ' ' + extensionNumber(at.x) + ' '
-                + extensionNumber(at.y) + ' ' + extensionNumber(at.z) + ' ' + extensionNumber(at.delay) + '\n';
-        }
-    }
-    for (const auto& w : model.wires)
-        item(*w);
-    for (const auto& g : model.grounds)
-        item(*g);
-    if (model.listeningDistance != 0.0)
-        out += "X listening-distance " + extensionNumber(model.listeningDistance) + '\n';
-    appendOptimiseLines(out, model.optimise, projectDir);
-    return out;
-}
 
 namespace {
 
@@ -199,11 +34,6 @@ bool nextLine(LineScanner& in, std::string& line)
 }
 
 } // namespace
-
-void writeImportParams(const IrImportParams& params, QByteArray& out, const QString& projectDir)
-{
-    appendImportBlock(out, params, projectDir);
-}
 
 Result<> readImportParams(IrImportParams& params, LineScanner& in, const std::string& driverName,
                           const QString& projectDir)
@@ -248,27 +78,6 @@ Result<> readImportParams(IrImportParams& params, LineScanner& in, const std::st
 
     params.driverName = driverName;
     params.imported = true;
-    return result;
-}
-
-Result<> saveProject(const SchematicModel& model, const QString& path)
-{
-    Result<> result;
-    const QByteArray text = projectText(model, QFileInfo(path).absolutePath());
-    // Written beside the target and renamed over it: a failed save leaves the old file whole.
-    QSaveFile file(path);
-    // Unbuffered, so that a failing write is seen here and not lost in a flush inside commit().
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        result.error(QStringLiteral("cannot be created (%1)").arg(file.errorString()), path);
-        return result;
-    }
-    if (file.write(text) != text.size()) {
-        result.error(QStringLiteral("cannot be written (%1)").arg(file.errorString()), path);
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit())
-        result.error(QStringLiteral("cannot be written (%1)").arg(file.errorString()), path);
     return result;
 }
 
@@ -435,107 +244,6 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
     return !ended;
 }
 
-// The words of an extension line, split at blanks; `rest` is what follows the first `count`.
-struct LineWords {
-    std::vector<std::string_view> words;
-    std::string_view rest;
-};
-
-LineWords splitWords(std::string_view line, std::size_t count)
-{
-    LineWords out;
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && blank(line[i]))
-            ++i;
-        if (i == line.size())
-            break;
-        if (out.words.size() == count) {
-            std::size_t end = line.size();
-            while (end > i && blank(line[end - 1]))
-                --end;
-            out.rest = line.substr(i, end - i);
-            return out;
-        }
-        const std::size_t start = i;
-        while (i < line.size() && !blank(line[i]))
-            ++i;
-        out.words.push_back(line.substr(start, i - start));
-    }
-    return out;
-}
-
-bool finiteNumber(std::string_view word, double& out)
-{
-    if (!word.empty() && word.front() == '+')
-        word.remove_prefix(1);
-    double v = 0.0;
-    const auto r = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (r.ec != std::errc() || r.ptr != word.data() + word.size() || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
-}
-
-// Reads an "X optimise-..." line into the set-up. Other extension lines are not ours: false
-// without a word. A malformed line is left out with a warning naming its line; the load goes on.
-void readOptimiseLine(OptimiseSetup& setup, std::string_view line, int lineNumber, const DataContext& ctx)
-{
-    const LineWords head = splitWords(line.substr(1), 1);
-    if (head.words.empty() || head.words[0].substr(0, 9) != "optimise-")
-        return;
-    const std::string_view what = head.words[0];
-    bool ok = false;
-    if (what == "optimise-part") {
-        const LineWords w = splitWords(line.substr(1), 4);
-        OptimisePart p;
-        ok = w.words.size() == 4 && w.rest.empty() && finiteNumber(w.words[2], p.minimum)
-            && finiteNumber(w.words[3], p.maximum) && p.minimum > 0.0 && p.minimum <= p.maximum;
-        if (ok) {
-            p.label = QString::fromLatin1(w.words[1].data(), int(w.words[1].size()));
-            setup.parts.push_back(p);
-        }
-    } else if (what == "optimise-target") {
-        const LineWords w = splitWords(line.substr(1), 7);
-        OptimiseTarget t;
-        ok = w.words.size() == 7 && finiteNumber(w.words[2], t.fmin) && finiteNumber(w.words[3], t.fmax)
-            && finiteNumber(w.words[4], t.weight) && finiteNumber(w.words[5], t.deadBand) && t.fmin > 0.0
-            && t.fmin < t.fmax && t.weight >= 0.0 && t.deadBand >= 0.0 && !w.rest.empty();
-        if (ok && w.words[6] == "slope") {
-            t.slope = true;
-            ok = finiteNumber(w.rest, t.slopeDb);
-        } else if (ok && w.words[6] == "file") {
-            t.file = pathFromFile(std::string(w.rest), ctx.projectDir);
-        } else {
-            ok = false;
-        }
-        if (ok) {
-            t.key = std::string(w.words[1]);
-            setup.targets.push_back(t);
-        }
-    } else if (what == "optimise-impedance-floor") {
-        const LineWords w = splitWords(line.substr(1), 3);
-        double ohm = 0.0, weight = 0.0;
-        ok = w.words.size() == 3 && w.rest.empty() && finiteNumber(w.words[1], ohm) && finiteNumber(w.words[2], weight)
-            && ohm >= 0.0 && weight >= 0.0;
-        if (ok) {
-            setup.floorOhm = ohm;
-            setup.floorWeight = weight;
-        }
-    } else if (what == "optimise-series") {
-        const LineWords w = splitWords(line.substr(1), 2);
-        ok = w.words.size() == 2 && w.rest.empty()
-            && (w.words[1] == "none" || w.words[1] == "E6" || w.words[1] == "E12" || w.words[1] == "E24");
-        if (ok)
-            setup.series = QString::fromLatin1(w.words[1].data(), int(w.words[1].size()));
-    }
-    if (!ok)
-        ctx.loaded->warning(QStringLiteral("malformed optimiser set-up line, left out: ")
-                                + QString::fromLocal8Bit(line.data(), int(line.size())),
-                            ctx.projectPath, lineNumber);
-}
-
 // Repeats the impulse-response import of every driver marked as imported, in part-list order,
 // into the simulation's stores. The curves get the driver's colour, label and batch path, as
 // curves read from data files do.
@@ -686,104 +394,6 @@ Result<> ProjectSource::open(const QString& path)
     return result;
 }
 
-namespace {
-
-// A line "X <keyword> ...": data that readers without the keyword skip.
-struct ExtensionLine {
-    int lineNumber = 0;
-    std::string text;
-};
-
-// The blank-separated words of a line.
-std::vector<std::string_view> words(std::string_view text)
-{
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-            ++i;
-        const std::size_t start = i;
-        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
-            ++i;
-        if (i > start)
-            out.push_back(text.substr(start, i - start));
-    }
-    return out;
-}
-
-// A whole word as a finite number ("1.5mm" is none).
-bool wordNumber(std::string_view word, double& out)
-{
-    const char* p = word.data() + (!word.empty() && word[0] == '+');
-    const char* end = word.data() + word.size();
-    double v = 0.0;
-    const auto r = std::from_chars(p, end, v);
-    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
-}
-
-// Placements and the listening distance, after the whole file was read so that a line may
-// name a driver wherever it stands. Lines with another keyword are skipped; a placement or a
-// distance that cannot be used is a warning on its line and leaves the value at 0.
-void applyExtensions(SchematicModel& model, const std::vector<ExtensionLine>& lines, const DataContext& ctx)
-{
-    for (const ExtensionLine& x : lines) {
-        const std::vector<std::string_view> w = words(std::string_view(x.text).substr(1));
-        if (w.empty())
-            continue;
-        if (w[0] == "placement") {
-            // Labels are 8-bit text, as in the item lines.
-            const QString label = w.size() > 1 ? driverNameText(std::string(w[1])) : QString();
-            double v[4] = {};
-            bool readable = w.size() == 6;
-            for (int k = 0; readable && k < 4; ++k)
-                readable = wordNumber(w[2 + k], v[k]);
-            if (!readable) {
-                ctx.loaded->warning(
-                    QStringLiteral("the placement of driver \"%1\" has unreadable numbers; ignored").arg(label),
-                    ctx.projectPath, x.lineNumber);
-                continue;
-            }
-            const DriverPlacement p{v[0], v[1], v[2], v[3]};
-            const QString range = placementRangeProblem(p);
-            if (!range.isEmpty()) {
-                ctx.loaded->warning(
-                    QStringLiteral("the placement of driver \"%1\" is out of range (%2); ignored").arg(label, range),
-                    ctx.projectPath, x.lineNumber);
-                continue;
-            }
-            bool found = false;
-            for (const auto& part : model.parts) {
-                if (part->kind == ItemKind::Driver && part->label == label) {
-                    static_cast<DriverItem&>(*part).placement = p;
-                    found = true;
-                }
-            }
-            if (!found)
-                ctx.loaded->warning(QStringLiteral("the placement names no driver \"%1\"; ignored").arg(label),
-                                    ctx.projectPath, x.lineNumber);
-        } else if (w[0] == "listening-distance") {
-            double d = 0.0;
-            if (w.size() != 2 || !wordNumber(w[1], d)) {
-                ctx.loaded->warning(QStringLiteral("the listening distance is unreadable; ignored"), ctx.projectPath,
-                                    x.lineNumber);
-                continue;
-            }
-            const QString range = listeningDistanceProblem(d);
-            if (!range.isEmpty()) {
-                ctx.loaded->warning(QStringLiteral("the listening distance is out of range (%1); ignored").arg(range),
-                                    ctx.projectPath, x.lineNumber);
-                continue;
-            }
-            model.listeningDistance = d;
-        }
-    }
-}
-
-} // namespace
-
 Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, const QString& path)
 {
     ProjectSource source;
@@ -829,17 +439,14 @@ Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, ProjectSo
         case 'D':
             stop = !readDriverBlock(model, in, rest, ctx, anyImport); // false: the file ended inside it
             break;
-        case 'X':
-            extensions.push_back({in.lineNumber(), line});
-            readOptimiseLine(model.optimise, line, in.lineNumber(), ctx);
-            break;
+        case 'X': extensions.push_back({in.lineNumber(), line}); break;
         default: break;
         }
     }
     if (in.failed())
         dropped(ctx, QStringLiteral("Reading stopped after line %1: %2").arg(in.lineNumber()).arg(file->errorString()));
     file->close();
-    applyExtensions(model, extensions, ctx);
+    applyExtensionLines(model, extensions, ExtensionContext{source.path(), ctx.projectDir, &result});
 
     if (anyImport)
         repeatImports(model, sim, result);
