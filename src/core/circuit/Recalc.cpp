@@ -1,6 +1,6 @@
 #include "Recalc.h"
 
-#include "KeyWords.h"
+#include "CacheKeys.h"
 #include "Netlist.h"
 #include "Placement.h"
 #include "ResponseSum.h"

@@ -2,7 +2,7 @@
 
 #include "DenseLu.h"
 #include "DriverName.h"
-#include "KeyWords.h"
+#include "CacheKeys.h"
 #include "Element.h"
 #include "Reduction.h"
 #include "Simulation.h"

@@ -5,8 +5,9 @@
 
 namespace qb {
 
-// Words of a key that tells whether computing something again would give the same: a double's
-// bits (so that -0, NaN and every last digit count as they are) and where an object lies.
+// Words of a cache key, which tells whether computing something again would give the same:
+// a double's bits (so that -0, NaN and every last digit count as they are) and where an
+// object lies.
 inline std::uint64_t bitsOf(double v)
 {
     std::uint64_t u = 0;
