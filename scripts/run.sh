@@ -4,7 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+# The programs first: the tests and benchmarks wait until the test command asks for them.
+BUILD_TARGETS="quillborne quillborne-cli" "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
 project="$root/examples/two-way/two-way.xvr"
 

@@ -209,7 +209,7 @@ void MainWindow::helpAbout()
 
 void MainWindow::helpShortcuts()
 {
-    // The README's tables "Editing the schematic" and the plot rows of "Windows", row for row (a
+    // The tables "Editing the schematic" and the plot rows of "Windows" in docs/using.md, row for row (a
     // test holds the two together).
     static const char* const rows[][2] = {
         {"toolbar, context menu (right click) or Ctrl+R / Ctrl+C / Ctrl+I / Ctrl+D",

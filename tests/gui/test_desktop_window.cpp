@@ -871,10 +871,10 @@ TEST_F(Window, HelpMenu)
     EXPECT_TRUE(inputs.contains("Delete"));
     EXPECT_TRUE(inputs.contains("[+] / [-]"));
     EXPECT_TRUE(inputs.contains("Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y (Edit menu, File toolbar)"));
-    // The dialog shows the README's rows as they are written there.
-    const QStringList readme = QString::fromUtf8(readFile(QStringLiteral(QB_README))).split('\n');
+    // The dialog shows the rows of the shortcut tables in docs/using.md as they are written there.
+    const QStringList documented = QString::fromUtf8(readFile(QStringLiteral(QB_SHORTCUTS))).split('\n');
     for (const QString& row : rows)
-        EXPECT_TRUE(readme.contains(row)) << row.toStdString();
+        EXPECT_TRUE(documented.contains(row)) << row.toStdString();
 
     QString about;
     ModalAnswer aboutBox([&about](QWidget* w) {

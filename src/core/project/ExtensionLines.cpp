@@ -54,8 +54,7 @@ void readPlacement(SchematicModel& model, const ExtensionWords& w, int lineNumbe
 }
 
 // "X listening-distance <m>".
-void readListeningDistance(SchematicModel& model, const ExtensionWords& w, int lineNumber,
-                           const ExtensionContext& ctx)
+void readListeningDistance(SchematicModel& model, const ExtensionWords& w, int lineNumber, const ExtensionContext& ctx)
 {
     double d = 0.0;
     if (w.words.size() != 2 || !wordNumber(w.words[1], d)) {
@@ -91,8 +90,8 @@ bool readOptimiseLine(OptimiseSetup& setup, std::string_view line, const Extensi
         const ExtensionWords w = extensionWords(line, 7);
         OptimiseTarget t;
         bool ok = w.words.size() == 7 && wordNumber(w.words[2], t.fmin) && wordNumber(w.words[3], t.fmax)
-            && wordNumber(w.words[4], t.weight) && wordNumber(w.words[5], t.deadBand) && t.fmin > 0.0
-            && t.fmin < t.fmax && t.weight >= 0.0 && t.deadBand >= 0.0 && !w.rest.empty();
+            && wordNumber(w.words[4], t.weight) && wordNumber(w.words[5], t.deadBand) && t.fmin > 0.0 && t.fmin < t.fmax
+            && t.weight >= 0.0 && t.deadBand >= 0.0 && !w.rest.empty();
         if (ok && w.words[6] == "slope") {
             t.slope = true;
             ok = wordNumber(w.rest, t.slopeDb);

@@ -35,8 +35,7 @@ struct ExtensionWords {
 
     std::string_view keyword() const { return words.empty() ? std::string_view() : words[0]; }
 };
-ExtensionWords extensionWords(std::string_view line,
-                              std::size_t count = std::numeric_limits<std::size_t>::max());
+ExtensionWords extensionWords(std::string_view line, std::size_t count = std::numeric_limits<std::size_t>::max());
 
 // Writes one extension line into out: "X keyword", each word or number after a blank, and the
 // line's end when the writer goes out of scope.
