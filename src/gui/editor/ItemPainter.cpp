@@ -185,7 +185,7 @@ void ItemPainter::paintPart(const PartItem& part, int r, int c) const
         default: break;
         }
     }
-    if (part.kind < ItemKind::Resistor || part.kind > ItemKind::Inductor)
+    if (!isTweakable(part.kind))
         return;
     const bool sideways = quarterTurns(part.orientation) % 2 == 1;
     if (sideways) {
