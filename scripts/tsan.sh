@@ -9,9 +9,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 export BUILD_DIR="${TSAN_BUILD_DIR:-$root/build-tsan}"
 "$root/scripts/build.sh" -DQB_TSAN=ON -DQB_BUILD_BENCH=OFF
 cd "$BUILD_DIR"
-export TSAN_OPTIONS=halt_on_error=1:abort_on_error=1
+export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:suppressions=$root/scripts/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
 ./tests/core/core_tests --gtest_filter='Workers.*:Examples.Threads*:Recalc.*'
 ./tests/core/plot_tests
 ./tests/plot-qwt/plot_qwt_tests
-./tests/gui/views_gui_tests --gtest_filter='ViewPictures.*'
+# The first frame painted on several threads, in a process of its own: it must be the first paint.
+./tests/gui/views_gui_tests --gtest_filter='ViewPictures.FirstFrame*'
+./tests/gui/views_gui_tests --gtest_filter='ViewPictures.*:-ViewPictures.FirstFrame*'

@@ -142,10 +142,10 @@ void printProblem(const char* prefix, const Problem& p)
 // impedances and the directivity. A listening distance given replaces the project's. Lists on
 // standard error what could not be loaded and what the solve met short of failing, on standard
 // output what the directivity lacks (unless directivityNotes is false: the optimiser's table
-// stands alone); `solved` is the solve's outcome. False when the project
-// cannot be read.
+// stands alone); `solved` is the solve's outcome, `partial` whether lines of the project were
+// left out. False when the project cannot be read.
 bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project, std::optional<double> listeningDistance,
-                Result<>& solved, bool directivityNotes = true)
+                Result<>& solved, bool& partial, bool directivityNotes = true)
 {
     sim.ensureTotals();
     const Result<LoadReport> loaded = loadProject(model, sim, project);
@@ -153,6 +153,7 @@ bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project, 
         printProblem("", *loaded.firstError());
         return false;
     }
+    partial = loaded.value.partial;
     for (const Problem& p : loaded.problems) {
         // Problems on the project's own path say what of it was dropped; the others name the
         // measurement files.
@@ -191,9 +192,16 @@ bool loadSolved(SchematicModel& model, Simulation& sim, const QString& project, 
     return true;
 }
 
-// Exit status after the results were written: 2, with the reason, when the network is inactive.
-int resultStatus(const Simulation& sim, const ProblemList& solved)
+// Exit status after the results were written: 1 when lines of the project were left out (listed
+// above), else 2, with the reason, when the network is inactive.
+int resultStatus(const Simulation& sim, const ProblemList& solved, bool partial)
 {
+    if (partial) {
+        std::fprintf(stderr,
+                     "quillborne-cli: the project was not read whole (see above): the results are of what "
+                     "was read\n");
+        return 1;
+    }
     if (sim.solver.networkActive)
         return 0;
     const QString reason = solved.errorReason();
@@ -268,7 +276,8 @@ int runExport(const QStringList& args)
     Simulation sim(a.settings);
     SchematicModel model;
     Result<> solved;
-    if (!loadSolved(model, sim, a.project, a.listeningDistance, solved))
+    bool partial = false;
+    if (!loadSolved(model, sim, a.project, a.listeningDistance, solved, partial))
         return 1;
 
     QString error;
@@ -278,7 +287,7 @@ int runExport(const QStringList& args)
         return 1;
     }
     std::printf("%d curves written to %s\n", written, a.out.toLocal8Bit().constData());
-    return resultStatus(sim, solved);
+    return resultStatus(sim, solved, partial);
 }
 
 struct RenderArgs {
@@ -357,7 +366,8 @@ int runRender(const QStringList& args)
     Simulation sim(storedSimSettings());
     SchematicModel model;
     Result<> solved;
-    if (!loadSolved(model, sim, a.project, a.listeningDistance, solved))
+    bool partial = false;
+    if (!loadSolved(model, sim, a.project, a.listeningDistance, solved, partial))
         return 1;
 
     QString error;
@@ -369,7 +379,7 @@ int runRender(const QStringList& args)
         return 1;
     }
     std::printf("%d pictures written to %s\n", written, a.out.toLocal8Bit().constData());
-    return resultStatus(sim, solved);
+    return resultStatus(sim, solved, partial);
 }
 
 struct OptimiseArgs {
@@ -415,10 +425,16 @@ int runOptimise(const QStringList& args)
     Simulation sim(storedSimSettings());
     SchematicModel model;
     Result<> solved;
-    if (!loadSolved(model, sim, a.project, std::nullopt, solved, false))
+    bool partial = false;
+    if (!loadSolved(model, sim, a.project, std::nullopt, solved, partial, false))
         return 1;
+    if (partial) {
+        // The new project would lose the lines left out.
+        std::fprintf(stderr, "quillborne-cli: the project was not read whole (see above): nothing was optimised\n");
+        return 1;
+    }
     if (!sim.solver.networkActive)
-        return resultStatus(sim, solved);
+        return resultStatus(sim, solved, false);
     return optimiseProject(model, sim, a.project, a.out, a.options, a.seriesGiven);
 }
 

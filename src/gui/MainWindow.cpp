@@ -127,7 +127,20 @@ MainWindow::MainWindow(Document& document, const QString& projectPath)
     updateTitle();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The windows go first, each unseen by the filter, and the document forgets the request
+    // whose workers go with this window.
+    for (PlotWindow* w : plotWindows())
+        if (w)
+            w->removeEventFilter(this);
+    hfrWindow.reset();
+    vfrWindow.reset();
+    gainWindow.reset();
+    impWindow.reset();
+    dirWindow.reset();
+    m_document.setViewRequest(RecalcRequest());
+}
 
 void MainWindow::createActions()
 {

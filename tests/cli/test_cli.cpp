@@ -129,15 +129,31 @@ TEST(CliExport, ErrorsAndExitStatus)
         EXPECT_FALSE(QDir(out).exists());
     }
 
-    // A project that ends inside a driver block: what was read is used, the rest is named.
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n");
-    f.close();
-    const CliRun cut =
-        cli({QStringLiteral("export"), f.fileName(), QStringLiteral("--out"), tmp.filePath(QStringLiteral("o"))});
-    EXPECT_EQ(cut.status, 2);
-    EXPECT_TRUE(cut.err.contains(QStringLiteral("The file ends inside the block of driver \"W\"")))
-        << cut.err.toStdString();
+    // A project read in part: what was read is used and written, what was left out is named, and
+    // the exit status says the project was not read whole.
+    const struct {
+        const char* name;
+        QByteArray text;
+        const char* said;
+    } readInPart[] = {
+        {"ends inside a driver block", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n",
+         "The file ends inside the block of driver \"W\""},
+        {"a data path written twice",
+         "#\nS -- 4 2 1 0 -1 0 0 0 0 0\nD W 5 8 1 0 -1 0 0 0 +\n$ 0\n1\nw_h0.frd\nw_h0.frd\n0\n0\nG 6 2\n",
+         "\"w_h0.frd\" is not the number of vertical response files of driver \"W\""},
+    };
+    for (const auto& c : readInPart) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        const CliRun cut =
+            cli({QStringLiteral("export"), f.fileName(), QStringLiteral("--out"), tmp.filePath(QStringLiteral("o"))});
+        EXPECT_EQ(cut.status, 1);
+        EXPECT_TRUE(cut.err.contains(QLatin1String(c.said))) << cut.err.toStdString();
+        EXPECT_TRUE(cut.err.contains(QStringLiteral("the project was not read whole"))) << cut.err.toStdString();
+        EXPECT_TRUE(QDir(tmp.filePath(QStringLiteral("o"))).exists()) << "what was read is written";
+    }
 }
 
 // A project naming a file in another program's layout: the export says which conversion the

@@ -351,7 +351,10 @@ TEST_F(Window, AFailedOpenLeavesTheOpenProjectAndItsFile)
             EXPECT_TRUE(report.answered());
         }
         EXPECT_TRUE(text.contains(c.message)) << text.toStdString();
-        EXPECT_EQ(shownTitle(*window), titleOf((c.opens ? bad : project)));
+        // A project read in part opens marked changed: saving it would not write back what was
+        // left out.
+        EXPECT_EQ(shownTitle(*window), c.opens ? titleOf(bad + "*") : titleOf(project));
+        EXPECT_EQ(window->document().isModified(), c.opens);
         EXPECT_EQ(readFile(bad), c.content);
         if (c.opens) {
             ASSERT_EQ(model.parts.size(), c.content.contains("\nS ") ? 2u : 1u);

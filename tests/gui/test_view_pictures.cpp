@@ -74,6 +74,60 @@ struct ThreeWay {
     }
 };
 
+// The first frame of every window painted on several threads at once, with no paint before it
+// on any thread: nothing the painters share (pens, fonts, the views' caches) may be made lazily
+// by one of them while another uses it (ThreadSanitizer runs this in a process of its own, so
+// that it is the first paint). Each band also comes out as one paint of the whole does.
+TEST(ViewPictures, FirstFrameOnSeveralThreadsIsTheWholePicture)
+{
+    ThreeWay w;
+    ASSERT_TRUE(w.active);
+    const QSize size(700, 300);
+    constexpr int Bands = 6;
+    struct Window {
+        PlotState state;
+        const ResponseStore* store;
+        QImage image;
+        std::vector<WideLines> lines{Bands};
+    };
+    std::vector<std::unique_ptr<Window>> windows;
+    for (const ViewKind kind : {ViewKind::Response, ViewKind::Gain, ViewKind::Impedance, ViewKind::Directivity}) {
+        for (const bool phase : {false, true}) {
+            auto win = std::make_unique<Window>();
+            win->state =
+                makePlotState(kind, kind == ViewKind::Response ? std::optional<Plane>(Plane::V) : std::nullopt);
+            win->state.showPhase = phase;
+            win->state.showLabels = true;
+            win->state.backdrop = std::make_shared<BackdropCache>();
+            win->state.wideLines = std::make_shared<WideLines>();
+            win->state.textWidths = std::make_shared<TextWidths>();
+            win->store = kind == ViewKind::Impedance ? &w.sim.impedanceStore : &w.sim.resultStore;
+            win->image = QImage(size, QImage::Format_RGB32);
+            windows.push_back(std::move(win));
+        }
+    }
+    Workers workers(8);
+    workers.run(windows.size() * Bands, [&](std::size_t k) {
+        Window& win = *windows[k / Bands];
+        const int b = static_cast<int>(k % Bands);
+        PaintBand band;
+        const int left = size.width() * b / Bands, right = size.width() * (b + 1) / Bands;
+        band.rect = QRect(left, 0, right - left, size.height());
+        band.wideLines = &win.lines[std::size_t(b)];
+        QImage view(win.image.bits(), size.width(), size.height(), win.image.bytesPerLine(), win.image.format());
+        QPainter p(&view);
+        p.setClipRect(band.rect);
+        paintView(p, w.sim, *win.store, win.state, size, band);
+    });
+    for (std::size_t k = 0; k < windows.size(); ++k) {
+        PlotState serial = windows[k]->state;
+        serial.backdrop.reset();
+        serial.wideLines.reset();
+        serial.textWidths.reset();
+        EXPECT_EQ(windows[k]->image, renderViewImage(w.sim, *windows[k]->store, serial, size)) << "window " << k;
+    }
+}
+
 TEST(ViewPictures, ThreeWayAsDrawnBefore)
 {
     ThreeWay w;

@@ -15,17 +15,30 @@ namespace qb {
 
 namespace {
 
-const QPen& dottedGridPen()
+// A pen every painter may share on any thread: Qt works a dashed pen's pattern out on its
+// first stroke and stores it in the data its copies share, so it is worked out here, once,
+// before any painter sees the pen.
+QPen sharedPen(const QPen& pen)
 {
-    static const QPen pen(QBrush(Qt::darkGray), 1, Qt::DotLine);
+    (void)pen.dashPattern();
+    return pen;
+}
+
+} // namespace
+
+const QPen& gridPen()
+{
+    static const QPen pen = sharedPen(QPen(QBrush(Qt::darkGray), 1, Qt::DotLine));
     return pen;
 }
 
 const QPen& framePen()
 {
-    static const QPen pen(QBrush(Qt::black), 2, Qt::SolidLine);
+    static const QPen pen = sharedPen(QPen(QBrush(Qt::black), 2, Qt::SolidLine));
     return pen;
 }
+
+namespace {
 
 // The labelled frequency under the plot, centred on x.
 void drawFrequencyLabel(QPainter& p, const PlotScales& sc, int x, double f)
@@ -45,7 +58,7 @@ void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, 
     const int top = sc.top;
     const int bottom = sc.bottom();
 
-    p.setPen(grid ? dottedGridPen() : framePen());
+    p.setPen(grid ? gridPen() : framePen());
     if (sc.freqAxis) {
         for (const FrequencyTick& t : visibleFrequencyTicks(s.freqMin, s.freqMax)) {
             const int x = pixel(sc.xOfFreq(t.freq));
@@ -57,7 +70,7 @@ void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, 
             }
             if (t.labelled && labels) {
                 drawFrequencyLabel(p, sc, x, t.freq);
-                p.setPen(grid ? dottedGridPen() : framePen());
+                p.setPen(grid ? gridPen() : framePen());
             }
         }
     }
@@ -70,7 +83,7 @@ void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, 
                 const QString text = levelLabel(v);
                 p.setPen(Qt::black);
                 p.drawText(L - 7 - p.fontMetrics().horizontalAdvance(text), y + 4, text);
-                p.setPen(dottedGridPen());
+                p.setPen(gridPen());
             }
         }
         if (s.showPhase || s.hostPhase) {

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QPen>
 #include <QString>
 #include <mutex>
 #include <vector>
@@ -24,6 +25,10 @@ struct PlotState;
 // labels (grid false, under the polar map). Ends with the plot frame; the painter is left
 // with the frame's pen (black, 2 px, solid) and labelFont. Without labels, only the lines.
 void drawAxes(QPainter& p, const PlotState& s, const PlotScales& sc, bool grid, bool labels = true);
+
+// The pens of the grid and of the frame, shared by every painter on every thread.
+const QPen& gridPen();
+const QPen& framePen();
 
 // Whether p sets an image's pixels (not vectors) with no transform and no clip but the band's:
 // then an image kept from an earlier paint (see keptImageFormat) can be copied into it.

@@ -32,6 +32,9 @@ bool isProjectHeader(std::string_view line);
 // project names it.
 struct LoadReport {
     std::vector<ConversionReport> conversions;
+    // Lines of the project itself were left out (the warnings on its path say which): saving it
+    // would not write them back, so the program starts with the project marked changed.
+    bool partial = false;
 
     // The conversion of a file named in the problems, or nullptr.
     const ConversionReport* conversionOf(const QString& path) const;

@@ -94,13 +94,14 @@ bool nextCountLine(LineScanner& in, std::string& line)
     return false;
 }
 
-int readCount(LineScanner& in, std::string& line, bool& eof)
+// At most this many files in one list of a driver: a larger count is no count.
+constexpr int MaxListedFiles = 10000;
+
+// A count line: a whole number from 0 to MaxListedFiles, and nothing else.
+bool countOf(const std::string& line, int& count)
 {
-    eof = !nextCountLine(in, line);
-    int n = 0;
-    if (eof || !leadingInt(line, n) || n < 0)
-        return 0;
-    return n;
+    Fields f(line);
+    return f.integer(count).ok() && f.atEnd() && count >= 0 && count <= MaxListedFiles;
 }
 
 QStringList readPaths(LineScanner& in, int count, const QString& projectDir)
@@ -121,7 +122,11 @@ struct DataContext {
 };
 
 // What of the project itself was not loaded.
-void dropped(const DataContext& ctx, const QString& what) { ctx.loaded->warning(what, ctx.projectPath); }
+void dropped(const DataContext& ctx, const QString& what, int line = 0)
+{
+    ctx.loaded->warning(what, ctx.projectPath, line);
+    ctx.loaded->value.partial = true;
+}
 
 QString joinedList(const QStringList& items)
 {
@@ -150,12 +155,19 @@ void previewConversions(const DataContext& ctx, std::size_t first, DataKind kind
     }
 }
 
+// How a driver's block ended.
+enum class BlockEnd {
+    Whole,
+    FileEnded, // inside the block
+    Broken, // a count line that is no count: where the block ends is not known
+};
+
 // Reads the lines after a "D" item line and appends the driver; anyImport is set when its
-// import block was read whole. False when the file ends inside the block: the driver keeps
-// what was read (an import block read in part is not applied) and a warning says what is
-// missing.
-bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemText, const DataContext& ctx,
-                     bool& anyImport)
+// import block was read whole. When the file ends inside the block, or a count line holds no
+// count, the driver keeps what was read before (an import block read in part is not applied)
+// and a warning says what is missing.
+BlockEnd readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemText, const DataContext& ctx,
+                         bool& anyImport)
 {
     auto driver = std::make_unique<DriverItem>(itemText, &model.driverRegistry);
     const QString label = driver->label;
@@ -184,44 +196,46 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
         ended = !nextCountLine(in, line);
     }
 
-    // The three file lists; each is complete when its count and all its paths were read.
-    bool hRead = false;
-    bool vRead = false;
-    bool impRead = false;
-    if (!ended) {
-        int hCount = 0;
-        if (!leadingInt(line, hCount) || hCount < 0)
-            hCount = 0;
-        driver->hFiles = readPaths(in, hCount, ctx.projectDir);
-        hRead = driver->hFiles.size() == hCount;
-    }
-    if (hRead) {
-        bool eof = false;
-        const int vCount = readCount(in, line, eof);
-        driver->vFiles = readPaths(in, vCount, ctx.projectDir);
-        vRead = !eof && driver->vFiles.size() == vCount;
-    }
-    if (vRead) {
-        bool eof = false;
-        const int impCount = readCount(in, line, eof);
-        impRead = !eof;
-        if (impRead && impCount > 0) {
-            impRead = nextLine(in, line);
-            if (impRead)
+    // The three file lists; each is complete when its count and all its paths were read. A count
+    // line that holds no count ends the block where it stands.
+    const QString lists[3] = {QStringLiteral("horizontal response files"), QStringLiteral("vertical response files"),
+                              QStringLiteral("impedance file")};
+    QStringList* files[2] = {&driver->hFiles, &driver->vFiles};
+    int read = 0; // lists read whole
+    int brokenAt = 0; // the line of the count that is no count
+    for (int list = 0; list < 3 && !ended && !brokenAt; ++list) {
+        if (list > 0)
+            ended = !nextCountLine(in, line);
+        if (ended)
+            break;
+        int count = 0;
+        if (!countOf(line, count) || (list == 2 && count > 1)) {
+            brokenAt = in.lineNumber();
+            dropped(ctx,
+                    QStringLiteral("\"%1\" is not the number of %2 of driver \"%3\"; the lines after it up to the "
+                                   "next item were left out")
+                        .arg(QString::fromLocal8Bit(line.c_str()), lists[list], label),
+                    brokenAt);
+            break;
+        }
+        if (list < 2) {
+            *files[list] = readPaths(in, count, ctx.projectDir);
+            ended = files[list]->size() != count;
+        } else if (count == 1) {
+            ended = !nextLine(in, line);
+            if (!ended)
                 driver->impFile = pathFromFile(line, ctx.projectDir);
         }
+        if (!ended)
+            ++read;
     }
-    ended = !impRead;
 
     if (ended) {
         QStringList missing;
         if (importLost)
             missing << QStringLiteral("import settings (not applied)");
-        if (!hRead)
-            missing << QStringLiteral("horizontal response files");
-        if (!vRead)
-            missing << QStringLiteral("vertical response files");
-        missing << QStringLiteral("impedance file");
+        for (int list = read; list < 3; ++list)
+            missing << lists[list];
         dropped(ctx,
                 QStringLiteral("The file ends inside the block of driver \"%1\"; incomplete: %2.")
                     .arg(label, joinedList(missing)));
@@ -241,7 +255,7 @@ bool readDriverBlock(SchematicModel& model, LineScanner& in, const char* itemTex
     if (!d->impFile.isEmpty())
         ctx.loaded->append(loadImpedanceFile(*d, d->impFile, ctx.impedances));
     previewConversions(ctx, responses, DataKind::Impedance);
-    return !ended;
+    return ended ? BlockEnd::FileEnded : brokenAt ? BlockEnd::Broken : BlockEnd::Whole;
 }
 
 // Repeats the impulse-response import of every driver marked as imported, in part-list order,
@@ -424,7 +438,30 @@ Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, ProjectSo
     nextLine(in, line); // header: any content
     bool anyImport = false;
     bool stop = false;
+    // After a driver block broken by a count that is no count: the lines up to the next item
+    // line or extension line belong to nothing that can be told.
+    bool skipping = false;
+    int firstSkipped = 0, lastSkipped = 0;
+    const auto reportSkipped = [&] {
+        if (firstSkipped)
+            dropped(ctx,
+                    firstSkipped == lastSkipped
+                        ? QStringLiteral("line %1 was left out").arg(firstSkipped)
+                        : QStringLiteral("lines %1 to %2 were left out").arg(firstSkipped).arg(lastSkipped),
+                    firstSkipped);
+        skipping = false;
+        firstSkipped = lastSkipped = 0;
+    };
     while (!stop && nextLine(in, line)) {
+        if (skipping) {
+            if (line.empty() || (line[0] != 'X' && !isCompleteItemLine(line))) {
+                if (!firstSkipped)
+                    firstSkipped = in.lineNumber();
+                lastSkipped = in.lineNumber();
+                continue;
+            }
+            reportSkipped();
+        }
         if (line.empty())
             continue;
         const char letter = line[0];
@@ -436,18 +473,25 @@ Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, ProjectSo
         case 'S': model.addPart(std::make_unique<PartItem>(letterKind(letter), rest)); break;
         case 'W': model.addWire(std::make_unique<WireItem>(rest)); break;
         case 'G': model.addGround(std::make_unique<GroundItem>(rest)); break;
-        case 'D':
-            stop = !readDriverBlock(model, in, rest, ctx, anyImport); // false: the file ended inside it
+        case 'D': {
+            const BlockEnd end = readDriverBlock(model, in, rest, ctx, anyImport);
+            stop = end == BlockEnd::FileEnded;
+            skipping = end == BlockEnd::Broken;
             break;
+        }
         case 'X': extensions.push_back({in.lineNumber(), line}); break;
         default: break;
         }
     }
+    if (skipping)
+        reportSkipped();
     if (in.failed())
         dropped(ctx, QStringLiteral("Reading stopped after line %1: %2").arg(in.lineNumber()).arg(file->errorString()));
     file->close();
+    const std::size_t before = result.problems.size();
     applyExtensionLines(model, extensions, ExtensionContext{source.path(), ctx.projectDir, &result});
-
+    if (result.problems.size() != before)
+        result.value.partial = true; // lines left out: a save would not write them back
     if (anyImport)
         repeatImports(model, sim, result);
     updateDisplay(sim.measurementStore, sim.SPLref());

@@ -251,6 +251,9 @@ Result<LoadReport> Document::load(ProjectSource& source)
     m_path = source.path();
     m_history.reset();
     m_undoStack.setClean();
+    // What was left out of the file would be lost by the next save: the project has changed.
+    if (loaded.value.partial)
+        m_undoStack.resetClean();
     Q_EMIT schematicChanged();
     Q_EMIT modifiedChanged();
     return loaded;

@@ -1,5 +1,11 @@
 // How a repaint of several images cuts its charts into bands.
 #include "FramePaint.h"
+#include "PlotFrame.h"
+
+#include <QImage>
+#include <QPainter>
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -57,4 +63,35 @@ TEST(FramePaint, BandEdgesShareTheLastCostOut)
     broken.edges = {0, 600, 400, 1000};
     broken.bandNs = {1, 1, 1};
     EXPECT_EQ(bandEdges(&broken, 1000, 2), (std::vector<int>{0, 500, 1000}));
+}
+
+// The pens every painter shares, first used by several threads at the same moment (CTest runs
+// each test in a process of its own, so this is their first use): nothing in them may be made
+// on first use, or the threads make it at once and corrupt the heap.
+TEST(FramePaint, SharedPensFirstStrokedOnManyThreadsAtOnce)
+{
+    constexpr int Threads = 8;
+    std::atomic<int> waiting{Threads};
+    std::vector<QImage> images(Threads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            QImage& image = images[std::size_t(t)];
+            image = QImage(200, 200, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) {
+            } // all start stroking together
+            for (const QPen* pen : {&gridPen(), &framePen()}) {
+                p.setPen(*pen);
+                for (int k = 0; k < 50; ++k)
+                    p.drawLine(0, 4 * k, 199, 199 - 4 * k);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 1; t < Threads; ++t)
+        EXPECT_EQ(images[std::size_t(t)], images[0]) << "thread " << t;
 }

@@ -188,7 +188,15 @@ TEST(ProjectFile, DriverBlockVariants)
         // A short import block: reading goes on from where it stopped, the block is not applied.
         {"short import block", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 1\nrun.irb\n2\n1 0.000000\n0\n0\n0\n0\n", false,
          0, false, "The import settings of driver \"W\" are incomplete and were not applied."},
-        {"count that is no number", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\nmany\n0\n0\n", false, 0, false, nullptr},
+        // A count line that holds no count ends the block there: what follows up to the next item
+        // cannot be told apart.
+        {"count that is no number", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\nmany\n0\n0\n", false, 0, false,
+         "\"many\" is not the number of horizontal response files of driver \"W\""},
+        {"negative count", "#\nD W 5 8 1 0 -1 0 0 0 +\n$ 0\n-1\n0\n0\n", false, 0, false, "\"-1\" is not the number"},
+        {"count with more after it", "#\nD W 5 8 1 0 -1 0 0 0 +\n$ 0\n1 2\na_h0.frd\n0\n0\n", false, 0, false,
+         "\"1 2\" is not the number"},
+        {"two impedance files", "#\nD W 5 8 1 0 -1 0 0 0 +\n$ 0\n0\n0\n2\na.zma\nb.zma\n", false, 0, false,
+         "\"2\" is not the number of impedance file of driver \"W\""},
         {"file ends after the item line", "#\nD W 5 8 1 0 -1 0 0 0 +\n", false, 0, false,
          "The file ends inside the block of driver \"W\"; incomplete: horizontal response files, vertical response "
          "files and impedance file."},
@@ -199,7 +207,8 @@ TEST(ProjectFile, DriverBlockVariants)
          false, 2, false, "incomplete: horizontal response files, vertical"},
         {"file ends before the impedance path", "#\nD W 5 8 1 0 -1 0 0 0 +\n$ 0\n1\na_h0.frd\n0\n1\n", false, 1, false,
          "incomplete: impedance file."},
-        {"huge count", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n2147483647\nx1.frd\n", false, 1, false, "horizontal"},
+        {"huge count", "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n2147483647\nx1.frd\n", false, 0, false,
+         "\"2147483647\" is not the number of horizontal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,13 +224,45 @@ TEST(ProjectFile, DriverBlockVariants)
         }
         EXPECT_EQ(d->hFiles.size(), c.hFiles);
         EXPECT_EQ(!d->impFile.isEmpty(), c.impFile);
+        EXPECT_EQ(p.loaded.value.partial, c.note != nullptr) << "a save would not write back what was left out";
         if (!c.note) {
             EXPECT_TRUE(p.report.dropped.isEmpty()) << p.report.dropped.join('\n').toStdString();
             continue;
         }
-        ASSERT_EQ(p.report.dropped.size(), 1);
+        ASSERT_GE(p.report.dropped.size(), 1);
         EXPECT_TRUE(p.report.dropped[0].contains(QLatin1String(c.note))) << p.report.dropped[0].toStdString();
     }
+}
+
+// A data path written twice makes the next count line a path: the block ends there, the lines
+// up to the next item are left out and named by number, and the items after them load.
+TEST(ProjectFile, AListThatDoesNotFitItsCountEndsTheBlockAndTheRestLoads)
+{
+    QTemporaryDir tmp;
+    CwdGuard cwd(tmp.path());
+    const QByteArray text = "#\nD W 5 8 1 0 -1 0 0 0 +\n@ 1 2 3\n$ 0\n2\na_h0.frd\na_h0.frd\na_h30.frd\n1\n"
+                            "a_v15.frd\n1\nw.zma\nR R1 3 5 0 -1 0 1 0 8 0 0\nW 1 1 1 4\n";
+    ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), text));
+    Loaded p(QStringLiteral("p.xvr"));
+    ASSERT_EQ(p.status, 0);
+    ASSERT_EQ(p.model.parts.size(), 2u);
+    const DriverItem* d = firstDriver(p.model);
+    EXPECT_EQ(d->hFiles, QStringList({"a_h0.frd", "a_h0.frd"}));
+    EXPECT_TRUE(d->vFiles.isEmpty());
+    EXPECT_TRUE(d->impFile.isEmpty()) << "never a response file read as the impedance";
+    EXPECT_EQ(p.model.parts[1]->label, QStringLiteral("R1"));
+    EXPECT_EQ(p.model.wires.size(), 1u);
+    EXPECT_TRUE(p.loaded.value.partial);
+    std::vector<const Problem*> dropped;
+    for (const Problem& q : p.loaded.problems)
+        if (q.file == p.path)
+            dropped.push_back(&q);
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_EQ(dropped[0]->line, 8);
+    EXPECT_TRUE(dropped[0]->reason.startsWith(QStringLiteral("\"a_h30.frd\" is not the number of vertical")))
+        << dropped[0]->text().toStdString();
+    EXPECT_EQ(dropped[1]->line, 9);
+    EXPECT_EQ(dropped[1]->reason, QStringLiteral("lines 9 to 12 were left out"));
 }
 
 // Anything that is not a project is refused with the reason before the model or the stores
