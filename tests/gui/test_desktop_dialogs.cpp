@@ -148,6 +148,8 @@ TEST(PartDialogs, NewModeProposesALabelAndFocusesTheEmptyValue)
     }
 }
 
+// A value the dialog refuses says why and what it would take: the unit is the field's, the
+// range that of its quantity (0 always being exact).
 TEST(PartDialogs, ValuesMustBeNumbersAtOrAbove0)
 {
     const LocaleScope c(QLocale::c());
@@ -155,15 +157,18 @@ TEST(PartDialogs, ValuesMustBeNumbersAtOrAbove0)
         ItemKind kind;
         const char* field;
         const char* other; // the dialog's other value field, if any
+        const char* unit;
+        const char* tooSmall; // the reason for 1e-9
+        const char* tooLarge; // the reason for 1e12
     } fields[] = {
-        {ItemKind::Resistor, "value", nullptr},
-        {ItemKind::Capacitor, "value", nullptr},
-        {ItemKind::Inductor, "value", "value_2"},
-        {ItemKind::Inductor, "value_2", "value"},
+        {ItemKind::Resistor, "value", nullptr, "ohm", "Below 1e-06 ohm (0 is a short)", "Above 1e+09 ohm"},
+        {ItemKind::Capacitor, "value", nullptr, "uF", "Below 1e-06 uF (0 is no capacitor)", "Above 1e+06 uF"},
+        {ItemKind::Inductor, "value", "value_2", "mH", "Below 1e-06 mH (0 is a short)", "Above 1e+06 mH"},
+        {ItemKind::Inductor, "value_2", "value", "ohm", "Below 1e-06 ohm (0 is a short)", "Above 1e+09 ohm"},
     };
     const struct {
         const char* text;
-        const char* problem; // null: accepted; empty: refused, plainly enough without a reason
+        const char* problem; // null: accepted; empty: refused, plainly enough without a reason; %1 the unit
     } cases[] = {
         {"4.7", nullptr},
         {"0", nullptr},
@@ -172,13 +177,17 @@ TEST(PartDialogs, ValuesMustBeNumbersAtOrAbove0)
         {"", ""},
         {"-3", "Below 0"},
         {"-0", "Below 0"},
-        {"2.2u", "Not a number"},
-        {"4,7", "Not a number"},
-        {"1,000", "Not a number"},
-        {"4 7", "Not a number"},
-        {"inf", "Not a number"},
-        {"1e999", "Not a number"},
-        {"abc", "Not a number"},
+        {"2.2u", "Not a number: the value alone, in %1"},
+        {"18u", "Not a number: the value alone, in %1"},
+        {"4,7", "Not a number: write 4.7 with a point"},
+        {"18,5", "Not a number: write 18.5 with a point"},
+        {"1,000", "Not a number: no thousands separators"},
+        {"4 7", "Not a number: type e.g. 4.7 or 1e-3, in %1"},
+        {"inf", "Not a number: type e.g. 4.7 or 1e-3, in %1"},
+        {"1e999", "Not a number: type e.g. 4.7 or 1e-3, in %1"},
+        {"abc", "Not a number: type e.g. 4.7 or 1e-3, in %1"},
+        {"1e-9", "small"},
+        {"1e12", "large"},
     };
     for (const auto& f : fields) {
         SCOPED_TRACE(std::string(f.field) + " of kind " + std::to_string(static_cast<int>(f.kind)));
@@ -190,7 +199,13 @@ TEST(PartDialogs, ValuesMustBeNumbersAtOrAbove0)
             for (const auto& k : cases) {
                 retype(field, k.text);
                 EXPECT_EQ(okButton(w)->isEnabled(), k.problem == nullptr) << k.text;
-                EXPECT_EQ(problem(w), QString::fromLatin1(k.problem)) << k.text;
+                const QString expected = !k.problem                      ? QString()
+                    : QLatin1String(k.problem) == QLatin1String("small") ? QString::fromLatin1(f.tooSmall)
+                    : QLatin1String(k.problem) == QLatin1String("large") ? QString::fromLatin1(f.tooLarge)
+                    : QString::fromLatin1(k.problem).contains(QLatin1String("%1"))
+                    ? QString::fromLatin1(k.problem).arg(QLatin1String(f.unit))
+                    : QString::fromLatin1(k.problem);
+                EXPECT_EQ(problem(w), expected) << k.text;
                 // The refused field is marked, the other one not.
                 EXPECT_EQ(isMarked(field), k.problem && *k.problem) << k.text;
                 if (f.other) {
@@ -218,7 +233,7 @@ TEST(PartDialogs, TheLocaleDecimalCommaIsStoredAsAPoint)
     ModalAnswer answer([](QWidget* w) {
         retype(edit(w, "value"), "1.000,5"); // group separators are refused
         EXPECT_FALSE(okButton(w)->isEnabled());
-        EXPECT_EQ(problem(w), "Not a number");
+        EXPECT_EQ(problem(w), "Not a number: no thousands separators");
         retype(edit(w, "value"), "-0,5");
         EXPECT_EQ(problem(w), "Below 0");
         retype(edit(w, "value"), "4,7");
@@ -283,7 +298,7 @@ TEST(PartDialogs, TextsThatAProjectFileCannotHoldAreRefusedWhereTyped)
     ModalAnswer answer([](QWidget* w) {
         QLineEdit* name = edit(w, "name");
         QLineEdit* value = edit(w, "value");
-        QTest::keyClicks(value, QString(40, '1'));
+        QTest::keyClicks(value, "1." + QString(38, '0'));
         EXPECT_EQ(value->text().size(), MaxItemText);
         name->clear();
         EXPECT_FALSE(okButton(w)->isEnabled()); // a label must not be empty

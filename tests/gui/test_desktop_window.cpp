@@ -603,8 +603,8 @@ TEST_F(Window, InactiveNetworkShowsItsReason)
     QTest::keyRelease(&canvas, Qt::Key_Control);
 
     EXPECT_FALSE(sim.solver.networkActive);
-    EXPECT_EQ(window->statusBar()->currentMessage(), "NETWORK INACTIVE: Same node number!");
-    EXPECT_EQ(gain->view()->state().inactiveReason, "Same node number!");
+    EXPECT_EQ(window->statusBar()->currentMessage(), "NETWORK INACTIVE: Same node number! (R1: both ends are joined)");
+    EXPECT_EQ(gain->view()->state().inactiveReason, "Same node number! (R1: both ends are joined)");
     const QImage shot = gain->view()->grab().toImage();
     ASSERT_TRUE(shot.save(QStringLiteral(QB_SCREENSHOT_DIR "/inactive-reason.png")));
     // Two lines of blue text on the notice's white box: "[ NETWORK INACTIVE ]" and the reason.

@@ -539,7 +539,12 @@ TEST(TweakDialog, InvalidTypedValuesAreRefused)
         const struct {
             const char* typed;
             const char* reason;
-        } cases[] = {{"abc", "Not a number"}, {"-1", "Below 0"}, {"", ""}, {"1e999", "Not a number"}};
+        } cases[] = {{"abc", "Not a number: type e.g. 4.7 or 1e-3, in uF"},
+                     {"-1", "Below 0"},
+                     {"", ""},
+                     {"1e999", "Not a number: type e.g. 4.7 or 1e-3, in uF"},
+                     {"2e6", "Above 1e+06 uF"},
+                     {"18u", "Not a number: the value alone, in uF"}};
         const int recalcs = parts.recalcs;
         for (const auto& k : cases) {
             typeValue(dlg, 1, QString::fromLatin1(k.typed));

@@ -41,8 +41,13 @@ Result<> checkNetlist(Simulation& sim, const std::vector<Element*>& elements)
 {
     Result<> result;
     std::vector<Element*> list = elements;
-    const Result<int> check = validateNetlist(list, false);
+    Result<int> check = validateNetlist(list, false);
     if (!check.ok()) {
+        // The schematic's parts: say which one, so that it can be found.
+        const QString culprit = netlistCulprit(list);
+        for (Problem& p : check.problems)
+            if (p.isError() && !culprit.isEmpty())
+                p.reason += QLatin1Char(' ') + culprit;
         result.append(check);
         sim.solver.networkActive = false;
         sim.solver.inactiveReason = result.errorReason();
@@ -327,6 +332,10 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
             sim.solver.currentNetlist.clear();
             sim.solver.hasNetlist = false;
             sim.solver.netlistChanged = true;
+            sim.solver.networkActive = false;
+            sim.solver.inactiveReason = QStringLiteral("the schematic has no resistor, capacitor, inductor or driver");
+            if (hooks.refreshViews)
+                hooks.refreshViews(false, true);
             return result;
         }
         rebuildAngleSets(sim.measurementStore);
@@ -373,7 +382,7 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
         updateDisplay(sim.impedanceStore, sim.SPLref(), std::string(),
                       CurveKind::MeasImpedance | CurveKind::TotalImpedance, request.workers);
     if (hooks.refreshViews)
-        hooks.refreshViews(true, rebuild);
+        hooks.refreshViews(sim.solver.networkActive, rebuild);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "Solver.h"
 
+#include "PartUnits.h"
+
 #include "DenseLu.h"
 #include "DriverName.h"
 #include "CacheKeys.h"
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 
 namespace qb {
 
@@ -198,6 +201,8 @@ void buildPlan(SolverWorkspace& w, const std::vector<Element*>& elements)
     }
 }
 
+inline double norm1(const Complex& z) { return std::fabs(z.real()) + std::fabs(z.imag()); }
+
 // Drives 1 A into node 1 and solves for the node voltages: unknown 0 is then the input
 // impedance itself, and the voltages scaled by its reciprocal are those for 1 V on node 1.
 // One step of iterative refinement follows, with the residual taken element by element: the
@@ -205,6 +210,7 @@ void buildPlan(SolverWorkspace& w, const std::vector<Element*>& elements)
 // low bits, the element currents do not.
 void solvePoint(SolverWorkspace& w)
 {
+    w.accuracyLost = false;
     const int d = w.unknowns;
     if (d == 0)
         return;
@@ -236,8 +242,18 @@ void solvePoint(SolverWorkspace& w)
             r[s.b] += current;
     }
     lu::substitute(A, w.pivots.data(), w.pivotInverse.data(), r, d);
-    for (int k = 0; k < d; ++k)
+    double size = 0.0, correction = 0.0;
+    bool singular = false;
+    for (int k = 0; k < d; ++k) {
         x[k] += r[k];
+        size += norm1(x[k]);
+        correction += norm1(r[k]);
+        singular = singular || isZero(w.pivotInverse[k]);
+    }
+    // Well-posed networks refine by the last digits; a correction of a millionth of the
+    // solution or more means the digits cancelled, and a pivot of 0 exact cancellation.
+    constexpr double MaxCorrection = 1e-6;
+    w.accuracyLost = singular || !(correction <= MaxCorrection * size);
 
     // A zero or non-finite input impedance needs an exact cancellation or an overflow; the
     // voltages are then taken as 0.
@@ -326,6 +342,50 @@ Result<int> validateNetlist(std::vector<Element*>& list, bool renumber)
     return result;
 }
 
+Result<> checkElementValues(const std::vector<Element*>& elements)
+{
+    Result<> result;
+    const auto check = [&result](const Element& e, Quantity q, double si) {
+        const PartUnit u = unitOf(q);
+        const double typed = si * u.fromSi;
+        const QString problem = partValueProblem(q, typed);
+        if (!problem.isEmpty() && result.ok())
+            result.error(QStringLiteral("%1: %2 %3 is %4")
+                             .arg(driverNameText(e.name))
+                             .arg(typed)
+                             .arg(QString::fromLatin1(u.symbol), problem));
+    };
+    for (const Element* e : elements) {
+        switch (e->type) {
+        case ElementType::Resistor: check(*e, Quantity::Resistance, e->R); break;
+        case ElementType::Capacitor: check(*e, Quantity::Capacitance, e->C); break;
+        case ElementType::Inductor:
+            check(*e, Quantity::Inductance, e->L);
+            check(*e, Quantity::Resistance, e->R);
+            break;
+        default: break;
+        }
+    }
+    return result;
+}
+
+QString netlistCulprit(const std::vector<Element*>& list)
+{
+    std::map<int, int> ends;
+    for (const Element* e : list) {
+        if (e->nodeA == e->nodeB)
+            return QStringLiteral("(%1: both ends are joined)").arg(driverNameText(e->name));
+        ++ends[e->nodeA];
+        ++ends[e->nodeB];
+    }
+    for (const Element* e : list) {
+        for (int node : {e->nodeA, e->nodeB})
+            if (node > 1 && ends[node] < 2)
+                return QStringLiteral("(%1: an end is connected to nothing)").arg(driverNameText(e->name));
+    }
+    return QString();
+}
+
 Complex elementImpedance(const Element& e, std::size_t i, double omega)
 {
     switch (e.type) {
@@ -396,8 +456,6 @@ void writePoint(const SolverState& s, const SolverWorkspace& w, ResponseCurve& i
     }
     imp.values[i] = inputImpedance(w);
 }
-
-inline double norm1(const Complex& z) { return std::fabs(z.real()) + std::fabs(z.imag()); }
 
 // What the live base keeps of point i, just solved in w, for a drag of element e: z from the
 // point's factors, and the values the steps start from.
@@ -520,11 +578,17 @@ void solveRange(Simulation& sim, SolverWorkspace& w, ResponseCurve& imp, std::si
     if (w.stale)
         prepareWorkspace(w, elements);
     const FrequencyGrid& grid = sim.grid();
+    w.trouble = SolverWorkspace::Trouble::None;
     for (std::size_t i = begin; i < end; ++i) {
         const double omega = TwoPi * grid[i];
         if (how == PointSolve::Follow && followPoint(s.live, s, imp, i, omega))
             continue;
         solveAt(elements, w, i, omega);
+        if (w.trouble == SolverWorkspace::Trouble::None && (w.sourceShorted || w.accuracyLost)) {
+            w.trouble =
+                w.sourceShorted ? SolverWorkspace::Trouble::SourceShorted : SolverWorkspace::Trouble::AccuracyLost;
+            w.troublePoint = i;
+        }
         writePoint(s, w, imp, i, how == PointSolve::Follow ? &s.live.fixed : nullptr);
         if (how == PointSolve::Record)
             recordPoint(s.live, s, w, i, s.live.element);
@@ -625,7 +689,7 @@ void findFixedDrivers(LiveBase& b, std::size_t points, std::size_t drivers)
 
 } // namespace
 
-void nodalSolve(Simulation& sim, Workers* workers, bool live)
+SolveTrouble nodalSolve(Simulation& sim, Workers* workers, bool live)
 {
     SolverState& s = sim.solver;
     const std::size_t n = sim.grid().size();
@@ -657,9 +721,22 @@ void nodalSolve(Simulation& sim, Workers* workers, bool live)
     const std::size_t parts = static_cast<std::size_t>(threadsOf(workers));
     if (s.partWork.size() + 1 < parts)
         s.partWork.resize(parts - 1);
-    splitRange(n, parts, workers, [&sim, &imp, how](std::size_t part, std::size_t begin, std::size_t end) {
-        solveRange(sim, part == 0 ? sim.solver.work : sim.solver.partWork[part - 1], imp, begin, end, how);
+    std::vector<SolverWorkspace*> used(parts, nullptr);
+    splitRange(n, parts, workers, [&sim, &imp, &used, how](std::size_t part, std::size_t begin, std::size_t end) {
+        SolverWorkspace& w = part == 0 ? sim.solver.work : sim.solver.partWork[part - 1];
+        used[part] = &w;
+        solveRange(sim, w, imp, begin, end, how);
     });
+    SolveTrouble trouble;
+    for (const SolverWorkspace* w : used) {
+        if (!w || w->trouble == SolverWorkspace::Trouble::None)
+            continue;
+        if (trouble.kind == SolveTrouble::Kind::None || w->troublePoint < trouble.point) {
+            trouble.kind = w->trouble == SolverWorkspace::Trouble::SourceShorted ? SolveTrouble::Kind::SourceShorted
+                                                                                 : SolveTrouble::Kind::AccuracyLost;
+            trouble.point = w->troublePoint;
+        }
+    }
     if (how == PointSolve::Record)
         findFixedDrivers(s.live, n, s.solverDrivers.size());
 
@@ -670,6 +747,16 @@ void nodalSolve(Simulation& sim, Workers* workers, bool live)
             d->gainCurve->touch();
     }
     imp.touch();
+    if (trouble.kind != SolveTrouble::Kind::None) {
+        // Nothing that cannot be trusted is shown or written as a result.
+        for (Element* d : s.solverDrivers) {
+            if (d->gainCurve)
+                d->gainCurve->valid = false;
+        }
+        imp.valid = false;
+        s.live = LiveBase();
+    }
+    return trouble;
 }
 
 Result<> solveCircuit(Simulation& sim, const RecalcRequest& request, const std::function<void(Plane plane)>& sum)
@@ -723,7 +810,23 @@ Result<> solveCircuit(Simulation& sim, const RecalcRequest& request, const std::
         s.netlistChanged = false;
     }
 
-    nodalSolve(sim, request.workers, request.live);
+    // A value beyond what the solve keeps exact beside the others gives a plausible wrong curve:
+    // the network is inactive instead, and says which part.
+    const Result<> values = checkElementValues(s.currentNetlist);
+    if (!values.ok()) {
+        result.append(values);
+        return fail();
+    }
+
+    const SolveTrouble trouble = nodalSolve(sim, request.workers, request.live);
+    if (trouble.kind != SolveTrouble::Kind::None) {
+        const QString at = QString::number(sim.grid()[trouble.point], 'g', 4);
+        result.error(
+            trouble.kind == SolveTrouble::Kind::SourceShorted
+                ? QStringLiteral("the source is shorted at %1 Hz: parts of 0 ohm join its terminals").arg(at)
+                : QStringLiteral("the solve loses its accuracy at %1 Hz: values in the network cancel").arg(at));
+        return fail();
+    }
     if (sum) {
         for (Plane plane : BothPlanes) {
             if (request.sums(plane))

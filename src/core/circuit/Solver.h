@@ -26,6 +26,11 @@ constexpr double OpenInputImpedance = 1e12;
 // distinct nodes (0 on failure).
 Result<int> validateNetlist(std::vector<Element*>& list, bool renumber);
 
+// What a failed check of the schematic's elements (validateNetlist's reason) is about, for
+// whoever mends it: the first part with both ends on one node, or with an end that leads
+// nowhere, as "(R3: an end is connected to nothing)"; empty when none is found.
+QString netlistCulprit(const std::vector<Element*>& list);
+
 // Impedance in ohm of an element at grid index i, omega = 2 pi f in rad/s. A driver gives
 // value i of its impCurve ((0, 0) when it has none there). A short gives exactly (0, 0); an
 // element that conducts nothing (a capacitor of 0 F, a series group holding one, a parallel
@@ -42,7 +47,14 @@ Complex elementImpedance(const Element& e, std::size_t i, double omega);
 // solves a run of the grid, with the same results. A `live` solve (a drag's step) may follow
 // the one element that moved since the last solve from a base kept for it (LiveBase), with
 // values equal to rounding; any other solve gives the full solve's values to the bit.
-void nodalSolve(Simulation& sim, Workers* workers = nullptr, bool live = false);
+// Returns why the solve cannot be trusted (a shorted source, digits lost to cancellation) at
+// the first grid point where it cannot, or none.
+struct SolveTrouble {
+    enum class Kind { None, SourceShorted, AccuracyLost };
+    Kind kind = Kind::None;
+    std::size_t point = 0;
+};
+SolveTrouble nodalSolve(Simulation& sim, Workers* workers = nullptr, bool live = false);
 
 // The solver entry. Without a current netlist does nothing and reports nothing. When the
 // netlist changed: validates and renumbers it (on failure the check's error and "Invalid
@@ -57,5 +69,9 @@ Result<> solveCircuit(Simulation& sim, const RecalcRequest& request = {},
 
 // Frees the equation buffers (shut-down); the next solve allocates them again.
 void releaseSolverBuffers(Simulation& sim);
+
+// The first element whose value lies beyond what a part may take (partValueProblem): the
+// error names it, its value and why.
+Result<> checkElementValues(const std::vector<Element*>& elements);
 
 } // namespace qb

@@ -48,6 +48,14 @@ struct alignas(CacheBlock) SolverWorkspace {
     int unknowns = 0; // size d of the equation system; unknown 0 is node 1
 
     Complex inputImpedance; // at the current grid point, while current flows
+    // The solution at the current grid point cannot be trusted: a pivot of 0, an overflow, or a
+    // refinement as large as the solution (values that cancel each other's digits).
+    bool accuracyLost = false;
+
+    // The first point of the last run whose solve cannot be trusted, and why.
+    enum class Trouble : signed char { None, SourceShorted, AccuracyLost };
+    Trouble trouble = Trouble::None;
+    std::size_t troublePoint = 0;
 
     // The equation system: d x d row-major, then its LU factors; rhs becomes the solution,
     // then the node voltages for 1 V on node 1.

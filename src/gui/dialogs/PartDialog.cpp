@@ -39,9 +39,11 @@ QValidator* tokenValidator(QObject* parent)
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\S*")), parent);
 }
 
-bool validValue(const QLineEdit& field)
+bool validValue(const QLineEdit& field, Quantity q)
 {
-    return parseNumber(field.text(), NumberRange::NonNegative, field.validator()->locale()).has_value();
+    const QLocale locale = field.validator()->locale();
+    return parseNumber(field.text(), NumberRange::NonNegative, locale).has_value()
+        && typedValueProblem(field.text(), q, locale).isEmpty();
 }
 
 // The text a value field's number is stored as.
@@ -57,14 +59,9 @@ bool runDialog(QWidget* parent, ItemKind kind, PartItem& part, bool isNew, const
 
 } // namespace
 
-QString valueProblem(const QLineEdit& field)
+QString valueProblem(const QLineEdit& field, Quantity q)
 {
-    const QString text = field.text();
-    if (text.trimmed().isEmpty() || parseNumber(text, NumberRange::NonNegative, field.validator()->locale()))
-        return QString();
-    if (parseNumber(text, field.validator()->locale()))
-        return QStringLiteral("Below 0");
-    return QStringLiteral("Not a number");
+    return typedValueProblem(field.text(), q, field.validator()->locale());
 }
 
 void markRefused(QLineEdit& field, bool refused)
@@ -125,8 +122,10 @@ void PartDialog::updateOk()
     for (QLineEdit* field : {m_value, m_value2}) {
         if (!field)
             continue;
-        ok = ok && validValue(*field);
-        const QString reason = valueProblem(*field);
+        // The inductor's second field is its DC resistance.
+        const Quantity q = field == m_value2 ? Quantity::Resistance : mainQuantity(m_kind);
+        ok = ok && validValue(*field, q);
+        const QString reason = valueProblem(*field, q);
         markRefused(*field, !reason.isEmpty());
         if (problem.isEmpty())
             problem = reason;

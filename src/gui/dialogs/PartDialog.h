@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ItemKind.h"
+#include "PartUnits.h"
 
 #include <QDialog>
 #include <QString>
@@ -41,10 +42,10 @@ private:
     QDialogButtonBox* m_buttons = nullptr;
 };
 
-// Why a value field's text (checked by its PositiveNumberValidator) cannot be taken as a value
-// at or above 0; empty when it can, or when the field is empty (which needs no explanation, OK
-// being disabled). Short: it has one line under the fields.
-QString valueProblem(const QLineEdit& field);
+// Why a value field's text (read in its validator's locale) cannot be taken as a value of the
+// quantity, saying what would be (typedValueProblem); empty when it can, or when the field is
+// empty (which needs no explanation, OK being disabled). Short: it has one line under the fields.
+QString valueProblem(const QLineEdit& field, Quantity q);
 
 // A refused value is written in the colour of the reason, which tells the fields apart.
 void markRefused(QLineEdit& field, bool refused);

@@ -102,12 +102,14 @@ TweakWidget::~TweakWidget() = default;
 
 bool TweakWidget::acceptable() const
 {
-    return parseNumber(m_ui->value->text(), NumberRange::NonNegative, m_ui->value->validator()->locale()).has_value();
+    const QLocale locale = m_ui->value->validator()->locale();
+    return parseNumber(m_ui->value->text(), NumberRange::NonNegative, locale).has_value()
+        && typedValueProblem(m_ui->value->text(), mainQuantity(m_entry->part->kind), locale).isEmpty();
 }
 
 void TweakWidget::checkTyped()
 {
-    const QString reason = valueProblem(*m_ui->value);
+    const QString reason = valueProblem(*m_ui->value, mainQuantity(m_entry->part->kind));
     markRefused(*m_ui->value, !reason.isEmpty());
     m_problem = reason;
     Q_EMIT problemChanged();
@@ -138,7 +140,7 @@ void TweakWidget::applyTypedValue()
         return; // focus left without an edit
     const QLocale locale = m_ui->value->validator()->locale();
     const auto typed = parseNumber(m_ui->value->text(), NumberRange::NonNegative, locale);
-    if (!typed)
+    if (!typed || !acceptable())
         return; // refused: stays marked, with its reason shown, until corrected
     m_ui->value->setModified(false);
     m_entry->value = *typed;

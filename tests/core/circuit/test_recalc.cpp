@@ -172,11 +172,15 @@ TEST(Recalc, DriverWithoutImpedanceLeavesTheNetworkInactive)
     EXPECT_EQ(std::abs(gain->values[3]), 0.0);
 }
 
-TEST(Recalc, OnlyASourceDoesNothing)
+// Nothing to solve is an inactive network too, and it says why.
+TEST(Recalc, OnlyASourceSaysThereIsNothingToSolve)
 {
     Bench b;
     EXPECT_TRUE(b.recalc(true).problems.empty());
-    EXPECT_EQ(b.refreshes, 0);
+    EXPECT_EQ(b.refreshes, 1);
+    EXPECT_FALSE(b.lastActive);
+    EXPECT_EQ(b.sim.solver.inactiveReason,
+              QStringLiteral("the schematic has no resistor, capacitor, inductor or driver"));
 }
 
 TEST(Recalc, FailedCheckReportsInactive)
@@ -187,15 +191,18 @@ TEST(Recalc, FailedCheckReportsInactive)
     d->row = 20; // off the rails: its pins touch nothing
     const Result<> failed = b.recalc(true);
     ASSERT_EQ(failed.problems.size(), 1u);
-    EXPECT_EQ(failed.problems[0].text(), QStringLiteral("Don't have source nodes!"));
+    EXPECT_EQ(failed.problems[0].text(),
+              QStringLiteral("Don't have source nodes! (W: an end is connected to nothing)"));
     EXPECT_EQ(b.refreshes, 1);
     EXPECT_FALSE(b.lastActive);
     EXPECT_FALSE(b.sim.solver.networkActive);
-    EXPECT_EQ(b.sim.solver.inactiveReason, QStringLiteral("Don't have source nodes!"));
+    EXPECT_EQ(b.sim.solver.inactiveReason,
+              QStringLiteral("Don't have source nodes! (W: an end is connected to nothing)"));
     // Solving again without rebuild must not touch the records the rebuild deleted.
     EXPECT_TRUE(b.recalc(false).problems.empty());
     EXPECT_FALSE(b.sim.solver.networkActive);
-    EXPECT_EQ(b.sim.solver.inactiveReason, QStringLiteral("Don't have source nodes!"));
+    EXPECT_EQ(b.sim.solver.inactiveReason,
+              QStringLiteral("Don't have source nodes! (W: an end is connected to nothing)"));
 }
 
 TEST(Recalc, OpeningTheVerticalWindowFillsItsTotals)

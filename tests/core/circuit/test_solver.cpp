@@ -302,12 +302,6 @@ TEST_P(SolverTest, ZeroImpedanceAndOpenParts)
              c.resistor(2, 0, 0.0);
          },
          [](Complex) { return Complex(); }, [](Complex) { return Complex(8.0, 0.0); }},
-        {"source shorted",
-         [](TestCircuit& c) {
-             c.driver("W", 1, 0);
-             c.inductor(0, 1, 0.0, 0.0);
-         },
-         [](Complex) { return Complex(); }, [](Complex) { return Complex(); }},
         {"0 F capacitor in series",
          [](TestCircuit& c) {
              c.capacitor(1, 2, 0.0);
@@ -380,14 +374,87 @@ TEST_P(SolverTest, PartsWithoutPathToNodeOneCarryNoCurrent)
 
 TEST_P(SolverTest, SingularSystemStaysFinite)
 {
-    // +5 and -5 ohm cancel on node 2: no pivot in its column.
+    // +5 and -5 ohm cancel on node 2: no pivot in its column. A value below 0 is no part's.
     circuit.resistor(1, 2, 5.0);
     circuit.resistor(2, 0, -5.0);
     circuit.driver("W", 2, 3);
     circuit.resistor(3, 0, 1.0);
     circuit.resistor(3, 0, -1.0);
-    ASSERT_TRUE(circuit.solve(optimize()).ok());
+    const Result<> solved = circuit.solve(optimize());
+    EXPECT_FALSE(solved.ok());
+    EXPECT_FALSE(sim.solver.networkActive);
+    EXPECT_TRUE(sim.solver.inactiveReason.endsWith(QStringLiteral(": -5 ohm is below 0")))
+        << sim.solver.inactiveReason.toStdString();
     expectAllFinite(sim);
+}
+
+// A solve that cannot stay exact never shows a plausible curve: values beyond what a part may
+// take name the part, a shorted source and digits lost to cancellation name the frequency, and
+// the network is inactive.
+TEST_P(SolverTest, SolvesThatCannotBeExactSayWhy)
+{
+    const DriverModel model;
+    const struct {
+        const char* what;
+        std::function<void(TestCircuit&)> build;
+        const char* reason; // the inactive reason begins with it
+    } cases[] = {
+        {"1e-15 ohm in series",
+         [&model](TestCircuit& c) {
+             c.resistor(1, 2, 1e-15).name = "R1";
+             c.driver("W", 2, 0, model);
+         },
+         "R1: 1e-15 ohm is below 1e-06 ohm (0 is a short)"},
+        {"1e308 uF across the driver",
+         [&model](TestCircuit& c) {
+             c.resistor(1, 2, 8.0);
+             c.driver("W", 2, 0, model);
+             c.capacitor(2, 0, 1e302).name = "C1";
+         },
+         "C1: 1e+308 uF is above 1e+06 uF"},
+        {"a negative resistance cancelling the driver",
+         [&model](TestCircuit& c) {
+             c.resistor(1, 2, -8.0).name = "R3";
+             c.driver("W", 2, 0, model);
+         },
+         "R3: -8 ohm is below 0"},
+        {"an inductor's resistance",
+         [&model](TestCircuit& c) {
+             c.inductor(1, 2, 1e-3, 2e9).name = "L1";
+             c.driver("W", 2, 0, model);
+         },
+         "L1: 2e+09 ohm is above 1e+09 ohm"},
+        {"source shorted",
+         [&model](TestCircuit& c) {
+             c.driver("W", 1, 0, model);
+             c.inductor(0, 1, 0.0, 0.0);
+         },
+         "the source is shorted at 20 Hz"},
+        {"values in range whose conductances cancel",
+         [&model](TestCircuit& c) {
+             // 1 micro-ohm joins two nodes that only 1 gigaohm holds to ground: the node
+             // equations differ in the fifteenth digit.
+             c.resistor(1, 2, 1e9);
+             c.resistor(2, 3, 1e-6);
+             c.resistor(2, 0, 1e9);
+             c.resistor(3, 0, 1e9);
+             c.driver("W", 3, 4, model);
+             c.resistor(4, 0, 1e9);
+         },
+         "the solve loses its accuracy at"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulation local(smallGrid());
+        TestCircuit net(local);
+        c.build(net);
+        const Result<> solved = net.solve(optimize());
+        EXPECT_FALSE(solved.ok());
+        EXPECT_FALSE(local.solver.networkActive);
+        EXPECT_TRUE(local.solver.inactiveReason.startsWith(QLatin1String(c.reason)))
+            << local.solver.inactiveReason.toStdString();
+        expectAllFinite(local);
+    }
 }
 
 TEST_P(SolverTest, LongLadderMatchesItsRecursion)
