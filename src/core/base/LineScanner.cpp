@@ -11,13 +11,16 @@ constexpr std::size_t BlockSize = 64 * 1024;
 
 } // namespace
 
-LineScanner::LineScanner(QIODevice& device)
+LineScanner::LineScanner(QIODevice& device, std::size_t maxLine)
     : m_device(device)
     , m_buffer(BlockSize)
+    , m_maxLine(maxLine)
 { }
 
 bool LineScanner::next(std::string_view& line)
 {
+    if (m_failed)
+        return false;
     for (;;) {
         if (m_skipLf && m_begin < m_end) {
             if (m_buffer[m_begin] == '\n')
@@ -49,6 +52,12 @@ bool LineScanner::next(std::string_view& line)
             return true;
         }
         m_scanned = m_end - m_begin;
+        if (m_scanned > m_maxLine) {
+            // No line end within reach: a file of one endless line is not held whole.
+            m_tooLong = true;
+            m_failed = true;
+            return false;
+        }
         fill();
     }
 }

@@ -1,5 +1,6 @@
 #include "Converter.h"
 
+#include "InputFile.h"
 #include "NumberText.h"
 #include "AngleHeader.h"
 #include "MinimumPhase.h"
@@ -737,9 +738,10 @@ bool readInput(const QString& inputPath, QByteArray& bytes, Conversion& conversi
 {
     conversion = Conversion();
     conversion.value.input = inputPath;
-    QFile in(inputPath);
-    if (!in.open(QIODevice::ReadOnly))
-        return refuse(conversion, 0, QStringLiteral("cannot be opened (%1)").arg(in.errorString()));
+    QFile in;
+    const QString why = openInputFile(in, inputPath);
+    if (!why.isEmpty())
+        return refuse(conversion, 0, why);
     bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
         return refuse(conversion, 0, QStringLiteral("read error (%1)").arg(in.errorString()));

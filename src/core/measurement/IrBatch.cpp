@@ -1,6 +1,7 @@
 #include "IrBatch.h"
 
 #include "IrImportParams.h"
+#include "InputFile.h"
 #include "IrProcessing.h"
 #include "DriverName.h"
 #include "ResponseStore.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace qb {
@@ -143,9 +145,14 @@ Result<> readIrBatch(FftWorkspace& workspace, const IrImportParams& params, Resp
         columns.push_back({static_cast<int>(u), &c});
     }
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(source.c_str(), "r"));
-    if (!file)
-        return fail(0, QStringLiteral("cannot be opened"));
+    QString why;
+    const int fd = openInputDescriptor(params.batchFile, why);
+    std::unique_ptr<std::FILE, FileCloser> file(fd >= 0 ? ::fdopen(fd, "r") : nullptr);
+    if (!file) {
+        if (fd >= 0)
+            ::close(fd);
+        return fail(0, why.isEmpty() ? QStringLiteral("cannot be opened") : why);
+    }
 
     // A line may lack the last column; that column then reads as 0.
     const int minFields = static_cast<int>(params.format.size()) - 1;

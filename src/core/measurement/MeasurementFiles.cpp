@@ -1,5 +1,6 @@
 #include "MeasurementFiles.h"
 
+#include "InputFile.h"
 #include "FrequencyGrid.h"
 #include "LineScanner.h"
 #include "ResponseStore.h"
@@ -118,9 +119,10 @@ enum class ReadStatus { CannotOpen, BadLine, Complete };
 ReadStatus readPoints(const QString& path, const double* levelRef, std::vector<ImportPoint>& points,
                       ProblemList& problems)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        problems.error(QStringLiteral("cannot be opened (%1)").arg(file.errorString()), path);
+    QFile file;
+    const QString why = openInputFile(file, path);
+    if (!why.isEmpty()) {
+        problems.error(why, path);
         return ReadStatus::CannotOpen;
     }
     LineScanner lines(file);
@@ -143,6 +145,11 @@ ReadStatus readPoints(const QString& path, const double* levelRef, std::vector<I
             return ReadStatus::BadLine;
         }
         points.push_back({v[0], v[1], v[2]});
+    }
+    if (lines.tooLong()) {
+        problems.error(QStringLiteral("line %1 is longer than %2 MB").arg(lines.lineNumber() + 1).arg(lines.maxLine() >> 20),
+                       path, lines.lineNumber() + 1);
+        return ReadStatus::BadLine;
     }
     if (lines.failed()) {
         problems.error(QStringLiteral("read error (%1)").arg(file.errorString()), path);

@@ -7,6 +7,7 @@
 #include "ExtensionLines.h"
 #include "IrBatch.h"
 #include "IrImportParams.h"
+#include "InputFile.h"
 #include "IrProcessing.h"
 #include "LineScanner.h"
 #include "ProjectText.h"
@@ -388,9 +389,10 @@ Result<> ProjectSource::open(const QString& path)
 {
     Result<> result;
     m_path = path;
-    m_file = std::make_unique<QFile>(path);
-    if (!m_file->open(QIODevice::ReadOnly)) {
-        result.error(QStringLiteral("cannot be opened (%1)").arg(m_file->errorString()), path);
+    m_file = std::make_unique<QFile>();
+    const QString problem = openInputFile(*m_file, path);
+    if (!problem.isEmpty()) {
+        result.error(problem, path);
         m_file.reset();
         return result;
     }
@@ -485,7 +487,12 @@ Result<LoadReport> loadProject(SchematicModel& model, Simulation& sim, ProjectSo
     }
     if (skipping)
         reportSkipped();
-    if (in.failed())
+    if (in.tooLong())
+        dropped(ctx,
+                QStringLiteral("Reading stopped after line %1: the next line is longer than %2 MB")
+                    .arg(in.lineNumber())
+                    .arg(in.maxLine() >> 20));
+    else if (in.failed())
         dropped(ctx, QStringLiteral("Reading stopped after line %1: %2").arg(in.lineNumber()).arg(file->errorString()));
     file->close();
     const std::size_t before = result.problems.size();

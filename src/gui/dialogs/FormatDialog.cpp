@@ -1,5 +1,7 @@
 #include "FormatDialog.h"
 
+#include "InputFile.h"
+
 #include "ui_FormatDialog.h"
 
 #include "DataFileChooser.h"
@@ -142,12 +144,12 @@ void FormatDialog::open()
     const QString path = dataFileChooser().openFileName(this, tr("Open Format"), QString::fromLatin1(FormatFilter));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    QString why;
+    QFile file;
+    // A format file is a few lines: anything large is not one.
+    constexpr qint64 MaxFormatBytes = 1024 * 1024;
+    QString why = openInputFile(file, path, MaxFormatBytes);
     std::vector<FormatEntry> read;
-    if (!file.open(QIODevice::ReadOnly))
-        why = file.errorString();
-    else
+    if (why.isEmpty())
         parseFormatFile(file.readAll(), read, &why);
     if (!why.isEmpty()) {
         QMessageBox::warning(this, tr("Open Format"), tr("%1 is not a format file: %2").arg(path, why));

@@ -1,4 +1,5 @@
 #include "ProjectFile.h"
+#include "MeasurementFiles.h"
 #include "WireCleanup.h"
 #include "Simulation.h"
 #include "SchematicModel.h"
@@ -15,6 +16,8 @@
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qb;
 
@@ -873,4 +876,61 @@ TEST(ProjectFile, ExtensionLinesThatCannotBeUsed)
         else
             EXPECT_TRUE(report.isEmpty()) << report.toStdString();
     }
+}
+
+// Files that would hold the reader up or fill the memory are refused before anything is read
+// from them, with the reason: a FIFO (open() would wait for a writer forever), a device that
+// never ends, a folder, a file larger than any export, a line without end. The alarm turns a
+// reader that waits into a failure instead of a hang.
+TEST(ProjectFile, FilesThatCannotEndAreRefusedWithoutWaiting)
+{
+    QTemporaryDir tmp;
+    CwdGuard cwd(tmp.path());
+    alarm(20);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.filePath("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("folder"));
+    {
+        QFile huge(tmp.filePath("huge.frd")); // sparse: takes no room on the disk
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(300) * 1024 * 1024));
+        QFile endless(tmp.filePath("endless.frd"));
+        ASSERT_TRUE(endless.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(endless.write(QByteArray(17 * 1024 * 1024, '1')) > 0);
+    }
+    const struct {
+        const char* path;
+        const char* reason;
+    } cases[] = {
+        {"fifo", "is not a regular file (a FIFO, a device or a socket)"},
+        {"/dev/zero", "is not a regular file (a FIFO, a device or a socket)"},
+        {"folder", "is a folder"},
+        {"huge.frd", "is 300 MB; files of at most 256 MB are read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        // As the project itself.
+        ProjectSource source;
+        const Result<> opened = source.open(QLatin1String(c.path));
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.firstError()->reason, QLatin1String(c.reason));
+        // As a driver's data file and as its impulse-response batch.
+        const QByteArray project = QByteArray("# v2.0.2 Quillborne File\nD W 5 8 1 0 -1 0 0 0 +\n$ 1\n") + c.path
+            + "\n1\n1 0.000000\n0.000000 10.000000 0.000000 10.000000\n48000.000000 1 1\n1\n" + c.path + "\n0\n0\n";
+        ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"), project));
+        Loaded p(QStringLiteral("p.xvr"));
+        ASSERT_EQ(p.status, 0);
+        int named = 0;
+        for (const Problem& q : p.loaded.problems)
+            named += q.reason == QLatin1String(c.reason);
+        EXPECT_EQ(named, 2) << "the response file and the batch file";
+        EXPECT_FALSE(firstDriver(p.model)->params.imported && p.sim.measurementStore.contains("W@Meas@H0"))
+            << "nothing imported from it";
+    }
+    // A line longer than any measurement's is not held whole.
+    Simulation sim;
+    const Result<ResponseCurve*> endless =
+        readResponseFile("W@Meas@H0", CurveKind::MeasH, QStringLiteral("endless.frd"),
+                         ReadTarget{sim.measurementStore, sim.grid(), sim.SPLref()});
+    ASSERT_FALSE(endless.ok());
+    EXPECT_EQ(endless.firstError()->reason, QStringLiteral("line 1 is longer than 16 MB"));
+    alarm(0);
 }
