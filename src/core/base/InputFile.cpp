@@ -18,7 +18,7 @@ int openInputDescriptor(const QString& path, QString& problem, qint64 maxBytes)
         problem = QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return -1;
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0) {
         problem = QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
     } else if (S_ISDIR(st.st_mode)) {

@@ -147,8 +147,9 @@ ReadStatus readPoints(const QString& path, const double* levelRef, std::vector<I
         points.push_back({v[0], v[1], v[2]});
     }
     if (lines.tooLong()) {
-        problems.error(QStringLiteral("line %1 is longer than %2 MB").arg(lines.lineNumber() + 1).arg(lines.maxLine() >> 20),
-                       path, lines.lineNumber() + 1);
+        problems.error(
+            QStringLiteral("line %1 is longer than %2 MB").arg(lines.lineNumber() + 1).arg(lines.maxLine() >> 20), path,
+            lines.lineNumber() + 1);
         return ReadStatus::BadLine;
     }
     if (lines.failed()) {

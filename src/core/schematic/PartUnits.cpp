@@ -21,7 +21,8 @@ QString partValueProblem(Quantity q, double typed)
     if (typed < u.least)
         return QStringLiteral("below %1 %2 (%3)")
             .arg(u.least)
-            .arg(unit, q == Quantity::Capacitance ? QStringLiteral("0 is no capacitor") : QStringLiteral("0 is a short"));
+            .arg(unit,
+                 q == Quantity::Capacitance ? QStringLiteral("0 is no capacitor") : QStringLiteral("0 is a short"));
     if (typed > u.most)
         return QStringLiteral("above %1 %2").arg(u.most).arg(unit);
     return QString();
@@ -47,8 +48,9 @@ QString typedValueProblem(const QString& text, Quantity q, const QLocale& locale
     if (t.contains(QLatin1Char(',')) && parseNumber(pointed, QLocale::c()))
         return QStringLiteral("Not a number: write %1 with a point").arg(pointed);
     int digits = 0;
-    while (digits < t.size() && (t[digits].isDigit() || t[digits] == QLatin1Char('.') || t[digits] == QLatin1Char('-')
-                                 || t[digits] == QLatin1Char('+')))
+    while (digits < t.size()
+           && (t[digits].isDigit() || t[digits] == QLatin1Char('.') || t[digits] == QLatin1Char('-')
+               || t[digits] == QLatin1Char('+')))
         ++digits;
     const QString after = t.mid(digits).trimmed();
     const bool letters =

@@ -4,6 +4,8 @@
 #include "SchematicModel.h"
 
 #include <algorithm>
+#include <set>
+#include <unordered_map>
 
 namespace qb {
 
@@ -21,121 +23,197 @@ End wireEnd(const WireItem& w, int pin)
     return e;
 }
 
-// Map points strictly between lo and hi on one row or one column, in ascending order.
-std::vector<int> pointsBetweenOnRow(const PointMap& map, int row, int lo, int hi)
+// The wire list while the clean-up works on it. New wires go to the front of the list and any
+// wire may leave it, so each wire carries its place: new ones count down from -1 (the newest
+// first), those of the schematic keep their index. The list is put back in that order at the
+// end. Every point knows the wires with an end on it, in list order, so that a merge finds its
+// two wires without a scan of the list.
+class WireList {
+public:
+    explicit WireList(std::vector<std::unique_ptr<WireItem>>& wires)
+    {
+        for (std::size_t k = 0; k < wires.size(); ++k)
+            insert(static_cast<long long>(k), std::move(wires[k]));
+        wires.clear();
+    }
+
+    // The wires in list order, for the schematic.
+    std::vector<std::unique_ptr<WireItem>> take()
+    {
+        std::vector<std::unique_ptr<WireItem>> out;
+        out.reserve(m_wires.size());
+        for (auto& [place, wire] : m_wires)
+            out.push_back(std::move(wire));
+        m_wires.clear();
+        m_atPoint.clear();
+        return out;
+    }
+
+    long long prepend(int r0, int c0, int r1, int c1)
+    {
+        const long long place = m_nextNew--;
+        insert(place, std::make_unique<WireItem>(r0, c0, r1, c1));
+        return place;
+    }
+
+    void erase(long long place)
+    {
+        const auto it = m_wires.find(place);
+        for (PointKey k : ends(*it->second))
+            m_atPoint[k].erase(place);
+        m_wires.erase(it);
+    }
+
+    const WireItem& at(long long place) const { return *m_wires.at(place); }
+    // The places of the wires with an end on the point, in list order.
+    const std::set<long long>& atPoint(PointKey k) { return m_atPoint[k]; }
+    // The places of the schematic's own wires, in list order (before anything was prepended).
+    std::vector<long long> places() const
+    {
+        std::vector<long long> out;
+        out.reserve(m_wires.size());
+        for (const auto& entry : m_wires)
+            out.push_back(entry.first);
+        return out;
+    }
+
+private:
+    static std::vector<PointKey> ends(const WireItem& w)
+    {
+        const End a = wireEnd(w, 0), b = wireEnd(w, 1);
+        return {pointKey(a.row, a.col), pointKey(b.row, b.col)};
+    }
+
+    void insert(long long place, std::unique_ptr<WireItem> wire)
+    {
+        for (PointKey k : ends(*wire))
+            m_atPoint[k].insert(place);
+        m_wires.emplace(place, std::move(wire));
+    }
+
+    std::map<long long, std::unique_ptr<WireItem>> m_wires; // by place
+    std::unordered_map<PointKey, std::set<long long>> m_atPoint;
+    long long m_nextNew = -1;
+};
+
+// The rows of the map's points in each column, ascending.
+std::unordered_map<int, std::vector<int>> rowsByColumn(const PointMap& map)
 {
-    std::vector<int> cols;
-    if (hi - lo < 2)
-        return cols;
-    for (auto it = map.upper_bound(pointKey(row, lo)); it != map.end() && it->first < pointKey(row, hi); ++it)
-        cols.push_back(keyCol(it->first));
-    return cols;
+    std::unordered_map<int, std::vector<int>> out;
+    for (const auto& entry : map) // row-major: each column's rows come in ascending order
+        out[keyCol(entry.first)].push_back(keyRow(entry.first));
+    return out;
 }
 
-std::vector<int> pointsBetweenOnCol(const PointMap& map, int col, int lo, int hi)
+// Splits the wire at `place` where map points lie strictly inside it; the pieces go to the front
+// in order from its first end. True when it was split (the caller then removes it).
+bool splitWire(WireList& list, const PointMap& map, const std::unordered_map<int, std::vector<int>>& columns,
+               long long place)
 {
-    std::vector<int> rows;
-    if (hi - lo < 2)
-        return rows;
-    for (auto it = map.upper_bound(pointKey(lo, col)); it != map.end() && it->first < pointKey(hi, col); ++it)
-        if (keyCol(it->first) == col)
-            rows.push_back(keyRow(it->first));
-    return rows;
-}
-
-void prependWire(SchematicModel& m, int r0, int c0, int r1, int c1)
-{
-    m.wires.insert(m.wires.begin(), std::make_unique<WireItem>(r0, c0, r1, c1));
-}
-
-// Splits wire w where map points lie strictly inside it. Returns true when it was split (the
-// caller then destroys it).
-bool splitWire(SchematicModel& m, const PointMap& map, const WireItem& w)
-{
-    End a = wireEnd(w, 0);
-    End b = wireEnd(w, 1);
+    End a = wireEnd(list.at(place), 0);
+    End b = wireEnd(list.at(place), 1);
     if (a.row == b.row) {
         if (a.col > b.col)
             std::swap(a, b);
-        const std::vector<int> cols = pointsBetweenOnRow(map, a.row, a.col, b.col);
+        if (b.col - a.col < 2)
+            return false;
+        std::vector<int> cols;
+        for (auto it = map.upper_bound(pointKey(a.row, a.col)); it != map.end() && it->first < pointKey(a.row, b.col);
+             ++it)
+            cols.push_back(keyCol(it->first));
         if (cols.empty())
             return false;
         int start = a.col;
         for (int c : cols) {
-            prependWire(m, a.row, start, a.row, c);
+            list.prepend(a.row, start, a.row, c);
             start = c;
         }
-        prependWire(m, a.row, start, a.row, b.col);
+        list.prepend(a.row, start, a.row, b.col);
         return true;
     }
     if (a.col == b.col) {
         if (a.row > b.row)
             std::swap(a, b);
-        const std::vector<int> rows = pointsBetweenOnCol(map, a.col, a.row, b.row);
-        if (rows.empty())
+        const auto column = columns.find(a.col);
+        if (b.row - a.row < 2 || column == columns.end())
+            return false;
+        const std::vector<int>& rows = column->second;
+        auto first = std::upper_bound(rows.begin(), rows.end(), a.row);
+        auto last = std::lower_bound(first, rows.end(), b.row);
+        if (first == last)
             return false;
         int start = a.row;
-        for (int r : rows) {
-            prependWire(m, start, a.col, r, a.col);
-            start = r;
+        for (auto it = first; it != last; ++it) {
+            list.prepend(start, a.col, *it, a.col);
+            start = *it;
         }
-        prependWire(m, start, a.col, b.row, a.col);
+        list.prepend(start, a.col, b.row, a.col);
         return true;
     }
     return false; // diagonal wires are never split
 }
 
-void splitWires(SchematicModel& m)
+void splitWires(const PointMap& map, WireList& list)
 {
-    const PointMap map = buildPointMap(m);
-    std::vector<WireItem*> original;
-    original.reserve(m.wires.size());
-    for (auto& w : m.wires)
-        original.push_back(w.get());
-    for (WireItem* w : original) {
-        if (!splitWire(m, map, *w))
-            continue;
-        auto it = std::find_if(m.wires.begin(), m.wires.end(), [w](const auto& p) { return p.get() == w; });
-        m.wires.erase(it);
+    const auto columns = rowsByColumn(map);
+    for (long long place : list.places()) {
+        if (splitWire(list, map, columns, place))
+            list.erase(place);
     }
 }
 
-// Joins two wires that meet at a point with exactly two connections when their far ends share
-// a row or a column. The connection counts are those from before the first pass.
-bool mergePass(SchematicModel& m, const PointMap& map)
+// Joins the two wires that meet at a point with exactly two connections (counted before the
+// first pass) when their far ends share a row or a column; the joined wire goes to the front.
+// The points are taken in row-major order, pass after pass, until a pass joins nothing. A point
+// is looked at again only when the wires on it changed since it was last looked at: it would
+// join nothing otherwise.
+void mergeWires(WireList& list, const PointMap& beforeMerge)
 {
-    bool merged = false;
-    for (const auto& [key, info] : map) {
-        if (info.connections != 2)
-            continue;
-        const int r = keyRow(key);
-        const int c = keyCol(key);
-        std::size_t found[2];
-        End far[2];
-        int n = 0;
-        for (std::size_t i = 0; i < m.wires.size() && n <= 2; ++i) {
-            const End a = wireEnd(*m.wires[i], 0);
-            const End b = wireEnd(*m.wires[i], 1);
-            const bool onA = a.row == r && a.col == c;
-            const bool onB = b.row == r && b.col == c;
-            if (!onA && !onB)
-                continue;
-            if (n < 2) {
-                found[n] = i;
-                far[n] = onA ? b : a;
-            }
-            ++n;
+    std::set<PointKey> changed; // points whose wires changed since they were looked at
+    for (const auto& [key, info] : beforeMerge)
+        if (info.connections == 2)
+            changed.insert(key);
+    const auto mark = [&](const WireItem& w) {
+        for (int pin = 0; pin < 2; ++pin) {
+            const End e = wireEnd(w, pin);
+            const PointKey k = pointKey(e.row, e.col);
+            const auto info = beforeMerge.find(k);
+            if (info != beforeMerge.end() && info->second.connections == 2)
+                changed.insert(k);
         }
-        if (n != 2 || (far[0].row != far[1].row && far[0].col != far[1].col))
-            continue;
-        const End f0 = far[0];
-        const End f1 = far[1];
-        m.wires.erase(m.wires.begin() + static_cast<std::ptrdiff_t>(std::max(found[0], found[1])));
-        m.wires.erase(m.wires.begin() + static_cast<std::ptrdiff_t>(std::min(found[0], found[1])));
-        prependWire(m, f0.row, f0.col, f1.row, f1.col);
-        merged = true;
+    };
+    while (!changed.empty()) {
+        // One pass: the changed points in order, also those that change during it behind the
+        // one looked at; those that change before it wait for the next pass.
+        PointKey from = *changed.begin();
+        for (auto it = changed.lower_bound(from); it != changed.end(); it = changed.lower_bound(from)) {
+            const PointKey key = *it;
+            changed.erase(it);
+            from = key + 1;
+            const std::set<long long>& on = list.atPoint(key);
+            if (on.size() != 2)
+                continue;
+            const int r = keyRow(key), c = keyCol(key);
+            long long found[2];
+            End far[2];
+            int n = 0;
+            for (long long place : on) {
+                const WireItem& w = list.at(place);
+                const End a = wireEnd(w, 0), b = wireEnd(w, 1);
+                found[n] = place;
+                far[n] = a.row == r && a.col == c ? b : a;
+                ++n;
+            }
+            if (far[0].row != far[1].row && far[0].col != far[1].col)
+                continue;
+            for (long long place : found) {
+                mark(list.at(place));
+                list.erase(place);
+            }
+            const long long joined = list.prepend(far[0].row, far[0].col, far[1].row, far[1].col);
+            mark(list.at(joined));
+        }
     }
-    return merged;
 }
 
 } // namespace
@@ -143,10 +221,17 @@ bool mergePass(SchematicModel& m, const PointMap& map)
 int cleanUpWires(SchematicModel& m)
 {
     m.drawList.clear();
-    splitWires(m);
-
+    {
+        const PointMap beforeSplit = buildPointMap(m);
+        WireList list(m.wires);
+        splitWires(beforeSplit, list);
+        m.wires = list.take();
+    }
     const PointMap beforeMerge = buildPointMap(m);
-    while (mergePass(m, beforeMerge)) {
+    {
+        WireList list(m.wires);
+        mergeWires(list, beforeMerge);
+        m.wires = list.take();
     }
 
     for (const auto& p : m.parts)
