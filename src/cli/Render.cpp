@@ -47,7 +47,7 @@ int renderViews(const Simulation& sim, QSettings& store, const QString& dir, QSi
             QDir(dir).filePath(QString::fromLatin1(pic.file) + (svg ? QStringLiteral(".svg") : QStringLiteral(".png")));
         const bool ok = svg
             ? writeSvgPicture(path, size, pic.title, [&](QPainter& p) { paintView(p, sim, pic.store, s, size); })
-            : renderViewImage(sim, pic.store, s, size).save(path, "PNG");
+            : writePngPicture(path, renderViewImage(sim, pic.store, s, size));
         if (!ok) {
             if (error)
                 *error = QStringLiteral("Cannot write '%1'").arg(path);

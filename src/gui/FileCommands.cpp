@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -74,6 +75,16 @@ bool FileCommands::save()
 {
     if (m_document.path().isEmpty())
         return saveAs();
+    // Another program, or another window, saved the project meanwhile: the last save would win
+    // without a word.
+    if (m_document.changedOnDisk()
+        && QMessageBox::question(&m_window, tr("Save File"),
+                                 tr("%1 was changed on disk since it was opened or saved here.\n"
+                                    "Save over those changes?")
+                                     .arg(QDir::toNativeSeparators(m_document.path())),
+                                 QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel)
+            != QMessageBox::Save)
+        return false;
     return saveTo(m_document.path());
 }
 

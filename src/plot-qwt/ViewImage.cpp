@@ -1,5 +1,7 @@
 #include "ViewImage.h"
 
+#include "FileWriting.h"
+
 #include "ChartRenderer.h"
 #include "CurveSelection.h"
 #include "Directivity.h"
@@ -11,6 +13,7 @@
 #include "TimeRenderer.h"
 #include "Simulation.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPainter>
 #include <QSvgGenerator>
@@ -82,12 +85,19 @@ void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, P
     }
 }
 
+bool writePngPicture(const QString& path, const QImage& image)
+{
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    return image.save(&bytes, "PNG") && writeFileWhole(path, bytes.data()).isEmpty();
+}
+
 bool writeSvgPicture(const QString& path, QSize size, const QString& title, const std::function<void(QPainter&)>& paint)
 {
-    // The generator reports no write errors: the file is opened here to learn of them.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    // Made in memory, then written whole: the generator reports no write errors, and a link in
+    // the folder is replaced, not written through.
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
     svg.setSize(size);
@@ -98,7 +108,7 @@ bool writeSvgPicture(const QString& path, QSize size, const QString& title, cons
         QPainter p(&svg);
         paint(p);
     }
-    return file.error() == QFileDevice::NoError;
+    return writeFileWhole(path, file.data()).isEmpty();
 }
 
 } // namespace qb

@@ -25,8 +25,11 @@ QImage renderViewImage(const Simulation& sim, const ResponseStore& store, PlotSt
 void paintView(QPainter& p, const Simulation& sim, const ResponseStore& store, PlotState state, QSize size,
                const PaintBand& band = PaintBand(), Workers* workers = nullptr);
 
-// Writes what paint draws on a picture of the given size as an SVG file: lines and text stay
-// vectors, a polar map's raster is embedded. False when the file cannot be written.
+// The image as a PNG file at path, written whole (a link there is replaced, not written
+// through); false when it cannot be written.
+bool writePngPicture(const QString& path, const QImage& image);
+// Writes what paint draws on a picture of the given size as an SVG file, in the same way: lines
+// and text stay vectors, a polar map's raster is embedded. False when it cannot be written.
 bool writeSvgPicture(const QString& path, QSize size, const QString& title,
                      const std::function<void(QPainter&)>& paint);
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
@@ -442,4 +443,90 @@ TEST(NumberText, WritesWhatPrintfWrites)
             EXPECT_EQ(got.toStdString(), std::string(expected)) << "precision " << precision;
         }
     }
+}
+
+// Results replace a link that stands in the output folder under their name, never write through
+// it: a link planted there must not overwrite a file elsewhere. The three commands that write
+// results, each with a link where one of its files goes.
+TEST(CliOutputs, LinksInTheOutputFolderAreReplacedNotFollowed)
+{
+    QTemporaryDir tmp;
+    const QString victim = tmp.filePath(QStringLiteral("victim.txt"));
+    const QByteArray kept = "not to be overwritten\n";
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly) && v.write(kept) == kept.size());
+        QFile in(tmp.filePath(QStringLiteral("sheet.txt")));
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+        in.write("Hz dB\n100 80\n1000 85\n10000 82\n");
+    }
+    const struct {
+        const char* command;
+        const char* file; // what the command writes, where the link is
+        QStringList args;
+    } cases[] = {
+        {"export", "Woofer_Meas_H0.frd", {project}},
+        {"render", "hfr.png", {project}},
+        {"convert", "sheet_h0.frd", {tmp.filePath(QStringLiteral("sheet.txt"))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString out = tmp.filePath(QLatin1String(c.command));
+        ASSERT_TRUE(QDir().mkpath(out));
+        const QString link = QDir(out).filePath(QLatin1String(c.file));
+        ASSERT_TRUE(QFile::link(victim, link));
+        const CliRun r =
+            cli(QStringList{QLatin1String(c.command)} + c.args + QStringList{QStringLiteral("--out"), out});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        EXPECT_GT(QFileInfo(link).size(), 0);
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+        EXPECT_EQ(v.readAll(), kept);
+    }
+}
+
+// A write that fails says the system's reason; a driver's name too long for a file name gives
+// a shortened name, the same at every export.
+TEST(CliOutputs, FailuresGiveTheSystemsReasonAndLongNamesFit)
+{
+    QTemporaryDir tmp;
+    // A file-size limit of one block, as a full disk would stop a write.
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""),
+             QStringLiteral(QB_CLI), QStringLiteral("export"), project, QStringLiteral("--out"),
+             tmp.filePath(QStringLiteral("full"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("(File too large)"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Unknown error"))) << err.toStdString();
+
+    QFile source(project);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString name(250, QLatin1Char('W'));
+    QByteArray text = source.readAll();
+    text.replace("Woofer", name.toLatin1());
+    const QString longProject = tmp.filePath(QStringLiteral("long.xvr"));
+    QFile f(longProject);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+    f.close();
+    for (const QString& data :
+         {QStringLiteral("woofer_h0.frd"), QStringLiteral("woofer_h30.frd"), QStringLiteral("woofer.zma")})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_DATA "/project/") + data, tmp.filePath(data)));
+    QStringList written[2];
+    for (QStringList& files : written) {
+        QTemporaryDir out;
+        const CliRun r = cli({QStringLiteral("export"), longProject, QStringLiteral("--out"), out.path()});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString() << r.out.toStdString();
+        files = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    }
+    EXPECT_EQ(written[0], written[1]);
+    int shortened = 0;
+    for (const QString& file : written[0]) {
+        EXPECT_LE(file.size(), 255) << file.toStdString();
+        shortened += file.contains(QLatin1Char('~'));
+    }
+    EXPECT_GE(shortened, 3) << "the woofer's measured, net and gain curves at least";
 }

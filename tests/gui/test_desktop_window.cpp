@@ -448,6 +448,37 @@ TEST_F(Window, ASaveThatFailsIsReported)
     EXPECT_EQ(shownTitle(*window), titleOf("untitled"));
 }
 
+// A project that another window or program saved since it was opened here: Save asks before it
+// writes over those changes (the last save no longer wins without a word).
+TEST_F(Window, SaveAsksWhenTheFileChangedOnDisk)
+{
+    for (const char* name : {"small.xvr", "woofer_h0.frd", "woofer_h30.frd", "woofer.zma"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_DATA "/project/") + name, dir.filePath(name)));
+    const QString project = dir.filePath("small.xvr");
+    open(project);
+    edit();
+    const QByteArray theirs = readFile(project) + "W 20 20 20 24\n";
+    ASSERT_TRUE(writeFile(project, theirs));
+    {
+        ModalAnswer question(pressButton(QMessageBox::Cancel, "was changed on disk"));
+        shortcut("Ctrl+S");
+        EXPECT_TRUE(question.answered());
+    }
+    EXPECT_EQ(readFile(project), theirs) << "Cancel writes nothing";
+    EXPECT_TRUE(window->document().isModified());
+    {
+        ModalAnswer question(pressButton(QMessageBox::Save, "was changed on disk"));
+        shortcut("Ctrl+S");
+        EXPECT_TRUE(question.answered());
+    }
+    EXPECT_NE(readFile(project), theirs);
+    EXPECT_FALSE(window->document().isModified());
+    // Saved here last: no question.
+    edit();
+    shortcut("Ctrl+S");
+    EXPECT_EQ(window->statusBar()->currentMessage(), "File saved.");
+}
+
 // A Save As (Ctrl+A) that fails keeps the project's name: the title shows it and Ctrl+S
 // writes to it.
 TEST_F(Window, AFailedSaveAsKeepsTheName)

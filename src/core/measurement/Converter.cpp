@@ -1,5 +1,6 @@
 #include "Converter.h"
 
+#include "FileWriting.h"
 #include "InputFile.h"
 #include "NumberText.h"
 #include "AngleHeader.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -579,24 +579,22 @@ void tidyLines(std::vector<int>& lines)
 }
 
 // Writes every file in full, then renames them all over their targets; on a failure before the
-// renames no target is touched.
+// renames no target is touched. A link already in the output folder is replaced, never written
+// through.
 bool writeAll(const QStringList& paths, const std::vector<ConvertedFile>& files, Conversion& conversion)
 {
     ConversionReport& report = conversion.value;
-    std::vector<std::unique_ptr<QSaveFile>> outputs;
+    std::vector<PendingFile> outputs(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const QString& path = paths[static_cast<int>(i)];
-        auto out = std::make_unique<QSaveFile>(path);
-        const QByteArray& text = files[i].text;
-        if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out->write(text) != text.size())
-            return refuse(conversion, 0, QStringLiteral("cannot write '%1' (%2)").arg(path, out->errorString()));
-        outputs.push_back(std::move(out));
+        const QString why = outputs[i].write(paths[static_cast<int>(i)], files[i].text);
+        if (!why.isEmpty())
+            return refuse(conversion, 0, why);
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const QString& path = paths[static_cast<int>(i)];
-        if (!outputs[i]->commit())
-            return refuse(conversion, 0, QStringLiteral("cannot write '%1' (%2)").arg(path, outputs[i]->errorString()));
-        report.written << path;
+        const QString why = outputs[i].commit();
+        if (!why.isEmpty())
+            return refuse(conversion, 0, why);
+        report.written << paths[static_cast<int>(i)];
     }
     return true;
 }

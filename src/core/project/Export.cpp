@@ -1,8 +1,10 @@
 #include "Export.h"
 
+#include "FileWriting.h"
 #include "NumberText.h"
 #include "Simulation.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -17,6 +19,16 @@ QString exportFileName(const std::string& key, CurveKind kind)
             || ch == '_' || ch == '+' || ch == '-';
         if (!keep)
             ch = '_';
+    }
+    // File names have at most 255 bytes: a longer one keeps its start and its end (the curve's
+    // kind and angle) around a short hash of the whole key, the same every time.
+    constexpr std::size_t MaxStem = 250;
+    if (name.size() > MaxStem) {
+        const QByteArray hash =
+            QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha1).toHex().left(8);
+        const std::size_t tail = 40;
+        name = name.substr(0, MaxStem - tail - hash.size() - 2) + '~' + hash.toStdString() + '~'
+            + name.substr(name.size() - tail);
     }
     const bool impedance = kind == CurveKind::MeasImpedance || kind == CurveKind::TotalImpedance;
     return QString::fromLatin1(name.c_str()) + (impedance ? QStringLiteral(".zma") : QStringLiteral(".frd"));
@@ -39,15 +51,13 @@ bool writeCurveFile(const QString& path, const std::string& key, const ResponseC
         appendNumber(out, p.second, 10);
         out += '\n';
     }
-    // A plain write: an export of a few hundred curves must not wait for a disk sync per file.
-    // A file that could not be written whole is removed, never left behind truncated.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
-        || file.write(out) != out.size()) {
+    // Without a disk sync: an export of a few hundred curves must not wait for one per file. A
+    // file that could not be written whole is never left behind truncated, and a link planted
+    // in the folder is replaced, not written through.
+    const QString why = writeFileWhole(path, out, LinkPolicy::Replace);
+    if (!why.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString());
-        if (file.isOpen())
-            file.remove();
+            *error = why.left(1).toUpper() + why.mid(1);
         return false;
     }
     return true;

@@ -13,7 +13,9 @@ class Simulation;
 struct ResponseCurve;
 
 // File name of an exported curve: the key with every character outside A-Z a-z 0-9 . _ + -
-// replaced by '_', then ".zma" for the impedance kinds and ".frd" for all others.
+// replaced by '_', then ".zma" for the impedance kinds and ".frd" for all others. A name that
+// would not fit a file name (a driver named with hundreds of characters) keeps its first 200
+// and last 40 characters around "~<8 hex digits of the key's hash>~".
 QString exportFileName(const std::string& key, CurveKind kind);
 
 // Writes one curve in display form: "* key", then "freq first second" per point (%.10g).

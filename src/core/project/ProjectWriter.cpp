@@ -2,12 +2,12 @@
 #include "ProjectFile.h"
 
 #include "ExtensionLines.h"
+#include "FileWriting.h"
 #include "IrImportParams.h"
 #include "ProjectText.h"
 #include "SchematicModel.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qb {
 
@@ -83,20 +83,11 @@ Result<> saveProject(const SchematicModel& model, const QString& path)
 {
     Result<> result;
     const QByteArray text = projectText(model, QFileInfo(path).absolutePath());
-    // Written beside the target and renamed over it: a failed save leaves the old file whole.
-    QSaveFile file(path);
-    // Unbuffered, so that a failing write is seen here and not lost in a flush inside commit().
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        result.error(QStringLiteral("cannot be created (%1)").arg(file.errorString()), path);
-        return result;
-    }
-    if (file.write(text) != text.size()) {
-        result.error(QStringLiteral("cannot be written (%1)").arg(file.errorString()), path);
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit())
-        result.error(QStringLiteral("cannot be written (%1)").arg(file.errorString()), path);
+    // Written beside the target and renamed over it, on the disk before the rename: a failed or
+    // interrupted save leaves the old file whole. A link to the project is followed.
+    const QString why = writeFileWhole(path, text, LinkPolicy::WriteTarget, true);
+    if (!why.isEmpty())
+        result.error(why, path);
     return result;
 }
 

@@ -230,6 +230,7 @@ void Document::newProject()
     m_model.clear();
     createInitialSchematic(m_model);
     m_path.clear();
+    m_stamp = FileStamp();
     Q_EMIT recalculated(false, true);
     m_history.reset();
     m_undoStack.setClean();
@@ -249,6 +250,7 @@ Result<LoadReport> Document::load(ProjectSource& source)
     solve(true, false);
     // The schematic now shows what the file gave: nothing to save, nothing to undo.
     m_path = source.path();
+    m_stamp = fileStamp(m_path);
     m_history.reset();
     m_undoStack.setClean();
     // What was left out of the file would be lost by the next save: the project has changed.
@@ -259,11 +261,18 @@ Result<LoadReport> Document::load(ProjectSource& source)
     return loaded;
 }
 
+bool Document::changedOnDisk() const
+{
+    const FileStamp now = fileStamp(m_path);
+    return !m_path.isEmpty() && m_stamp.exists && now.exists && now != m_stamp;
+}
+
 Result<> Document::save(const QString& path)
 {
     const Result<> saved = saveProject(m_model, path);
     if (saved.ok()) {
         m_path = path;
+        m_stamp = fileStamp(path);
         m_undoStack.setClean();
         Q_EMIT modifiedChanged();
     }

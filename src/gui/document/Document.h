@@ -2,6 +2,7 @@
 
 #include "DriverCurves.h"
 #include "EditHistory.h"
+#include "FileWriting.h"
 #include "ProjectFile.h"
 #include "Recalc.h"
 #include "SchematicModel.h"
@@ -127,6 +128,9 @@ public:
     Result<LoadReport> load(ProjectSource& source);
     // Writes the project to path; on success the document is unmodified and path its file.
     Result<> save(const QString& path);
+    // Whether the project's file changed on disk since it was opened or saved here (another
+    // program, or another window of this one, saved it).
+    bool changedOnDisk() const;
 
 Q_SIGNALS:
     // A recalculation ended; active false when the network could not be solved (the
@@ -155,6 +159,7 @@ private:
     QUndoStack m_undoStack;
     EditHistory m_history;
     QString m_path;
+    FileStamp m_stamp; // of the file when it was opened or saved last
     RecalcRequest m_viewRequest;
     RecalcRequest m_lastRequest;
     Selection* m_selection = nullptr;

@@ -604,7 +604,8 @@ TEST(ProjectFile, UnreadableProjectGivesAnErrorWithReason)
     const Result<> save = saveProject(m, QStringLiteral("/nonexistent/folder/p.xvr"));
     ASSERT_FALSE(save.ok());
     EXPECT_EQ(save.firstError()->file, QStringLiteral("/nonexistent/folder/p.xvr"));
-    EXPECT_TRUE(save.errorReason().startsWith(QStringLiteral("cannot be created"))) << save.errorReason().toStdString();
+    EXPECT_EQ(save.errorReason(),
+              QStringLiteral("cannot write '/nonexistent/folder/p.xvr' (No such file or directory)"));
 }
 
 TEST(ProjectFile, InterruptedSaveKeepsThePreviousFile)
@@ -629,9 +630,10 @@ TEST(ProjectFile, InterruptedSaveKeepsThePreviousFile)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_TRUE(save.errorReason().startsWith(QStringLiteral("cannot be written"))) << save.errorReason().toStdString();
+    // The system's reason, not "Unknown error".
+    EXPECT_EQ(save.errorReason(), QStringLiteral("cannot write '%1' (File too large)").arg(path));
     EXPECT_EQ(readAll(path), previous);
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.xvr")});
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.xvr")});
 }
 
 // The examples, copied with their data into another folder and loaded from a third, save back
@@ -933,4 +935,23 @@ TEST(ProjectFile, FilesThatCannotEndAreRefusedWithoutWaiting)
     ASSERT_FALSE(endless.ok());
     EXPECT_EQ(endless.firstError()->reason, QStringLiteral("line 1 is longer than 16 MB"));
     alarm(0);
+}
+
+// A save killed before its rename leaves its part file beside the project; the next save of the
+// project clears it, and leaves a running writer's part alone.
+TEST(ProjectFile, ASaveClearsWhatAKilledSaveLeft)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("p.xvr"));
+    const QString dead = tmp.filePath(QStringLiteral(".p.xvr.part-2147483646-0")); // no such process
+    const QString running = tmp.filePath(QStringLiteral(".p.xvr.part-%1-7").arg(::getpid()));
+    const QString other = tmp.filePath(QStringLiteral("p.xvr.backup")); // the user's, whatever it is
+    for (const QString& f : {dead, running, other})
+        ASSERT_TRUE(writeAll(f, "x\n"));
+    SchematicModel m;
+    ASSERT_TRUE(saveProject(m, path).ok());
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_TRUE(readAll(path).startsWith("# v2.0.2 Quillborne File"));
 }
