@@ -366,6 +366,23 @@ bool readTextTable(const QByteArray& bytes, TextTable& table, Problem& problem)
             table.lines.push_back(lines.lineNumber());
             grouped = grouped || groups > 0;
         } else if (firstRowLine == 0) {
+            // A line of numbers but one (a hex word, a number beyond range) is a broken row, not
+            // column names: taken for names it would give the columns other meanings.
+            if (numeric) {
+                splitFields(line, table.format.separator, fields);
+                int parsed = 0;
+                for (std::string_view field : fields) {
+                    double v = 0.0;
+                    bool g = false;
+                    parsed += parseNumber(field, table.format, scratch, v, g) ? 1 : 0;
+                }
+                if (fields.size() >= 2 && parsed >= static_cast<int>(fields.size()) - 1) {
+                    problem.line = lines.lineNumber();
+                    problem.reason = QStringLiteral("'%1' does not read as numbers (%2)")
+                                         .arg(excerpt(line), table.format.describe());
+                    return false;
+                }
+            }
             if (!trimmed(line).empty()) {
                 table.headerLines.emplace_back(line);
                 lastHeaderLine = lines.lineNumber();

@@ -339,6 +339,9 @@ const Refusal refusals[] = {
     {"five_columns.txt", 1, "5 columns"},
     {"duplicate_angle.csv", 1, "columns 2 and 4 both give the level at 0 degrees"},
     {"impedance_zero.zma", 2, "an impedance of 0 ohm"},
+    // A first row with a word that is no number is a broken row, never the columns' names.
+    {"first_row_hex.txt", 1, "'20 85.1 0x1F' does not read as numbers"},
+    {"first_row_beyond_range.csv", 1, "'20;85,1;1e999' does not read as numbers"},
 };
 
 TEST(Convert, RefusesWithFileAndLineAndWritesNothing)
