@@ -11,6 +11,10 @@ packages=(
   clang clang-format libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream
 )
+# More packages on request (CI adds fonts the set-up does not need, so that a test that depends
+# on the machine's fonts shows).
+read -r -a extra <<< "${QB_EXTRA_PACKAGES:-}"
+packages+=("${extra[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

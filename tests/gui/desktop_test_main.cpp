@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir settingsDir;
-    qbtest::keepSettingsIn(settingsDir.path());
+    qbtest::useTestEnvironment(settingsDir.path());
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     qbtest::useCNumbers();

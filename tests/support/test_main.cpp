@@ -17,7 +17,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // No test reads or writes the user's settings: a file of their own, gone at the end.
     QTemporaryDir settingsDir;
-    qbtest::keepSettingsIn(settingsDir.path());
+    qbtest::useTestEnvironment(settingsDir.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -31,8 +31,7 @@ QString partPrefix(const QFileInfo& target)
     QString name = target.fileName();
     if (QFile::encodeName(name).size() > 180)
         name = name.left(150) + QLatin1Char('~')
-            + QString::fromLatin1(
-                   QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+            + QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
     return QLatin1Char('.') + name + QStringLiteral(".part-");
 }
 
@@ -88,7 +87,7 @@ QString PendingFile::write(const QString& path, const QByteArray& bytes, LinkPol
         target = QFileInfo(target.canonicalFilePath());
     m_target = target.absoluteFilePath();
     // The rename could not replace a folder: say so before anything is written.
-    struct stat there {};
+    struct stat there { };
     if (::lstat(QFile::encodeName(m_target).constData(), &there) == 0 && S_ISDIR(there.st_mode))
         return cannotWrite(path, QString::fromLocal8Bit(std::strerror(EISDIR)));
     removeLeftovers(target);
@@ -97,10 +96,10 @@ QString PendingFile::write(const QString& path, const QByteArray& bytes, LinkPol
     const QString temporary = target.absoluteDir().filePath(
         partPrefix(target) + QStringLiteral("%1-%2").arg(::getpid()).arg(serial.fetch_add(1)));
     // A mode of its own for a file that replaces another: the other's.
-    struct stat old {};
+    struct stat old { };
     const bool replacing = ::stat(QFile::encodeName(m_target).constData(), &old) == 0 && S_ISREG(old.st_mode);
-    const int fd = ::open(QFile::encodeName(temporary).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return cannotWrite(path, systemReason());
     m_temporary = temporary;
@@ -148,7 +147,7 @@ QString PendingFile::commit()
 FileStamp fileStamp(const QString& path)
 {
     FileStamp s;
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return s;
     s.exists = true;
