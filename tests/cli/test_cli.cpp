@@ -244,8 +244,15 @@ TEST(CliExport, IrExampleExports)
     const CliRun r = cli({QStringLiteral("export"), QStringLiteral(QB_EXAMPLES "/two-way-ir/two-way-ir.xvr"),
                           QStringLiteral("--out"), out.path()});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    // The tweeter lacks the woofer's odd angles: the woofer's nets there through the network, no
+    // totals, and a note that says so.
+    EXPECT_EQ(r.err.trimmed(),
+              QStringLiteral("quillborne-cli: no total at H7.5 (Tweeter), H22.5 (Tweeter), H37.5 "
+                             "(Tweeter), H52.5 (Tweeter), H67.5 (Tweeter), H82.5 (Tweeter): the "
+                             "drivers named have no response there"));
     EXPECT_EQ(lines(out.filePath(QStringLiteral("Woofer_NetResp_H0.frd"))).size(), 401);
+    EXPECT_NE(lines(out.filePath(QStringLiteral("Woofer_NetResp_H7.5.frd"))).mid(1),
+              lines(out.filePath(QStringLiteral("Woofer_Meas_H7.5.frd"))).mid(1));
 }
 
 // A driver 100 mm ahead of the reference point: heard from 0.5 m it is 0.4 m away, 1.94 dB

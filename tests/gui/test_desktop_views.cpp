@@ -20,6 +20,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QDir>
 #include <QClipboard>
 #include <QFile>
 #include <QPainter>
@@ -410,4 +412,31 @@ TEST_F(PlotWindows, DirectivityWindowStoresItsRanges)
     dir->viewNormalised(true);
     EXPECT_EQ(dir->view()->state().ampMin, -30.0);
     EXPECT_EQ(dir->view()->state().ampMax, 10.0);
+}
+
+// The two-way made from impulse responses: the woofer has angles the tweeter lacks. The
+// response window says which angles have no total; the two-way, whose drivers share every
+// angle, says nothing.
+TEST_F(PlotWindows, AnglesWithoutATotalAreNamed)
+{
+    window->viewHFR();
+    auto* hfr = plotWindow<ResponseWindow>("Horizontal Frequency Response");
+    ASSERT_NE(hfr, nullptr);
+    EXPECT_FALSE(hfr->sumNote()->isVisible());
+
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(QStringLiteral(QB_EXAMPLES "/two-way-ir"));
+    window->files().openFile(QStringLiteral("two-way-ir.xvr"));
+    QDir::setCurrent(cwd);
+    ASSERT_TRUE(sim.solver.networkActive);
+    EXPECT_TRUE(hfr->sumNote()->isVisible());
+    EXPECT_TRUE(hfr->sumNote()->text().startsWith(QStringLiteral("No total at H7.5 (Tweeter), H22.5 (Tweeter)")))
+        << hfr->sumNote()->text().toStdString();
+    const ResponseCurve* net = sim.resultStore.find("Woofer@NetResp@H7.5");
+    const ResponseCurve* gain = sim.resultStore.find("Woofer@NetGain");
+    const ResponseCurve* meas = sim.measurementStore.find("Woofer@Meas@H7.5");
+    ASSERT_TRUE(net && gain && meas);
+    const std::size_t i = sim.gridSize() - 1; // the tweeter's band: the woofer's gain is far below 1
+    EXPECT_LT(std::abs(gain->values[i]), 0.1);
+    EXPECT_NEAR(std::abs(net->values[i] - gain->values[i] * meas->values[i]), 0.0, 1e-9 * std::abs(meas->values[i]));
 }

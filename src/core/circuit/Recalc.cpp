@@ -8,6 +8,7 @@
 #include "Simulation.h"
 #include "SplitRange.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -155,36 +156,45 @@ std::vector<std::string> planSource(const Simulation& sim, Plane plane)
     return from;
 }
 
-// The angles of the plane that every driver has; an angle a driver lacks keeps its total as
-// it was.
-std::vector<AngleSum> planSums(Simulation& sim, Plane plane)
+// Every angle of the plane a driver has: the net responses of the drivers that have it, and the
+// total where every driver has it. An angle a driver lacks keeps its total as it was, and is
+// named in `unsummed` with the drivers that lack it.
+std::vector<AngleSum> planSums(Simulation& sim, Plane plane, std::vector<std::string>& unsummed)
 {
     const std::size_t n = sim.gridSize();
     const std::vector<Element*>& drivers = sim.solver.solverDrivers;
     const std::vector<std::string>& labels = totalAngles(sim, plane).labels;
     std::vector<AngleSum> sums;
+    unsummed.clear();
     for (std::size_t a = 0; a < labels.size(); ++a) {
         const std::string& label = labels[a];
         AngleSum sum;
         sum.index = a;
-        for (Element* d : drivers) {
+        std::string lacking;
+        for (std::size_t k = 0; k < drivers.size(); ++k) {
+            Element* d = drivers[k];
             const ResponseCurve* meas = sim.measurementStore.find(keys::measured(d->name, plane, label));
-            if (!meas || meas->values.size() < n)
-                break;
-            sum.measured.push_back(meas);
-        }
-        if (sum.measured.size() != drivers.size())
-            continue;
-        for (Element* d : drivers) {
+            if (!meas || meas->values.size() < n) {
+                lacking += (lacking.empty() ? "" : ", ") + d->name;
+                continue;
+            }
             ResponseCurve& net = sim.resultStore.curve(keys::netResponse(d->name, plane, label));
             if (net.kind == CurveKind::None)
                 net.kind = plane == Plane::H ? CurveKind::NetH : CurveKind::NetV;
             net.element = d;
             net.plane = plane;
+            sum.drivers.push_back(k);
+            sum.measured.push_back(meas);
             sum.nets.push_back(&net);
         }
-        sum.total = &sim.resultStore.curve(keys::total(plane, label));
-        sum.total->kind = plane == Plane::H ? CurveKind::TotalH : CurveKind::TotalV;
+        if (sum.measured.empty())
+            continue;
+        if (lacking.empty()) {
+            sum.total = &sim.resultStore.curve(keys::total(plane, label));
+            sum.total->kind = plane == Plane::H ? CurveKind::TotalH : CurveKind::TotalV;
+        } else {
+            unsummed.push_back(std::string(1, planeLetter(plane)) + label + " (" + lacking + ')');
+        }
         sum.angle = std::strtod(label.c_str(), nullptr);
         sums.push_back(std::move(sum));
     }
@@ -235,18 +245,21 @@ void addSums(Simulation& sim, Plane plane, const AngleSum* begin, const AngleSum
     // every measured angle, and the one interpolated for the driver in hand.
     std::vector<AngleCurves> measuredAngles;
     std::vector<Complex> seen;
+    std::vector<Complex> unsummed; // where an angle has no total: its drivers' nets add up here
     for (const AngleSum* it = begin; it != end; ++it) {
         const AngleSum& sum = *it;
-        ResponseCurve& total = *sum.total;
-        total.values.assign(n, Complex());
-        total.valid = false;
+        std::vector<Complex>& totalValues = sum.total ? sum.total->values : unsummed;
+        totalValues.assign(n, Complex());
+        if (sum.total)
+            sum.total->valid = false;
 
-        for (std::size_t k = 0; k < drivers.size(); ++k) {
+        for (std::size_t entry = 0; entry < sum.nets.size(); ++entry) {
+            const std::size_t k = sum.drivers[entry];
             Element* d = drivers[k];
             const ResponseCurve* gain = d->gainCurve && d->gainCurve->values.size() >= n ? d->gainCurve : nullptr;
             const Complex* g = gain ? gain->values.data() : nullptr;
             const double sign = d->polarity != '+' ? -1.0 : 1.0;
-            ResponseCurve& netCurve = *sum.nets[k];
+            ResponseCurve& netCurve = *sum.nets[entry];
             netCurve.values.resize(n);
             Complex* net = netCurve.values.data();
             const bool placed = distance != 0.0 || !d->placement.isZero();
@@ -255,17 +268,17 @@ void addSums(Simulation& sim, Plane plane, const AngleSum* begin, const AngleSum
             // At a finite distance the net reads every measured angle: it is computed each time.
             std::vector<std::uint64_t> source;
             if (distance == 0.0) {
-                source = netSource(sim, netCurve, gain, *sum.measured[k], sign, placed ? &f : nullptr);
+                source = netSource(sim, netCurve, gain, *sum.measured[entry], sign, placed ? &f : nullptr);
                 if (source == netCurve.madeFrom) {
-                    addNet(net, total.values.data(), n);
+                    addNet(net, totalValues.data(), n);
                     continue;
                 }
             }
             if (!placed) {
                 // Not placed: the plain sum, with exactly the arithmetic of unplaced projects.
-                addDriverResponse(g, sum.measured[k]->values.data(), sign, net, total.values.data(), n);
+                addDriverResponse(g, sum.measured[entry]->values.data(), sign, net, totalValues.data(), n);
             } else {
-                const Complex* measured = sum.measured[k]->values.data();
+                const Complex* measured = sum.measured[entry]->values.data();
                 if (distance > 0.0) {
                     if (measuredAngles.empty()) {
                         for (Element* e : drivers)
@@ -277,14 +290,15 @@ void addSums(Simulation& sim, Plane plane, const AngleSum* begin, const AngleSum
                 }
                 const Complex* factors = sim.placementFactors.factors(
                     placementSlot(sum.index, plane, k, drivers.size()), f, sim.grid().values().data(), n);
-                addPlacedResponse(g, measured, sign, factors, net, total.values.data(), n);
+                addPlacedResponse(g, measured, sign, factors, net, totalValues.data(), n);
             }
             netCurve.touch();
             if (!source.empty())
                 source[0] = static_cast<std::uint64_t>(netCurve.changeCount);
             netCurve.madeFrom = std::move(source);
         }
-        total.touch();
+        if (sum.total)
+            sum.total->touch();
     }
 }
 
@@ -304,7 +318,7 @@ void sumResponses(Simulation& sim, const std::vector<Plane>& planes, Workers* wo
             for (const ResponseCurve* meas : sum.measured)
                 current = current && meas->values.size() >= n;
         if (!current) {
-            plan.angles = planSums(sim, plane);
+            plan.angles = planSums(sim, plane, plan.unsummed);
             plan.from = planSource(sim, plane); // planning may have made curves
         }
         sums.push_back(&plan.angles);
@@ -356,6 +370,18 @@ Result<> recalculate(const SchematicModel& model, Simulation& sim, bool rebuild,
     std::vector<Plane> planes;
     result.append(solveCircuit(sim, request, [&planes](Plane plane) { planes.push_back(plane); }));
     sumResponses(sim, planes, request.workers);
+    // A total sums only the angles every driver has; the nets of the others are computed all
+    // the same.
+    for (Plane plane : planes) {
+        const std::vector<std::string>& unsummed = sim.sumPlans[plane == Plane::H ? 0 : 1].unsummed;
+        if (unsummed.empty())
+            continue;
+        QStringList angles;
+        for (const std::string& a : unsummed)
+            angles << QString::fromStdString(a);
+        result.note(QStringLiteral("no total at %1: the drivers named have no response there")
+                        .arg(angles.join(QStringLiteral(", "))));
+    }
 
     if (rebuild)
         rebuildAngleSets(sim.resultStore);

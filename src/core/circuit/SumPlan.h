@@ -15,9 +15,12 @@ struct ResponseCurve;
 struct AngleSum {
     std::size_t index = 0; // in the plane's total angle list
     double angle = 0.0;
+    // Null where some driver has no response at the angle: its drivers' nets are computed, no
+    // total is summed.
     ResponseCurve* total = nullptr;
-    std::vector<const ResponseCurve*> measured; // by solver driver
-    std::vector<ResponseCurve*> nets; // by solver driver
+    std::vector<std::size_t> drivers; // solver driver indices of the entries below
+    std::vector<const ResponseCurve*> measured; // by entry
+    std::vector<ResponseCurve*> nets; // by entry
 };
 
 // The angles of a plane's sums as last planned, kept with what they were planned from: a
@@ -25,6 +28,9 @@ struct AngleSum {
 struct SumPlan {
     std::vector<std::string> from; // what the plan was made from (see Recalc.cpp)
     std::vector<AngleSum> angles;
+    // The angles whose total is not summed, each with the drivers that have no response there
+    // ("H7.5 (Tweeter)"); empty when every angle is summed.
+    std::vector<std::string> unsummed;
 };
 
 } // namespace qb

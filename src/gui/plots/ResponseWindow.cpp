@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QSignalBlocker>
 #include <QToolBar>
 
@@ -23,6 +25,7 @@ ResponseWindow::ResponseWindow(const Simulation& sim, Plane plane, const QString
     , m_actMap(new QAction(QStringLiteral("Polar Map"), this))
     , m_modeGroup(new QActionGroup(this))
     , m_selector(new QComboBox(this))
+    , m_sumNote(new QLabel(this))
 {
     loadRanges(m_viewFR, title);
 
@@ -54,6 +57,11 @@ ResponseWindow::ResponseWindow(const Simulation& sim, Plane plane, const QString
     m_toolbar->addSeparator();
     m_toolbar->addAction(m_actOptions);
     setView(m_viewFR);
+    m_sumNote->setObjectName(QStringLiteral("sumNote"));
+    m_sumNote->setWordWrap(true);
+    m_sumNote->setContentsMargins(4, 0, 4, 2);
+    m_sumNote->hide();
+    m_layout->addWidget(m_sumNote);
     connect(m_actAxes, &QAction::triggered, m_viewFR, &PlotView::setAxis);
     connect(m_actOptions, &QAction::triggered, this, &ResponseWindow::showOptions);
 
@@ -64,6 +72,15 @@ ResponseWindow::~ResponseWindow() = default;
 
 void ResponseWindow::refresh(bool rebuild)
 {
+    const std::vector<std::string>& unsummed = m_sim.sumPlans[m_plane == Plane::V ? 1 : 0].unsummed;
+    QStringList angles;
+    for (const std::string& a : unsummed)
+        angles << QString::fromStdString(a);
+    m_sumNote->setText(
+        angles.isEmpty()
+            ? QString()
+            : tr("No total at %1: the drivers named have no response there.").arg(angles.join(QStringLiteral(", "))));
+    m_sumNote->setVisible(!angles.isEmpty());
     if (rebuild)
         rebuildPolarList(); // rebuilds the curve list first
     m_viewFR->update();

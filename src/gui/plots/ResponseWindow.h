@@ -8,6 +8,7 @@
 
 class QActionGroup;
 class QComboBox;
+class QLabel;
 
 namespace qb {
 
@@ -27,6 +28,9 @@ public:
 
     ResponseView* viewFR() const { return m_viewFR; }
     QComboBox* polarSelector() const { return m_selector; }
+    // The line under the plot that names the angles without a total (a driver has no response
+    // there); hidden when every angle has one.
+    QLabel* sumNote() const { return m_sumNote; }
 
     // As the toolbar's Chart and Polar Map switch it.
     void setMode(ViewMode mode);
@@ -53,6 +57,7 @@ private:
     QAction* m_actMap;
     QActionGroup* m_modeGroup;
     QComboBox* m_selector;
+    QLabel* m_sumNote;
 };
 
 } // namespace qb

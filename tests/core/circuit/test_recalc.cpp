@@ -481,3 +481,39 @@ TEST(ResponseSum, ProductsAsTheLibraryMakesThem)
         EXPECT_EQ(total[i], Complex(1.0, 2.0));
     }
 }
+
+// A driver's net response goes through the network at every angle it has, also where another
+// driver has none: there no total is summed, and the result says so.
+TEST(Recalc, NetsAtAnglesAnotherDriverLacksGoThroughTheNetwork)
+{
+    std::vector<Complex> nets[2];
+    for (int shared = 0; shared < 2; ++shared) {
+        SCOPED_TRACE(shared);
+        Bench b;
+        DriverItem* w = b.addDriver(QStringLiteral("W"), '+');
+        b.addDriver(QStringLiteral("T"), '+');
+        w->placement = DriverPlacement{100.0, 0.0, 0.0, 0.0}; // heard earlier at +30 degrees
+        for (double a : {0.0, 30.0})
+            b.addResponse("W", Plane::H, a);
+        b.addResponse("T", Plane::H, 0.0);
+        if (shared)
+            b.addResponse("T", Plane::H, 30.0);
+        b.addImpedance("W", 8.0);
+        b.addImpedance("T", 8.0);
+        b.request.sumH = true;
+        const Result<> r = b.recalc(true);
+        ASSERT_TRUE(r.ok());
+        const ResponseCurve* net = b.sim.resultStore.find("W@NetResp@H30");
+        const ResponseCurve* meas = b.sim.measurementStore.find("W@Meas@H30");
+        ASSERT_TRUE(net && meas && net->valid);
+        nets[shared] = net->values;
+        EXPECT_GT(std::abs(net->values[100] - meas->values[100]), 1e-3) << "not the raw measurement";
+        const ResponseCurve* total = b.sim.resultStore.find("@H30");
+        EXPECT_EQ(total && total->valid, shared == 1);
+        const bool noted = std::any_of(r.problems.begin(), r.problems.end(), [](const Problem& p) {
+            return p.severity == Problem::Severity::Note && p.reason.startsWith(QStringLiteral("no total at H30 (T)"));
+        });
+        EXPECT_EQ(noted, shared == 0);
+    }
+    EXPECT_EQ(nets[0], nets[1]);
+}
