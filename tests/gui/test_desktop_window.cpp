@@ -3,6 +3,7 @@
 
 #include "Document.h"
 #include "desktop_support.h"
+#include "dialog_helpers.h"
 
 #include "MainWindow.h"
 #include "Settings.h"
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QUrl>
 #include <QDragEnterEvent>
@@ -754,6 +756,44 @@ TEST_F(Window, ExportCurvesWritesWhatTheCommandLineWrites)
     chooser->folderName.clear();
     EXPECT_EQ(window->fileExportCurves(), -1);
     EXPECT_EQ(answer.count(), 1u);
+}
+
+// A response file removed in the driver dialog takes its total along: the windows, Export
+// Curves and the command line on the saved project all follow one rule.
+TEST_F(Window, ARemovedResponseFileTakesItsTotalAlong)
+{
+    const QString project = copySmallProject(dir);
+    open(project);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->viewHFR();
+    ASSERT_TRUE(sim.resultStore.find("@H30") && sim.resultStore.find("@H30")->valid);
+
+    bool removed = false;
+    qbtest::whenShown<QDialog>([&removed](QDialog& dlg) {
+        auto* files = dlg.findChild<QTableWidget*>(QStringLiteral("files"));
+        ASSERT_NE(files, nullptr);
+        for (int row = 0; row < files->rowCount(); ++row)
+            if (files->item(row, 2)->text().endsWith(QLatin1String("woofer_h30.frd")))
+                files->selectRow(row);
+        qbtest::whenShown<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+        dlg.findChild<QPushButton*>(QStringLiteral("btnRemoveSel"))->click();
+        removed = files->rowCount() == 2;
+        dlg.accept();
+    });
+    QTest::mouseDClick(&window->editor(), Qt::LeftButton, {}, qbtest::px(5, 8));
+    EXPECT_TRUE(removed);
+    const ResponseCurve* total = sim.resultStore.find("@H30");
+    EXPECT_TRUE(!total || !total->valid) << "no total of a driver that has no H30 any more";
+
+    chooser->folderName = dir.filePath("gui");
+    ModalAnswer written(pressButton(QMessageBox::Ok));
+    ASSERT_GT(window->fileExportCurves(), 0);
+    shortcut("Ctrl+S");
+    ASSERT_EQ(cliExport(project, dir.filePath("cli")), 0);
+    const std::map<QString, QByteArray> gui = folderFiles(dir.filePath("gui"));
+    EXPECT_EQ(gui, folderFiles(dir.filePath("cli")));
+    EXPECT_EQ(gui.count("_H30.frd"), 0u);
 }
 
 // File, Open Recent: the projects opened or saved last, newest first, kept in the settings;

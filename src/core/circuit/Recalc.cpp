@@ -194,6 +194,9 @@ std::vector<AngleSum> planSums(Simulation& sim, Plane plane, std::vector<std::st
             sum.total->kind = plane == Plane::H ? CurveKind::TotalH : CurveKind::TotalV;
         } else {
             unsummed.push_back(std::string(1, planeLetter(plane)) + label + " (" + lacking + ')');
+            // What it held summed drivers that one of them has no longer.
+            if (ResponseCurve* stale = sim.resultStore.find(keys::total(plane, label)))
+                stale->valid = false;
         }
         sum.angle = std::strtod(label.c_str(), nullptr);
         sums.push_back(std::move(sum));

@@ -1,5 +1,6 @@
 #include "Simulation.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qb {
@@ -31,22 +32,37 @@ void Simulation::ensureTotals()
 
 void Simulation::ensureTotalsFor(Plane plane, const AngleSet& set)
 {
+    const CurveKind kind = plane == Plane::H ? CurveKind::TotalH : CurveKind::TotalV;
+    // Totals of angles that no driver has any more go: they would show and export what was
+    // summed before.
+    std::vector<std::string> gone;
+    const std::string prefix = keys::total(plane, std::string());
+    resultStore.forPrefix(prefix, [&](const std::string& key, const ResponseCurve& c) {
+        if (c.kind == kind
+            && std::find(set.labels.begin(), set.labels.end(), key.substr(prefix.size())) == set.labels.end())
+            gone.push_back(key);
+    });
+    for (const std::string& key : gone)
+        resultStore.erase(key);
+
     const int rows = m_settings.polarMapAnglePoints;
     for (std::size_t k = 0; k < set.labels.size(); ++k) {
         const std::string key = keys::total(plane, set.labels[k]);
-        if (resultStore.contains(key))
-            continue;
+        const bool made = resultStore.contains(key);
         ResponseCurve& c = resultStore.curve(key);
-        c.kind = plane == Plane::H ? CurveKind::TotalH : CurveKind::TotalV;
-        c.values.assign(m_grid.size(), Complex());
-        c.valid = false;
+        if (!made) {
+            c.kind = kind;
+            c.values.assign(m_grid.size(), Complex());
+            c.valid = false;
+            c.plane = plane;
+            c.lineWidth = 2;
+            c.name = QStringLiteral("Total");
+        }
+        // Where the angle stands among the others, which may have changed.
         const double angle = std::strtod(set.labels[k].c_str(), nullptr);
         // A plane with a single angle has no range: its only total is row 0.
         c.polarRow = set.range > 0.0 ? static_cast<int>((angle - set.minimum) / set.range * (rows - 1)) : 0;
-        c.plane = plane;
         c.angleIndex = static_cast<int>(k) + 1;
-        c.lineWidth = 2;
-        c.name = QStringLiteral("Total");
     }
 }
 
