@@ -331,12 +331,20 @@ TEST(DriverNamePrompt, ProposesAsksAgainWithTheReasonOrIsCancelled)
             EXPECT_TRUE(d->labelText().contains("at most 31 characters, without blanks"));
             EXPECT_TRUE(d->labelText().endsWith("Driver name:"));
             EXPECT_EQ(d->textValue(), "My Woofer");
+            d->setTextValue("D1");
+            d->accept();
+        },
+        [](QWidget* w) {
+            // A name is the key of the driver's data: one taken is refused.
+            auto* d = qobject_cast<QInputDialog*>(w);
+            ASSERT_TRUE(d);
+            EXPECT_TRUE(d->labelText().startsWith("D1 is taken")) << d->labelText().toStdString();
             d->setTextValue("Woofer");
             d->accept();
         },
     });
     EXPECT_EQ(askDriverName(&parent, {"D1"}), "Woofer");
-    EXPECT_EQ(answers.count(), 2u);
+    EXPECT_EQ(answers.count(), 3u);
 
     ModalAnswer cancel([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_TRUE(askDriverName(&parent, {}).isEmpty());

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string_view>
@@ -171,6 +172,21 @@ BlockEnd readDriverBlock(SchematicModel& model, LineScanner& in, const char* ite
                          bool& anyImport)
 {
     auto driver = std::make_unique<DriverItem>(itemText, &model.driverRegistry);
+    // A driver's name is the key of its curves: a second driver of one name would read the
+    // first one's data. It gets a name of its own.
+    const auto taken = [&model](const QString& name) {
+        return std::any_of(model.parts.begin(), model.parts.end(),
+                           [&name](const auto& p) { return p->kind == ItemKind::Driver && p->label == name; });
+    };
+    if (taken(driver->label)) {
+        QString name;
+        for (int k = 2; name.isEmpty() || taken(name); ++k)
+            name = driver->label.left(MaxItemText - 4) + QStringLiteral("_%1").arg(k);
+        dropped(ctx,
+                QStringLiteral("a second driver is named \"%1\"; it is called \"%2\" now").arg(driver->label, name),
+                in.lineNumber());
+        driver->label = name;
+    }
     const QString label = driver->label;
     std::string line;
     bool ended = !nextLine(in, line);

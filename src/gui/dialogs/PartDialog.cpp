@@ -188,10 +188,14 @@ QString askDriverName(QWidget* parent, const std::set<QString>& labels)
         if (dialog.exec() != QDialog::Accepted)
             return QString();
         const QString name = dialog.textValue();
-        if (name.isEmpty() || isValidItemText(name))
+        if (name.isEmpty() || (isValidItemText(name) && !labels.count(name)))
             return name;
+        // A driver's name is the key of its data: a second one would read the first one's.
         dialog.setLabelText(
-            QStringLiteral("A driver name is one word of at most %1 characters, without blanks.\n").arg(MaxItemText)
+            (labels.count(name)
+                 ? QStringLiteral("%1 is taken: every part needs a name of its own.\n").arg(name)
+                 : QStringLiteral("A driver name is one word of at most %1 characters, without blanks.\n")
+                       .arg(MaxItemText))
             + prompt);
     }
 }

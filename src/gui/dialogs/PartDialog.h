@@ -57,8 +57,9 @@ bool editCapacitor(QWidget* parent, PartItem& part, bool isNew, const std::set<Q
 bool editInductor(QWidget* parent, PartItem& part, bool isNew, const std::set<QString>& labels);
 
 // The name prompt for a new driver ("New Driver", proposing the next automatic driver label).
-// A name that could not be stored (white space, more than 31 characters) is refused with the
-// reason and asked for again. Empty when cancelled or left empty.
+// A name that could not be stored (white space, more than 31 characters) or that a part of the
+// schematic has already (labels) is refused with the reason and asked for again. Empty when
+// cancelled or left empty.
 QString askDriverName(QWidget* parent, const std::set<QString>& labels);
 
 } // namespace qb

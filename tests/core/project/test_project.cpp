@@ -955,3 +955,29 @@ TEST(ProjectFile, ASaveClearsWhatAKilledSaveLeft)
     EXPECT_TRUE(QFileInfo::exists(other));
     EXPECT_TRUE(readAll(path).startsWith("# v2.0.2 Quillborne File"));
 }
+
+// Names are keys: a second driver named like an earlier one gets a name of its own, keeps its own
+// data, and the load says so (the project is not read as it was written).
+TEST(ProjectFile, ASecondDriverOfOneNameGetsANameOfItsOwn)
+{
+    QTemporaryDir tmp;
+    CwdGuard cwd(tmp.path());
+    ASSERT_TRUE(writeAll(QStringLiteral("a.zma"), "20 5.18 0\n20000 5.18 0\n"));
+    ASSERT_TRUE(writeAll(QStringLiteral("b.zma"), "20 3.10 0\n20000 3.10 0\n"));
+    ASSERT_TRUE(writeAll(QStringLiteral("p.xvr"),
+                         "#\nD Woofer 5 8 1 0 -1 0 0 0 +\n$ 0\n0\n0\n1\na.zma\n"
+                         "D Woofer 5 12 1 0 -1 0 0 0 +\n$ 0\n0\n0\n1\nb.zma\n"));
+    Loaded p(QStringLiteral("p.xvr"));
+    ASSERT_EQ(p.status, 0);
+    ASSERT_EQ(p.model.parts.size(), 2u);
+    EXPECT_EQ(p.model.parts[1]->label, QStringLiteral("Woofer_2"));
+    const ResponseCurve* first = p.sim.impedanceStore.find("Woofer@Imp");
+    const ResponseCurve* second = p.sim.impedanceStore.find("Woofer_2@Imp");
+    ASSERT_TRUE(first && second);
+    EXPECT_NEAR(first->values[0].real(), 5.18, 1e-9);
+    EXPECT_NEAR(second->values[0].real(), 3.10, 1e-9) << "its own data, not the first one's";
+    EXPECT_TRUE(p.loaded.value.partial);
+    ASSERT_EQ(p.report.dropped.size(), 1);
+    EXPECT_EQ(p.report.dropped[0],
+              QStringLiteral("a second driver is named \"Woofer\"; it is called \"Woofer_2\" now"));
+}
