@@ -1062,6 +1062,57 @@ TEST(ImportDialog, ASampleRateThatIsNotANumberKeepsThePreviousRate)
     EXPECT_EQ(dlg.params().sampleRate, 48000.0);
 }
 
+// Typed gate and time fields are checked as the part dialogs check values: "5,5", "abc" or
+// nothing never become a gate of one sample; they are refused with the reason, hold Ok back and
+// change nothing until corrected.
+TEST(ImportDialog, TypedTimesThatAreNoNumbersAreRefused)
+{
+    Simulation sim;
+    IrImportParams params;
+    params.batchFile = QStringLiteral(QB_TEST_DATA "/irbatch/commas.txt");
+    params.driverName = "woofer";
+    params.format = {{ColHorizontal, 0.0}, {ColHorizontal, 15.0}, {ColHorizontal, 30.0}};
+    params.sampleRate = 48000.0;
+    params.imported = true;
+    ImportDialog dlg(nullptr, params, sim);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto* from = child<QLineEdit>(dlg, "gateFrom");
+    auto* problem = child<QLabel>(dlg, "lblProblem");
+    auto* ok = child<QPushButton>(dlg, "pushButton");
+    ASSERT_TRUE(ok->isEnabled());
+    const double start = dlg.params().gateStartH, end = dlg.params().gateEndH;
+    const struct {
+        const char* typed;
+        const char* reason;
+    } cases[] = {
+        {"5,5", "Gate start: Not a number: write 5.5 with a point"},
+        {"abc", "Gate start: Not a number: type e.g. 4.7 or 1e-3, in ms"},
+        {"", "Gate start: Not a number: type e.g. 4.7 or 1e-3, in ms"},
+        {"2ms", "Gate start: Not a number: the value alone, in ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        from->setFocus();
+        from->selectAll();
+        QTest::keyClicks(from, QString::fromLatin1(c.typed));
+        if (!*c.typed)
+            QTest::keyClick(from, Qt::Key_Delete);
+        QTest::keyClick(from, Qt::Key_Return);
+        EXPECT_EQ(problem->text().section(QLatin1Char('\n'), 0, 0), QLatin1String(c.reason));
+        EXPECT_FALSE(problem->isHidden());
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(dlg.params().gateStartH, start);
+        EXPECT_EQ(dlg.params().gateEndH, end);
+    }
+    from->selectAll();
+    QTest::keyClicks(from, QStringLiteral("0.5"));
+    QTest::keyClick(from, Qt::Key_Return);
+    EXPECT_FALSE(problem->text().contains(QLatin1String("Gate start"))) << problem->text().toStdString();
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_DOUBLE_EQ(dlg.params().gateStartH, 0.5);
+}
+
 TEST(ImportDialog, AFileThatStopsEarlyIsReportedOnce)
 {
     Simulation sim;
@@ -1155,7 +1206,8 @@ TEST(ImportDialog, TheGateEndStaysAfterItsStart)
         {"end typed before the start", TypeEnd, 0.5, 1.0, 1.0 + sample},
         {"end typed equal to the start", TypeEnd, 1.0, 1.0, 1.0 + sample},
         {"a good start typed", TypeStart, 2.0, 2.0, 3.0},
-        {"start typed as infinity", TypeStart, HUGE_VAL, 0.0, 3.0},
+        // Refused as no number: the gate stays as it was.
+        {"start typed as infinity", TypeStart, HUGE_VAL, 1.0, 3.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1183,8 +1235,10 @@ TEST(ImportDialog, TheGateEndStaysAfterItsStart)
         EXPECT_EQ(time->gateEnd(), p.gateEndH);
         EXPECT_EQ(rememberedGates().startH, p.gateStartH);
         EXPECT_EQ(rememberedGates().endH, p.gateEndH);
-        EXPECT_EQ(child<QLineEdit>(dlg, "gateFrom")->text(), QString::number(p.gateStartH, 'f', 3));
-        EXPECT_EQ(child<QLineEdit>(dlg, "gateTo")->text(), QString::number(p.gateEndH, 'f', 3));
+        if (c.value != HUGE_VAL) {
+            EXPECT_EQ(child<QLineEdit>(dlg, "gateFrom")->text(), QString::number(p.gateStartH, 'f', 3));
+            EXPECT_EQ(child<QLineEdit>(dlg, "gateTo")->text(), QString::number(p.gateEndH, 'f', 3));
+        }
         EXPECT_EQ(markers[0]->x(), time->state().gate.gateStartX) << "the start marker is where the gate starts";
         EXPECT_EQ(markers[1]->x(), time->state().gate.gateEndX) << "the end marker is where the gate ends";
         EXPECT_LT(time->state().gate.gateStartX, time->state().gate.gateEndX);

@@ -33,11 +33,20 @@ QString typedValueProblem(const QString& text, Quantity q, const QLocale& locale
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QString();
-    const QString unit = QString::fromLatin1(unitOf(q).symbol);
     if (const std::optional<double> v = parseNumber(t, locale)) {
         const QString problem = partValueProblem(q, *v);
         return problem.isEmpty() ? QString() : problem.left(1).toUpper() + problem.mid(1);
     }
+    return typedNumberProblem(t, QString::fromLatin1(unitOf(q).symbol), locale);
+}
+
+QString typedNumberProblem(const QString& text, const QString& unit, const QLocale& locale)
+{
+    const QString t = text.trimmed();
+    if (parseNumber(t, locale))
+        return QString();
+    if (t.isEmpty())
+        return QStringLiteral("Not a number: type e.g. 4.7 or 1e-3, in %1").arg(unit);
     // Say what would have been taken: a decimal comma where the point is read, a unit typed
     // after the number, anything else.
     static const QRegularExpression grouped(QStringLiteral("^\\d{1,3}([,.]\\d{3})+([.,]\\d*)?$"));

@@ -52,4 +52,8 @@ QString partValueProblem(Quantity q, double typed);
 // text. Numbers are read as parseNumber reads them in locale.
 QString typedValueProblem(const QString& text, Quantity q, const QLocale& locale = QLocale());
 
+// The same for any number in the unit: empty when text reads as a finite number, else what is
+// wrong and what would be taken (empty text is not a number here).
+QString typedNumberProblem(const QString& text, const QString& unit, const QLocale& locale = QLocale());
+
 } // namespace qb

@@ -10,6 +10,9 @@
 #include "PreviewRanges.h"
 #include "ResponseView.h"
 #include "ImpedanceView.h"
+#include "PartDialog.h"
+#include "PartUnits.h"
+#include "PositiveNumber.h"
 #include "TimeView.h"
 
 #include <QApplication>
@@ -134,6 +137,8 @@ ImportDialog::~ImportDialog()
 QString ImportDialog::problemText() const
 {
     QStringList lines;
+    if (!m_fieldProblem.isEmpty())
+        lines << m_fieldProblem;
     for (const Problem& p : m_batchRead.problems)
         lines << p.text();
     return lines.join(QLatin1Char('\n'));
@@ -143,14 +148,14 @@ void ImportDialog::readBatch()
 {
     m_batchRead = readIrBatch(m_workspace, m_params, m_irStore);
     // Ok takes only a file that was read: the project loader would not repeat another import.
-    ui->pushButton->setEnabled(m_batchRead.ok());
+    ui->pushButton->setEnabled(m_batchRead.ok() && m_fieldProblem.isEmpty());
     showProblem();
 }
 
 void ImportDialog::showProblem()
 {
     ui->lblProblem->setText(problemText());
-    ui->lblProblem->setVisible(!m_batchRead.problems.empty());
+    ui->lblProblem->setVisible(!m_batchRead.problems.empty() || !m_fieldProblem.isEmpty());
 }
 
 void ImportDialog::process()
@@ -259,13 +264,35 @@ void ImportDialog::updateGate()
     reprocess();
 }
 
+bool ImportDialog::checkFields()
+{
+    // Typed times are read as the part dialogs read values: what is no number is refused with
+    // the reason, stays marked until corrected and holds Ok back; nothing is taken from it.
+    const struct {
+        QLineEdit* field;
+        const char* name;
+    } fields[] = {
+        {ui->gateFrom, "Gate start"}, {ui->gateTo, "Gate end"}, {ui->timeFrom, "Time from"}, {ui->timeTo, "Time to"}};
+    m_fieldProblem.clear();
+    for (const auto& f : fields) {
+        const QString why = typedNumberProblem(f.field->text(), QStringLiteral("ms"), f.field->locale());
+        markRefused(*f.field, !why.isEmpty());
+        if (!why.isEmpty() && m_fieldProblem.isEmpty())
+            m_fieldProblem = tr("%1: %2").arg(tr(f.name), why);
+    }
+    ui->pushButton->setEnabled(m_batchRead.ok() && m_fieldProblem.isEmpty());
+    showProblem();
+    return m_fieldProblem.isEmpty();
+}
+
 void ImportDialog::setGate()
 {
     const int t = ui->tabWidget->currentIndex();
-    if (t != 0 && t != 1)
+    if ((t != 0 && t != 1) || !checkFields())
         return;
-    const double from = ui->gateFrom->text().toDouble();
-    const double to = ui->gateTo->text().toDouble();
+    const QLocale locale = ui->gateFrom->locale();
+    const double from = *parseNumber(ui->gateFrom->text(), locale);
+    const double to = *parseNumber(ui->gateTo->text(), locale);
     applyGate(t == 0 ? Plane::H : Plane::V, from, to, sender() == ui->gateFrom);
     reprocess();
 }
@@ -273,9 +300,11 @@ void ImportDialog::setGate()
 void ImportDialog::changeTimeRange()
 {
     const int t = ui->tabWidget->currentIndex();
-    if (t != 0 && t != 1)
+    if ((t != 0 && t != 1) || !checkFields())
         return;
-    gateView()->setTimeRange(ui->timeFrom->text().toDouble(), ui->timeTo->text().toDouble(), true);
+    const QLocale locale = ui->timeFrom->locale();
+    gateView()->setTimeRange(*parseNumber(ui->timeFrom->text(), locale), *parseNumber(ui->timeTo->text(), locale),
+                             true);
 }
 
 void ImportDialog::zoomIn()

@@ -78,6 +78,8 @@ private:
     void updateFields();
     void setTimeAmpRange(TimeView* view, Plane plane);
     void showProblem();
+    // Checks the typed times; false (the reason shown, Ok held back) when one is no number.
+    bool checkFields();
     // Keeps the gate of the plane at least one sample long,
     // moving the edge that was not just set, and hands it to the time view, the fields, the
     // remembered gates and params.
@@ -97,6 +99,7 @@ private:
     TimeView* m_timeV = nullptr;
     ImpedanceView* m_impView = nullptr;
     Result<> m_batchRead; // the last reading of the batch file
+    QString m_fieldProblem; // why a typed time cannot be taken; empty when all can
 };
 
 } // namespace qb
