@@ -658,10 +658,14 @@ void MainWindow::optimise()
     OptimiseDialog dialog(
         m_document.model(), m_document.simulation(), selected,
         [this](const OptimiseSetup& setup, const QStringList& labels, const std::vector<double>& values) {
-            m_document.applyOptimised(setup, labels, values, tr("Optimise"));
+            m_document.applyOptimised(setup, labels, values, tr("Optimise"), tr("Optimiser Set-up"));
             updateTitle();
         },
-        this);
+        this,
+        [this](const OptimiseSetup& setup) {
+            m_document.setOptimiseSetup(setup, tr("Optimiser Set-up"));
+            updateTitle();
+        });
     dialog.exec();
 }
 

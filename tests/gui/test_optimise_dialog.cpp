@@ -25,10 +25,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -249,14 +251,101 @@ TEST(OptimiseDialog, UnusableSetUpsAreExplained)
         OptimiseDialog dialog(w.model, w.sim, {}, nullptr);
         EXPECT_FALSE(qbtest::child<QPushButton>(dialog, "refine")->isEnabled());
     }
-    OptimiseDialog dialog(w.model, w.sim, {QStringLiteral("C1")}, nullptr);
-    dialog.show();
-    auto* parts = qbtest::child<QTableWidget>(dialog, "parts");
-    // A minimum above the maximum.
-    parts->item(0, 2)->setText(QStringLiteral("100"));
-    QTest::mouseClick(qbtest::child<QPushButton>(dialog, "refine"), Qt::LeftButton);
-    EXPECT_FALSE(dialog.running());
-    EXPECT_TRUE(qbtest::child<QLabel>(dialog, "status")->text().contains(QStringLiteral("bounds of C1")));
+    // A bad cell is named with what it holds and what would be taken; a long message wraps
+    // in the window as it is.
+    struct Case {
+        int table, row, column; // table 0: parts, 1: targets
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, 0, 2, "100", "The bounds of C1 need two positive numbers, the minimum first."},
+        {0, 0, 3, "18u", "C1 maximum '18u': Not a number: the value alone, in uF"},
+        {1, 0, 4, "0,5", "Target 1, dead band '0,5': Not a number: write 0.5 with a point"},
+        {1, 0, 3, "", "Target 1, weight '': Not a number: type e.g. 4.7 or 1e-3"},
+        {1, 0, 1, "5000", "Target 1 needs a band from a lower to a higher frequency above 0 Hz."},
+        {1, 0, 0, "@H 0", "Target 1 needs a curve without spaces, e.g. @H0 or Woofer@NetResp@H0."},
+    };
+    for (const Case& c : cases) {
+        OptimiseDialog dialog(w.model, w.sim, {QStringLiteral("C1")}, nullptr);
+        dialog.resize(640, 700);
+        dialog.show();
+        const int hinted = dialog.sizeHint().width();
+        auto* table = qbtest::child<QTableWidget>(dialog, c.table == 0 ? "parts" : "targets");
+        table->item(c.row, c.column)->setText(QString::fromUtf8(c.text));
+        QTest::mouseClick(qbtest::child<QPushButton>(dialog, "refine"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog.running());
+        EXPECT_EQ(qbtest::child<QLabel>(dialog, "status")->text().toStdString(), c.message);
+        EXPECT_EQ(dialog.width(), 640) << c.message;
+        EXPECT_EQ(dialog.sizeHint().width(), hinted) << c.message;
+    }
+}
+
+// Closing without Apply keeps the set-up as the fields give it, as one undoable step; a bad cell
+// is not kept unasked.
+TEST(OptimiseDialog, SetUpIsKeptWhenTheWindowCloses)
+{
+    MovedTwoWay w;
+    Document doc;
+    SchematicModel& model = doc.itemsInHand();
+    MainWindow window(doc, w.project);
+    ASSERT_EQ(model.optimise.targets.size(), 1u);
+    window.editor().selection().add(partNamed(model, "C1"));
+    QAction* action = window.findChild<QAction*>(QStringLiteral("optimiseAction"));
+
+    // Opened and closed untouched: nothing changes.
+    qbtest::whenShown<OptimiseDialog>(
+        [](OptimiseDialog& dialog) { QTest::mouseClick(qbtest::child<QPushButton>(dialog, "close"), Qt::LeftButton); });
+    action->trigger();
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_TRUE(model.optimise.parts.empty());
+
+    qbtest::whenShown<OptimiseDialog>([](OptimiseDialog& dialog) {
+        auto* targets = qbtest::child<QTableWidget>(dialog, "targets");
+        targets->item(0, 4)->setText(QStringLiteral("1.5"));
+        QTest::mouseClick(qbtest::child<QPushButton>(dialog, "addTarget"), Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    action->trigger();
+    ASSERT_EQ(model.optimise.targets.size(), 2u);
+    EXPECT_EQ(model.optimise.targets[0].deadBand, 1.5);
+    EXPECT_EQ(model.optimise.targets[1].key, "@H0");
+    ASSERT_EQ(model.optimise.parts.size(), 1u);
+    EXPECT_EQ(model.optimise.parts[0].label, QStringLiteral("C1"));
+    EXPECT_TRUE(doc.isModified());
+    QAction* undo = window.menuBar()->actions().value(1)->menu()->actions().value(0);
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Optimiser Set-up"));
+
+    // Opened again, the dialog shows what was kept.
+    qbtest::whenShown<OptimiseDialog>([](OptimiseDialog& dialog) {
+        auto* targets = qbtest::child<QTableWidget>(dialog, "targets");
+        EXPECT_EQ(targets->rowCount(), 2);
+        EXPECT_EQ(cell(*targets, 0, 4), QStringLiteral("1.5"));
+        // A bad cell: the question is answered Cancel (the window stays), then Close (nothing
+        // kept).
+        targets->item(0, 4)->setText(QStringLiteral("0,5"));
+        int asked = 0;
+        for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Close}) {
+            QTimer::singleShot(0, [&asked, answer] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                EXPECT_TRUE(box->text().contains(QStringLiteral("Target 1, dead band '0,5'")));
+                ++asked;
+                box->button(answer)->click();
+            });
+            QTest::mouseClick(qbtest::child<QPushButton>(dialog, "close"), Qt::LeftButton);
+            EXPECT_EQ(dialog.isVisible(), answer == QMessageBox::Cancel);
+        }
+        EXPECT_EQ(asked, 2);
+    });
+    action->trigger();
+    EXPECT_EQ(model.optimise.targets[0].deadBand, 1.5);
+
+    undo->trigger();
+    EXPECT_EQ(model.optimise.targets.size(), 1u);
+    EXPECT_TRUE(model.optimise.parts.empty());
+    EXPECT_FALSE(doc.isModified());
 }
 
 // The main window offers the dialog for the selected parts; Apply changes their values.
@@ -343,7 +432,7 @@ TEST(OptimiseDialog, ChartFollowsTheBestSoFarAndKeepsItOnCancel)
     dialog.grab().save(QStringLiteral(QB_SCREENSHOTS "/optimise-dialog-cancelled.png"));
 }
 
-// Apply in the main window is one undo step: Undo gives back the values and set-up before it.
+// Apply in the main window is one undo step for the values after one for their set-up.
 TEST(OptimiseDialog, UndoRestoresThePartsBeforeApply)
 {
     MovedTwoWay w;
@@ -365,6 +454,7 @@ TEST(OptimiseDialog, UndoRestoresThePartsBeforeApply)
 
     QAction* undo = window.menuBar()->actions().value(1)->menu()->actions().value(0);
     ASSERT_TRUE(undo && undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Optimise"));
     undo->trigger();
     // The parts may be new objects after an undo: looked up again.
     const PartItem* c1 = partNamed(model, "C1");
@@ -374,6 +464,10 @@ TEST(OptimiseDialog, UndoRestoresThePartsBeforeApply)
     EXPECT_EQ(r1->resistance, QStringLiteral("5.1"));
     EXPECT_NEAR(sim.netlist.elementOf(*c1)->C, 18e-6, 1e-15);
     EXPECT_NEAR(sim.netlist.elementOf(*r1)->R, 5.1, 1e-12);
+    // The set-up the values came from is a step of its own, and stays.
+    EXPECT_EQ(model.optimise.parts.size(), 2u);
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Optimiser Set-up"));
+    undo->trigger();
     EXPECT_TRUE(model.optimise.parts.empty());
     EXPECT_FALSE(window.document().isModified());
 }

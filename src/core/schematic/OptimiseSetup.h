@@ -15,6 +15,11 @@ struct OptimisePart {
     QString label;
     double minimum = 0.0; // in the part's units: ohm, uF, mH (an inductor's inductance)
     double maximum = 0.0;
+
+    bool operator==(const OptimisePart& o) const
+    {
+        return label == o.label && minimum == o.minimum && maximum == o.maximum;
+    }
 };
 
 struct OptimiseTarget {
@@ -26,6 +31,12 @@ struct OptimiseTarget {
     bool slope = false; // a straight line of slopeDb per octave, else the levels of `file`
     double slopeDb = 0.0;
     QString file; // a response file; in the model a path that opens from the working directory
+
+    bool operator==(const OptimiseTarget& o) const
+    {
+        return key == o.key && fmin == o.fmin && fmax == o.fmax && weight == o.weight && deadBand == o.deadBand
+            && slope == o.slope && slopeDb == o.slopeDb && file == o.file;
+    }
 };
 
 struct OptimiseSetup {
@@ -37,6 +48,12 @@ struct OptimiseSetup {
 
     bool hasFloor() const { return floorOhm > 0.0; }
     bool empty() const { return parts.empty() && targets.empty() && !hasFloor() && series.isEmpty(); }
+    bool operator==(const OptimiseSetup& o) const
+    {
+        return parts == o.parts && targets == o.targets && floorOhm == o.floorOhm && floorWeight == o.floorWeight
+            && series == o.series;
+    }
+    bool operator!=(const OptimiseSetup& o) const { return !(*this == o); }
 };
 
 } // namespace qb

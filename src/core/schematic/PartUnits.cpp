@@ -42,11 +42,12 @@ QString typedValueProblem(const QString& text, Quantity q, const QLocale& locale
 
 QString typedNumberProblem(const QString& text, const QString& unit, const QLocale& locale)
 {
+    const QString in = unit.isEmpty() ? QString() : QStringLiteral(", in ") + unit;
     const QString t = text.trimmed();
     if (parseNumber(t, locale))
         return QString();
     if (t.isEmpty())
-        return QStringLiteral("Not a number: type e.g. 4.7 or 1e-3, in %1").arg(unit);
+        return QStringLiteral("Not a number: type e.g. 4.7 or 1e-3") + in;
     // Say what would have been taken: a decimal comma where the point is read, a unit typed
     // after the number, anything else.
     static const QRegularExpression grouped(QStringLiteral("^\\d{1,3}([,.]\\d{3})+([.,]\\d*)?$"));
@@ -65,8 +66,8 @@ QString typedNumberProblem(const QString& text, const QString& unit, const QLoca
     const bool letters =
         !after.isEmpty() && std::all_of(after.begin(), after.end(), [](QChar c) { return c.isLetter(); });
     if (digits > 0 && letters && parseNumber(t.left(digits), locale))
-        return QStringLiteral("Not a number: the value alone, in %1").arg(unit);
-    return QStringLiteral("Not a number: type e.g. 4.7 or 1e-3, in %1").arg(unit);
+        return QStringLiteral("Not a number: the value alone") + in;
+    return QStringLiteral("Not a number: type e.g. 4.7 or 1e-3") + in;
 }
 
 } // namespace qb

@@ -4,6 +4,7 @@
 #include "FitCurvesView.h"
 #include "Optimisation.h"
 #include "PartFit.h"
+#include "PartUnits.h"
 #include "ProjectFile.h"
 #include "Recalc.h"
 #include "SchematicItems.h"
@@ -16,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -45,15 +48,34 @@ QTableWidgetItem* fixedItem(const QString& text)
     return item;
 }
 
-bool readNumber(const QTableWidget& table, int row, int column, double& out)
+QString cellText(const QTableWidget& table, int row, int column)
 {
     const QTableWidgetItem* item = table.item(row, column);
+    return item ? item->text().trimmed() : QString();
+}
+
+// The number in a cell, else false with what was wrong with it, the cell named by `where`.
+bool readNumber(const QTableWidget& table, int row, int column, double& out, const QString& where, const QString& unit,
+                QString& why)
+{
+    const QString text = cellText(table, row, column);
     bool ok = false;
-    const double v = item ? item->text().trimmed().toDouble(&ok) : 0.0;
-    if (!ok || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
+    const double v = QLocale::c().toDouble(text, &ok);
+    if (ok && std::isfinite(v)) {
+        out = v;
+        return true;
+    }
+    const QString problem = typedNumberProblem(text, unit, QLocale::c());
+    if (why.isEmpty())
+        why = QStringLiteral("%1 '%2': %3")
+                  .arg(where, text, problem.isEmpty() ? QStringLiteral("out of range") : problem);
+    return false;
+}
+
+void firstProblem(QString& why, const QString& problem)
+{
+    if (why.isEmpty())
+        why = problem;
 }
 
 double partValue(const Simulation& sim, const PartItem& part)
@@ -65,11 +87,12 @@ double partValue(const Simulation& sim, const PartItem& part)
 } // namespace
 
 OptimiseDialog::OptimiseDialog(const SchematicModel& model, const Simulation& sim, const QStringList& selected,
-                               ApplyFunction apply, QWidget* parent)
+                               ApplyFunction apply, QWidget* parent, KeepFunction keep)
     : QDialog(parent)
     , m_model(model)
     , m_sim(sim)
     , m_apply(std::move(apply))
+    , m_keep(std::move(keep))
 {
     setWindowTitle(tr("Optimise"));
     const OptimiseSetup& stored = model.optimise;
@@ -169,6 +192,9 @@ OptimiseDialog::OptimiseDialog(const SchematicModel& model, const Simulation& si
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
+    // A long message wraps in the space the window has rather than widening it.
+    m_status->setWordWrap(true);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_preview = new QTableWidget(0, 5, this);
     m_preview->setObjectName(QStringLiteral("preview"));
     m_preview->setHorizontalHeaderLabels({tr("Part"), tr("Before"), tr("Optimum"), tr("Rounded"), tr("Change %")});
@@ -215,6 +241,7 @@ OptimiseDialog::OptimiseDialog(const SchematicModel& model, const Simulation& si
     bottom->addWidget(close);
     layout->addLayout(bottom);
     updateButtons();
+    m_opened = setup();
 }
 
 OptimiseDialog::~OptimiseDialog()
@@ -248,46 +275,54 @@ void OptimiseDialog::removeTargetRow()
         m_targets->removeRow(row);
 }
 
-OptimiseSetup OptimiseDialog::setup(QString* problem) const
+OptimiseSetup OptimiseDialog::setup(QString* problem, QString* cellProblem) const
 {
     OptimiseSetup s;
+    // The first problem found, in the order of the fields on screen.
     QString why;
     for (int r = 0; r < m_parts->rowCount(); ++r) {
         OptimisePart p;
         p.label = m_parts->item(r, 0)->text();
-        if (!readNumber(*m_parts, r, 2, p.minimum) || !readNumber(*m_parts, r, 3, p.maximum) || !(p.minimum > 0.0)
-            || p.minimum > p.maximum)
-            why = tr("The bounds of %1 need two positive numbers, the minimum first.").arg(p.label);
+        const QString unit = m_parts->item(r, 1)->text().section(QLatin1Char(' '), 1);
+        const bool numbers = readNumber(*m_parts, r, 2, p.minimum, tr("%1 minimum").arg(p.label), unit, why)
+            && readNumber(*m_parts, r, 3, p.maximum, tr("%1 maximum").arg(p.label), unit, why);
+        if (numbers && (!(p.minimum > 0.0) || p.minimum > p.maximum))
+            firstProblem(why, tr("The bounds of %1 need two positive numbers, the minimum first.").arg(p.label));
         s.parts.push_back(p);
     }
     for (int r = 0; r < m_targets->rowCount(); ++r) {
         OptimiseTarget t;
-        const QTableWidgetItem* key = m_targets->item(r, TKey);
-        t.key = key ? key->text().trimmed().toStdString() : std::string();
+        const QString target = tr("Target %1").arg(r + 1);
+        t.key = cellText(*m_targets, r, TKey).toStdString();
+        if (t.key.empty() || t.key.find_first_of(" \t") != std::string::npos)
+            firstProblem(why, tr("%1 needs a curve without spaces, e.g. @H0 or Woofer@NetResp@H0.").arg(target));
         const auto* shape = qobject_cast<const QComboBox*>(m_targets->cellWidget(r, TShape));
         t.slope = !shape || shape->currentIndex() == 0;
-        const QTableWidgetItem* value = m_targets->item(r, TValue);
-        bool ok = !t.key.empty() && t.key.find_first_of(" \t") == std::string::npos
-            && readNumber(*m_targets, r, TFrom, t.fmin) && readNumber(*m_targets, r, TTo, t.fmax)
-            && readNumber(*m_targets, r, TWeight, t.weight) && readNumber(*m_targets, r, TBand, t.deadBand)
-            && t.fmin > 0.0 && t.fmin < t.fmax && t.weight >= 0.0 && t.deadBand >= 0.0;
+        const bool band = readNumber(*m_targets, r, TFrom, t.fmin, tr("%1, from").arg(target), tr("Hz"), why)
+            && readNumber(*m_targets, r, TTo, t.fmax, tr("%1, to").arg(target), tr("Hz"), why);
+        if (band && !(t.fmin > 0.0 && t.fmin < t.fmax))
+            firstProblem(why, tr("%1 needs a band from a lower to a higher frequency above 0 Hz.").arg(target));
+        if (readNumber(*m_targets, r, TWeight, t.weight, tr("%1, weight").arg(target), QString(), why)
+            && t.weight < 0.0)
+            firstProblem(why, tr("%1, weight: 0 or more.").arg(target));
+        if (readNumber(*m_targets, r, TBand, t.deadBand, tr("%1, dead band").arg(target), tr("dB"), why)
+            && t.deadBand < 0.0)
+            firstProblem(why, tr("%1, dead band: 0 dB or more.").arg(target));
         if (t.slope)
-            ok = ok && readNumber(*m_targets, r, TValue, t.slopeDb);
-        else
-            ok = ok && value && !(t.file = value->text().trimmed()).isEmpty();
-        if (!ok)
-            why = tr("Target %1 needs a curve, a band from a lower to a higher frequency, a weight, a dead band "
-                     "and a slope or a file.")
-                      .arg(r + 1);
+            readNumber(*m_targets, r, TValue, t.slopeDb, tr("%1, slope").arg(target), tr("dB/oct"), why);
+        else if ((t.file = cellText(*m_targets, r, TValue)).isEmpty())
+            firstProblem(why, tr("%1 needs a target file.").arg(target));
         s.targets.push_back(t);
     }
     s.floorOhm = m_floorOhm->value();
     s.floorWeight = m_floorWeight->value();
     s.series = m_series->currentText();
+    if (cellProblem)
+        *cellProblem = why;
     if (s.parts.empty())
-        why = tr("Select the resistors, capacitors and inductors to vary before opening this dialog.");
+        firstProblem(why, tr("Select the resistors, capacitors and inductors to vary before opening this dialog."));
     else if (s.targets.empty() && !s.hasFloor())
-        why = tr("Add a target or an impedance floor.");
+        firstProblem(why, tr("Add a target or an impedance floor."));
     if (problem)
         *problem = why;
     return s;
@@ -424,6 +459,25 @@ void OptimiseDialog::showOutcome(const std::shared_ptr<Outcome>& out)
     }
     updateButtons();
     Q_EMIT finished();
+}
+
+void OptimiseDialog::reject()
+{
+    if (running())
+        cancel();
+    QString cellProblem;
+    const OptimiseSetup s = setup(nullptr, &cellProblem);
+    if (!cellProblem.isEmpty()) {
+        m_status->setText(cellProblem);
+        const auto answer = QMessageBox::question(this, tr("Optimise"),
+                                                  tr("%1\n\nClose and leave the set-up as it was?").arg(cellProblem),
+                                                  QMessageBox::Close | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Close)
+            return;
+    } else if (m_keep && s != m_opened) {
+        m_keep(s);
+    }
+    QDialog::reject();
 }
 
 void OptimiseDialog::applyResult()

@@ -135,14 +135,13 @@ void Document::scalePartValue(PartItem& part, double factor, const QString& step
 }
 
 void Document::applyOptimised(const OptimiseSetup& setup, const QStringList& labels, const std::vector<double>& values,
-                              const QString& step)
+                              const QString& step, const QString& setupStep)
 {
-    m_model.optimise = setup;
+    setOptimiseSetup(setup, setupStep);
     for (PartItem* part : applyPartValues(m_model, labels, values))
         updateElementValues(m_sim.netlist, *part);
     markModified();
     refresh();
-    // The values and the set-up they came from are one step.
     recordStep(step);
     Q_EMIT schematicChanged();
 }

@@ -93,9 +93,10 @@ public:
     void setPartTexts(PartItem& part, const PartItem& edited, const QString& step);
     // The main value of one part scaled by factor (the plus key): one step.
     void scalePartValue(PartItem& part, double factor, const QString& step);
-    // The values of the labelled parts (optimiser) with the set-up they came from: one step.
+    // The values of the labelled parts (optimiser) after the set-up they came from: the set-up
+    // is its own step (setupStep) when it changed, so that undoing the values keeps it.
     void applyOptimised(const OptimiseSetup& setup, const QStringList& labels, const std::vector<double>& values,
-                        const QString& step);
+                        const QString& step, const QString& setupStep);
     // The optimiser's set-up alone (targets, bounds, series): one step when it changed.
     void setOptimiseSetup(const OptimiseSetup& setup, const QString& step);
     // A change of the items in hand: solved, then recorded as edit.step.
