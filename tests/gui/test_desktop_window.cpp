@@ -20,6 +20,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -998,4 +1000,53 @@ TEST_F(Window, TheSchematicFillsAnEnlargedWindow)
     window->resize(400, 300);
     QCoreApplication::processEvents();
     EXPECT_EQ(canvas.size(), grid);
+}
+
+// Keys reach the schematic while a part is placed, also when a menu was left with Escape just
+// before (the menu bar kept the keyboard then).
+TEST_F(Window, SpaceAndEscapeReachThePartBeingPlacedAfterAMenuWasLeft)
+{
+    open();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    SchematicEditor& canvas = window->editor();
+    QTest::mouseMove(&canvas, px(10, 10));
+    QMenuBar* bar = window->menuBar();
+    QAction* editMenu = bar->actions().value(1);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(editMenu).center());
+    QTRY_VERIFY(editMenu->menu()->isVisible());
+    QTest::keyClick(editMenu->menu(), Qt::Key_Escape);
+    QTRY_VERIFY(!editMenu->menu()->isVisible());
+
+    const auto typed = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+    };
+    {
+        ModalAnswer answer([](QWidget* w) {
+            w->findChild<QLineEdit*>("value")->setText("6.8");
+            w->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        typed(Qt::Key_R, Qt::ControlModifier);
+        ASSERT_TRUE(answer.answered());
+    }
+    // The closed value dialog gives the main window back its keyboard, as the desktop does.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTRY_COMPARE(QApplication::activeWindow(), window.get());
+    QCursor::setPos(canvas.mapToGlobal(px(10, 10)));
+    QTest::mouseMove(&canvas, px(10, 10));
+    ASSERT_EQ(canvas.editMode(), ModePlacing);
+    ASSERT_EQ(canvas.selection().size(), 1u);
+    const auto* part = static_cast<const PartItem*>(canvas.selection().entries()[0].item);
+    const int orientation = part->orientation;
+    typed(Qt::Key_Space);
+    EXPECT_NE(part->orientation, orientation);
+    const std::size_t parts = model.parts.size();
+    typed(Qt::Key_Escape);
+    EXPECT_EQ(canvas.editMode(), ModeIdle);
+    EXPECT_TRUE(canvas.selection().empty());
+    EXPECT_EQ(model.parts.size(), parts); // nothing was put down
 }

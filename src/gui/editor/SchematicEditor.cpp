@@ -202,6 +202,9 @@ void SchematicEditor::startPlacing(OwnedItems items, const QString& step)
 {
     m_placeTool.begin(std::move(items), step);
     setMode(ModePlacing, false);
+    // Space and Escape act on what follows the mouse: the keyboard comes here, also from a menu
+    // bar that a menu left with Escape kept it in.
+    setFocus(Qt::OtherFocusReason);
 }
 
 namespace {
