@@ -40,7 +40,9 @@ public:
 FileCommands::FileCommands(Document& document, QMainWindow& window)
     : m_document(document)
     , m_window(window)
-    , m_chooser(std::make_unique<PlatformFileChooser>())
+    , m_chooser(std::make_unique<PlatformFileChooser>(QStringLiteral("projects"), [this] {
+        return m_document.path().isEmpty() ? QString() : QFileInfo(m_document.path()).absolutePath();
+    }))
 { }
 
 FileCommands::~FileCommands() = default;

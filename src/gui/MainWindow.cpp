@@ -48,6 +48,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QUndoStack>
 
@@ -403,11 +404,25 @@ void MainWindow::restoreGeometryFromSettings()
 {
     QSettings store = settingsStore();
     const MainWindowGeometry g = settings::readMainWindowGeometry(store);
-    // A place from a screen that is gone (or smaller now) is brought back onto one.
-    const QRect placed = placedOnScreens(QRect(g.pos, g.size), availableScreenAreas());
+    restoreState(g.state);
+    QRect placed;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!g.stored && screen) {
+        // First start: large enough that every toolbar button shows.
+        int toolbars = FrameAllowance.width();
+        for (const QToolBar* bar : {fileToolBar, editToolBar, viewToolBar})
+            toolbars += bar->sizeHint().width() + style()->pixelMetric(QStyle::PM_ToolBarHandleExtent);
+        placed = firstStartPlace(QSize(toolbars, 0), g.size + FrameAllowance, screen->availableGeometry());
+        // A screen too narrow for one row of them gets two.
+        if (placed.width() < toolbars)
+            insertToolBarBreak(viewToolBar);
+        placed.setSize(placed.size() - FrameAllowance);
+    } else {
+        // A place from a screen that is gone (or smaller now) is brought back onto one.
+        placed = placedOnScreens(QRect(g.pos, g.size), availableScreenAreas());
+    }
     resize(placed.size());
     move(placed.topLeft());
-    restoreState(g.state);
 }
 
 void MainWindow::saveGeometryToSettings()

@@ -6,6 +6,7 @@
 #include "dialog_helpers.h"
 
 #include "MainWindow.h"
+#include "DataFileChooser.h"
 #include "Settings.h"
 #include "FileCommands.h"
 #include "SimSettings.h"
@@ -13,6 +14,7 @@
 #include "SchematicItems.h"
 #include "SchematicEditor.h"
 #include "SchematicModel.h"
+#include "TestFiles.h"
 #include "WindowTitle.h"
 #include "PlotState.h"
 #include "PlotView.h"
@@ -24,6 +26,8 @@
 #include <QLineEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -40,6 +44,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+#include <QScreen>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <map>
@@ -147,9 +153,21 @@ protected:
 TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
 {
     open();
-    EXPECT_EQ(window->size(), QSize(650, 450));
-    EXPECT_EQ(window->pos(), QPoint(200, 200));
+    // A good part of the screen, centred, with every toolbar button in sight (in two rows on
+    // this 800 pixels wide screen).
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(window->width(), 650);
+    EXPECT_GE(window->height(), 450);
+    EXPECT_TRUE(screen.contains(window->frameGeometry())) << screen.width() << "x" << screen.height();
+    EXPECT_NEAR(window->frameGeometry().center().x(), screen.center().x(), 8);
+    for (const QToolBar* bar : window->findChildren<QToolBar*>()) {
+        const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        EXPECT_TRUE(!more || !more->isVisible()) << bar->objectName().toStdString();
+    }
     EXPECT_EQ(shownTitle(*window), titleOf("untitled"));
+    EXPECT_TRUE(window->grab().save(QStringLiteral(QB_SCREENSHOT_DIR "/main-window-first-start.png")));
 
     const QList<QAction*> menus = window->menuBar()->actions();
     ASSERT_EQ(menus.size(), 6); // File, Edit, View, Drivers, Tools and Help
@@ -1049,4 +1067,54 @@ TEST_F(Window, SpaceAndEscapeReachThePartBeingPlacedAfterAMenuWasLeft)
     EXPECT_EQ(canvas.editMode(), ModeIdle);
     EXPECT_TRUE(canvas.selection().empty());
     EXPECT_EQ(model.parts.size(), parts); // nothing was put down
+}
+
+// The platform's file dialogs start in the open project's folder, then where one of their kind
+// last chose, also after a restart.
+TEST_F(Window, FileDialogsStartInTheProjectsFolderThenTheLastOneUsed)
+{
+    for (const char* folder : {"first", "second"})
+        qb::test::copyFolder(QStringLiteral(QB_EXAMPLES "/two-way"), dir.filePath(folder));
+    const QString first = dir.filePath("first/two-way.xvr");
+    const QString second = dir.filePath("second/two-way.xvr");
+    window = std::make_unique<MainWindow>(doc, first);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    // Each answer checks where the dialog started, then chooses `pick` (or cancels).
+    const auto startsIn = [](const QString& folder, const QString& pick) {
+        return [folder, pick](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog) {
+                ADD_FAILURE() << "not a file dialog";
+                w->close();
+                return;
+            }
+            EXPECT_EQ(dialog->directory().absolutePath(), QDir(folder).absolutePath());
+            if (pick.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(pick);
+            QMetaObject::invokeMethod(dialog, "accept");
+        };
+    };
+    QAction* openAction = window->menuBar()->actions().value(0)->menu()->actions().value(1);
+    {
+        ModalAnswer answer(startsIn(dir.filePath("first"), second));
+        openAction->trigger();
+        EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(QFileInfo(doc.path()).absoluteFilePath(), QFileInfo(second).absoluteFilePath());
+    {
+        ModalAnswer answer(startsIn(dir.filePath("second"), QString()));
+        openAction->trigger();
+        EXPECT_TRUE(answer.answered());
+    }
+    // Data files have a memory of their own: the project's folder first.
+    {
+        ModalAnswer answer(startsIn(dir.filePath("second"), QString()));
+        EXPECT_TRUE(dataFileChooser().openFileNames(window.get(), "Select file(s)", "*").isEmpty());
+        EXPECT_TRUE(answer.answered());
+    }
 }

@@ -75,4 +75,16 @@ QRect sideBySide(int slot, int count, const QSize& preferred, const QRect& avail
                  size);
 }
 
+QRect firstStartPlace(const QSize& needed, const QSize& smallest, const QRect& available)
+{
+    // Three fifths of a large screen leave room for the result windows beside it; a small one
+    // is mostly given to the window.
+    const double share = available.width() >= 1600 ? 0.6 : 0.8;
+    const QSize preferred(int(available.width() * share), int(available.height() * 0.7));
+    const QSize size = preferred.expandedTo(needed).expandedTo(smallest).boundedTo(available.size());
+    const QPoint corner(available.left() + (available.width() - size.width()) / 2,
+                        available.top() + (available.height() - size.height()) / 2);
+    return QRect(corner, size);
+}
+
 } // namespace qb

@@ -25,4 +25,9 @@ QRect placedOnScreens(const QRect& stored, const QVector<QRect>& available);
 QRect sideBySide(int slot, int count, const QSize& preferred, const QRect& available);
 constexpr int CascadeStep = 32;
 
+// The main window's place on its first start: a good part of the available area (more on a
+// small screen), never less than `needed` (what its toolbars and menus take) nor than
+// `smallest`, bounded by the area and centred in it.
+QRect firstStartPlace(const QSize& needed, const QSize& smallest, const QRect& available);
+
 } // namespace qb

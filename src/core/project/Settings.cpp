@@ -67,6 +67,7 @@ MainWindowGeometry readMainWindowGeometry(QSettings& store)
     g.size = store.value(QStringLiteral("size"), g.size).toSize();
     g.pos = store.value(QStringLiteral("pos"), g.pos).toPoint();
     g.state = store.value(QStringLiteral("state")).toByteArray();
+    g.stored = store.contains(QStringLiteral("size"));
     store.endGroup();
     return g;
 }
@@ -122,6 +123,16 @@ QStringList readRecentProjects(QSettings& store)
 void writeRecentProjects(QSettings& store, const QStringList& paths)
 {
     store.setValue(mainWindowGroup() + QStringLiteral("/recentProjects"), QStringList(paths.mid(0, MaxRecentProjects)));
+}
+
+QString readDialogFolder(QSettings& store, const QString& kind)
+{
+    return store.value(QStringLiteral("FileDialogs/") + kind).toString();
+}
+
+void writeDialogFolder(QSettings& store, const QString& kind, const QString& folder)
+{
+    store.setValue(QStringLiteral("FileDialogs/") + kind, folder);
 }
 
 void readRanges(QSettings& store, const QString& group, PlotState& s)

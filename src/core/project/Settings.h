@@ -33,6 +33,7 @@ struct MainWindowGeometry {
     QSize size{650, 450};
     QPoint pos{200, 200};
     QByteArray state; // as saved by QMainWindow::saveState; empty when none was stored
+    bool stored = false; // false on a first start: size and pos are only the defaults
 };
 
 // Size and position of a plot window (defaults 600 x 250 at 20, 20).
@@ -72,6 +73,11 @@ void writeOpenResultWindows(QSettings& store, const OpenResultWindows& open);
 constexpr int MaxRecentProjects = 8;
 QStringList readRecentProjects(QSettings& store);
 void writeRecentProjects(QSettings& store, const QStringList& paths);
+
+// The folder a kind of file dialog ("projects", "data", "results") last chose in, from the
+// group "FileDialogs"; empty when none was stored.
+QString readDialogFolder(QSettings& store, const QString& kind);
+void writeDialogFolder(QSettings& store, const QString& kind, const QString& folder);
 
 // A plot window's ranges in the group named after its title: amp_max and amp_min and, unless
 // the view is a time view, freq_max and freq_min into the state. Missing keys take the

@@ -11,7 +11,11 @@ DataFileChooser* installed = nullptr;
 
 QStringList PlatformDataFileChooser::openFileNames(QWidget* parent, const QString& caption, const QString& filter)
 {
-    return QFileDialog::getOpenFileNames(parent, caption, QString(), filter);
+    const QString kind = QStringLiteral("data");
+    const QStringList chosen = QFileDialog::getOpenFileNames(parent, caption, m_single.startFolder(kind), filter);
+    if (!chosen.isEmpty())
+        PlatformFileChooser::remember(kind, chosen.first(), false);
+    return chosen;
 }
 
 QString PlatformDataFileChooser::openFileName(QWidget* parent, const QString& caption, const QString& filter)

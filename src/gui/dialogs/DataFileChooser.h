@@ -14,7 +14,8 @@ public:
     virtual QStringList openFileNames(QWidget* parent, const QString& caption, const QString& filter) = 0;
 };
 
-// The platform's file dialogs, starting in the current directory.
+// The platform's file dialogs, starting where the last data file was chosen (see
+// PlatformFileChooser).
 class PlatformDataFileChooser : public DataFileChooser {
 public:
     QStringList openFileNames(QWidget* parent, const QString& caption, const QString& filter) override;
@@ -22,7 +23,7 @@ public:
     QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) override;
 
 private:
-    PlatformFileChooser m_single;
+    PlatformFileChooser m_single{QStringLiteral("data")};
 };
 
 // The chooser the import dialogs use: the platform one unless a test installed another.

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace qb {
@@ -18,12 +20,29 @@ public:
     virtual QString directoryName(QWidget* parent, const QString& caption);
 };
 
-// The platform's file dialogs, starting in the current directory.
+// The platform's file dialogs. Each starts in the folder a dialog of its kind last chose in (kept
+// in the settings, so across sessions too), else in the open project's folder, else in the
+// folder of the project opened last, else in the working directory. Folders are asked for as
+// the kind "results".
 class PlatformFileChooser : public FileChooser {
 public:
+    // kind: "projects" or "data"; projectFolder gives the open project's folder (empty while
+    // untitled).
+    explicit PlatformFileChooser(QString kind = QStringLiteral("projects"),
+                                 std::function<QString()> projectFolder = nullptr);
     QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) override;
     QString directoryName(QWidget* parent, const QString& caption) override;
+    // Where a dialog of the kind starts now.
+    QString startFolder(const QString& kind) const;
+
+    // Remembers the folder of chosen (a file, or a folder itself) for the kind; nothing when
+    // empty (cancelled).
+    static void remember(const QString& kind, const QString& chosen, bool isFolder);
+
+private:
+    QString m_kind;
+    std::function<QString()> m_projectFolder;
 };
 
 } // namespace qb

@@ -56,3 +56,22 @@ TEST(ScreenPlacement, SideBySideWindowsShareTheAreaWithoutOverlap)
         EXPECT_EQ(sideBySide(slot, 5, QSize(608, 282 + (slot == 4) * 230), small).topLeft(), corners[slot]) << slot;
     EXPECT_EQ(sideBySide(9, 2, QSize(100, 100), area), QRect(960, 30, 100, 100));
 }
+
+TEST(ScreenPlacement, FirstStartTakesAGoodPartOfTheScreen)
+{
+    const QSize smallest(650, 450);
+    const struct {
+        const char* name;
+        QSize needed;
+        QRect available;
+        QRect expected;
+    } cases[] = {
+        {"full HD", {700, 0}, {0, 0, 1920, 1040}, {384, 156, 1152, 728}},
+        {"toolbars wider than the share", {1300, 0}, {0, 0, 1920, 1040}, {310, 156, 1300, 728}},
+        {"small screen", {700, 0}, {0, 0, 1024, 740}, {102, 111, 819, 518}},
+        {"tiny screen: the smallest size, bounded", {700, 0}, {0, 0, 640, 480}, {0, 15, 640, 450}},
+        {"second screen offset", {700, 0}, {1920, 24, 2560, 1416}, {2432, 236, 1536, 991}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firstStartPlace(c.needed, smallest, c.available), c.expected) << c.name;
+}
