@@ -313,6 +313,17 @@ bool isDirectivityIndex(DirectivityCurve c) { return c == C::EarlyReflectionsDI 
 
 QString PlaneAngle::text() const { return QChar::fromLatin1(planeLetter(plane)) + QString::number(degrees, 'g', 10); }
 
+namespace {
+
+// Whether input s (horizontal inputs first) measures straight ahead.
+bool onAxis(const std::vector<double>& horizontal, const std::vector<double>& vertical, std::size_t s)
+{
+    const bool h = s < horizontal.size();
+    return std::fabs(wrapDegrees(h ? horizontal[s] : vertical[s - horizontal.size()])) < MatchDegrees;
+}
+
+} // namespace
+
 DirectivityPlan::DirectivityPlan(std::vector<double> horizontal, std::vector<double> vertical)
     : m_horizontal(std::move(horizontal))
     , m_vertical(std::move(vertical))
@@ -329,6 +340,9 @@ DirectivityPlan::DirectivityPlan(std::vector<double> horizontal, std::vector<dou
                   [](const PlaneLayout::Placed& a, const PlaneLayout::Placed& b) { return a.position < b.position; });
 
     const std::size_t inputs = m_horizontal.size() + m_vertical.size();
+    bool onAxisOnly = inputs > 0;
+    for (std::size_t s = 0; s < inputs; ++s)
+        onAxisOnly = onAxisOnly && onAxis(m_horizontal, m_vertical, s);
     std::vector<double> weights(inputs);
     Mix mix;
     for (C c : Averages) {
@@ -345,7 +359,9 @@ DirectivityPlan::DirectivityPlan(std::vector<double> horizontal, std::vector<dou
                 weights[input] += w.weight * share;
         }
         std::sort(coverage.missing.begin(), coverage.missing.end(), before);
-        coverage.available = total > 0.0;
+        // With the on-axis response alone every average would be that response under another
+        // name.
+        coverage.available = total > 0.0 && (c == C::OnAxis || !onAxisOnly);
         coverage.partial = coverage.available && !coverage.missing.empty();
         if (!coverage.available)
             continue;
@@ -389,6 +405,11 @@ DirectivityPlan::DirectivityPlan(std::vector<double> horizontal, std::vector<dou
         m_report.notes.push_back(QStringLiteral("Horizontal plane measured on one side only: mirrored"));
     if (m_report.mirroredV)
         m_report.notes.push_back(QStringLiteral("Vertical plane measured on one side only: mirrored"));
+    if (onAxisOnly) {
+        m_report.notes.push_back(QStringLiteral("Only the on-axis response is measured: the averages and the "
+                                                "directivity indices need responses at other angles"));
+        return;
+    }
     for (C c : allDirectivityCurves()) {
         const DirectivityCoverage& coverage = m_report.coverage(c);
         if (coverage.missing.empty())

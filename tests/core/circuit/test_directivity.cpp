@@ -463,6 +463,21 @@ TEST(Directivity, ReportNamesMirroredPlanesAndMissingDirections)
           QStringLiteral("Rear wall bounce is not available: no data at H-90, H90, H180")},
          {C::OnAxis, C::EarlyReflections, C::InRoom, C::EarlyReflectionsDI, C::Floor, C::Ceiling, C::FrontWall,
           C::SideWall, C::RearWall}},
+        // Every average would be the on-axis response under another name, each index 0 dB.
+        {"on axis only",
+         {0},
+         {},
+         {QStringLiteral("Only the on-axis response is measured: the averages and the directivity indices need "
+                         "responses at other angles")},
+         {C::ListeningWindow, C::EarlyReflections, C::SoundPower, C::InRoom, C::EarlyReflectionsDI, C::SoundPowerDI,
+          C::Floor, C::Ceiling, C::FrontWall, C::SideWall, C::RearWall}},
+        {"on axis in both planes",
+         {0},
+         {0},
+         {QStringLiteral("Only the on-axis response is measured: the averages and the directivity indices need "
+                         "responses at other angles")},
+         {C::ListeningWindow, C::EarlyReflections, C::SoundPower, C::InRoom, C::EarlyReflectionsDI, C::SoundPowerDI,
+          C::Floor, C::Ceiling, C::FrontWall, C::SideWall, C::RearWall}},
         {"nothing",
          {},
          {},
