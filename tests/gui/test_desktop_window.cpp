@@ -19,9 +19,12 @@
 #include "PlotState.h"
 #include "PlotView.h"
 #include "PlotWindow.h"
+#include "ResponseWindow.h"
+#include "ResponseStore.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QDir>
@@ -723,6 +726,14 @@ int cliExport(const QString& project, const QString& folder)
 }
 
 // A copy of the small test project with its measurement files.
+QWidget* plotWindowTitled(const char* title)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == QLatin1String(title))
+            return w;
+    return nullptr;
+}
+
 QString copySmallProject(const QTemporaryDir& dir)
 {
     for (const char* name : {"small.xvr", "woofer_h0.frd", "woofer_h30.frd", "woofer.zma"})
@@ -788,6 +799,11 @@ TEST_F(Window, ARemovedResponseFileTakesItsTotalAlong)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->viewHFR();
     ASSERT_TRUE(sim.resultStore.find("@H30") && sim.resultStore.find("@H30")->valid);
+    // The chart shows the angle about to go.
+    auto* hfr = qobject_cast<ResponseWindow*>(plotWindowTitled("Horizontal Frequency Response"));
+    ASSERT_NE(hfr, nullptr);
+    hfr->polarSelector()->setCurrentText(QStringLiteral("30"));
+    ASSERT_EQ(hfr->polarSelector()->currentText(), QStringLiteral("30"));
 
     bool removed = false;
     qbtest::whenShown<QDialog>([&removed](QDialog& dlg) {
@@ -805,6 +821,11 @@ TEST_F(Window, ARemovedResponseFileTakesItsTotalAlong)
     EXPECT_TRUE(removed);
     const ResponseCurve* total = sim.resultStore.find("@H30");
     EXPECT_TRUE(!total || !total->valid) << "no total of a driver that has no H30 any more";
+    // The selector offers the angles there are, and the chart shows them all again.
+    EXPECT_EQ(hfr->polarSelector()->findText(QStringLiteral("30")), -1);
+    EXPECT_EQ(hfr->polarSelector()->currentText(), QStringLiteral("ALL"));
+    for (const DisplayBlock* b : hfr->view()->curves())
+        EXPECT_TRUE(b->curve && b->curve->valid) << (b->curve ? b->curve->name.toStdString() : "");
 
     chooser->folderName = dir.filePath("gui");
     ModalAnswer written(pressButton(QMessageBox::Ok));
