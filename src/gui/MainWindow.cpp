@@ -395,6 +395,9 @@ void MainWindow::createUndoActions()
     else
         menuBar()->addMenu(editMenu);
     editMenu->addActions({undoAct, redoAct});
+    editMenu->addSeparator();
+    const SchematicEditor& c = *m_editor;
+    editMenu->addActions({c.actCut, c.actCopy, c.actPaste, c.actDuplicate});
     fileToolBar->addActions({undoAct, redoAct});
     // Undoing back to the saved state leaves nothing unsaved.
     connect(&stack, &QUndoStack::cleanChanged, this, [this] { updateTitle(); });

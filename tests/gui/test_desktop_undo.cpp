@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
@@ -277,6 +278,34 @@ void plusKey(Undo& t)
     t.key(Qt::Key_Plus);
 }
 
+// R1 and C2 copied and pasted into the empty rows.
+void copyPaste(Undo& t)
+{
+    t.click(5, 16);
+    t.click(7, 16, Qt::ShiftModifier);
+    t.shortcut("Ctrl+Shift+C");
+    t.pointAt(11, 12);
+    t.shortcut("Ctrl+V");
+    t.pointAt(12, 12);
+    t.click(12, 12);
+}
+
+// The woofer, its data with it.
+void duplicateWoofer(Undo& t)
+{
+    t.click(5, 23);
+    t.pointAt(11, 23);
+    t.shortcut("Ctrl+Shift+D");
+    t.pointAt(12, 23);
+    t.click(12, 23);
+}
+
+void cutResistor(Undo& t)
+{
+    t.click(20, 19);
+    t.shortcut("Ctrl+X");
+}
+
 } // namespace
 
 // Each sequence of edits, undone with Ctrl+Z down to the bottom of the stack, gives back the
@@ -299,6 +328,9 @@ TEST_F(Undo, EverySequenceUndoesToTheSavedProjectAndRedoesToTheEditedOne)
         {"driver dialog", {editWoofer}, {"&Undo Edit Woofer"}},
         {"tweak", {tweakTwo}, {"&Undo Tweak"}},
         {"plus key", {plusKey}, {"&Undo Increase R1"}},
+        {"copy and paste", {copyPaste}, {"&Undo Paste 2 items"}},
+        {"duplicate a driver", {duplicateWoofer}, {"&Undo Duplicate 1 item"}},
+        {"cut", {cutResistor}, {"&Undo Cut 1 item"}},
         {"all in a row",
          {placeResistor, drawWire, editWoofer, moveResistor, tweakTwo, rotateResistor, placeLowPass, editResistor,
           deleteBand, plusKey},
@@ -471,4 +503,67 @@ TEST_F(Undo, UndoWhilePlacingAndAfterAFailedOpen)
     shortcut("Ctrl+Z");
     EXPECT_EQ(text(), saved);
     EXPECT_FALSE(window->document().isModified());
+}
+
+// Copies keep their values and take labels of their own; a driver's copy gets its data under a
+// numbered name and a colour of its own. Escape discards a paste; another program's clipboard
+// gives nothing to paste.
+TEST_F(Undo, CopiesKeepValuesAndTakeNamesOfTheirOwn)
+{
+    open();
+    const auto part = [this](const char* label) -> const PartItem* {
+        for (const auto& p : model.parts)
+            if (p->label == QLatin1String(label))
+                return p.get();
+        return nullptr;
+    };
+    QStringList edit;
+    for (const QAction* a : window->menuBar()->actions().value(1)->menu()->actions())
+        edit << (a->isSeparator() ? QStringLiteral("|") : a->text() + ' ' + a->shortcut().toString());
+    EXPECT_EQ(edit.mid(2),
+              (QStringList{"|", "Cu&t Ctrl+X", "&Copy Ctrl+Shift+C", "&Paste Ctrl+V", "D&uplicate Ctrl+Shift+D"}));
+
+    copyPaste(*this);
+    ASSERT_TRUE(part("R4") && part("C4"));
+    EXPECT_EQ(part("R4")->resistance, QStringLiteral("6.8"));
+    EXPECT_EQ(part("C4")->capacitance, QStringLiteral("10"));
+    EXPECT_EQ(part("R4")->row, 12);
+    EXPECT_EQ(part("R1")->row, 5);
+
+    duplicateWoofer(*this);
+    const auto* copy = static_cast<const DriverItem*>(part("Woofer_2"));
+    const auto* woofer = static_cast<const DriverItem*>(part("Woofer"));
+    ASSERT_TRUE(copy && woofer);
+    EXPECT_NE(copy->color, woofer->color);
+    EXPECT_EQ(copy->hFiles, woofer->hFiles);
+    std::size_t measured = 0;
+    for (const auto& [key, curve] : sim.measurementStore.curves()) {
+        if (key.rfind("Woofer@", 0) != 0)
+            continue;
+        const ResponseCurve* copied = sim.measurementStore.find("Woofer_2" + key.substr(6));
+        ASSERT_NE(copied, nullptr) << key;
+        EXPECT_EQ(copied->values, curve.values) << key;
+        EXPECT_EQ(copied->colour, copy->color) << key;
+        ++measured;
+    }
+    EXPECT_GT(measured, 5u);
+
+    // Escape while a paste follows the mouse: nothing is added, the labels are free again.
+    const QByteArray before = text();
+    pointAt(14, 12);
+    shortcut("Ctrl+V");
+    ASSERT_EQ(canvas().editMode(), ModePlacing);
+    EXPECT_TRUE(model.labels.count(QStringLiteral("R5")));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(canvas().editMode(), ModeIdle);
+    EXPECT_FALSE(model.labels.count(QStringLiteral("R5")));
+    EXPECT_EQ(text(), before);
+
+    // Another program's text on the clipboard: nothing to paste.
+    QGuiApplication::clipboard()->setText(QStringLiteral("not ours"));
+    QString notice;
+    QObject::connect(&canvas(), &SchematicEditor::notice, [&notice](const QString& t) { notice = t; });
+    shortcut("Ctrl+V");
+    EXPECT_EQ(canvas().editMode(), ModeIdle);
+    EXPECT_EQ(notice, QStringLiteral("Nothing to paste: copy parts or wires first."));
 }

@@ -180,7 +180,7 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
                            "Exit"}));
     EXPECT_EQ(menus[1]->text(), "&Edit");
     const QList<QAction*> edit = menus[1]->menu()->actions();
-    EXPECT_EQ(actionTexts(edit), (QStringList{"&Undo", "&Redo"}));
+    EXPECT_EQ(actionTexts(edit), (QStringList{"&Undo", "&Redo", "|", "Cu&t", "&Copy", "&Paste", "D&uplicate"}));
     EXPECT_FALSE(edit[0]->isEnabled() || edit[1]->isEnabled()); // nothing to undo yet
     EXPECT_EQ(edit[0]->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
     EXPECT_EQ(edit[1]->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));

@@ -56,6 +56,25 @@ DriverCurves copyDriverCurves(const Simulation& sim, const std::string& name)
     return out;
 }
 
+DriverCurves renamedDriverCurves(const DriverCurves& curves, const std::string& name, const QString& label,
+                                 const QColor& colour)
+{
+    DriverCurves out;
+    out.name = name;
+    const std::size_t cut = curves.name.size();
+    const auto rename = [&](const ResponseStore::Map& from, ResponseStore::Map& to) {
+        for (const auto& [key, curve] : from) {
+            ResponseCurve& c = to[name + key.substr(cut)];
+            c = curve;
+            c.name = label;
+            c.colour = colour;
+        }
+    };
+    rename(curves.measured, out.measured);
+    rename(curves.impedance, out.impedance);
+    return out;
+}
+
 void restoreDriverCurves(Simulation& sim, const DriverCurves& curves)
 {
     const std::string prefix = curves.name + '@';

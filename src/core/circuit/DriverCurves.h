@@ -25,6 +25,10 @@ struct DriverCurves {
 
 DriverCurves copyDriverCurves(const Simulation& sim, const std::string& name);
 
+// The same curves for a copy of the driver called `name` (label in legends) drawn in colour.
+DriverCurves renamedDriverCurves(const DriverCurves& curves, const std::string& name, const QString& label,
+                                 const QColor& colour);
+
 // Puts the copies back in place of whatever curves the driver has now; its results leave the
 // result store, and the next recalculation with rebuild makes them again from the copies.
 void restoreDriverCurves(Simulation& sim, const DriverCurves& curves);

@@ -2,6 +2,8 @@
 // blocks (whose impulse responses are imported again) and the extension lines.
 #include "ProjectFile.h"
 
+#include "AutoLabel.h"
+
 #include "Converter.h"
 #include "DriverFiles.h"
 #include "ExtensionLines.h"
@@ -179,9 +181,7 @@ BlockEnd readDriverBlock(SchematicModel& model, LineScanner& in, const char* ite
                            [&name](const auto& p) { return p->kind == ItemKind::Driver && p->label == name; });
     };
     if (taken(driver->label)) {
-        QString name;
-        for (int k = 2; name.isEmpty() || taken(name); ++k)
-            name = driver->label.left(MaxItemText - 4) + QStringLiteral("_%1").arg(k);
+        const QString name = numberedName(driver->label, taken);
         dropped(ctx,
                 QStringLiteral("a second driver is named \"%1\"; it is called \"%2\" now").arg(driver->label, name),
                 in.lineNumber());

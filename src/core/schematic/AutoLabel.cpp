@@ -35,4 +35,16 @@ QString nextLabel(const std::set<QString>& labels, ItemKind kind)
     return QString();
 }
 
+QString numberedName(const QString& name, const std::function<bool(const QString&)>& taken)
+{
+    if (!taken(name))
+        return name;
+    // Within the 31 characters of an item text up to "_999".
+    for (int k = 2;; ++k) {
+        const QString candidate = name.left(MaxItemText - 4) + QStringLiteral("_%1").arg(k);
+        if (!taken(candidate) || k > MaxAutoLabelNumber)
+            return candidate;
+    }
+}
+
 } // namespace qb

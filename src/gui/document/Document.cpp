@@ -156,6 +156,10 @@ void Document::applyEdit(SchematicEdit edit)
 {
     if (edit.modified)
         markModified();
+    for (const DriverCurves& curves : edit.curvesAdded) {
+        edit.curvesBefore.push_back(copyDriverCurves(m_sim, curves.name));
+        restoreDriverCurves(m_sim, curves);
+    }
     const bool rebuild = edit.scope == EditScope::Shape;
     if (rebuild)
         cleanUpWires();
@@ -164,7 +168,11 @@ void Document::applyEdit(SchematicEdit edit)
         recordStep(edit.step, std::move(edit.curvesBefore));
 }
 
-int Document::deleteItems(const std::vector<SchematicItem*>& items)
+int Document::deleteItems(const std::vector<SchematicItem*>& items) { return removeItems(items, false); }
+
+int Document::cutItems(const std::vector<SchematicItem*>& items) { return removeItems(items, true); }
+
+int Document::removeItems(const std::vector<SchematicItem*>& items, bool cut)
 {
     // The data of deleted drivers leaves the stores: the step keeps it.
     std::vector<DriverCurves> curves;
@@ -186,7 +194,9 @@ int Document::deleteItems(const std::vector<SchematicItem*>& items)
     cleanUpWires();
     solve(true, false);
     if (deleted)
-        recordStep(deleted == 1 ? tr("Delete 1 item") : tr("Delete %1 items").arg(deleted), std::move(curves));
+        recordStep(cut ? (deleted == 1 ? tr("Cut 1 item") : tr("Cut %1 items").arg(deleted))
+                       : (deleted == 1 ? tr("Delete 1 item") : tr("Delete %1 items").arg(deleted)),
+                   std::move(curves));
     Q_EMIT schematicChanged();
     return deleted;
 }

@@ -41,6 +41,8 @@ struct SchematicEdit {
     bool modified = true;
     // The curves of drivers whose data the change may have replaced, taken before it.
     std::vector<DriverCurves> curvesBefore;
+    // The data of drivers the change brings (pasted ones), put into the stores.
+    std::vector<DriverCurves> curvesAdded;
 };
 
 // The project being edited: the schematic, the simulation of it, the undo history, the file
@@ -104,6 +106,8 @@ public:
     // Removes the items the schematic holds (others are passed over) with the curves of
     // drivers no other part names; one step named by the count. The number removed.
     int deleteItems(const std::vector<SchematicItem*>& items);
+    // The same named "Cut 3 items".
+    int cutItems(const std::vector<SchematicItem*>& items);
     // What the driver dialog gives for driver: one step, with its curves before and after.
     void setDriverData(DriverItem& driver, const DriverEdit& edit, const QString& step);
     // A driver's placement, or the listening distance; nothing is recorded (the placement
@@ -148,6 +152,7 @@ Q_SIGNALS:
 
 private:
     Result<> solve(bool rebuild, bool live);
+    int removeItems(const std::vector<SchematicItem*>& items, bool cut);
     Result<> solveFor(const RecalcRequest& request, bool rebuild);
     void markModified();
     // The wire clean-up, keeping the selected wires and markers selected.

@@ -140,10 +140,11 @@ void MoveTool::release(const PointerEvent& e)
 
 // ---- PlaceTool
 
-void PlaceTool::begin(OwnedItems items, const QString& step)
+void PlaceTool::begin(OwnedItems items, const QString& step, std::vector<DriverCurves> curves)
 {
     discard();
     m_pending = std::move(items);
+    m_curves = std::move(curves);
     m_step = step;
     m_drag.reset();
 }
@@ -169,6 +170,7 @@ void PlaceTool::discard()
 {
     m_ctx.selection().removeIf([this](const SchematicItem& item) { return owns(&item); });
     discardItems(m_ctx.itemsInHand(), m_pending);
+    m_curves.clear();
 }
 
 void PlaceTool::press(const PointerEvent& e)
@@ -192,7 +194,8 @@ void PlaceTool::release(const PointerEvent& e)
     commitItems(m_ctx.itemsInHand(), m_pending);
     m_ctx.selection().clear();
     m_ctx.setMode(ModeIdle, false);
-    m_ctx.schematicEdited(true, m_step);
+    m_ctx.itemsPlaced(m_step, std::move(m_curves));
+    m_curves.clear();
     m_ctx.redraw();
 }
 

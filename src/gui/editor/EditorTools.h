@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DriverCurves.h"
+
 #include "EditorGrid.h"
 #include "SchematicEdits.h"
 
@@ -58,6 +60,8 @@ public:
     virtual bool rotateSelection(GridPoint point, bool repaint) = 0;
     // A gesture ended: the document solves the edit and records it as the undo step called step.
     virtual void schematicEdited(bool rebuild, const QString& step) = 0;
+    // Items were put down: as schematicEdited, the data of pasted drivers entering the stores.
+    virtual void itemsPlaced(const QString& step, std::vector<DriverCurves> curves) = 0;
     // Hand-overs from idle mode.
     virtual void startBand(const QPoint& pos) = 0;
     virtual void startWiring(GridPoint point) = 0;
@@ -144,8 +148,8 @@ class PlaceTool : public EditorTool {
 public:
     using EditorTool::EditorTool;
     // Starts placing items (already in the selection); earlier uncommitted items are discarded.
-    // Putting them down is the undo step called step.
-    void begin(OwnedItems items, const QString& step);
+    // Putting them down is the undo step called step; curves are the data of pasted drivers.
+    void begin(OwnedItems items, const QString& step, std::vector<DriverCurves> curves = {});
     bool owns(const SchematicItem* item) const;
     // Gives up ownership of item (null when not owned).
     std::unique_ptr<SchematicItem> take(const SchematicItem* item);
@@ -160,6 +164,7 @@ public:
 
 private:
     OwnedItems m_pending;
+    std::vector<DriverCurves> m_curves;
     QString m_step;
     SelectionDrag m_drag;
 };

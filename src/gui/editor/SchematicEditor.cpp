@@ -12,6 +12,10 @@
 #include "TweakValue.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QIcon>
@@ -91,6 +95,39 @@ void SchematicEditor::createActions()
         this->*s.member = action;
     }
 
+    // The platform's keys where the bindings above leave them free: Ctrl+C adds a capacitor
+    // and Ctrl+D a driver, so Copy is Ctrl+Shift+C or Ctrl+Insert, Duplicate Ctrl+Shift+D.
+    const struct {
+        QAction* SchematicEditor::*member;
+        const char* text;
+        QList<QKeySequence> keys;
+        void (SchematicEditor::*slot)();
+    } clipboardRows[] = {
+        {&SchematicEditor::actCut,
+         "Cu&t",
+         {QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(QStringLiteral("Shift+Del"))},
+         &SchematicEditor::cutSelection},
+        {&SchematicEditor::actCopy,
+         "&Copy",
+         {QKeySequence(QStringLiteral("Ctrl+Shift+C")), QKeySequence(QStringLiteral("Ctrl+Ins"))},
+         &SchematicEditor::copySelection},
+        {&SchematicEditor::actPaste,
+         "&Paste",
+         {QKeySequence(QStringLiteral("Ctrl+V")), QKeySequence(QStringLiteral("Shift+Ins"))},
+         &SchematicEditor::paste},
+        {&SchematicEditor::actDuplicate,
+         "D&uplicate",
+         {QKeySequence(QStringLiteral("Ctrl+Shift+D"))},
+         &SchematicEditor::duplicateSelection},
+    };
+    for (const auto& row : clipboardRows) {
+        auto* action = new QAction(tr(row.text), this);
+        action->setShortcuts(row.keys);
+        addAction(action);
+        connect(action, &QAction::triggered, this, row.slot);
+        this->*row.member = action;
+    }
+
     contextMenu = new QMenu(this);
     contextMenu->addActions({actResistor, actCapacitor, actInductor, actDriver});
     contextMenu->addSeparator();
@@ -157,6 +194,14 @@ void SchematicEditor::schematicEdited(bool rebuild, const QString& step)
     m_document.applyEdit(std::move(edit));
 }
 
+void SchematicEditor::itemsPlaced(const QString& step, std::vector<DriverCurves> curves)
+{
+    SchematicEdit edit;
+    edit.step = step;
+    edit.curvesAdded = std::move(curves);
+    m_document.applyEdit(std::move(edit));
+}
+
 void SchematicEditor::letGoOfItems()
 {
     dropSelection();
@@ -198,9 +243,9 @@ void SchematicEditor::dropSelection()
     m_placeTool.discard();
 }
 
-void SchematicEditor::startPlacing(OwnedItems items, const QString& step)
+void SchematicEditor::startPlacing(OwnedItems items, const QString& step, std::vector<DriverCurves> curves)
 {
-    m_placeTool.begin(std::move(items), step);
+    m_placeTool.begin(std::move(items), step, std::move(curves));
     setMode(ModePlacing, false);
     // Space and Escape act on what follows the mouse: the keyboard comes here, also from a menu
     // bar that a menu left with Escape kept it in.
@@ -265,6 +310,125 @@ void SchematicEditor::deleteSelection()
     }
     setMode(ModeIdle, false);
     m_document.deleteItems(held);
+    update();
+}
+
+// ---- clipboard
+
+namespace {
+
+const QString ItemsMimeType = QStringLiteral("application/x-quillborne-items");
+
+QString countedStep(const QString& verb, std::size_t count)
+{
+    return count == 1 ? SchematicEditor::tr("%1 1 item").arg(verb)
+                      : SchematicEditor::tr("%1 %2 items").arg(verb).arg(count);
+}
+
+} // namespace
+
+void SchematicEditor::copySelected(ItemCopies& items, std::vector<DriverCurves>& curves) const
+{
+    std::vector<const SchematicItem*> chosen;
+    for (const SelectionEntry& e : m_selection.entries())
+        if (!m_placeTool.owns(e.item))
+            chosen.push_back(e.item);
+    items = copyItems(chosen);
+    curves.clear();
+    for (const auto& item : items.items)
+        if (item->kind == ItemKind::Driver)
+            curves.push_back(copyDriverCurves(m_document.simulation(), static_cast<const DriverItem&>(*item).name8()));
+}
+
+void SchematicEditor::copySelection()
+{
+    if (m_editMode != ModeIdle)
+        return;
+    ItemCopies copies;
+    std::vector<DriverCurves> curves;
+    copySelected(copies, curves);
+    if (copies.empty()) {
+        Q_EMIT notice(tr("Nothing to copy: select parts or wires first."));
+        return;
+    }
+    // The clipboard names this copy; the items and their data stay here, the text is for
+    // other programs.
+    static int copiesMade = 0;
+    m_clipboardToken = QByteArray::number(QCoreApplication::applicationPid()) + ':' + QByteArray::number(++copiesMade);
+    auto* mime = new QMimeData;
+    mime->setData(ItemsMimeType, m_clipboardToken);
+    mime->setText(itemLinesText(copies));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    m_copied = std::move(copies);
+    m_copiedCurves = std::move(curves);
+}
+
+void SchematicEditor::cutSelection()
+{
+    if (m_editMode != ModeIdle || m_selection.empty())
+        return;
+    copySelection();
+    const std::vector<SelectionEntry> entries = m_selection.entries();
+    m_selection.forget();
+    std::vector<SchematicItem*> held;
+    for (const SelectionEntry& e : entries)
+        held.push_back(e.item);
+    m_document.cutItems(held);
+    update();
+}
+
+void SchematicEditor::paste()
+{
+    if (m_editMode != ModeIdle && m_editMode != ModePlacing)
+        return;
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (m_copied.empty() || !mime || mime->data(ItemsMimeType) != m_clipboardToken) {
+        Q_EMIT notice(tr("Nothing to paste: copy parts or wires first."));
+        return;
+    }
+    placeCopies(m_copied, m_copiedCurves, tr("Paste"));
+}
+
+void SchematicEditor::duplicateSelection()
+{
+    if (m_editMode != ModeIdle)
+        return;
+    ItemCopies copies;
+    std::vector<DriverCurves> curves;
+    copySelected(copies, curves);
+    if (copies.empty()) {
+        Q_EMIT notice(tr("Nothing to duplicate: select parts or wires first."));
+        return;
+    }
+    placeCopies(copies, curves, tr("Duplicate"));
+}
+
+void SchematicEditor::placeCopies(const ItemCopies& copies, const std::vector<DriverCurves>& curves,
+                                  const QString& verb)
+{
+    dropSelection();
+    PastedItems pasted = pasteItems(copies, itemsInHand());
+    std::vector<DriverCurves> pastedCurves;
+    for (const auto& [before, after] : pasted.drivers) {
+        for (const DriverCurves& c : curves) {
+            if (c.name != before)
+                continue;
+            for (const auto& item : pasted.items)
+                if (item->kind == ItemKind::Driver && static_cast<const DriverItem&>(*item).name8() == after) {
+                    const auto& d = static_cast<const DriverItem&>(*item);
+                    pastedCurves.push_back(renamedDriverCurves(c, after, d.label, d.color));
+                }
+        }
+    }
+    for (const auto& item : pasted.items)
+        m_selection.add(item.get(), item->row - copies.anchorRow, item->col - copies.anchorCol);
+    GridPoint at{copies.anchorRow + 2, copies.anchorCol + 2};
+    GridPoint cursor;
+    if (cursorGrid(cursor.row, cursor.col))
+        at = cursor;
+    m_selection.moveTo(at.row, at.col);
+    const std::size_t count = pasted.items.size();
+    startPlacing(std::move(pasted.items), countedStep(verb, count), std::move(pastedCurves));
     update();
 }
 

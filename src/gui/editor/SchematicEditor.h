@@ -2,6 +2,7 @@
 
 #include "DriverCurves.h"
 #include "EditorTools.h"
+#include "SchematicClipboard.h"
 #include "Selection.h"
 #include "StockSections.h"
 
@@ -69,6 +70,10 @@ public:
     QAction* actLP = nullptr;
     QAction* actSeriesRlc = nullptr;
     QAction* actParallelRlc = nullptr;
+    QAction* actCut = nullptr;
+    QAction* actCopy = nullptr;
+    QAction* actPaste = nullptr;
+    QAction* actDuplicate = nullptr;
 
 public Q_SLOTS:
     void addSource();
@@ -84,6 +89,15 @@ public Q_SLOTS:
     void addLP();
     void addSeriesRlc();
     void addParallelRlc();
+    // The selected items with their values (and drivers with their data) onto the clipboard;
+    // Cut removes them as one step.
+    void copySelection();
+    void cutSelection();
+    // New copies of what was copied last, following the mouse until a click puts them down
+    // (one step); nothing when the clipboard holds something else now.
+    void paste();
+    // Copy and paste in one, the clipboard left alone.
+    void duplicateSelection();
 
 Q_SIGNALS:
     // A short note for the status bar (a command that found nothing to work on).
@@ -111,6 +125,7 @@ private:
     void ensureVisible(const QPoint& pos) override;
     bool rotateSelection(GridPoint point, bool repaint) override;
     void schematicEdited(bool rebuild, const QString& step) override;
+    void itemsPlaced(const QString& step, std::vector<DriverCurves> curves) override;
     void startBand(const QPoint& pos) override;
     void startWiring(GridPoint point) override;
 
@@ -119,13 +134,18 @@ private:
     PointerEvent pointerEvent(const QMouseEvent& event) const;
     // Starts placing items that already form the selection; putting them down is the undo
     // step called step.
-    void startPlacing(OwnedItems items, const QString& step);
+    void startPlacing(OwnedItems items, const QString& step, std::vector<DriverCurves> curves = {});
     // The document is about to replace its items (undo, redo, new, load): the selection and
     // whatever the mouse was doing end, items being placed are discarded.
     void letGoOfItems();
     // Empties the selection, discarding items that were being placed.
     void dropSelection();
     void deleteSelection();
+    // Copies of the selected items (not of those being placed) with their drivers' data.
+    void copySelected(ItemCopies& items, std::vector<DriverCurves>& curves) const;
+    // Starts placing new items made from copies, at the mouse (beside the originals when it is
+    // off the grid); the step is named verb and the count.
+    void placeCopies(const ItemCopies& copies, const std::vector<DriverCurves>& curves, const QString& verb);
     void scaleSelectedValue();
     void zoomTo(int pitch);
     // Zooms by whole steps (in > 0), the grid point under pos (widget pixels) staying under
@@ -140,6 +160,10 @@ private:
     int m_wheelRest = 0; // wheel angle not yet a whole notch (fine-grained wheels and touchpads)
     int m_editMode = ModeIdle;
     Selection m_selection;
+    // What Copy or Cut took last; the clipboard holds m_clipboardToken while it is current.
+    ItemCopies m_copied;
+    std::vector<DriverCurves> m_copiedCurves;
+    QByteArray m_clipboardToken;
 
     IdleTool m_idleTool{*this};
     BandTool m_bandTool{*this};
