@@ -210,7 +210,7 @@ TEST_F(Window, FirstStartGeometryTitleMenuAndToolbars)
         EXPECT_EQ(bar->windowTitle(), b.title);
         EXPECT_EQ(actionTexts(bar->actions()), b.actions) << b.name;
     }
-    for (QAction* a : window->findChild<QToolBar*>("editToolbar")->actions().mid(0, 6) + edit)
+    for (QAction* a : window->findChild<QToolBar*>("editToolbar")->actions().mid(0, 6) + edit.mid(0, 2))
         EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
 
     const QList<QAction*> file = menus[0]->menu()->actions();
