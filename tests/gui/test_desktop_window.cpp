@@ -692,8 +692,10 @@ TEST_F(Window, OpeningAWorkingProjectEndsTheInactiveNotice)
 
 TEST_F(Window, ScreenshotOfTheTwoWayExample)
 {
+    // As on a screen wide enough for one row of toolbars (the test screen is 800 pixels wide).
+    appSettings().setValue(QStringLiteral("MainWindow/size"), QSize(900, 760));
     open(QStringLiteral(QB_EXAMPLES "/two-way/two-way.xvr"));
-    window->resize(820, 760);
+    window->resize(900, 760);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_EQ(model.parts.size(), 11u);
