@@ -298,7 +298,10 @@ void BM_Step2000AllWindows(benchmark::State& state)
     // Two neighbouring slider positions, texts as the dialog makes them.
     const double base = valueNumber(scene.capacitor->capacitance);
     const QString values[2] = {tweakText(tweakedValue(base, 1)), tweakText(tweakedValue(base, -1))};
-    Workers workers(static_cast<int>(state.range(1)));
+    // threads 0: the main window's workers, as many as the CPUs the process may use (taskset).
+    const std::unique_ptr<Workers> owned =
+        state.range(1) == 0 ? liveWorkers() : std::make_unique<Workers>(static_cast<int>(state.range(1)));
+    Workers& workers = *owned;
     scene.workers = &workers;
     scene.mapRenderer->setWorkers(&workers);
     int k = 0;
@@ -332,9 +335,11 @@ void BM_Step2000AllWindows(benchmark::State& state)
     state.counters["paint_directivity_ms"] = scene.directivity.paintMs / n;
     state.counters["ngspice_bare_ms"] = ngspiceMs;
     state.counters["step_ngspice_ratio"] = ngspiceMs > 0.0 ? stepMs / ngspiceMs : 0.0;
+    state.counters["threads_used"] = workers.threads();
 }
 BENCHMARK(BM_Step2000AllWindows)
     ->ArgNames({"backdrop", "threads"})
+    ->Args({1, 0})
     ->Args({1, MaxLiveThreads})
     ->Args({1, 2})
     ->Args({1, 1})

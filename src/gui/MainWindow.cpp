@@ -77,7 +77,10 @@ QVector<QRect> availableScreenAreas()
 
 MainWindow::MainWindow(Document& document, const QString& projectPath)
     : m_document(document)
-    , m_workers(std::make_unique<Workers>(liveThreads()))
+    , m_workers([] {
+        QSettings store = settingsStore();
+        return liveWorkers(settings::readThreads(store));
+    }())
 {
     createActions();
 

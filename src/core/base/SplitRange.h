@@ -1,9 +1,12 @@
 #pragma once
 
+#include "CpuBudget.h"
 #include "Workers.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <thread>
 
 namespace qb {
@@ -17,6 +20,18 @@ constexpr int MaxLiveThreads = 12;
 inline int liveThreads()
 {
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MaxLiveThreads);
+}
+
+// The workers of a program's live path: as many threads as QB_THREADS says, else as `setting`
+// says (above 0), else as many as the CPUs the process may use (allowedCpus, followed as it
+// changes), at most MaxLiveThreads.
+inline std::unique_ptr<Workers> liveWorkers(int setting = 0)
+{
+    if (const std::optional<int> forced = forcedThreads())
+        return std::make_unique<Workers>(*forced);
+    if (setting > 0)
+        return std::make_unique<Workers>(std::min(setting, 256));
+    return std::make_unique<Workers>(liveThreads(), [] { return allowedCpus(); });
 }
 
 // Runs work(part, begin, end) over [0, count) cut into `parts` runs of nearly equal length

@@ -1,5 +1,7 @@
 #include "Workers.h"
 
+#include <algorithm>
+
 namespace qb {
 
 namespace {
@@ -20,10 +22,35 @@ inline void relax()
 
 } // namespace
 
-Workers::Workers(int threads)
+Workers::Workers(int threads, std::function<int()> budget)
+    : m_budget(std::move(budget))
+    , m_active(std::max(threads, 1))
 {
+    // The count is set before any thread looks at it.
     for (int k = 1; k < threads; ++k)
-        m_threads.emplace_back([this] { loop(); });
+        m_threads.emplace_back([this, k] { loop(k); });
+    updateBudget();
+}
+
+void Workers::updateBudget()
+{
+    if (!m_budget)
+        return;
+    const int active = std::clamp(m_budget(), 1, startedThreads());
+    m_budgetDue.store((Clock::now() + BudgetPeriod).time_since_epoch().count(), std::memory_order_relaxed);
+    if (active == m_active.load(std::memory_order_relaxed))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_active.store(active, std::memory_order_relaxed);
+    }
+    m_budgetChanged.notify_all();
+}
+
+void Workers::budgetDue()
+{
+    if (m_budget && Clock::now().time_since_epoch().count() >= m_budgetDue.load(std::memory_order_relaxed))
+        updateBudget();
 }
 
 Workers::~Workers()
@@ -34,6 +61,7 @@ Workers::~Workers()
         m_posted.fetch_add(1, std::memory_order_release);
     }
     m_wake.notify_all();
+    m_budgetChanged.notify_all();
     for (std::thread& t : m_threads)
         t.join();
 }
@@ -90,8 +118,9 @@ bool Workers::join(Slot& slot)
 
 void Workers::run(std::size_t parts, Call call, void* context)
 {
+    budgetDue();
     Slot* slot = nullptr;
-    if (!m_threads.empty() && parts > 1) {
+    if (threads() > 1 && parts > 1) {
         for (Slot& s : m_slots) {
             bool free = false;
             if (s.taken.compare_exchange_strong(free, true, std::memory_order_acquire)) {
@@ -147,10 +176,20 @@ void Workers::help()
     }
 }
 
-void Workers::loop()
+void Workers::loop(int index)
 {
     std::uint64_t seen = 0; // runs opened before this thread last looked
     for (;;) {
+        if (index >= m_active.load(std::memory_order_relaxed)) {
+            // Beyond the budget: it would only wait for a core that another thread needs.
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_budgetChanged.wait(lock,
+                                 [&] { return m_stop.load() || index < m_active.load(std::memory_order_relaxed); });
+            if (m_stop.load())
+                return;
+            seen = m_posted.load(std::memory_order_acquire);
+            continue;
+        }
         std::uint64_t posted = m_posted.load(std::memory_order_acquire);
         if (posted == seen) {
             const Clock::time_point until = Clock::now() + SpinTime;
@@ -171,7 +210,8 @@ void Workers::loop()
             return;
         // Runs opened after this load make another round.
         seen = posted;
-        help();
+        if (index < m_active.load(std::memory_order_relaxed))
+            help();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -22,14 +23,20 @@ namespace qb {
 // that splits its work; without them that code runs on its caller's thread alone.
 class Workers {
 public:
-    // `threads` counts the caller's: threads - 1 are started (none for 1 or less).
-    explicit Workers(int threads);
+    // `threads` counts the caller's: threads - 1 are started (none for 1 or less). With a
+    // budget, runs use only as many of them as budget() says (the CPUs the process may use,
+    // allowedCpus), asked again every BudgetPeriod; the others sleep meanwhile.
+    explicit Workers(int threads, std::function<int()> budget = nullptr);
     ~Workers();
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
-    // The threads a run shares its parts among, the caller's included.
-    int threads() const { return static_cast<int>(m_threads.size()) + 1; }
+    // The threads a run shares its parts among now, the caller's included.
+    int threads() const { return m_active.load(std::memory_order_relaxed); }
+    // The threads started, the caller's included.
+    int startedThreads() const { return static_cast<int>(m_threads.size()) + 1; }
+    // Asks the budget again now (a run asks when BudgetPeriod has passed).
+    void updateBudget();
 
     // Runs work(k) once for every k in [0, parts): on the calling thread and on the workers
     // beside it, each taking the next part not yet taken. Returns when every part has ended.
@@ -44,8 +51,11 @@ public:
             parts, [](void* w, std::size_t k) { (*static_cast<W*>(w))(k); }, static_cast<void*>(&work));
     }
 
-    // How long a worker spins for the next run after a part before it sleeps.
-    static constexpr auto SpinTime = std::chrono::microseconds(1000);
+    // How long a worker spins for the next run after a part before it sleeps: long enough to
+    // bridge the gaps between the runs of one step, short enough to leave the cores (and a CPU
+    // quota) to others between steps.
+    static constexpr auto SpinTime = std::chrono::microseconds(200);
+    static constexpr auto BudgetPeriod = std::chrono::milliseconds(500);
     // Runs under way at once that the workers help with; a run beyond them has no help.
     static constexpr int Slots = 8;
 
@@ -77,14 +87,20 @@ private:
     bool helpOthers(const Slot& except);
     // Joins every open run until none has parts left.
     void help();
-    void loop();
+    void loop(int index);
+    void budgetDue();
 
     Slot m_slots[Slots];
     alignas(CacheBlock) std::atomic<std::uint64_t> m_posted{0}; // runs opened so far
     std::atomic<bool> m_stop{false};
 
+    std::function<int()> m_budget;
+    std::atomic<int> m_active{1};
+    std::atomic<std::int64_t> m_budgetDue{0}; // steady clock ticks when the budget is asked again
+
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_budgetChanged; // for threads beyond the budget
     int m_sleeping = 0; // under m_mutex
     std::vector<std::thread> m_threads;
 };

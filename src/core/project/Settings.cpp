@@ -125,6 +125,13 @@ void writeRecentProjects(QSettings& store, const QStringList& paths)
     store.setValue(mainWindowGroup() + QStringLiteral("/recentProjects"), QStringList(paths.mid(0, MaxRecentProjects)));
 }
 
+int readThreads(QSettings& store)
+{
+    bool ok = false;
+    const int n = store.value(QStringLiteral("Threads"), 0).toInt(&ok);
+    return ok && n >= 0 && n <= 256 ? n : 0;
+}
+
 QString readDialogFolder(QSettings& store, const QString& kind)
 {
     return store.value(QStringLiteral("FileDialogs/") + kind).toString();

@@ -59,6 +59,9 @@ void useFile(const QString& path);
 // defaults and adjustments. A value that does not convert reads as 0 (or false).
 // `note` receives the adjustment note of SimSettings::adjust().
 SimSettings readSimSettings(QSettings& store, QString* note = nullptr);
+// "Threads": how many threads the live path works on; 0 (the default) for as many as the CPUs
+// the process may use. Values outside 0 to 256 read as 0.
+int readThreads(QSettings& store);
 // The same values before their adjustments, for callers that override some of them first.
 SimSettings readRawSimSettings(QSettings& store);
 
