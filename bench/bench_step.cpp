@@ -245,6 +245,7 @@ struct StepScene {
             s.curves = collectCurves(*w.store, [&s](const ResponseCurve& c) { return acceptCurveOfKind(s, c); });
         if (&w == &vmap) {
             const Clock::time_point t1 = Clock::now();
+            mapV->wantColumns(mapRenderer->columnsRead());
             mapV->build(sim.resultStore, Plane::V, workers);
             mapRenderer->prepare();
             mapBuildMs += msSince(t1);

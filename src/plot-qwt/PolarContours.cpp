@@ -92,6 +92,16 @@ void traceTriangle(const Vertex v[3], double level, bool ignoreOnLevel, QPolygon
 
 } // namespace
 
+std::vector<double> contourSampleXs(const QRectF& area, int width)
+{
+    std::vector<double> xs(static_cast<std::size_t>(std::max(width, 1)));
+    const double dx = area.width() / std::max(width, 1);
+    xs[0] = area.x() + 0 * dx;
+    for (int x = 0; x + 1 < width; ++x)
+        xs[static_cast<std::size_t>(x) + 1] = area.x() + x * dx + dx;
+    return xs;
+}
+
 QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& area, const QSize& raster,
                                           const QList<double>& levels, QwtRasterData::ConrecFlags flags,
                                           Workers* workers, ContourRoom* room)
@@ -107,16 +117,11 @@ QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& ar
     // IgnoreOutOfRange never drops a cell here: every value lies in the data's z interval,
     // 0 to RasterTop.
 
-    // The sample positions as Qwt sums them: the first column at x + 0 * dx, each further one
-    // its cell's left edge plus dx; likewise the bottom of each row of cells.
-    std::vector<double> xs(static_cast<std::size_t>(std::max(width, 1)));
+    // The sample positions as Qwt sums them; likewise the bottom of each row of cells.
+    const std::vector<double> xs = contourSampleXs(area, width);
     std::vector<double> centresX(xs.size());
-    xs[0] = area.x() + 0 * dx;
-    for (int x = 0; x + 1 < width; ++x) {
-        const double left = area.x() + x * dx;
-        xs[static_cast<std::size_t>(x) + 1] = left + dx;
-        centresX[static_cast<std::size_t>(x)] = left + 0.5 * dx;
-    }
+    for (int x = 0; x + 1 < width; ++x)
+        centresX[static_cast<std::size_t>(x)] = area.x() + x * dx + 0.5 * dx;
 
     // Equal levels share one polygon, as they share one key.
     const int count = levels.size();

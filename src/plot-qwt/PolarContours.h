@@ -33,6 +33,10 @@ struct ContourRoom {
     std::vector<std::vector<QPolygonF>> runs; // by run, by level
     QwtRasterData::ContourLines last;
 };
+// The x positions in raster space of the samples across `area`, `width` of them, as Qwt sums
+// them: the first at the area's left edge, each further one its cell's left edge plus a cell.
+std::vector<double> contourSampleXs(const QRectF& area, int width);
+
 QwtRasterData::ContourLines polarContours(const PolarRaster& r, const QRectF& area, const QSize& raster,
                                           const QList<double>& levels, QwtRasterData::ConrecFlags flags,
                                           Workers* workers = nullptr, ContourRoom* room = nullptr);

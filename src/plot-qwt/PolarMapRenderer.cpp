@@ -67,8 +67,9 @@ private:
 class PolarSpectrogram : public QwtPlotSpectrogram {
 public:
     // The raster and the colours are not owned; the colours become the item's colour map.
-    PolarSpectrogram(const PolarRaster* raster, const MapColours* colours)
-        : m_raster(raster)
+    PolarSpectrogram(PolarMap* map, const MapColours* colours)
+        : m_map(map)
+        , m_raster(&map->raster())
         , m_colours(colours)
     {
         // The colour of every raster value, as the colour map gives it: one look-up a pixel.
@@ -84,15 +85,28 @@ public:
     // The image and the contour lines of the raster as built now, for the places and sizes the
     // last draw asked for (a slider step keeps them), computed ahead of the next draw; the draw
     // takes them when it asks for the same and the raster has not been built again since.
+    // The columns of the raster that the image and the contours last asked for read.
+    std::vector<int> columnsRead() const
+    {
+        std::vector<int> columns = m_image.asked ? imageColumns(m_image.xMap, m_image.size) : std::vector<int>();
+        if (m_contours.asked) {
+            const std::vector<int> more = contourColumns(m_contours.rect, m_contours.raster);
+            columns.insert(columns.end(), more.begin(), more.end());
+        }
+        return columns;
+    }
+
     void prepare()
     {
         if (m_image.asked && m_raster && m_raster->valid) {
+            m_map->fillColumns(imageColumns(m_image.xMap, m_image.size), m_workers);
             // Into the last image's pixels when no one else holds them: a fresh image of this
             // size costs the system's pages anew at every step.
             m_image.image = computeImage(m_image.xMap, m_image.yMap, m_image.size, std::move(m_image.image));
             m_image.builds = m_raster->builds;
         }
         if (m_contours.asked && m_raster) {
+            m_map->fillColumns(contourColumns(m_contours.rect, m_contours.raster), m_workers);
             m_room.last = std::move(m_contours.lines); // refilled where no one holds it
             m_contours.lines = computeContours(m_contours.rect, m_contours.raster);
             m_contours.levels = contourLevels();
@@ -130,6 +144,7 @@ protected:
         m_image.xMap = xMap;
         m_image.yMap = yMap;
         m_image.size = imageSize;
+        m_map->fillColumns(imageColumns(xMap, imageSize), m_workers); // built for other maps
         return computeImage(xMap, yMap, imageSize, QImage());
     }
 
@@ -146,6 +161,7 @@ protected:
         m_contours.asked = true;
         m_contours.rect = rect;
         m_contours.raster = raster;
+        m_map->fillColumns(contourColumns(rect, raster), m_workers);
         return computeContours(rect, raster);
     }
 
@@ -239,19 +255,37 @@ private:
         });
     }
 
+    // The raster cell under each of `pixels` image pixels along a map; -1 beside the raster.
+    static std::vector<int> cells(const QwtScaleMap& map, int pixels, int count)
+    {
+        std::vector<int> index(static_cast<std::size_t>(std::max(pixels, 0)));
+        for (int i = 0; i < pixels; ++i) {
+            const double t = map.invTransform(i);
+            index[static_cast<std::size_t>(i)] = t >= 0.0 && t < count ? static_cast<int>(t) : -1;
+        }
+        return index;
+    }
+    std::vector<int> imageColumns(const QwtScaleMap& xMap, const QSize& imageSize) const
+    {
+        return cells(xMap, imageSize.width(), m_raster->cols);
+    }
+    // The columns the contours' samples fall in (as PolarRaster::valueAt finds them).
+    std::vector<int> contourColumns(const QRectF& rect, const QSize& raster) const
+    {
+        std::vector<int> columns;
+        if (!raster.isValid())
+            return columns;
+        for (const double x : contourSampleXs(rect, raster.width()))
+            if (x >= 0.0 && x < m_raster->cols)
+                columns.push_back(static_cast<int>(x));
+        return columns;
+    }
+
     // The image, into `reuse`'s pixels when it has this size and format and no one else holds
     // them.
     QImage computeImage(const QwtScaleMap& xMap, const QwtScaleMap& yMap, const QSize& imageSize, QImage reuse) const
     {
-        const auto cells = [](const QwtScaleMap& map, int pixels, int count) {
-            std::vector<int> index(static_cast<std::size_t>(pixels));
-            for (int i = 0; i < pixels; ++i) {
-                const double t = map.invTransform(i);
-                index[static_cast<std::size_t>(i)] = t >= 0.0 && t < count ? static_cast<int>(t) : -1;
-            }
-            return index;
-        };
-        const std::vector<int> cols = cells(xMap, imageSize.width(), m_raster->cols);
+        const std::vector<int> cols = imageColumns(xMap, imageSize);
         const std::vector<int> rows = cells(yMap, imageSize.height(), m_raster->rows);
         const QRgb outside = m_byValue[0];
         const QRgb* const byValue = m_byValue.data();
@@ -303,6 +337,7 @@ private:
     mutable PreparedContours m_contours;
     mutable ContourRoom m_room; // the contours' polygons, kept for the next tracing
 
+    PolarMap* m_map; // filled where a paint reads columns its last build left out
     const PolarRaster* m_raster;
     const MapColours* m_colours;
     std::vector<QRgb> m_byValue; // by raster value
@@ -341,13 +376,13 @@ struct PolarMapRenderer::Kept {
     QImage image;
 };
 
-PolarMapRenderer::PolarMapRenderer(const PolarMap& map)
+PolarMapRenderer::PolarMapRenderer(PolarMap& map)
     : m_map(map)
     , m_barColours(std::make_unique<MapColours>())
     , m_kept(std::make_unique<Kept>())
 {
     auto* colours = new MapColours();
-    m_spectrogram = std::make_unique<PolarSpectrogram>(&map.raster(), colours);
+    m_spectrogram = std::make_unique<PolarSpectrogram>(&map, colours);
     m_spectrogram->setRenderThreadCount(0); // all cores
     // Qt scales the raster-sized image to the plot faster than Qwt's own expansion.
     m_spectrogram->setPaintAttribute(QwtPlotRasterItem::PaintInDeviceResolution, false);
@@ -364,6 +399,11 @@ void PolarMapRenderer::setWorkers(Workers* workers)
 }
 
 void PolarMapRenderer::prepare() { static_cast<PolarSpectrogram&>(*m_spectrogram).prepare(); }
+
+std::vector<int> PolarMapRenderer::columnsRead() const
+{
+    return static_cast<const PolarSpectrogram&>(*m_spectrogram).columnsRead();
+}
 
 void PolarMapRenderer::applyMapOptions(const MapOptions& o)
 {

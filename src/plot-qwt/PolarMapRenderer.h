@@ -3,6 +3,7 @@
 #include "PaintBand.h"
 
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QwtLinearColorMap;
@@ -22,8 +23,9 @@ class Workers;
 // that there is not enough data), frequency ticks, angle axis, colour bar and its labels.
 class PolarMapRenderer {
 public:
-    // The spectrogram reads map's raster (not owned; it must outlive the renderer).
-    explicit PolarMapRenderer(const PolarMap& map);
+    // The spectrogram reads map's raster (not owned; it must outlive the renderer), and fills
+    // the columns a paint reads that the map's last build left out (PolarMap::wantColumns).
+    explicit PolarMapRenderer(PolarMap& map);
     ~PolarMapRenderer();
     PolarMapRenderer(const PolarMapRenderer&) = delete;
     PolarMapRenderer& operator=(const PolarMapRenderer&) = delete;
@@ -37,6 +39,9 @@ public:
     // (on the workers, beside other windows' work) for the plot the last paint had. A paint
     // of another plot, or after another build, computes its own.
     void prepare();
+    // The raster columns the last paint read (its image and contours); empty before a paint.
+    // Given to PolarMap::wantColumns before a build, the build fills only those.
+    std::vector<int> columnsRead() const;
 
     // s.angleLabels are the plane's angles, in the order of map.mapRows().
     void paint(QPainter& p, const PlotState& s, const PlotScales& sc, const FrequencyGrid& grid,
@@ -49,7 +54,7 @@ private:
     void paintMarks(QPainter& p, const PlotState& s, const PlotScales& sc, QwtScaleMap yMap, bool labels) const;
     void paintColourBar(QPainter& p, const PlotScales& sc) const;
 
-    const PolarMap& m_map;
+    PolarMap& m_map;
     std::unique_ptr<QwtPlotSpectrogram> m_spectrogram;
     std::unique_ptr<QwtLinearColorMap> m_barColours; // the colour bar's own instance of the colours
     std::unique_ptr<Kept> m_kept;

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 namespace qb {
 namespace {
@@ -243,12 +244,19 @@ TEST(ViewPictures, MapKeptBetweenStepsIsTheMapPaintedAnew)
         return image;
     };
     paintKept();
+    // The builds fill only the columns the paint reads, as the view asks: fewer than the grid's
+    // 2000, the pictures the same.
+    const std::vector<int> read = renderer.columnsRead();
+    std::set<int> distinct(read.begin(), read.end());
+    EXPECT_GT(distinct.size(), 100u);
+    EXPECT_LT(distinct.size(), sim.gridSize() * 3 / 4);
 
     const double base = valueNumber(capacitor->capacitance);
     for (const int step : {1, 2, -1}) {
         capacitor->setPrimaryValue(tweakText(tweakedValue(base, step)));
         updateElementValues(sim.netlist, *capacitor);
         ASSERT_TRUE(recalculate(model, sim, false, RecalcRequest::allCurves()).ok());
+        map.wantColumns(renderer.columnsRead());
         map.build(sim.resultStore, Plane::V, &workers);
         const bool prepared = step != 2;
         if (prepared)
@@ -256,6 +264,16 @@ TEST(ViewPictures, MapKeptBetweenStepsIsTheMapPaintedAnew)
         EXPECT_EQ(paintKept(), renderViewImage(sim, sim.resultStore, s, size))
             << "step " << step << (prepared ? ", prepared" : ", not prepared");
     }
+    // A paint of another size after a build of the last paint's columns fills the columns it
+    // reads besides.
+    const QSize wider(1400, 450);
+    const PlotScales wide = computeScales(s, wider.width(), wider.height(), &sim.grid());
+    QImage image(wider, QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        renderer.paint(p, s, wide, sim.grid());
+    }
+    EXPECT_EQ(image, renderViewImage(sim, sim.resultStore, s, wider));
 }
 
 // Repaints of several charts at once on the workers, cut into bands that follow what each band

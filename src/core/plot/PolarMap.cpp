@@ -120,19 +120,65 @@ void PolarMap::build(const ResponseStore& store, Plane plane, Workers* workers)
     } else {
         top = options.refSPL + options.maxFixed;
     }
-    const double span = options.span();
+    m_span = options.span();
+    m_bottom = top - m_span;
     prepareNodes();
-    // Each column's fit is its own: runs of columns side by side, each with scratch of its own.
-    splitRange(static_cast<std::size_t>(m_raster.cols), workers, [&](std::size_t begin, std::size_t end) {
-        NaturalSpline spline = m_spline;
-        std::vector<double> values;
-        for (std::size_t col = begin; col < end; ++col)
-            fitColumn(static_cast<int>(col), top - span, span, spline, values);
-    });
-    fillRows(workers);
+    m_filled.assign(static_cast<std::size_t>(m_raster.cols), 0);
+    if (m_wanted.empty()) {
+        std::vector<int> all(static_cast<std::size_t>(m_raster.cols));
+        for (int c = 0; c < m_raster.cols; ++c)
+            all[static_cast<std::size_t>(c)] = c;
+        fill(all, workers);
+    } else {
+        fill(m_wanted, workers);
+    }
     m_raster.valid = true;
     ++m_raster.builds;
     m_builtGeneration = store.generation();
+}
+
+void PolarMap::wantColumns(std::vector<int> columns)
+{
+    columns.erase(std::remove_if(columns.begin(), columns.end(), [this](int c) { return c < 0 || c >= m_raster.cols; }),
+                  columns.end());
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    m_wanted = std::move(columns);
+}
+
+void PolarMap::fillColumns(const std::vector<int>& columns, Workers* workers)
+{
+    if (!m_raster.valid || !m_store || m_store->generation() != m_builtGeneration || m_mapTotals.empty())
+        return;
+    std::vector<int> missing;
+    for (int c : columns)
+        if (c >= 0 && c < m_raster.cols && !m_filled[static_cast<std::size_t>(c)])
+            missing.push_back(c);
+    if (missing.empty())
+        return;
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    fill(missing, workers);
+}
+
+void PolarMap::fill(const std::vector<int>& columns, Workers* workers)
+{
+    // Each column's fit is its own: runs of columns side by side, each with scratch of its own.
+    splitRange(columns.size(), workers, [&](std::size_t begin, std::size_t end) {
+        NaturalSpline spline = m_spline;
+        std::vector<double> values;
+        for (std::size_t k = begin; k < end; ++k)
+            fitColumn(columns[k], m_bottom, m_span, spline, values);
+    });
+    std::vector<std::pair<int, int>> runs;
+    for (int c : columns) {
+        if (!runs.empty() && runs.back().second == c)
+            ++runs.back().second;
+        else
+            runs.emplace_back(c, c + 1);
+        m_filled[static_cast<std::size_t>(c)] = 1;
+    }
+    fillRows(runs, workers);
 }
 
 void PolarMap::prepareNodes()
@@ -180,9 +226,9 @@ void PolarMap::fitColumn(int col, double bottom, double span, NaturalSpline& spl
     }
 }
 
-void PolarMap::fillRow(std::size_t probe, int row)
+void PolarMap::fillRow(std::size_t probe, int row, const std::vector<std::pair<int, int>>& runs)
 {
-    // NaturalSpline::at, for every column of the row: two columns at a time in vector lanes.
+    // NaturalSpline::at, for every column of the runs: two columns at a time in vector lanes.
     const NaturalSpline::Probe& p = m_probes[probe];
     const std::size_t cols = static_cast<std::size_t>(m_raster.cols);
     const double* yLo = m_fitValues.data() + p.lo * cols;
@@ -191,45 +237,51 @@ void PolarMap::fillRow(std::size_t probe, int row)
     const double* cHi = m_fitCurvatures.data() + p.hi * cols;
     std::uint16_t* out = m_raster.values.data() + static_cast<std::size_t>(row) * cols;
     using simd::V2;
-    std::size_t c = 0;
-    for (; c + 2 <= cols; c += 2) {
-        V2 lo, hi, curveLo, curveHi;
-        simd::load(lo, yLo + c);
-        simd::load(hi, yHi + c);
-        simd::load(curveLo, cLo + c);
-        simd::load(curveHi, cHi + c);
-        const V2 level = rasterLevel(NaturalSpline::combine(p, lo, hi, curveLo, curveHi));
-        out[c] = static_cast<std::uint16_t>(level[0]);
-        out[c + 1] = static_cast<std::uint16_t>(level[1]);
+    for (const auto& [first, end] : runs) {
+        std::size_t c = static_cast<std::size_t>(first);
+        const std::size_t stop = static_cast<std::size_t>(end);
+        for (; c + 2 <= stop; c += 2) {
+            V2 lo, hi, curveLo, curveHi;
+            simd::load(lo, yLo + c);
+            simd::load(hi, yHi + c);
+            simd::load(curveLo, cLo + c);
+            simd::load(curveHi, cHi + c);
+            const V2 level = rasterLevel(NaturalSpline::combine(p, lo, hi, curveLo, curveHi));
+            out[c] = static_cast<std::uint16_t>(level[0]);
+            out[c + 1] = static_cast<std::uint16_t>(level[1]);
+        }
+        for (; c < stop; ++c)
+            out[c] = quantize(NaturalSpline::combine(p, yLo[c], yHi[c], cLo[c], cHi[c]));
     }
-    for (; c < cols; ++c)
-        out[c] = quantize(NaturalSpline::combine(p, yLo[c], yHi[c], cLo[c], cHi[c]));
 }
 
-void PolarMap::fillRows(Workers* workers)
+void PolarMap::fillRows(const std::vector<std::pair<int, int>>& runs, Workers* workers)
 {
     const int n = m_raster.rows;
     const std::size_t cols = static_cast<std::size_t>(m_raster.cols);
     std::uint16_t* values = m_raster.values.data();
-    const auto copyRow = [values, cols](int from, int to) {
-        std::copy_n(values + static_cast<std::size_t>(from) * cols, cols, values + static_cast<std::size_t>(to) * cols);
+    const auto copyRow = [values, cols, &runs](int from, int to) {
+        for (const auto& [first, end] : runs)
+            std::copy(values + static_cast<std::size_t>(from) * cols + first,
+                      values + static_cast<std::size_t>(from) * cols + end,
+                      values + static_cast<std::size_t>(to) * cols + first);
     };
     if (options.layout != MapLayoutMirror) {
-        splitRange(static_cast<std::size_t>(n), workers, [this](std::size_t begin, std::size_t end) {
+        splitRange(static_cast<std::size_t>(n), workers, [this, &runs](std::size_t begin, std::size_t end) {
             for (std::size_t k = begin; k < end; ++k)
-                fillRow(k, static_cast<int>(k));
+                fillRow(k, static_cast<int>(k), runs);
         });
         return;
     }
     // Mirror: the angle range is squeezed into the lower half, lowest angle in the middle,
     // and the upper half is its mirror image. Two probes fall on most rows: the row shows the
     // later one, which alone fills it (so that the runs never share a row).
-    splitRange(static_cast<std::size_t>(n), workers, [this, n](std::size_t begin, std::size_t end) {
+    splitRange(static_cast<std::size_t>(n), workers, [this, n, &runs](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
             const int row = (n + static_cast<int>(k) + 1) / 2;
             const int next = (n + static_cast<int>(k) + 2) / 2;
             if (row < n && (next != row || k + 1 == static_cast<std::size_t>(n)))
-                fillRow(k, row);
+                fillRow(k, row, runs);
         }
     });
     for (int k = 0; k < n / 2; ++k)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qb {
@@ -99,16 +100,29 @@ public:
     void computeRows(const AngleSet& set);
     // Fills the raster from the totals (gathered again first when the store has dropped
     // curves since the last updateTotals). Without totals the raster is marked not valid.
-    // Runs of columns and of rows are done side by side on the workers when given.
+    // Runs of columns and of rows are done side by side on the workers when given. Only the
+    // wanted columns are filled, when some are wanted.
     void build(const ResponseStore& store, Plane plane, Workers* workers = nullptr);
+
+    // The columns the views read (the image's pixels and the contours' samples fall in fewer
+    // columns than a dense grid has), for the builds from now on; empty: every column. The
+    // others keep stale values until fillColumns fills them.
+    void wantColumns(std::vector<int> columns);
+    // Fills those of the columns the last build left out, from the same totals and scale: for
+    // a paint that reads others (a resize) before the next build. Nothing when the store has
+    // changed since the build.
+    void fillColumns(const std::vector<int>& columns, Workers* workers = nullptr);
 
 private:
     // The spline through the column's node values, kept node by node across the columns;
     // `spline` (on the nodes) and `values` are the caller's scratch.
     void fitColumn(int col, double bottom, double span, NaturalSpline& spline, std::vector<double>& values);
+    // Fits and fills the columns (ascending), and marks them filled.
+    void fill(const std::vector<int>& columns, Workers* workers);
     // The raster from the kept fits, row by row: each row's probe is the same for every column.
-    void fillRows(Workers* workers);
-    void fillRow(std::size_t probe, int row);
+    // runs: [first, end) pairs of columns.
+    void fillRows(const std::vector<std::pair<int, int>>& runs, Workers* workers);
+    void fillRow(std::size_t probe, int row, const std::vector<std::pair<int, int>>& runs);
     // Node rows of the totals (rows shared by several totals once) and the spline's probes
     // of every map row; the same for all columns.
     void prepareNodes();
@@ -127,6 +141,10 @@ private:
     // The fit of every column: node values and second derivatives, [node * cols + col].
     std::vector<double> m_fitValues;
     std::vector<double> m_fitCurvatures;
+    std::vector<int> m_wanted; // empty: all
+    std::vector<char> m_filled; // by column, by the last build or since
+    double m_bottom = 0.0; // the last build's scale: the level of raster value 0, and the span
+    double m_span = 0.0;
 };
 
 } // namespace qb

@@ -51,6 +51,9 @@ void ResponseView::setMode(ViewMode mode)
 
 void ResponseView::buildMap()
 {
+    // Only the columns the last paint read: a dense grid has more columns than the map pixels.
+    if (m_mapRenderer)
+        m_map.wantColumns(m_mapRenderer->columnsRead());
     m_map.build(m_store, *m_state.plane, m_workers);
     m_mapStale = false;
 }
