@@ -279,7 +279,8 @@ void BM_CliExportThreeWay(benchmark::State& state)
             return;
         }
     }
-    state.counters["curves"] = output.section(QLatin1Char(' '), 0, 0).toInt();
+    // The files written (standard output starts with the directivity report).
+    state.counters["curves"] = static_cast<double>(QDir(out.path()).entryList(QDir::Files).size());
 }
 BENCHMARK(BM_CliExportThreeWay)->Unit(benchmark::kMillisecond);
 

@@ -112,8 +112,10 @@ bool parseExport(const QStringList& args, ExportArgs& a, QString& problem)
         {"--out", " needs a folder", storeText(a.out)},
         {"--freq-min", " needs a number", storeNumber(s.freq0)},
         {"--freq-max", " needs a number", storeNumber(s.freq1)},
-        {"--freq-points", " needs a number", takeNumber([&s](double v) {
-             s.freqPoints = static_cast<int>(qBound(-1e9, v, 1e9));
+        {"--freq-points", " needs a whole number from 100 to 2000", takeNumber([&s](double v) {
+             if (!(v >= MinFreqPoints && v <= MaxFreqPoints) || v != std::floor(v))
+                 return false;
+             s.freqPoints = static_cast<int>(v);
              return true;
          })},
         {"--spl-ref", " needs a number", storeNumber(s.splRef)},

@@ -393,6 +393,12 @@ TEST(CliUsage, RefusalsNameTheFault)
     } cases[] = {
         {{"export", project, "--out"}, "--out needs a folder"},
         {{"export", project, "--out", out, "--freq-min", "x"}, "--freq-min needs a number"},
+        {{"export", project, "--out", out, "--freq-points", "32000"},
+         "--freq-points needs a whole number from 100 to 2000"},
+        {{"export", project, "--out", out, "--freq-points", "99"},
+         "--freq-points needs a whole number from 100 to 2000"},
+        {{"export", project, "--out", out, "--freq-points", "400.5"},
+         "--freq-points needs a whole number from 100 to 2000"},
         {{"export", project, "--out", out, "--size", "700x300"}, "unknown option --size"},
         {{"export", project, project, "--out", out}, "more than one project given"},
         {{"export", "--no-optimize", "--out", out}, "export needs a project and --out DIR"},

@@ -4,6 +4,9 @@
 
 namespace qb {
 
+constexpr int MinFreqPoints = 100;
+constexpr int MaxFreqPoints = 2000;
+
 // The simulation values read once at start-up from the settings store, after their adjustments.
 struct SimSettings {
     double freq0 = 20.0; // Hz, at least 5
@@ -13,8 +16,9 @@ struct SimSettings {
     bool optimizeCircuit = true; // series/parallel reduction before the nodal solve
     int polarMapAnglePoints = 120; // rows of the polar map, at least 2
 
-    // Applies the clamps of the start-up keys. Returns a one-line note when the frequency
-    // range had to be replaced (freq1 not above freq0), else an empty string.
+    // Applies the clamps of the start-up keys. Returns a one-line note when the point count
+    // was beyond its limits or the frequency range had to be replaced (freq1 not above freq0),
+    // else an empty string.
     QString adjust();
 };
 

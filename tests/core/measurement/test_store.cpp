@@ -58,6 +58,11 @@ TEST(Settings, DefaultsAndClamps)
     QString note;
     readFrom(dir, {{"Freq0", 500}, {"Freq1", 100}}, &note);
     EXPECT_FALSE(note.isEmpty());
+    // A point count beyond the limits is said, not cut in silence.
+    readFrom(dir, {{"FreqPoints", 32000}}, &note);
+    EXPECT_EQ(note, QStringLiteral("32000 frequency points are beyond 100 to 2000: using 2000."));
+    readFrom(dir, {{"FreqPoints", 2000}}, &note);
+    EXPECT_TRUE(note.isEmpty());
 }
 
 TEST(FrequencyGrid, DefaultEnds)
