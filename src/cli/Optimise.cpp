@@ -29,7 +29,8 @@ int optimiseProject(SchematicModel& model, Simulation& sim, const QString& proje
     if (!seriesGiven && !setup.series.isEmpty())
         seriesFromText(setup.series, options.series);
 
-    PartFit fit(model, sim, RecalcRequest::allCurves());
+    // Only what the targets read, at every evaluation.
+    PartFit fit(model, sim, targetsRequest(setup));
     const Result<> ready = setUpFit(fit, setup);
     for (const Problem& p : ready.problems)
         std::fprintf(stderr, "quillborne-cli: %s\n", p.text().toLocal8Bit().constData());

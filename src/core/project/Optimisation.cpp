@@ -1,5 +1,7 @@
 #include "Optimisation.h"
 
+#include "Directivity.h"
+
 #include "PartUnits.h"
 
 #include "MeasurementFiles.h"
@@ -235,6 +237,18 @@ OptimiseOutcome runOptimisation(PartFit& fit, const OptimiseOptions& options, co
     }
     out.curves = fitCurves(fit, out.rounded, before);
     return out;
+}
+
+RecalcRequest targetsRequest(const OptimiseSetup& setup)
+{
+    RecalcRequest request = PartFit::defaultRequest();
+    for (const OptimiseTarget& t : setup.targets) {
+        request.sumV = request.sumV || t.key.find("@V") != std::string::npos;
+        // A directivity curve ("@LW", "@PIR") is computed only while asked for.
+        for (DirectivityCurve c : allDirectivityCurves())
+            request.directivity = request.directivity || t.key == directivityKey(c);
+    }
+    return request;
 }
 
 QString optimisedValueText(double value) { return QString::number(value, 'g', 6); }

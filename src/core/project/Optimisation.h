@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecalcRequest.h"
+
 // A project's optimiser set-up turned into a fitting problem, run, and its result applied: what
 // the command line and the main window's dialog share.
 
@@ -35,6 +37,11 @@ QString valueUnit(const PartItem& part);
 // no resistor, capacitor or inductor of the network, a curve key the results do not hold, or a
 // target file that cannot be read.
 Result<> setUpFit(PartFit& fit, const OptimiseSetup& setup);
+
+// What a recalculation must compute for the set-up's targets, and no more: the horizontal sums
+// and the impedance always, the vertical sums for a vertical curve, the directivity for one of
+// its curves.
+RecalcRequest targetsRequest(const OptimiseSetup& setup);
 
 struct OptimiseOptions {
     bool search = false; // a global search from many starts before rounding, else one refinement

@@ -374,13 +374,7 @@ void OptimiseDialog::start(bool search)
         Simulation sim(settings);
         sim.ensureTotals();
         SchematicModel model;
-        RecalcRequest request = PartFit::defaultRequest();
-        for (const OptimiseTarget& t : s.targets) {
-            request.sumV = request.sumV || t.key.find("@V") != std::string::npos;
-            // A directivity curve ("@LW", "@PIR") is computed only while asked for.
-            for (DirectivityCurve c : allDirectivityCurves())
-                request.directivity = request.directivity || t.key == directivityKey(c);
-        }
+        const RecalcRequest request = targetsRequest(s);
         const Result<LoadReport> loaded = loadProject(model, sim, copy);
         if (loaded.ok())
             recalculate(model, sim, true, request);

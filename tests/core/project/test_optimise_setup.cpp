@@ -332,3 +332,31 @@ TEST(Optimisation, ReportsTheCurvesAtTheBestValuesSoFar)
     }
     EXPECT_GT(inBand, 10);
 }
+
+// A run computes what its targets read and no more.
+TEST(Optimisation, TheRequestFollowsTheTargets)
+{
+    const struct {
+        std::vector<std::string> keys;
+        bool sumV, directivity;
+    } cases[] = {
+        {{}, false, false},
+        {{"@H0", "Woofer@NetResp@H30"}, false, false},
+        {{"@H0", "@V15"}, true, false},
+        {{"Tweeter@NetResp@V-7.5"}, true, false},
+        {{"@SP"}, false, true},
+        {{"@H0", "@PIR", "@V0"}, true, true},
+    };
+    for (const auto& c : cases) {
+        OptimiseSetup setup;
+        for (const std::string& key : c.keys) {
+            OptimiseTarget t;
+            t.key = key;
+            setup.targets.push_back(t);
+        }
+        const RecalcRequest r = targetsRequest(setup);
+        EXPECT_TRUE(r.sumH && r.impedance);
+        EXPECT_EQ(r.sumV, c.sumV) << c.keys.size();
+        EXPECT_EQ(r.directivity, c.directivity) << c.keys.size();
+    }
+}
