@@ -44,6 +44,20 @@ bool sameMaps(const ResponseStore::Map& a, const ResponseStore::Map& b)
     return true;
 }
 
+// The driver's curves (keys of prefix) in the stores replaced by these; its results leave too.
+void replaceCurves(Simulation& sim, const std::string& prefix, const ResponseStore::Map& measured,
+                   const ResponseStore::Map& impedance)
+{
+    erasePrefix(sim.measurementStore, prefix);
+    erasePrefix(sim.resultStore, prefix);
+    erasePrefix(sim.impedanceStore, prefix);
+    for (const auto& [key, curve] : measured)
+        sim.measurementStore.curves()[key] = curve;
+    for (const auto& [key, curve] : impedance)
+        sim.impedanceStore.curves()[key] = curve;
+    rebuildAngleSets(sim.measurementStore);
+}
+
 } // namespace
 
 DriverCurves copyDriverCurves(const Simulation& sim, const std::string& name)
@@ -77,15 +91,7 @@ DriverCurves renamedDriverCurves(const DriverCurves& curves, const std::string& 
 
 void restoreDriverCurves(Simulation& sim, const DriverCurves& curves)
 {
-    const std::string prefix = curves.name + '@';
-    erasePrefix(sim.measurementStore, prefix);
-    erasePrefix(sim.resultStore, prefix);
-    erasePrefix(sim.impedanceStore, prefix);
-    for (const auto& [key, curve] : curves.measured)
-        sim.measurementStore.curves()[key] = curve;
-    for (const auto& [key, curve] : curves.impedance)
-        sim.impedanceStore.curves()[key] = curve;
-    rebuildAngleSets(sim.measurementStore);
+    replaceCurves(sim, curves.name + '@', curves.measured, curves.impedance);
 }
 
 bool sameCurves(const DriverCurves& a, const DriverCurves& b)
@@ -98,14 +104,7 @@ void applyDriverEdit(DriverItem& driver, Simulation& sim, const DriverEdit& edit
     const std::string prefix = driver.name8() + '@';
     if (edit.data) {
         const DriverEdit::Data& d = *edit.data;
-        erasePrefix(sim.measurementStore, prefix);
-        erasePrefix(sim.resultStore, prefix);
-        erasePrefix(sim.impedanceStore, prefix);
-        for (const auto& [key, curve] : d.measured)
-            sim.measurementStore.curves()[key] = curve;
-        for (const auto& [key, curve] : d.impedance)
-            sim.impedanceStore.curves()[key] = curve;
-        rebuildAngleSets(sim.measurementStore);
+        replaceCurves(sim, prefix, d.measured, d.impedance);
         driver.params = d.params;
         driver.hFiles = d.hFiles;
         driver.vFiles = d.vFiles;

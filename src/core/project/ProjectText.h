@@ -11,7 +11,7 @@
 
 namespace qb {
 
-// Numbers of the spec's own lines are written the way "%f" writes them in the C locale,
+// Numbers of the base format's lines are written the way "%f" writes them in the C locale,
 // whatever the process locale is.
 inline QByteArray fixed6(double v) { return QByteArray::number(v, 'f', 6); }
 // Extension lines ("X ...") write numbers as "%.10g" does in the C locale.

@@ -46,7 +46,7 @@ PastedItems pasteItems(const ItemCopies& copies, SchematicModel& model)
             driver.setColor(model.driverRegistry.nextDriverColor());
             model.driverRegistry.add(&driver);
             model.labels.insert(driver.label);
-            out.drivers.emplace_back(before, driver.name8());
+            out.drivers.emplace_back(before, &driver);
         } else if (isPartKind(item->kind) && item->kind != ItemKind::Source) {
             auto& part = static_cast<PartItem&>(*item);
             const QString label = nextLabel(model.labels, part.kind);

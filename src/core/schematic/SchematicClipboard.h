@@ -27,8 +27,8 @@ ItemCopies copyItems(const std::vector<const SchematicItem*>& items);
 
 struct PastedItems {
     OwnedItems items;
-    // (copied name, new name) of each driver, in the order of the items.
-    std::vector<std::pair<std::string, std::string>> drivers;
+    // Each pasted driver (among items) with the name of the one it was copied from.
+    std::vector<std::pair<std::string, const DriverItem*>> drivers;
 };
 
 // New items from copies for model, at the copies' places. Resistors, capacitors and inductors

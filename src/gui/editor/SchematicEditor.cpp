@@ -327,8 +327,10 @@ QString countedStep(const QString& verb, std::size_t count)
 
 } // namespace
 
-void SchematicEditor::copySelected(ItemCopies& items, std::vector<DriverCurves>& curves) const
+bool SchematicEditor::copySelected(ItemCopies& items, std::vector<DriverCurves>& curves, const QString& nothing)
 {
+    if (m_editMode != ModeIdle)
+        return false;
     std::vector<const SchematicItem*> chosen;
     for (const SelectionEntry& e : m_selection.entries())
         if (!m_placeTool.owns(e.item))
@@ -338,19 +340,17 @@ void SchematicEditor::copySelected(ItemCopies& items, std::vector<DriverCurves>&
     for (const auto& item : items.items)
         if (item->kind == ItemKind::Driver)
             curves.push_back(copyDriverCurves(m_document.simulation(), static_cast<const DriverItem&>(*item).name8()));
+    if (items.empty())
+        Q_EMIT notice(nothing);
+    return !items.empty();
 }
 
 void SchematicEditor::copySelection()
 {
-    if (m_editMode != ModeIdle)
-        return;
     ItemCopies copies;
     std::vector<DriverCurves> curves;
-    copySelected(copies, curves);
-    if (copies.empty()) {
-        Q_EMIT notice(tr("Nothing to copy: select parts or wires first."));
+    if (!copySelected(copies, curves, tr("Nothing to copy: select parts or wires first.")))
         return;
-    }
     // The clipboard names this copy; the items and their data stay here, the text is for
     // other programs.
     static int copiesMade = 0;
@@ -391,16 +391,10 @@ void SchematicEditor::paste()
 
 void SchematicEditor::duplicateSelection()
 {
-    if (m_editMode != ModeIdle)
-        return;
     ItemCopies copies;
     std::vector<DriverCurves> curves;
-    copySelected(copies, curves);
-    if (copies.empty()) {
-        Q_EMIT notice(tr("Nothing to duplicate: select parts or wires first."));
-        return;
-    }
-    placeCopies(copies, curves, tr("Duplicate"));
+    if (copySelected(copies, curves, tr("Nothing to duplicate: select parts or wires first.")))
+        placeCopies(copies, curves, tr("Duplicate"));
 }
 
 void SchematicEditor::placeCopies(const ItemCopies& copies, const std::vector<DriverCurves>& curves,
@@ -409,17 +403,10 @@ void SchematicEditor::placeCopies(const ItemCopies& copies, const std::vector<Dr
     dropSelection();
     PastedItems pasted = pasteItems(copies, itemsInHand());
     std::vector<DriverCurves> pastedCurves;
-    for (const auto& [before, after] : pasted.drivers) {
-        for (const DriverCurves& c : curves) {
-            if (c.name != before)
-                continue;
-            for (const auto& item : pasted.items)
-                if (item->kind == ItemKind::Driver && static_cast<const DriverItem&>(*item).name8() == after) {
-                    const auto& d = static_cast<const DriverItem&>(*item);
-                    pastedCurves.push_back(renamedDriverCurves(c, after, d.label, d.color));
-                }
-        }
-    }
+    for (const auto& [copiedName, driver] : pasted.drivers)
+        for (const DriverCurves& c : curves)
+            if (c.name == copiedName)
+                pastedCurves.push_back(renamedDriverCurves(c, driver->name8(), driver->label, driver->color));
     for (const auto& item : pasted.items)
         m_selection.add(item.get(), item->row - copies.anchorRow, item->col - copies.anchorCol);
     GridPoint at{copies.anchorRow + 2, copies.anchorCol + 2};

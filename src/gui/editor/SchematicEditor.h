@@ -141,8 +141,9 @@ private:
     // Empties the selection, discarding items that were being placed.
     void dropSelection();
     void deleteSelection();
-    // Copies of the selected items (not of those being placed) with their drivers' data.
-    void copySelected(ItemCopies& items, std::vector<DriverCurves>& curves) const;
+    // Copies of the selected items (not of those being placed) with their drivers' data; false,
+    // with `nothing` as a notice, when there are none (or a gesture is under way).
+    bool copySelected(ItemCopies& items, std::vector<DriverCurves>& curves, const QString& nothing);
     // Starts placing new items made from copies, at the mouse (beside the originals when it is
     // off the grid); the step is named verb and the count.
     void placeCopies(const ItemCopies& copies, const std::vector<DriverCurves>& curves, const QString& verb);
